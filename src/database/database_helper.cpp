@@ -1,0 +1,70 @@
+#include "database/database_helper.h"
+
+#include "database/create_query.h"
+#include "helpers/app_paths.h"
+#include "helpers/log.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+
+DatabaseHelper& DatabaseHelper::instance() {
+    // Never destroyed: handles stay open until the process ends.
+    static DatabaseHelper* _instance = new DatabaseHelper;
+    return *_instance;
+}
+
+std::unique_ptr<SqliteConnection> DatabaseHelper::openFile(const std::string& path) {
+    auto connection = std::make_unique<SqliteConnection>(path);
+    const int version = connection->userVersion();
+    if (version != schemaVersion) {
+        connection->execute("BEGIN EXCLUSIVE");
+        try {
+            if (version == 0) {
+                Log::line("DatabaseHelper: Creating tables...");
+                CreateQuery::createTables(*connection);
+            }
+            connection->setUserVersion(schemaVersion);
+            connection->execute("COMMIT");
+        } catch (...) {
+            try {
+                connection->execute("ROLLBACK");
+            } catch (...) {
+            }
+            throw; // the connection closes with its owner
+        }
+    }
+    return connection;
+}
+
+QCoro::Task<Database*> DatabaseHelper::database() {
+    const std::string path = AppPaths::file(fileName);
+    Settings::instance().setString(SettingsKeys::dbPath, path);
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_handles.find(path);
+        if (it != m_handles.end())
+            co_return it->second.get();
+    }
+    // GCC 12 destroys a lambda made inside a co_await operand twice: name it first.
+    DbCall<std::unique_ptr<SqliteConnection>> opening([path] { return openFile(path); });
+    auto connection = co_await std::move(opening);
+    std::lock_guard lock(m_mutex);
+    // Two first calls may race; the first handle stays, the other closes.
+    auto& slot = m_handles[path];
+    if (!slot) {
+        auto* raw = connection.release();
+        slot = std::make_unique<Database>(std::unique_ptr<SqliteConnection>(raw));
+    } else {
+        DatabaseWorker::instance().post([c = connection.release()] { delete c; });
+    }
+    co_return slot.get();
+}
+
+void DatabaseHelper::closeAllForTests() {
+    std::map<std::string, std::unique_ptr<Database>> handles;
+    {
+        std::lock_guard lock(m_mutex);
+        handles.swap(m_handles);
+    }
+    // Connections are closed on the worker, after any job still queued there.
+    DatabaseWorker::instance().runBlocking([&] { handles.clear(); });
+}

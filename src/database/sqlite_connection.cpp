@@ -1,0 +1,278 @@
+#include "database/sqlite_connection.h"
+
+#include "database/sql_error.h"
+
+#include <sqlite3.h>
+
+bool SqlError::isConstraint() const { return (m_code & 0xff) == SQLITE_CONSTRAINT; }
+
+bool SqlError::isKeyViolation() const {
+    return m_extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY || m_extendedCode == SQLITE_CONSTRAINT_UNIQUE;
+}
+
+SqliteConnection::SqliteConnection(const std::string& path) : m_path(path) {
+    const int rc = sqlite3_open_v2(path.c_str(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw SqlError("cannot open database " + path + ": " + message, rc, rc);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    execute("PRAGMA journal_mode=WAL");
+    execute("PRAGMA synchronous=NORMAL");
+}
+
+SqliteConnection::~SqliteConnection() {
+    for (auto& [sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+std::string SqliteConnection::quoteIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void SqliteConnection::fail(const std::string& context) {
+    const int ext = sqlite3_extended_errcode(m_db);
+    std::string message = sqlite3_errmsg(m_db);
+    (void)context;
+    throw SqlError(message, ext & 0xff, ext);
+}
+
+sqlite3_stmt* SqliteConnection::prepare(const std::string& sql) {
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK)
+        fail(sql);
+    if (!stmt)
+        throw SqlError("empty statement");
+    // Keep a bounded cache; statements with generated text vary little.
+    if (m_statements.size() > 512) {
+        for (auto& [s, st] : m_statements)
+            sqlite3_finalize(st);
+        m_statements.clear();
+    }
+    m_statements.emplace(sql, stmt);
+    return stmt;
+}
+
+void SqliteConnection::bind(sqlite3_stmt* stmt, const SqlArgs& args) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(args.size()))
+        throw SqlError("Wrong number of arguments: the statement takes " + std::to_string(expected) + ", " +
+                       std::to_string(args.size()) + " given");
+    for (int i = 0; i < expected; ++i) {
+        const Json& v = args[i];
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case Json::value_t::null:
+            rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case Json::value_t::boolean:
+            rc = sqlite3_bind_int64(stmt, i + 1, v.get<bool>() ? 1 : 0);
+            break;
+        case Json::value_t::number_integer:
+            rc = sqlite3_bind_int64(stmt, i + 1, v.get<long long>());
+            break;
+        case Json::value_t::number_unsigned: {
+            const auto u = v.get<unsigned long long>();
+            if (u > static_cast<unsigned long long>(INT64_MAX))
+                throw SqlError("Integer value too large for the database: " + v.dump());
+            rc = sqlite3_bind_int64(stmt, i + 1, static_cast<long long>(u));
+            break;
+        }
+        case Json::value_t::number_float:
+            rc = sqlite3_bind_double(stmt, i + 1, v.get<double>());
+            break;
+        case Json::value_t::string: {
+            const auto& s = v.get_ref<const std::string&>();
+            rc = sqlite3_bind_text(stmt, i + 1, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            throw SqlError("Invalid argument " + v.dump() + ": lists and maps cannot be stored");
+        }
+        if (rc != SQLITE_OK)
+            fail("bind");
+    }
+}
+
+int SqliteConnection::step(sqlite3_stmt* stmt, Rows* rows) {
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<std::string> names;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!rows)
+            continue;
+        if (names.empty())
+            for (int c = 0; c < columns; ++c)
+                names.emplace_back(sqlite3_column_name(stmt, c));
+        Json row = Json::object();
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row[names[c]] = static_cast<long long>(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                row[names[c]] = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                row[names[c]] = std::string(reinterpret_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                            sqlite3_column_bytes(stmt, c));
+                break;
+            default:
+                row[names[c]] = nullptr;
+            }
+        }
+        rows->push_back(std::move(row));
+    }
+    return rc;
+}
+
+static void finish(sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+void SqliteConnection::execute(const std::string& sql, const SqlArgs& args) {
+    sqlite3_stmt* stmt = prepare(sql);
+    try {
+        bind(stmt, args);
+    } catch (...) {
+        finish(stmt);
+        throw;
+    }
+    const int rc = step(stmt, nullptr);
+    if (rc != SQLITE_DONE) {
+        const int ext = sqlite3_extended_errcode(m_db);
+        const std::string message = sqlite3_errmsg(m_db);
+        finish(stmt);
+        throw SqlError(message, ext & 0xff, ext);
+    }
+    finish(stmt);
+}
+
+Rows SqliteConnection::rawQuery(const std::string& sql, const SqlArgs& args) {
+    sqlite3_stmt* stmt = prepare(sql);
+    Rows rows;
+    try {
+        bind(stmt, args);
+    } catch (...) {
+        finish(stmt);
+        throw;
+    }
+    const int rc = step(stmt, &rows);
+    if (rc != SQLITE_DONE) {
+        const int ext = sqlite3_extended_errcode(m_db);
+        const std::string message = sqlite3_errmsg(m_db);
+        finish(stmt);
+        throw SqlError(message, ext & 0xff, ext);
+    }
+    finish(stmt);
+    return rows;
+}
+
+Rows SqliteConnection::query(const std::string& table, const std::vector<std::string>& columns,
+                             const std::string& where, const SqlArgs& args, const std::string& orderBy, int limit) {
+    std::string sql = "SELECT ";
+    if (columns.empty()) {
+        sql += "*";
+    } else {
+        for (size_t i = 0; i < columns.size(); ++i)
+            sql += (i ? ", " : "") + quoteIdentifier(columns[i]);
+    }
+    sql += " FROM " + quoteIdentifier(table);
+    if (!where.empty())
+        sql += " WHERE " + where;
+    if (!orderBy.empty())
+        sql += " ORDER BY " + orderBy;
+    if (limit >= 0)
+        sql += " LIMIT " + std::to_string(limit);
+    return rawQuery(sql, args);
+}
+
+long long SqliteConnection::insert(const std::string& table, const Json& values, ConflictRule conflict) {
+    std::string sql = conflict == ConflictRule::Replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ";
+    sql += quoteIdentifier(table);
+    SqlArgs args;
+    if (values.empty()) {
+        sql += " DEFAULT VALUES";
+    } else {
+        std::string cols, marks;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (!cols.empty()) {
+                cols += ", ";
+                marks += ", ";
+            }
+            cols += quoteIdentifier(it.key());
+            marks += "?";
+            args.push_back(it.value());
+        }
+        sql += " (" + cols + ") VALUES (" + marks + ")";
+    }
+    return rawInsert(sql, args);
+}
+
+long long SqliteConnection::rawInsert(const std::string& sql, const SqlArgs& args) {
+    execute(sql, args);
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int SqliteConnection::update(const std::string& table, const Json& values, const std::string& where,
+                             const SqlArgs& args) {
+    std::string sql = "UPDATE " + quoteIdentifier(table) + " SET ";
+    SqlArgs all;
+    bool first = true;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        sql += (first ? "" : ", ") + quoteIdentifier(it.key()) + " = ?";
+        all.push_back(it.value());
+        first = false;
+    }
+    if (!where.empty())
+        sql += " WHERE " + where;
+    all.insert(all.end(), args.begin(), args.end());
+    execute(sql, all);
+    return sqlite3_changes(m_db);
+}
+
+int SqliteConnection::remove(const std::string& table, const std::string& where, const SqlArgs& args) {
+    std::string sql = "DELETE FROM " + quoteIdentifier(table);
+    if (!where.empty())
+        sql += " WHERE " + where;
+    execute(sql, args);
+    return sqlite3_changes(m_db);
+}
+
+void SqliteConnection::setDurability(Durability durability) {
+    if (durability == m_durability)
+        return;
+    execute(durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    m_durability = durability;
+}
+
+int SqliteConnection::userVersion() {
+    const Rows rows = rawQuery("PRAGMA user_version");
+    return rows.empty() ? 0 : static_cast<int>(rows.front().begin()->get<long long>());
+}
+
+void SqliteConnection::setUserVersion(int version) {
+    execute("PRAGMA user_version = " + std::to_string(version));
+}
+
+int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
+
+long long SqliteConnection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }

@@ -1,0 +1,22 @@
+#include "database/sqlite_service.h"
+
+#include "database/create_query.h"
+#include "helpers/log.h"
+
+QCoro::Task<Json> SqliteService::deleteSqlite(std::string table) {
+    Database* db = co_await m_dbHelper.database();
+    try {
+        Log::line("📌 Deleting all rows from " + table + "...");
+        // Only the schema's own names reach the statement text.
+        if (!CreateQuery::isTable(table))
+            throw std::runtime_error("no such table: " + table);
+        const int deleted = co_await db->remove(table);
+        if (deleted > 0) {
+            Log::line("✅ Data Deleted Successfully from " + table);
+            co_return Json{{"status", "success"}, {"message", "Data deleted successfully"}};
+        }
+        co_return Json{{"status", "error"}, {"message", "❌ Failed to delete data from " + table}};
+    } catch (const std::exception& e) {
+        co_return Json{{"status", "error"}, {"message", std::string("❌ Error while deleting data: ") + e.what()}};
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "database/database_helper.h"
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+// Empties a table of the local schema by name (the load-data screens' "Delete All").
+class SqliteService {
+public:
+    SqliteService() : m_dbHelper(DatabaseHelper::instance()) {}
+
+    // Status map: "success" when rows were deleted, "error" when the table was
+    // empty, was no table of the schema, or the statement failed.
+    QCoro::Task<Json> deleteSqlite(std::string table);
+
+private:
+    DatabaseHelper& m_dbHelper;
+};

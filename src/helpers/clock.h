@@ -1,0 +1,23 @@
+#pragma once
+
+#include "helpers/date_time.h"
+
+// The one source of "now". Tests install a fake that they advance.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual DateTime now() const = 0;
+
+    // The clock in use (the system clock unless a test installed another).
+    static const Clock& instance();
+    // Installs a clock for the process; nullptr restores the system clock.
+    static void setInstance(const Clock* clock);
+
+    // Local wall-clock now, in microseconds.
+    static DateTime localNow() { return instance().now(); }
+};
+
+class SystemClock : public Clock {
+public:
+    DateTime now() const override;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The console: plain lines, as the program's own messages give them. Every
+// line goes through here so tests can capture what was written; secrets are
+// never handed to it.
+namespace Log {
+
+void line(std::string_view text);
+
+// Receives every line besides the console; returns an id for removal.
+using Sink = std::function<void(const std::string&)>;
+int addSink(Sink sink);
+void removeSink(int id);
+
+// Turns the console output off (the sinks still receive every line).
+void setConsoleEnabled(bool enabled);
+
+} // namespace Log

@@ -1,0 +1,6 @@
+#include "helpers/navigator_key.h"
+
+NavigatorKey& navigatorKey() {
+    static NavigatorKey key;
+    return key;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "helpers/json.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The one persistent key-value store of named settings, kept as a JSON file in
+// the application-support folder. Values keep their kinds (text, bool,
+// integer, real, list of texts). Another process may share the file: writes
+// are atomic (write and rename, under a lock file) and a change made elsewhere
+// is seen at the next read, found by a cheap check of the file's size and
+// modification time.
+class Settings {
+public:
+    // The store of the current application-support folder.
+    static Settings& instance();
+
+    std::optional<std::string> getString(const std::string& key);
+    std::optional<bool> getBool(const std::string& key);
+    std::optional<long long> getInt(const std::string& key);
+    std::optional<double> getDouble(const std::string& key);
+    std::optional<std::vector<std::string>> getStringList(const std::string& key);
+    std::optional<Json> value(const std::string& key);
+    bool contains(const std::string& key);
+
+    // Typed reads with the value that holds while the key is unset (or holds
+    // another kind).
+    std::string getString(const std::string& key, const std::string& fallback);
+    bool getBool(const std::string& key, bool fallback);
+    long long getInt(const std::string& key, long long fallback);
+    double getDouble(const std::string& key, double fallback);
+
+    void setString(const std::string& key, const std::string& value);
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, long long value);
+    void setDouble(const std::string& key, double value);
+    void setStringList(const std::string& key, const std::vector<std::string>& value);
+    void setValue(const std::string& key, const Json& value);
+    void remove(const std::string& key);
+
+    // Restorable secrets: sealed under the installation key (SecretBox).
+    void setSealed(const std::string& key, const std::string& clear);
+    // The clear text; nothing when unset or when it cannot be restored.
+    std::optional<std::string> getSealed(const std::string& key);
+
+    // Compared secrets: kept as an Argon2id hash.
+    void setHashed(const std::string& key, const std::string& clear);
+    // True when the key holds a hash of exactly this text.
+    bool matchesHashed(const std::string& key, const std::string& clear);
+
+    std::string filePath() const { return m_path; }
+
+    explicit Settings(std::string path);
+
+private:
+    struct Stamp {
+        long long size = -1;
+        long long mtimeNs = 0;
+        long long inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp statFile() const;
+    void refreshLocked();
+    void writeLocked(const std::function<bool(Json&)>& change);
+
+    std::string m_path;
+    std::mutex m_mutex;
+    Json m_values = Json::object();
+    Stamp m_stamp;
+};

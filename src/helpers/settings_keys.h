@@ -1,0 +1,72 @@
+#pragma once
+
+// Names of the settings and the values that hold while one is unset.
+namespace SettingsKeys {
+
+// Store choice: readers test only for this text.
+inline constexpr const char* selectedServer = "selectedServer";
+inline constexpr const char* sqlServerValue = "SQL Server";
+// What the settings screen writes for the local store.
+inline constexpr const char* localStoreValue = "SQLite";
+
+inline constexpr const char* serverIpAddress = "serverIpAddress";
+inline constexpr const char* serverPort = "serverPort";
+inline constexpr const char* serverPortDefault = "1433";
+inline constexpr const char* serverDatabaseName = "serverDatabaseName";
+inline constexpr const char* serverUsername = "serverUsername";
+inline constexpr const char* serverPassword = "serverPassword"; // sealed
+inline constexpr const char* domain = "domain";
+inline constexpr const char* enableWebSocketNotification = "enableWebSocketNotification";
+inline constexpr const char* adminSettingPassword = "adminSettingPassword"; // hashed
+inline constexpr const char* deleteDataPassword = "deleteDataPassword";     // hashed
+inline constexpr const char* waiterIpAddress = "waiterIpAddress";
+inline constexpr const char* imageBase64List = "imageBase64List";
+inline constexpr const char* showSubWindow = "showSubWindow";
+inline constexpr const char* offsetX = "offsetX";
+inline constexpr double offsetXDefault = 1000;
+inline constexpr const char* offsetY = "offsetY";
+inline constexpr double offsetYDefault = 0;
+inline constexpr const char* width = "width";
+inline constexpr double widthDefault = 800;
+inline constexpr const char* height = "height";
+inline constexpr double heightDefault = 800;
+inline constexpr const char* subWindowId = "subWindowId";
+inline constexpr const char* language = "language";
+inline constexpr const char* languageArabic = "Arabic";
+inline constexpr const char* languageEnglish = "English";
+inline constexpr const char* username = "username";
+inline constexpr const char* password = "password"; // hashed
+inline constexpr const char* token = "token";       // sealed
+inline constexpr const char* userId = "userId";
+inline constexpr const char* role = "role";
+inline constexpr const char* firstName = "firstName";
+inline constexpr const char* permissionAppType = "permission_appType";
+// Followed by a staff member's id in decimal.
+inline constexpr const char* declinePrefix = "decline_";
+inline constexpr const char* productAdditionMethod = "productAdditionMethod";
+inline constexpr const char* productAdditionMethodDefault = "incQty";
+inline constexpr const char* productSearchMethod = "productSearchMethod";
+inline constexpr const char* productSearchMethodDefault = "productBox";
+inline constexpr const char* searchOnEnterOnly = "searchOnEnterOnly";
+inline constexpr const char* printConfirmAlert = "print_confirm_alert";
+inline constexpr const char* printOnProductSold = "printOnProductSold";
+inline constexpr const char* weightScale = "weightScale";
+inline constexpr const char* weightScaleDefault = "Qty";
+inline constexpr const char* selectedLocationId = "selected_location_id";
+inline constexpr const char* defaultInvoiceNumber = "default_invoice_number";
+inline constexpr const char* defaultInvoiceNumberDefault = "W00001";
+inline constexpr const char* selectedCategoryId = "selectedCategoryId";
+inline constexpr const char* selectedServiceId = "selectedServiceId";
+inline constexpr const char* selectedServiceIdDefault = "2";
+inline constexpr const char* savedPrinters = "saved_printers";
+inline constexpr const char* dbPath = "db_path";
+
+// Settings of our own (not shared with other terminals' screens).
+// Inactivity limit of a back-office request, in seconds.
+inline constexpr const char* httpInactivityTimeoutSeconds = "httpInactivityTimeoutSeconds";
+inline constexpr int httpInactivityTimeoutSecondsDefault = 60;
+// Connect limit of a network receipt printer, in seconds.
+inline constexpr const char* printerConnectTimeoutSeconds = "printerConnectTimeoutSeconds";
+inline constexpr int printerConnectTimeoutSecondsDefault = 10;
+
+} // namespace SettingsKeys

@@ -1,0 +1,231 @@
+#include "database/database_helper.h"
+#include "database/sql_error.h"
+#include "database/sqlite_service.h"
+#include "helpers/app_paths.h"
+#include "helpers/settings.h"
+#include "pos_test.h"
+
+#include <sqlite3.h>
+
+namespace {
+struct ExpectedTable {
+    const char* name;
+    const char* columns; // "name TYPE CONSTRAINT, ..." in order
+};
+
+// The tables a new file must have, in creation order.
+const ExpectedTable kExpected[] = {
+    {"auth_requirements", "id INTEGER PRIMARY KEY AUTOINCREMENT, network_url TEXT NOT NULL, client_id TEXT NOT NULL, client_secret TEXT NOT NULL"},
+    {"auth_response", "id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL, password TEXT NOT NULL, token TEXT NOT NULL"},
+    {"brands", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, name TEXT, description TEXT, created_by INTEGER, created_at TEXT, updated_at TEXT, deleted_at TEXT"},
+    {"BusinessLocations", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, location_id TEXT, name TEXT, landmark TEXT, country TEXT, state TEXT, city TEXT, zip_code TEXT, invoice_scheme_id INTEGER, sale_invoice_scheme_id INTEGER, invoice_layout_id INTEGER, sale_invoice_layout_id INTEGER, selling_price_group_id INTEGER, print_receipt_on_invoice INTEGER, receipt_printer_type TEXT, printer_id INTEGER, mobile TEXT, alternate_number TEXT, email TEXT, website TEXT, featured_products TEXT, is_active INTEGER, custom_field1 TEXT, custom_field2 TEXT, custom_field3 TEXT, custom_field4 TEXT, accounting_default_map TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"categories", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, name TEXT, parent_id INTEGER, category_type TEXT, created_by INTEGER, created_at TEXT, updated_at TEXT, deleted_at TEXT"},
+    {"combo_variations", "id INTEGER PRIMARY KEY AUTOINCREMENT, variation_id INTEGER, quantity INTEGER, unit_id INTEGER, product_id INTEGER"},
+    {"contacts", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, type TEXT, contact_type TEXT, supplier_business_name TEXT, name TEXT, prefix TEXT, first_name TEXT, middle_name TEXT, last_name TEXT, email TEXT, contact_id TEXT, contact_status TEXT, tax_number TEXT, city TEXT, state TEXT, country TEXT, address_line_1 TEXT, address_line_2 TEXT, zip_code TEXT, dob TEXT, mobile TEXT, landline TEXT, alternate_number TEXT, pay_term_number INTEGER, pay_term_type TEXT, credit_limit REAL, created_by INTEGER, balance REAL, total_rp INTEGER, total_rp_used INTEGER, total_rp_expired INTEGER, is_default INTEGER, shipping_address TEXT, shipping_custom_field_details TEXT, is_export INTEGER, export_custom_field_1 TEXT, export_custom_field_2 TEXT, export_custom_field_3 TEXT, export_custom_field_4 TEXT, export_custom_field_5 TEXT, export_custom_field_6 TEXT, position TEXT, customer_group_id INTEGER, custom_field1 TEXT, custom_field2 TEXT, custom_field3 TEXT, custom_field4 TEXT, custom_field5 TEXT, custom_field6 TEXT, custom_field7 TEXT, custom_field8 TEXT, custom_field9 TEXT, custom_field10 TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"expense_categories", "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, code TEXT"},
+    {"LocationPriceGroup", "service_id INTEGER, location_id INTEGER, price INTEGER"},
+    {"PaymentMethods", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_location_id INTEGER, name TEXT, label TEXT, account_id TEXT"},
+    {"payments", "id INTEGER PRIMARY KEY AUTOINCREMENT, sell_id INTEGER, account_id INTEGER, amount REAL, method TEXT"},
+    {"product_locations", "id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER, location_id INTEGER"},
+    {"product_sell", "id INTEGER PRIMARY KEY AUTOINCREMENT, sell_id INTEGER, product_id INTEGER, product_type TEXT, product_unit_id INTEGER, quantity REAL, sub_unit_id INTEGER, tax_id TEXT, unit_price REAL, unit_price_inc_tax REAL, variation_id INTEGER, discount_amount REAL, discount_type TEXT, line_discount_amount REAL, line_discount_type TEXT, enable_stock INTEGER, item_tax REAL, description TEXT"},
+    {"product_variations", "id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER, template_name TEXT, variation_id INTEGER, variation_name TEXT, sub_sku TEXT, dpp_inc_tax REAL, sp_inc_tax REAL, created_at TEXT, updated_at TEXT"},
+    {"products", "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, business_id INTEGER, type TEXT, secondary_unit_id INTEGER, enable_stock INTEGER, alert_quantity REAL, sku TEXT, barcode_type TEXT, expiry_period REAL, expiry_period_type TEXT, enable_sr_no INTEGER, weight REAL, product_custom_field1 TEXT, product_custom_field2 TEXT, product_custom_field3 TEXT, product_custom_field4 TEXT, product_custom_field5 TEXT, image TEXT, product_description TEXT, kitchen_id INTEGER, created_by INTEGER, preparation_time_in_minutes INTEGER, warranty_id INTEGER, is_inactive INTEGER, not_for_selling INTEGER, image_url TEXT, brand_id INTEGER, unit_id INTEGER, category_id INTEGER, created_at TEXT, updated_at TEXT"},
+    {"sells", "id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_no TEXT, contact_id INTEGER, discount_amount REAL, discount_type TEXT, final_total REAL, is_quotation INTEGER, is_suspend INTEGER, location_id INTEGER, res_waiter_id INTEGER, status TEXT, tax_rate_id INTEGER, types_of_service_id INTEGER, is_sync INTEGER, online_sale_id INTEGER, shipping_charge REAL, packing_charge REAL, res_table_id INTEGER, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"tables", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, location_id INTEGER, name TEXT, description TEXT, created_by INTEGER, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"taxonomies", "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, business_id INTEGER, short_code TEXT, parent_id INTEGER, created_by INTEGER, category_type TEXT, description TEXT, slug TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"TypesOfService", "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, description TEXT, business_id INTEGER, packing_charge REAL, packing_charge_type TEXT, enable_custom_fields INTEGER, created_at TEXT, updated_at TEXT"},
+    {"units", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, actual_name TEXT, short_name TEXT, allow_decimal INTEGER, base_unit_id INTEGER, base_unit_multiplier REAL, created_by INTEGER, created_at TEXT, updated_at TEXT, deleted_at TEXT"},
+    {"waiters", "id INTEGER PRIMARY KEY AUTOINCREMENT, user_type TEXT, surname TEXT, first_name TEXT, last_name TEXT, username TEXT, email TEXT, language TEXT, contact_no TEXT, address TEXT, business_id INTEGER, available_at TEXT, paused_at TEXT, max_sales_discount_percent REAL, allow_login INTEGER, status TEXT, is_enable_service_staff_pin INTEGER, service_staff_pin TEXT, crm_contact_id INTEGER, is_cmmsn_agnt INTEGER, cmmsn_percent REAL, selected_contacts INTEGER, dob TEXT, gender TEXT, marital_status TEXT, blood_group TEXT, contact_number TEXT, alt_number TEXT, family_number TEXT, fb_link TEXT, twitter_link TEXT, social_media_1 TEXT, social_media_2 TEXT, permanent_address TEXT, current_address TEXT, guardian_name TEXT, custom_field_1 TEXT, custom_field_2 TEXT, custom_field_3 TEXT, custom_field_4 TEXT, bank_details TEXT, id_proof_name TEXT, id_proof_number TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"cash_drawer_history", "id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL, reason TEXT, opening_date TEXT NOT NULL, opening_time TEXT NOT NULL, created_at TEXT DEFAULT CURRENT_TIMESTAMP"},
+    {"warranties", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, name TEXT, description TEXT, duration INTEGER, duration_type TEXT, duration_display TEXT, created_at TEXT, updated_at TEXT"},
+};
+
+// Reads the columns of a table back from the file as "name TYPE[ NOT NULL]...".
+std::string describe(SqliteConnection& c, const std::string& table) {
+    std::string out;
+    for (const auto& col : c.rawQuery("PRAGMA table_info(" + SqliteConnection::quoteIdentifier(table) + ")")) {
+        if (!out.empty())
+            out += ", ";
+        out += col["name"].get<std::string>() + " " + col["type"].get<std::string>();
+        if (col["pk"].get<long long>() == 1)
+            out += " PRIMARY KEY AUTOINCREMENT";
+        if (col["notnull"].get<long long>() == 1)
+            out += " NOT NULL";
+        if (!col["dflt_value"].is_null())
+            out += " DEFAULT " + col["dflt_value"].get<std::string>();
+    }
+    return out;
+}
+} // namespace
+
+class DatabaseHelperTest : public PosTest {
+protected:
+    Database* open() { return runTask(DatabaseHelper::instance().database()); }
+    std::string dbFile() const { return supportDir() + "/quorbel_pos.db"; }
+};
+
+TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
+    LogCapture log;
+    Database* db = open();
+    EXPECT_TRUE(log.contains("DatabaseHelper: Creating tables..."));
+    runTask([](Database* db) -> QCoro::Task<void> {
+        co_await db->run([](SqliteConnection& c) {
+            const Rows tables = c.rawQuery("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+            ASSERT_EQ(tables.size(), std::size(kExpected));
+            for (size_t i = 0; i < tables.size(); ++i) {
+                EXPECT_EQ(tables[i]["name"], kExpected[i].name);
+                EXPECT_EQ(describe(c, kExpected[i].name), kExpected[i].columns) << kExpected[i].name;
+            }
+            EXPECT_EQ(c.userVersion(), 1);
+            EXPECT_TRUE(c.rawQuery("SELECT name FROM sqlite_master WHERE type IN ('index','view','trigger') AND sql IS NOT NULL").empty());
+            EXPECT_EQ(c.rawQuery("PRAGMA journal_mode")[0]["journal_mode"], "wal");
+        });
+    }(db));
+    EXPECT_EQ(Settings::instance().getString("db_path"), dbFile());
+}
+
+TEST_F(DatabaseHelperTest, ReopeningKeepsDataAndCreatesNothing) {
+    Database* db = open();
+    runTask([](Database* db) -> QCoro::Task<void> {
+        const Json row = Json{{"id", 5}, {"name", "O'Brien"}};
+        co_await db->insert("brands", row);
+    }(db));
+    DatabaseHelper::instance().closeAllForTests();
+    Settings::instance().remove("db_path");
+
+    LogCapture log;
+    db = open();
+    EXPECT_FALSE(log.contains("Creating tables"));
+    EXPECT_EQ(Settings::instance().getString("db_path"), dbFile()) << "written at every call";
+    const Rows rows = runTask([](Database* db) -> QCoro::Task<Rows> { co_return co_await db->query("brands"); }(db));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["name"], "O'Brien");
+    EXPECT_EQ(rows[0]["id"], 5);
+}
+
+TEST_F(DatabaseHelperTest, AFileWithSomeTablesAtVersionZeroGetsTheMissingOnes) {
+    {
+        SqliteConnection c(dbFile());
+        c.execute("CREATE TABLE brands (id INTEGER PRIMARY KEY, name TEXT)");
+        c.execute("INSERT INTO brands VALUES (1, 'kept')");
+    }
+    Database* db = open();
+    runTask([](Database* db) -> QCoro::Task<void> {
+        co_await db->run([](SqliteConnection& c) {
+            EXPECT_EQ(describe(c, "brands"), "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT");
+            EXPECT_EQ(c.rawQuery("SELECT name FROM brands")[0]["name"], "kept");
+            EXPECT_EQ(c.rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")[0]["n"], 23);
+            EXPECT_EQ(c.userVersion(), 1);
+        });
+    }(db));
+}
+
+TEST_F(DatabaseHelperTest, AFileWithAHigherVersionGetsNoTablesAndVersionOne) {
+    {
+        SqliteConnection c(dbFile());
+        c.setUserVersion(7);
+    }
+    LogCapture log;
+    Database* db = open();
+    EXPECT_FALSE(log.contains("Creating tables"));
+    runTask([](Database* db) -> QCoro::Task<void> {
+        co_await db->run([](SqliteConnection& c) {
+            EXPECT_EQ(c.userVersion(), 1);
+            EXPECT_TRUE(c.rawQuery("SELECT name FROM sqlite_master WHERE type='table'").empty());
+        });
+    }(db));
+}
+
+TEST_F(DatabaseHelperTest, AnUnopenableFileIsAnErrorForTheCaller) {
+    // A folder where the file should be cannot be opened as a database.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dbFile())));
+    EXPECT_THROW(open(), SqlError);
+}
+
+TEST_F(DatabaseHelperTest, TableDefaultsAndKeylessTables) {
+    Database* db = open();
+    runTask([](Database* db) -> QCoro::Task<void> {
+        const Json row = Json{{"username", "ali"}, {"opening_date", "2024-01-01"}, {"opening_time", "10:00:00"}};
+        co_await db->insert("cash_drawer_history", row);
+        const Rows rows = co_await db->query("cash_drawer_history");
+        EXPECT_TRUE(DateTime::parse(rows.at(0)["created_at"].get<std::string>()).has_value());
+        EXPECT_EQ(rows.at(0)["created_at"].get<std::string>().size(), 19u) << "YYYY-MM-DD HH:MM:SS";
+        const Json group = Json{{"service_id", 1}, {"location_id", 2}, {"price", 3}};
+        for (int i = 0; i < 2; ++i)
+            co_await db->insert("LocationPriceGroup", group);
+        EXPECT_EQ((co_await db->query("LocationPriceGroup")).size(), 2u);
+    }(db));
+}
+
+TEST_F(DatabaseHelperTest, ATransactionCommitsAllOrNothing) {
+    Database* db = open();
+    runTask([](Database* db) -> QCoro::Task<void> {
+        bool threw = false;
+        try {
+            co_await db->transaction([](SqliteConnection& c) {
+                c.insert("sells", Json{{"invoice_no", "W00001"}});
+                c.insert("payments", Json{{"id", 1}, {"amount", 5.0}});
+                c.insert("payments", Json{{"id", 1}, {"amount", 6.0}}); // duplicate key
+            }, Durability::Full);
+        } catch (const SqlError& e) {
+            threw = true;
+            EXPECT_TRUE(e.isKeyViolation());
+        }
+        EXPECT_TRUE(threw);
+        EXPECT_TRUE((co_await db->query("sells")).empty());
+        EXPECT_TRUE((co_await db->query("payments")).empty());
+        const long long id = co_await db->transaction([](SqliteConnection& c) { return c.insert("sells", Json{{"invoice_no", "W00002"}}); }, Durability::Full);
+        EXPECT_GT(id, 0);
+        // The connection is back at NORMAL after a full-sync commit.
+        const Rows sync = co_await db->rawQuery("PRAGMA synchronous");
+        EXPECT_EQ(sync[0]["synchronous"], 1);
+    }(db));
+}
+
+TEST_F(DatabaseHelperTest, ValuesAreBoundNeverPasted) {
+    Database* db = open();
+    runTask([](Database* db) -> QCoro::Task<void> {
+        const std::string hostile = "x'); DROP TABLE brands; --";
+        const Json row = Json{{"name", hostile}};
+        co_await db->insert("brands", row);
+        const std::vector<std::string> columns{"name"};
+        const SqlArgs args{hostile};
+        const Rows rows = co_await db->query("brands", columns, "name = ?", args);
+        EXPECT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows.at(0)["name"], hostile);
+    }(db));
+}
+
+struct DeleteCase {
+    const char* table;
+    int rows;
+    const char* status;
+    const char* message;
+};
+
+class DeleteSqliteTest : public DatabaseHelperTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteSqliteTest, AnswersWithAStatusMap) {
+    const DeleteCase& tc = GetParam();
+    Database* db = open();
+    runTask([](Database* db, int n) -> QCoro::Task<void> {
+        for (int i = 0; i < n; ++i) {
+            const Json row = Json{{"name", "b" + std::to_string(i)}};
+            co_await db->insert("brands", row);
+        }
+    }(db, tc.rows));
+    LogCapture log;
+    const Json result = runTask(SqliteService().deleteSqlite(tc.table));
+    EXPECT_EQ(result["status"], tc.status);
+    EXPECT_EQ(result["message"].get<std::string>().rfind(tc.message, 0), 0u) << result.dump();
+    EXPECT_TRUE(log.contains(std::string("📌 Deleting all rows from ") + tc.table + "..."));
+    const Rows left = runTask([](Database* db) -> QCoro::Task<Rows> { co_return co_await db->query("brands"); }(db));
+    EXPECT_EQ(left.size(), std::string(tc.table) == "brands" ? 0u : size_t(tc.rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteSqliteTest,
+    ::testing::Values(DeleteCase{"brands", 3, "success", "Data deleted successfully"},
+                      DeleteCase{"units", 0, "error", "❌ Failed to delete data from units"},
+                      DeleteCase{"brands; DROP TABLE brands", 2, "error", "❌ Error while deleting data: "},
+                      DeleteCase{"no_such_table", 1, "error", "❌ Error while deleting data: "}));
