@@ -1,0 +1,9 @@
+#include "model/auth_requirements.h"
+
+#include "model/record_reading.h"
+
+AuthRequirements AuthRequirements::fromMap(const Json& map) {
+    using RecordReading::textOrEmpty;
+    return AuthRequirements{JsonUtil::optInt(map, "id"), textOrEmpty(map, "network_url"),
+                            textOrEmpty(map, "client_id"), textOrEmpty(map, "client_secret")};
+}
