@@ -68,5 +68,8 @@ inline constexpr int httpInactivityTimeoutSecondsDefault = 60;
 // Connect limit of a network receipt printer, in seconds.
 inline constexpr const char* printerConnectTimeoutSeconds = "printerConnectTimeoutSeconds";
 inline constexpr int printerConnectTimeoutSecondsDefault = 10;
+// Endpoint of the push-notification service ("wss://host/path"), set per
+// deployment; the push socket stays unconnected while it is unset.
+inline constexpr const char* pushNotificationUrl = "pushNotificationUrl";
 
 } // namespace SettingsKeys
