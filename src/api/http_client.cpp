@@ -1,0 +1,170 @@
+#include "api/http_client.h"
+
+#include "api/http_exchange.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+
+#include <QCoro/QCoroSignal>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::string charsetOf(const std::string& contentType) {
+    std::string lower = contentType;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto at = lower.find("charset=");
+    if (at == std::string::npos)
+        return {};
+    std::string value = lower.substr(at + 8);
+    const auto end = value.find_first_of("; ");
+    if (end != std::string::npos)
+        value.resize(end);
+    value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+    return value;
+}
+
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// The parts of an absolute http(s) address. The request target is taken as
+// written (no slash added, removed or merged); only bytes that may not stand
+// in a request line (blanks, controls, non-ASCII and a few marks) are
+// percent-escaped, as browsers do.
+struct Address {
+    bool tls = false;
+    std::string host;
+    quint16 port = 80;
+    std::string hostHeader;
+    std::string target;
+};
+
+Address parseAddress(const std::string& url) {
+    const auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        throw HttpError("Request failed: \"" + url + "\" is not an absolute http or https address");
+    std::string scheme = url.substr(0, schemeEnd);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    Address a;
+    if (scheme == "https")
+        a.tls = true;
+    else if (scheme != "http")
+        throw HttpError("Request failed: protocol \"" + scheme + "\" is unknown");
+    const auto authorityStart = schemeEnd + 3;
+    auto authorityEnd = url.find_first_of("/?#", authorityStart);
+    if (authorityEnd == std::string::npos)
+        authorityEnd = url.size();
+    std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
+    if (const auto at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1); // user information is never sent
+    a.hostHeader = authority;
+    // Host, then an optional port; an IPv6 literal stands in brackets.
+    std::string portText;
+    if (!authority.empty() && authority[0] == '[') {
+        const auto close = authority.find(']');
+        if (close == std::string::npos)
+            throw HttpError("Request failed: invalid host in the address");
+        a.host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size() && authority[close + 1] == ':')
+            portText = authority.substr(close + 2);
+    } else {
+        const auto colon = authority.rfind(':');
+        a.host = authority.substr(0, colon);
+        if (colon != std::string::npos)
+            portText = authority.substr(colon + 1);
+    }
+    if (a.host.empty())
+        throw HttpError("Request failed: no host in the address");
+    a.port = a.tls ? 443 : 80;
+    if (!portText.empty()) {
+        const bool digits = std::all_of(portText.begin(), portText.end(), [](unsigned char c) { return std::isdigit(c); });
+        const long port = digits && portText.size() <= 5 ? std::stol(portText) : -1;
+        if (port <= 0 || port > 65535)
+            throw HttpError("Request failed: invalid port in the address");
+        a.port = static_cast<quint16>(port);
+    } else if (const auto colon = a.hostHeader.rfind(':');
+               colon != std::string::npos && colon + 1 == a.hostHeader.size()) {
+        a.hostHeader.pop_back(); // "host:" with an empty port
+    }
+    std::string rest = url.substr(authorityEnd);
+    if (const auto hash = rest.find('#'); hash != std::string::npos)
+        rest.resize(hash);
+    if (rest.empty() || rest[0] == '?')
+        rest.insert(rest.begin(), '/');
+    static const char* hex = "0123456789ABCDEF";
+    for (const char ch : rest) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F || std::string_view("\"<>\\^`{|}").find(ch) != std::string_view::npos) {
+            a.target += '%';
+            a.target += hex[c >> 4];
+            a.target += hex[c & 0x0F];
+        } else {
+            a.target += ch;
+        }
+    }
+    return a;
+}
+
+} // namespace
+
+std::string HttpResponse::text() const {
+    const std::string charset = charsetOf(contentType);
+    if (charset.empty() || charset == "utf-8" || charset == "utf8")
+        return body;
+    QStringDecoder decoder(charset.c_str());
+    if (!decoder.isValid())
+        return body;
+    const QString decoded = decoder.decode(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
+    return decoded.toStdString();
+}
+
+const char* HttpClient::methodName(Method method) {
+    switch (method) {
+    case Method::Get:
+        return "GET";
+    case Method::Post:
+        return "POST";
+    case Method::Put:
+        return "PUT";
+    case Method::Delete:
+        return "DELETE";
+    }
+    return "GET";
+}
+
+int HttpClient::inactivityTimeoutMs() {
+    const long long seconds = Settings::instance().getInt(SettingsKeys::httpInactivityTimeoutSeconds,
+                                                           SettingsKeys::httpInactivityTimeoutSecondsDefault);
+    // 0 or less would switch the limit off; a silent server must never hold a
+    // cashier for ever, so the default holds then.
+    const long long effective = seconds > 0 ? seconds : SettingsKeys::httpInactivityTimeoutSecondsDefault;
+    return static_cast<int>(std::min<long long>(effective, 24 * 3600) * 1000);
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(Method method, std::string url, HttpHeaders headers,
+                                           std::optional<std::string> body) {
+    const Address address = parseAddress(url);
+    std::string request = std::string(methodName(method)) + " " + address.target + " HTTP/1.1\r\n";
+    request += "Host: " + address.hostHeader + "\r\n";
+    for (const auto& [name, value] : headers)
+        request += name + ": " + value + "\r\n";
+    if (body || method == Method::Post || method == Method::Put)
+        request += "Content-Length: " + std::to_string(body ? body->size() : 0) + "\r\n";
+    request += "Connection: close\r\n\r\n";
+    if (body)
+        request += *body;
+
+    // Dropped with deleteLater: this coroutine resumes inside the exchange's
+    // finished signal, where deleting it at once is not safe.
+    std::unique_ptr<HttpExchange, LaterDeleter> exchange(
+        new HttpExchange(address.host, address.port, address.tls, std::move(request), inactivityTimeoutMs()));
+    exchange->start();
+    co_await qCoro(exchange.get(), &HttpExchange::finished);
+    if (exchange->failed())
+        throw HttpError(exchange->error());
+    co_return exchange->response();
+}

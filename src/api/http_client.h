@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Request headers in the order they are set.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// What the server answered, whatever its status.
+struct HttpResponse {
+    int status = 0;
+    std::string body;
+    // The Content-Type header of the answer ("" when none).
+    std::string contentType;
+
+    // The body as UTF-8 text, converted from the character set that the
+    // Content-Type names (UTF-8 when it names none or one we do not know).
+    std::string text() const;
+};
+
+// A request that got no HTTP answer: refused connection, unknown host, a bad
+// address, or no bytes moving for the inactivity limit. The text names the
+// cause and never carries a header value or a body.
+class HttpError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One request per call, on a connection opened for it and closed after it:
+// no connection, cookie or cache outlives the call. The request carries the
+// caller's headers and, of its own, only Host, Content-Length (when there is
+// a body) and "Connection: close"; the target goes out exactly as formed.
+// Redirects are not followed (a 3xx is handed back as it is), so the bearer
+// token only ever goes to the address the caller formed. Certificate errors
+// are never ignored.
+class HttpClient {
+public:
+    enum class Method { Get, Post, Put, Delete };
+
+    // Sends the request and gives the answer; throws HttpError when there is
+    // none. The request is aborted only when no bytes move for the inactivity
+    // limit (setting httpInactivityTimeoutSeconds), so a long download that
+    // keeps moving still completes.
+    static QCoro::Task<HttpResponse> send(Method method, std::string url, HttpHeaders headers,
+                                          std::optional<std::string> body = std::nullopt);
+
+    // The inactivity limit in milliseconds, read from the settings at each call.
+    static int inactivityTimeoutMs();
+
+    static const char* methodName(Method method);
+};

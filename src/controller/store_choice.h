@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Which store a controller uses, decided afresh at every call from the
+// setting selectedServer: only the exact text "SQL Server" selects the SQL
+// Server store; anything else, absent included, the local SQLite store.
+namespace StoreChoice {
+
+// The setting as it is now; the local-store value when it is unset.
+std::string selectedServer();
+
+bool isSqlServer(const std::string& selected);
+
+// selectedServer() read now, tested with isSqlServer.
+bool useSqlServer();
+
+} // namespace StoreChoice
+
+namespace StoreChoice {
+// Seam for SQL Server stores that are not in the tree yet: the operation
+// fails as that store fails when it is not connected. Removed once each
+// store is wired.
+[[noreturn]] void sqlServerStoreMissing(const char* storeName);
+} // namespace StoreChoice

@@ -1,0 +1,40 @@
+// Serves the fake back office's demo data set on 127.0.0.1 so the program can
+// be tried by hand without a real back office. Not part of the product.
+//
+//   fake-backoffice [--port 8000]
+#include "fake_back_office.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    quint16 port = 8000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+            port = static_cast<quint16>(std::stoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: fake-backoffice [--port N]\n");
+            return 2;
+        }
+    }
+    FakeBackOffice fake;
+    if (!fake.listen(port)) {
+        std::fprintf(stderr, "fake-backoffice: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("Fake back office at %s\n", fake.baseUrl().c_str());
+    std::printf("  API credentials: URL %s  client id %s  client secret %s\n", fake.baseUrl().c_str(),
+                FakeBackOffice::demoClientId, FakeBackOffice::demoClientSecret);
+    std::printf("  Login: user %s  password %s\n", FakeBackOffice::demoUsername, FakeBackOffice::demoPassword);
+    std::fflush(stdout);
+    QObject::connect(&fake, &FakeBackOffice::requestRecorded, [&fake] {
+        const RecordedRequest& r = fake.requests().back();
+        std::printf("%s %s\n", r.method.c_str(), r.target.c_str());
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
