@@ -1,0 +1,37 @@
+#include "model/variation_model.h"
+
+#include "model/lenient_values.h"
+
+namespace {
+long long intOr0(const Json& json, const char* key) { return JsonUtil::optInt(json, key).value_or(0); }
+
+std::string textOrEmpty(const Json& json, const char* key) { return JsonUtil::optString(json, key).value_or(""); }
+} // namespace
+
+VariationModel VariationModel::fromJson(const Json& json, const std::string& templateName) {
+    return VariationModel{
+        intOr0(json, "product_id"),
+        templateName,
+        intOr0(json, "id"),
+        textOrEmpty(json, "name"),
+        textOrEmpty(json, "sub_sku"),
+        textOrEmpty(json, "dpp_inc_tax"),
+        textOrEmpty(json, "sell_price_inc_tax"),
+        textOrEmpty(json, "created_at"),
+        textOrEmpty(json, "updated_at"),
+    };
+}
+
+VariationModel VariationModel::fromJsonForLocal(const Json& row) {
+    return VariationModel{
+        intOr0(row, "product_id"),
+        textOrEmpty(row, "template_name"),
+        intOr0(row, "variation_id"),
+        textOrEmpty(row, "variation_name"),
+        textOrEmpty(row, "sub_sku"),
+        Lenient::textForm(Lenient::present(row, "dpp_inc_tax")),
+        Lenient::textForm(Lenient::present(row, "sp_inc_tax")),
+        textOrEmpty(row, "created_at"),
+        textOrEmpty(row, "updated_at"),
+    };
+}
