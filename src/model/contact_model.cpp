@@ -1,6 +1,7 @@
 #include "model/contact_model.h"
 
 #include "model/lenient_values.h"
+#include "model/record_reading.h"
 
 #include <variant>
 #include <vector>
@@ -116,12 +117,6 @@ const std::vector<Field>& fields() {
 
 template <typename T> T Contact::*as(const Member& member) { return std::get<T Contact::*>(member); }
 
-std::optional<DateTime> parsedText(const Json& value, const char* key) {
-    if (!value.is_string())
-        throw JsonKindError(std::string("key '") + key + "' is " + value.type_name() + ", not a text");
-    return DateTime::parse(value.get<std::string>());
-}
-
 void read(Contact& c, const Field& f, const Json& json) {
     const Json* value = Lenient::present(json, f.key);
     switch (f.rule) {
@@ -143,11 +138,10 @@ void read(Contact& c, const Field& f, const Json& json) {
         break;
     case Rule::BirthDate:
         if (value && !(value->is_string() && value->get_ref<const std::string&>().empty()))
-            c.*as<std::optional<DateTime>>(f.member) = parsedText(*value, f.key);
+            c.*as<std::optional<DateTime>>(f.member) = RecordReading::optionalDateTime(json, f.key);
         break;
     case Rule::Timestamp:
-        if (value)
-            c.*as<std::optional<DateTime>>(f.member) = parsedText(*value, f.key);
+        c.*as<std::optional<DateTime>>(f.member) = RecordReading::optionalDateTime(json, f.key);
         break;
     case Rule::Lenient:
         if (value)

@@ -1,5 +1,7 @@
 #include "model/lenient_values.h"
 
+#include "model/record_reading.h"
+
 #include <charconv>
 
 namespace Lenient {
@@ -53,25 +55,9 @@ std::optional<double> number(std::string_view text) {
     return out;
 }
 
-std::optional<long long> integer(std::string_view text) {
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-')
-            return std::nullopt;
-    }
-    if (text.empty())
-        return std::nullopt;
-    long long out = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return out;
-}
-
 long long requireWhole(const Json& object, const char* key) {
     const std::string text = textForm(present(object, key));
-    if (const auto value = integer(text))
+    if (const auto value = RecordReading::parseWholeNumber(text))
         return *value;
     throw JsonKindError(std::string("key '") + key + "' is not a whole number: " + text);
 }

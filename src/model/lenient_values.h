@@ -7,7 +7,8 @@
 #include <string_view>
 
 // The forgiving conversions that the record readers use where the server is
-// loose about kinds: a value's text form, and numbers parsed from it.
+// loose about kinds: a value's text form, and numbers parsed from it (see
+// also RecordReading).
 namespace Lenient {
 
 // The member's value, or nullptr when the key is missing or holds null.
@@ -20,10 +21,6 @@ std::string textForm(const Json* value);
 
 // A decimal number (blanks around it allowed); nothing when the text is not one.
 std::optional<double> number(std::string_view text);
-
-// A whole number in decimal with an optional sign (blanks around it allowed);
-// nothing when the text is not one or does not fit 64 bits.
-std::optional<long long> integer(std::string_view text);
 
 // The text form of the key's value parsed as a whole number or as a decimal
 // number; throw JsonKindError when the key is absent or the text is no number.

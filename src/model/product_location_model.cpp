@@ -1,18 +1,16 @@
 #include "model/product_location_model.h"
 
-#include "model/lenient_values.h"
+#include "model/record_reading.h"
 
 long long ProductLocationModel::_parseInt(const Json& value) {
-        if (value.is_number_integer())
-        return value.get<long long>();
-    if (value.is_string())
-        return Lenient::integer(value.get<std::string>()).value_or(0);
-    return 0;
+    Json holder = Json::object();
+    holder["v"] = value;
+    return RecordReading::lenientWholeNumber(holder, "v");
 }
 
 ProductLocationModel ProductLocationModel::fromJson(const Json& json) {
-    const auto field = [&json](const char* key) { return _parseInt(json.is_object() ? json.value(key, Json()) : Json()); };
-    return ProductLocationModel{field("product_id"), field("id")};
+    return ProductLocationModel{RecordReading::lenientWholeNumber(json, "product_id"),
+                                RecordReading::lenientWholeNumber(json, "id")};
 }
 
 Json ProductLocationModel::toJson() const {

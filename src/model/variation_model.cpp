@@ -1,11 +1,12 @@
 #include "model/variation_model.h"
 
 #include "model/lenient_values.h"
+#include "model/record_reading.h"
 
 namespace {
-long long intOr0(const Json& json, const char* key) { return JsonUtil::optInt(json, key).value_or(0); }
+using RecordReading::textOrEmpty;
 
-std::string textOrEmpty(const Json& json, const char* key) { return JsonUtil::optString(json, key).value_or(""); }
+long long intOr0(const Json& json, const char* key) { return JsonUtil::optInt(json, key).value_or(0); }
 } // namespace
 
 VariationModel VariationModel::fromJson(const Json& json, const std::string& templateName) {
