@@ -23,6 +23,9 @@ long long ComboVariationModel::_parseInt(const Json& value) {
 }
 
 ComboVariationModel ComboVariationModel::fromJson(const Json& json) {
-    const auto field = [&json](const char* key) { return _parseInt(json.is_object() ? json.value(key, Json()) : Json()); };
-    return ComboVariationModel{field("variation_id"), field("quantity"), field("unit_id"), field("product_id")};
+    const auto field = [&json](const char* key) {
+        return _parseInt(json.is_object() ? json.value(key, Json()) : Json());
+    };
+    return ComboVariationModel{field("variation_id"), field("quantity"), field("unit_id"),
+                               field("product_id")};
 }

@@ -22,9 +22,10 @@ enum class Rule {
     AsReceived,      // any JSON value
 };
 
-using Member = std::variant<std::optional<long long> Contact::*, std::optional<std::string> Contact::*,
-                            std::string Contact::*, long long Contact::*, std::optional<DateTime> Contact::*,
-                            std::optional<double> Contact::*, double Contact::*, bool Contact::*, Json Contact::*>;
+using Member =
+    std::variant<std::optional<long long> Contact::*, std::optional<std::string> Contact::*,
+                 std::string Contact::*, long long Contact::*, std::optional<DateTime> Contact::*,
+                 std::optional<double> Contact::*, double Contact::*, bool Contact::*, Json Contact::*>;
 
 struct Field {
     const char* key;
@@ -115,7 +116,9 @@ const std::vector<Field>& fields() {
     return table;
 }
 
-template <typename T> T Contact::*as(const Member& member) { return std::get<T Contact::*>(member); }
+template <typename T> T Contact::*as(const Member& member) {
+    return std::get<T Contact::*>(member);
+}
 
 void read(Contact& c, const Field& f, const Json& json) {
     const Json* value = Lenient::present(json, f.key);

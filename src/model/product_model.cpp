@@ -48,7 +48,8 @@ ProductModel read(const Json& json, Shape shape) {
     p.type = textOr(json, "type", "single");
     p.secondaryUnitId = optInt(json, "secondary_unit_id");
     p.enableStock = flag(json, "enable_stock");
-    p.alertQuantity = Lenient::number(Lenient::textForm(Lenient::present(json, "alert_quantity"))).value_or(0);
+    p.alertQuantity =
+        Lenient::number(Lenient::textForm(Lenient::present(json, "alert_quantity"))).value_or(0);
     p.sku = textOr(json, "sku", "");
     p.barcodeType = textOr(json, "barcode_type", "C128");
     p.expiryPeriod = Lenient::textForm(Lenient::present(json, "expiry_period"));
@@ -86,9 +87,13 @@ ProductModel read(const Json& json, Shape shape) {
 
 } // namespace
 
-ProductModel ProductModel::fromJson(const Json& json) { return read(json, Shape::Server); }
+ProductModel ProductModel::fromJson(const Json& json) {
+    return read(json, Shape::Server);
+}
 
-ProductModel ProductModel::fromJsonLocal(const Json& row) { return read(row, Shape::Stored); }
+ProductModel ProductModel::fromJsonLocal(const Json& row) {
+    return read(row, Shape::Stored);
+}
 
 Json ProductModel::toJson() const {
     using JsonUtil::orNull;

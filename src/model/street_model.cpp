@@ -3,6 +3,7 @@
 #include "model/lenient_values.h"
 
 Street Street::fromJson(const Json& json) {
-    return Street{Lenient::requireWhole(json, "street_number"), JsonUtil::optString(json, "street_name_en").value_or(""),
-                 JsonUtil::optString(json, "street_name_ar").value_or("")};
+    return Street{Lenient::requireWhole(json, "street_number"),
+                  JsonUtil::optString(json, "street_name_en").value_or(""),
+                  JsonUtil::optString(json, "street_name_ar").value_or("")};
 }

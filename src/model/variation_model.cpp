@@ -6,7 +6,9 @@
 namespace {
 using RecordReading::textOrEmpty;
 
-long long intOr0(const Json& json, const char* key) { return JsonUtil::optInt(json, key).value_or(0); }
+long long intOr0(const Json& json, const char* key) {
+    return JsonUtil::optInt(json, key).value_or(0);
+}
 } // namespace
 
 VariationModel VariationModel::fromJson(const Json& json, const std::string& templateName) {

@@ -53,7 +53,8 @@ const RuleCase kRuleCases[] = {
     {"id", 12, 12},
     {"mobile", "5551234", "5551234"},
     {"mobile", nullptr, nullptr},
-    {"customer_group", Json::parse(R"({"id": 2, "name": "VIP"})"), Json::parse(R"({"id": 2, "name": "VIP"})")},
+    {"customer_group", Json::parse(R"({"id": 2, "name": "VIP"})"),
+     Json::parse(R"({"id": 2, "name": "VIP"})")},
     {"customer_group", "retail", "retail"},
     {"max_transaction_date", "2024-01-01", "2024-01-01"},
 };
@@ -65,10 +66,17 @@ struct BadCase {
 };
 
 const BadCase kBadCases[] = {
-    {"created_by", nullptr, true}, {"created_by", nullptr, false}, {"created_by", "3", false},
-    {"name", nullptr, true},       {"name", 5, false},             {"id", "12", false},
-    {"business_id", 1.5, false},   {"mobile", 555, false},         {"dob", 19900501, false},
-    {"created_at", 5, false},      {"max_transaction_date", 3, false},
+    {"created_by", nullptr, true},
+    {"created_by", nullptr, false},
+    {"created_by", "3", false},
+    {"name", nullptr, true},
+    {"name", 5, false},
+    {"id", "12", false},
+    {"business_id", 1.5, false},
+    {"mobile", 555, false},
+    {"dob", 19900501, false},
+    {"created_at", 5, false},
+    {"max_transaction_date", 3, false},
 };
 
 } // namespace
@@ -102,10 +110,11 @@ TEST(ContactModelTest, ToJsonGivesTheTableColumnsFirstThenTheServerFields) {
         ++it;
     }
     const char* const serverOnly[] = {
-        "customer_group", "opening_balance", "opening_balance_paid", "max_transaction_date",
-        "total_ledger_discount", "transaction_date", "total_purchase", "purchase_paid", "total_purchase_return",
-        "purchase_return_paid", "total_invoice", "invoice_received", "total_sell_return", "sell_return_paid",
-        "purchase_due", "sell_due", "purchase_return_due", "sell_return_due"};
+        "customer_group",        "opening_balance",      "opening_balance_paid", "max_transaction_date",
+        "total_ledger_discount", "transaction_date",     "total_purchase",       "purchase_paid",
+        "total_purchase_return", "purchase_return_paid", "total_invoice",        "invoice_received",
+        "total_sell_return",     "sell_return_paid",     "purchase_due",         "sell_due",
+        "purchase_return_due",   "sell_return_due"};
     for (const char* key : serverOnly) {
         EXPECT_EQ(it.key(), key);
         ++it;
@@ -115,24 +124,33 @@ TEST(ContactModelTest, ToJsonGivesTheTableColumnsFirstThenTheServerFields) {
 }
 
 TEST(AddressRecordTest, ReadNumbersFromTheirTextAndNamesStrictly) {
-    const Zone zone = Zone::fromJson(Json::parse(R"({"zone_number": "56", "zone_name_en": null, "zone_name_ar": "الدفنة"})"));
+    const Zone zone = Zone::fromJson(
+        Json::parse(R"({"zone_number": "56", "zone_name_en": null, "zone_name_ar": "الدفنة"})"));
     EXPECT_EQ(zone.zoneNumber, 56);
     EXPECT_EQ(zone.zoneNameEn, "");
     EXPECT_EQ(zone.zoneNameAr, "الدفنة");
-    EXPECT_EQ(Street::fromJson(Json::parse(R"({"street_number": 820, "street_name_en": "Corniche"})")).streetNumber, 820);
+    EXPECT_EQ(
+        Street::fromJson(Json::parse(R"({"street_number": 820, "street_name_en": "Corniche"})")).streetNumber,
+        820);
 
-    const Building building = Building::fromJson(Json::parse(R"({"building_number": "12", "latitude": "25.3", "longitude": 51.53})"));
+    const Building building = Building::fromJson(
+        Json::parse(R"({"building_number": "12", "latitude": "25.3", "longitude": 51.53})"));
     EXPECT_EQ(building.buildingNumber, 12);
     EXPECT_DOUBLE_EQ(building.latitude, 25.3);
     EXPECT_DOUBLE_EQ(building.longitude, 51.53);
 
-    const char* const badZones[] = {R"({"zone_number": "5.5"})", R"({"zone_number": 5.0})", R"({})",
-                                    R"({"zone_number": "x1"})", R"({"zone_number": 5, "zone_name_en": 7})",
+    const char* const badZones[] = {R"({"zone_number": "5.5"})",
+                                    R"({"zone_number": 5.0})",
+                                    R"({})",
+                                    R"({"zone_number": "x1"})",
+                                    R"({"zone_number": 5, "zone_name_en": 7})",
                                     R"({"zone_number": 5, "zone_name_ar": ["a"]})"};
     for (const char* bad : badZones)
         EXPECT_THROW(Zone::fromJson(Json::parse(bad)), JsonKindError) << bad;
     EXPECT_THROW(Street::fromJson(Json::parse(R"({"street_name_en": "x"})")), JsonKindError);
-    EXPECT_THROW(Building::fromJson(Json::parse(R"({"building_number": 1, "longitude": 51.5})")), JsonKindError);
-    EXPECT_THROW(Building::fromJson(Json::parse(R"({"building_number": 1, "latitude": "north", "longitude": 1})")),
+    EXPECT_THROW(Building::fromJson(Json::parse(R"({"building_number": 1, "longitude": 51.5})")),
                  JsonKindError);
+    EXPECT_THROW(
+        Building::fromJson(Json::parse(R"({"building_number": 1, "latitude": "north", "longitude": 1})")),
+        JsonKindError);
 }

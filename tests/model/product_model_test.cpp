@@ -71,9 +71,17 @@ struct BadCase {
 };
 
 const BadCase kBadCases[] = {
-    {"sku", 12},         {"name", 5},          {"id", "7"},           {"business_id", 1.5},
-    {"kitchen_id", "3"}, {"type", true},       {"image", 3},          {"expiry_period_type", 1},
-    {"created_at", 5},   {"created_at", "yesterday"}, {"updated_at", "2024-13-45"},
+    {"sku", 12},
+    {"name", 5},
+    {"id", "7"},
+    {"business_id", 1.5},
+    {"kitchen_id", "3"},
+    {"type", true},
+    {"image", 3},
+    {"expiry_period_type", 1},
+    {"created_at", 5},
+    {"created_at", "yesterday"},
+    {"updated_at", "2024-13-45"},
 };
 
 } // namespace
@@ -90,7 +98,8 @@ TEST_P(ProductReaderTest, ReadsEachKeyAndWritesItBack) {
 
 TEST_P(ProductReaderTest, RefusesValuesOfTheWrongKind) {
     for (const BadCase& c : kBadCases)
-        EXPECT_THROW(readWith(GetParam(), withKey(c.key, c.input)), JsonKindError) << c.key << " " << c.input.dump();
+        EXPECT_THROW(readWith(GetParam(), withKey(c.key, c.input)), JsonKindError)
+            << c.key << " " << c.input.dump();
 }
 
 TEST_P(ProductReaderTest, MissingDatesAreTheCurrentTime) {
@@ -105,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(BothReaders, ProductReaderTest, ::testing::Values(Reade
                          [](const auto& info) { return info.param == Reader::Server ? "Server" : "Stored"; });
 
 TEST(ProductModelTest, ServerNestsBrandUnitAndCategoryWhileRowsCarryTheirIds) {
-    const Json server = Json::parse(R"({"brand": {"id": 4, "name": "B"}, "unit": null, "brand_id": 9, "unit_id": 9,
+    const Json server =
+        Json::parse(R"({"brand": {"id": 4, "name": "B"}, "unit": null, "brand_id": 9, "unit_id": 9,
                                         "category_id": 9, "created_at": "2024-01-01"})");
     const ProductModel fromServer = ProductModel::fromJson(server);
     EXPECT_EQ(fromServer.brandId, 4);
@@ -125,13 +135,39 @@ TEST(ProductModelTest, ServerNestsBrandUnitAndCategoryWhileRowsCarryTheirIds) {
 TEST(ProductModelTest, ToJsonWritesTheThirtyThreeKeysInOrder) {
     ProductModel p = ProductModel::fromJson(Json::parse(R"({"id": 1, "created_at": "2024-01-01"})"));
     p.variationId = 77;
-    const char* const expected[] = {
-        "id", "variation_id", "name", "business_id", "type", "secondary_unit_id", "enable_stock", "alert_quantity",
-        "sku", "barcode_type", "expiry_period", "expiry_period_type", "enable_sr_no", "weight",
-        "product_custom_field1", "product_custom_field2", "product_custom_field3", "product_custom_field4",
-        "product_custom_field5", "image", "product_description", "kitchen_id", "created_by",
-        "preparation_time_in_minutes", "warranty_id", "is_inactive", "not_for_selling", "image_url", "brand_id",
-        "unit_id", "category_id", "created_at", "updated_at"};
+    const char* const expected[] = {"id",
+                                    "variation_id",
+                                    "name",
+                                    "business_id",
+                                    "type",
+                                    "secondary_unit_id",
+                                    "enable_stock",
+                                    "alert_quantity",
+                                    "sku",
+                                    "barcode_type",
+                                    "expiry_period",
+                                    "expiry_period_type",
+                                    "enable_sr_no",
+                                    "weight",
+                                    "product_custom_field1",
+                                    "product_custom_field2",
+                                    "product_custom_field3",
+                                    "product_custom_field4",
+                                    "product_custom_field5",
+                                    "image",
+                                    "product_description",
+                                    "kitchen_id",
+                                    "created_by",
+                                    "preparation_time_in_minutes",
+                                    "warranty_id",
+                                    "is_inactive",
+                                    "not_for_selling",
+                                    "image_url",
+                                    "brand_id",
+                                    "unit_id",
+                                    "category_id",
+                                    "created_at",
+                                    "updated_at"};
     const Json j = p.toJson();
     ASSERT_EQ(j.size(), std::size(expected));
     size_t i = 0;
@@ -169,7 +205,8 @@ TEST(VariationModelTest, ServerAndStoredShapes) {
     EXPECT_EQ(VariationModel::fromJsonForLocal(Json::parse(R"({"sp_inc_tax": 12.0})")).spIncTax, "12.0");
 
     // Prices from the server are decimal text; a number there is the wrong kind.
-    EXPECT_THROW(VariationModel::fromJson(Json::parse(R"({"sell_price_inc_tax": 12.5})"), "T"), JsonKindError);
+    EXPECT_THROW(VariationModel::fromJson(Json::parse(R"({"sell_price_inc_tax": 12.5})"), "T"),
+                 JsonKindError);
     EXPECT_THROW(VariationModel::fromJsonForLocal(Json::parse(R"({"sub_sku": 5})")), JsonKindError);
     EXPECT_THROW(VariationModel::fromJsonForLocal(Json::parse(R"({"variation_id": "5"})")), JsonKindError);
 }
@@ -184,8 +221,8 @@ TEST(ComboVariationModelTest, ParsesEachValueLeniently) {
     for (const Json bad : {Json(true), Json::array(), Json::object()})
         EXPECT_THROW(ComboVariationModel::_parseInt(bad), JsonKindError) << bad.dump();
 
-    const ComboVariationModel combo =
-        ComboVariationModel::fromJson(Json::parse(R"({"variation_id": 8, "quantity": "2", "unit_id": 1.9, "product_id": 5})"));
+    const ComboVariationModel combo = ComboVariationModel::fromJson(
+        Json::parse(R"({"variation_id": 8, "quantity": "2", "unit_id": 1.9, "product_id": 5})"));
     EXPECT_EQ(combo.variationId, 8);
     EXPECT_EQ(combo.quantity, 2);
     EXPECT_EQ(combo.unitId, 1);
@@ -200,12 +237,9 @@ TEST(ProductLocationModelTest, ReadsTheServersLocationEntryAndNeverThrows) {
         long long product;
         long long location;
     } cases[] = {
-        {R"({"product_id": 3, "id": "7"})", 3, 7},
-        {R"({"product_id": "3", "id": 7})", 3, 7},
-        {R"({"product_id": 3, "id": 7.0})", 3, 0},
-        {R"({"product_id": 3})", 3, 0},
-        {R"({"product_id": true, "id": "x"})", 0, 0},
-        {R"([1, 2])", 0, 0},
+        {R"({"product_id": 3, "id": "7"})", 3, 7},    {R"({"product_id": "3", "id": 7})", 3, 7},
+        {R"({"product_id": 3, "id": 7.0})", 3, 0},    {R"({"product_id": 3})", 3, 0},
+        {R"({"product_id": true, "id": "x"})", 0, 0}, {R"([1, 2])", 0, 0},
     };
     for (const auto& c : cases) {
         const ProductLocationModel link = ProductLocationModel::fromJson(Json::parse(c.json));

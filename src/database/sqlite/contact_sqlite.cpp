@@ -1,0 +1,57 @@
+#include "database/sqlite/contact_sqlite.h"
+
+#include "database/columns/contact_columns.h"
+
+namespace {
+// The store's statements name the table so; SQLite matches it to "contacts".
+const char* const kTable = "Contacts";
+
+Json statusMap(const char* status, const std::string& message) {
+    Json map = Json::object();
+    map["status"] = status;
+    map["message"] = message;
+    return map;
+}
+} // namespace
+
+QCoro::Task<Rows> ContactSqlite::getContacts(std::optional<long long> contactId,
+                                             std::optional<std::string> search) {
+    Database* db = co_await m_dbHelper.database();
+    if (contactId) {
+        SqlArgs args{*contactId};
+        co_return co_await db->query(kTable, std::vector<std::string>(), "id = ?", std::move(args));
+    }
+    if (search && !search->empty()) {
+        const Json pattern = "%" + *search + "%";
+        SqlArgs args(5, pattern);
+        co_return co_await db->query(
+            kTable, std::vector<std::string>(),
+            "mobile LIKE ? OR first_name LIKE ? OR middle_name LIKE ? OR last_name LIKE ? OR name LIKE ?",
+            std::move(args));
+    }
+    co_return co_await db->query(kTable);
+}
+
+QCoro::Task<Json> ContactSqlite::updateContact(long long contactId, Json values) {
+    Database* db = co_await m_dbHelper.database();
+    try {
+        Json row = ContactColumns::contacts().row(values, std::string());
+        row.erase("id");
+        SqlArgs args{contactId};
+        co_await db->update(kTable, std::move(row), "id = ?", std::move(args));
+        co_return statusMap("success", "Contact updated successfully");
+    } catch (const std::exception& e) {
+        co_return statusMap("error", std::string("❌ Error while updating contact: ") + e.what());
+    }
+}
+
+QCoro::Task<Json> ContactSqlite::insertContact(Json values) {
+    Database* db = co_await m_dbHelper.database();
+    try {
+        Json row = ContactColumns::contacts().row(values, std::string());
+        co_await db->insert(kTable, std::move(row), ConflictRule::Replace);
+        co_return statusMap("success", "Contact inserted successfully");
+    } catch (const std::exception& e) {
+        co_return statusMap("error", std::string("❌ Error while inserting contact: ") + e.what());
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "database/database_helper.h"
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+
+// The products table: the listing and ranked search of the terminal's
+// location (setting selected_location_id), inserts and the edits the back
+// office and the load-data screen make.
+class ProductSqlite {
+public:
+    ProductSqlite() : m_dbHelper(DatabaseHelper::instance()) {}
+
+    // Active, sellable products linked to the selected location, ordered by
+    // name (byte order); only the one product when an id is given, at most
+    // `limit` rows when given. Empty on an error.
+    QCoro::Task<Rows> getProducts(std::optional<long long> productId = std::nullopt,
+                                  std::optional<long long> limit = std::nullopt);
+
+    // At most 25 matches of the lower-cased query in name or SKU: an equal
+    // SKU first, then names beginning with the query, then the rest, each by
+    // name. Empty on an error.
+    QCoro::Task<Rows> searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
+                                     std::string query);
+
+    // The new row id; throws (an SqlError for an id that exists).
+    QCoro::Task<long long> insertProduct(Json product);
+
+    // True when the product's kitchen id was set; throws when no row has the id.
+    QCoro::Task<bool> updateKitchen(long long productId, long long kitchenId);
+
+    // Name and SKU of the product and, for a "single" product, the prices of
+    // its variation, from the edit map (id, name, sku, single_dpp, single_dsp).
+    // A status map.
+    QCoro::Task<Json> updateProduct(Json edit);
+
+private:
+    DatabaseHelper& m_dbHelper;
+};
