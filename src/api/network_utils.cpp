@@ -1,0 +1,73 @@
+#include "api/network_utils.h"
+
+#include "controller/auth_requirements_controller.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "model/auth_requirements.h"
+
+#include <stdexcept>
+
+AuthRequirementsController& NetworkUtils::authController() {
+    static AuthRequirementsController controller;
+    return controller;
+}
+
+Json NetworkUtils::credentialsFromAuthData(const std::string& text) {
+    if (text.empty() || text == "[]")
+        throw std::runtime_error("Failed to fetch authentication data");
+    Json row;
+    try {
+        const Json decoded = Json::parse(text);
+        if (decoded.is_object()) {
+            row = decoded;
+        } else if (decoded.is_array()) {
+            if (decoded.empty())
+                throw std::runtime_error("Auth data is an empty list");
+            row = decoded[0];
+        } else {
+            throw std::runtime_error("Unexpected data format: " + decoded.dump());
+        }
+        const AuthRequirements auth = AuthRequirements::fromMap(row);
+        return Json{{"baseUrl", auth.networkUrl}, {"clientId", auth.clientId}, {"clientSecret", auth.clientSecret}};
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Error parsing JSON in AuthRequirements: " + describe(e));
+    }
+}
+
+QCoro::Task<Json> NetworkUtils::getAuthCredentials() {
+    const std::string text = co_await authController().getAuthData();
+    co_return credentialsFromAuthData(text);
+}
+
+std::optional<std::string> NetworkUtils::savedToken() { return Settings::instance().getSealed(SettingsKeys::token); }
+
+HttpHeaders NetworkUtils::jsonHeaders(const std::string& token) {
+    return {{"Content-Type", "application/json"}, {"Accept", "application/json"}, {"Authorization", "Bearer " + token}};
+}
+
+QCoro::Task<ApiSession> NetworkUtils::apiSession() {
+    const Json credentials = co_await getAuthCredentials();
+    const std::optional<std::string> token = savedToken();
+    const Json* baseUrl = credentials.contains("baseUrl") ? &credentials["baseUrl"] : nullptr;
+    if (!baseUrl || !baseUrl->is_string() || !token)
+        throw std::runtime_error("Missing API credentials");
+    co_return ApiSession{baseUrl->get<std::string>(), *token};
+}
+
+QCoro::Task<HttpResponse> NetworkUtils::sendJson(HttpClient::Method method, ApiSession session, std::string path,
+                                                 std::optional<Json> body) {
+    std::optional<std::string> encoded;
+    if (body)
+        encoded = body->dump();
+    co_return co_await HttpClient::send(method, session.baseUrl + path, jsonHeaders(session.token),
+                                        std::move(encoded));
+}
+
+Json NetworkUtils::decodeObject(const std::string& body) {
+    Json decoded = Json::parse(body);
+    if (!decoded.is_object())
+        throw std::runtime_error("Expected a JSON object, got " + std::string(decoded.type_name()));
+    return decoded;
+}
+
+std::string NetworkUtils::describe(const std::exception& error) { return JsonUtil::exceptionText(error); }

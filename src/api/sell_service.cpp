@@ -1,0 +1,92 @@
+#include "api/sell_service.h"
+
+#include "api/http_client.h"
+#include "api/network_utils.h"
+#include "helpers/log.h"
+
+#include <stdexcept>
+
+using Method = HttpClient::Method;
+
+QCoro::Task<Json> SellService::createSellAPI(Json payload, std::optional<long long> onlineId) {
+    try {
+        const ApiSession session = co_await NetworkUtils::apiSession();
+        const std::string body = payload.dump();
+        std::string path = "/connector/api/sell";
+        Method method = Method::Post;
+        if (onlineId) {
+            path += "/" + std::to_string(*onlineId);
+            method = Method::Put;
+            Log::line("🔄 Updating Sell ID: " + std::to_string(*onlineId) + "...  " + body);
+        } else {
+            Log::line("➕ Creating New Sell...");
+        }
+        const HttpResponse response = co_await NetworkUtils::sendJson(method, session, path, std::move(payload));
+        Log::line("📡 API Response: " + response.body);
+        // Decoded before the status is looked at: an error page of any
+        // status ends as a decoding failure.
+        Json decoded = NetworkUtils::decodeObject(response.body);
+        if (response.status == 200 || response.status == 201) {
+            Log::line("✅ Sell successfully posted to API.");
+            co_return decoded;
+        }
+        Log::line("❌ Failed to create/update sell: " + std::to_string(response.status) + " - " + response.body);
+        co_return Json{{"status", "error"}, {"message", "Failed to create/update sell"}, {"response", decoded}};
+    } catch (const std::exception& e) {
+        const std::string error = NetworkUtils::describe(e);
+        Log::line("❌ Error posting sell to API: " + error);
+        co_return Json{{"status", "error"}, {"message", error}};
+    }
+}
+
+QCoro::Task<Json> SellService::deleteSell(long long onlineId) {
+    try {
+        const ApiSession session = co_await NetworkUtils::apiSession();
+        const std::string path = "/connector/api/sell/" + std::to_string(onlineId);
+        const HttpResponse response = co_await NetworkUtils::sendJson(Method::Delete, session, path);
+        Log::line("📡 API Response: " + response.body);
+        Json decoded = NetworkUtils::decodeObject(response.body);
+        if (response.status == 200) {
+            Log::line("✅ Successfully deleted Sell ID: " + std::to_string(onlineId));
+            co_return Json{{"status", "success"}, {"message", "Sell deleted successfully"}};
+        }
+        Log::line("❌ Failed to delete sell: " + std::to_string(response.status) + " - " + response.body);
+        co_return Json{{"status", "error"}, {"message", "Failed to delete sell"}, {"response", decoded}};
+    } catch (const std::exception& e) {
+        const std::string error = NetworkUtils::describe(e);
+        Log::line("❌ Error deleting sell: " + error);
+        co_return Json{{"status", "error"}, {"message", error}};
+    }
+}
+
+QCoro::Task<bool> SellService::updateSellShippingStatus(std::optional<long long> waiterId, std::string id,
+                                                        std::optional<std::string> shippingStatus) {
+    const ApiSession session = co_await NetworkUtils::apiSession();
+    Json body = {{"id", id}};
+    if (shippingStatus)
+        body["shipping_status"] = *shippingStatus;
+    if (waiterId)
+        body["res_waiter_id"] = *waiterId;
+    try {
+        Log::line("📡 Sending shipping update: " + body.dump());
+        const HttpResponse response = co_await NetworkUtils::sendJson(Method::Post, session,
+                                                                      "/public/connector/api/update-shipping-status",
+                                                                      std::move(body));
+        const Json decoded = Json::parse(response.body);
+        const bool success = response.status == 200 && decoded.is_object() && JsonUtil::flag(decoded, "success");
+        if (success) {
+            Log::line(decoded.dump());
+            Log::line("✅ Shipping status updated successfully.");
+            co_return true;
+        }
+        std::string message = "Unknown error";
+        if (decoded.is_object() && decoded.contains("msg") && !decoded["msg"].is_null())
+            message = decoded["msg"].is_string() ? decoded["msg"].get<std::string>() : decoded["msg"].dump();
+        Log::line("\u26A0\uFE0F Failed to update shipping status: " + message);
+        co_return false;
+    } catch (const std::exception& e) {
+        const std::string error = NetworkUtils::describe(e);
+        Log::line("❌ Exception while updating shipping status: " + error);
+        throw std::runtime_error("Error updating shipping status: " + error);
+    }
+}

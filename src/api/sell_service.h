@@ -1,0 +1,33 @@
+#pragma once
+
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+
+// Sends sales to the back office: create or replace, delete, and the
+// shipping status. Holds nothing between calls.
+class SellService {
+public:
+    // No online id: POST /connector/api/sell; with one (0 included): PUT
+    // /connector/api/sell/<id>. The decoded answer object for 200 or 201
+    // (callers look for "success" equal to 1 and an integer "id"); for other
+    // statuses {"status": "error", "message": "Failed to create/update sell",
+    // "response"}; any other failure {"status": "error", "message"}. Never
+    // throws.
+    QCoro::Task<Json> createSellAPI(Json payload, std::optional<long long> onlineId = std::nullopt);
+
+    // DELETE /connector/api/sell/<id>. {"status": "success", "message": "Sell
+    // deleted successfully"} for 200 with a JSON object; otherwise an error
+    // map as above. Never throws.
+    QCoro::Task<Json> deleteSell(long long onlineId);
+
+    // POST /public/connector/api/update-shipping-status with {"id", and the
+    // given "shipping_status" and "res_waiter_id"}. True only for 200 with
+    // "success" equal to the number 1. Missing credentials are thrown as
+    // raised; a failed request as "Error updating shipping status: ...".
+    QCoro::Task<bool> updateSellShippingStatus(std::optional<long long> waiterId, std::string id,
+                                               std::optional<std::string> shippingStatus);
+};

@@ -1,0 +1,34 @@
+#include "controller/auth_requirements_controller.h"
+
+#include "controller/store_choice.h"
+
+QCoro::Task<std::string> AuthRequirementsController::getAuthData() {
+    if (StoreChoice::useSqlServer())
+        co_return std::string(); // SQL Server seam: no connection, no rows
+    const Rows rows = co_await m_sqlite.getAuthData();
+    Json list = Json::array();
+    for (const auto& row : rows)
+        list.push_back(row);
+    co_return list.dump();
+}
+
+QCoro::Task<void> AuthRequirementsController::insertAuthData(std::string networkUrl, std::string clientId,
+                                                              std::string clientSecret) {
+    if (StoreChoice::useSqlServer())
+        co_return; // SQL Server seam
+    co_await m_sqlite.insertAuthData(std::move(networkUrl), std::move(clientId), std::move(clientSecret));
+}
+
+QCoro::Task<void> AuthRequirementsController::updateAuthData(long long id, std::string networkUrl,
+                                                              std::string clientId, std::string clientSecret) {
+    if (StoreChoice::useSqlServer())
+        co_return; // SQL Server seam
+    Json values = {{"network_url", networkUrl}, {"client_id", clientId}, {"client_secret", clientSecret}};
+    co_await m_sqlite.updateAuthData(id, std::move(values));
+}
+
+QCoro::Task<void> AuthRequirementsController::deleteAuthData(long long id) {
+    if (StoreChoice::useSqlServer())
+        co_return; // SQL Server seam
+    co_await m_sqlite.deleteAuthData(id);
+}

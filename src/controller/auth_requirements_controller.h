@@ -1,0 +1,25 @@
+#pragma once
+
+#include "database/sqlite/auth_requirements_sqlite.h"
+
+#include <QCoro/QCoroTask>
+
+#include <string>
+
+// The back-office credentials (base URL, OAuth client id and secret) of the
+// chosen store, kept by the API-credentials settings and read by every REST
+// call. The store is chosen afresh at every call.
+class AuthRequirementsController {
+public:
+    // The stored rows as a JSON array of {id, network_url, client_id,
+    // client_secret} ("[]" when none; the SQL Server store's text as it is,
+    // empty when it has no rows or no connection).
+    QCoro::Task<std::string> getAuthData();
+    QCoro::Task<void> insertAuthData(std::string networkUrl, std::string clientId, std::string clientSecret);
+    QCoro::Task<void> updateAuthData(long long id, std::string networkUrl, std::string clientId,
+                                     std::string clientSecret);
+    QCoro::Task<void> deleteAuthData(long long id);
+
+private:
+    AuthRequirementsSqlite m_sqlite;
+};

@@ -1,0 +1,81 @@
+#include "controller/auth_response_controller.h"
+
+#include "api/network_utils.h"
+#include "controller/store_choice.h"
+#include "helpers/log.h"
+
+namespace {
+
+// The newest row: the highest integer id. A row without one cannot be read
+// back (it could never be overwritten), so it does not count.
+const Json* newestRow(const Rows& rows) {
+    const Json* newest = nullptr;
+    for (const auto& row : rows) {
+        const auto it = row.find("id");
+        if (it == row.end() || !it->is_number_integer())
+            continue;
+        if (!newest || it->get<long long>() > (*newest)["id"].get<long long>())
+            newest = &row;
+    }
+    return newest;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<AuthResponse>> AuthResponseController::getAuthResponse() {
+    if (StoreChoice::useSqlServer())
+        StoreChoice::sqlServerStoreMissing("AuthResponseMSSQL");
+    const Rows rows = co_await m_sqlite.getAuthResponse();
+    const Json* row = newestRow(rows);
+    if (!row)
+        co_return std::nullopt;
+    const AuthResponse stored = AuthResponse::fromJson(*row);
+    if (!stored.id)
+        co_return std::nullopt;
+    co_return stored;
+}
+
+QCoro::Task<Json> AuthResponseController::saveAuthResponse(std::string username, std::string password,
+                                                           std::string token) {
+    if (StoreChoice::useSqlServer())
+        StoreChoice::sqlServerStoreMissing("AuthResponseMSSQL");
+    Json row = {{"username", username}, {"password", password}, {"token", token}};
+    const std::optional<AuthResponse> existing = co_await getAuthResponse();
+    if (!existing) {
+        const long long id = co_await m_sqlite.insertAuthResponse(std::move(row));
+        if (id >= 1)
+            co_return Json{{"status", "success"}, {"message", "Data inserted successfully"}};
+        co_return Json{{"status", "error"}, {"message", "Failed to insert data"}};
+    }
+    const int changed = co_await m_sqlite.updateAuthResponse(*existing->id, std::move(row));
+    if (changed >= 1)
+        co_return Json{{"status", "success"}, {"message", "Data updated successfully"}};
+    co_return Json{{"status", "error"}, {"message", "Failed to update data"}};
+}
+
+QCoro::Task<std::optional<Json>> AuthResponseController::Authentication(std::string username, std::string password) {
+    Log::line("Starting authentication process...");
+    Log::line("Attempting authentication for user: " + username);
+    try {
+        const Json reply = co_await m_service.authenticate(username, password);
+        Log::line("Authentication response received.");
+        Log::line("Saving authentication response...");
+        const std::string token = JsonUtil::requireString(reply, "access_token");
+        Json result = co_await saveAuthResponse(username, password, token);
+        Log::line("Authentication save result: " + result.dump());
+        if (result.value("status", std::string()) != "success") {
+            Log::line("Failed to save authentication response.");
+            Log::line("Authentication failed.");
+            co_return std::nullopt;
+        }
+        Log::line("Authentication successful, token saved!");
+        result["token"] = token;
+        result["role"] = reply.value("role", Json());
+        result["firstName"] = reply.value("first_name", Json());
+        result["userId"] = reply.value("user_id", Json());
+        co_return result;
+    } catch (const std::exception& e) {
+        Log::line("Authentication error occurred: " + NetworkUtils::describe(e));
+        co_return std::nullopt;
+    }
+}

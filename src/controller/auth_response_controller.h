@@ -1,0 +1,33 @@
+#pragma once
+
+#include "api/auth_service.h"
+#include "database/sqlite/auth_response_sqlite.h"
+#include "helpers/json.h"
+#include "model/auth_response.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+
+// A cashier's login against the back office, and the last login kept in the
+// chosen store (password and token only as hashes there).
+class AuthResponseController {
+public:
+    // Password grant, then the user's details, then the stored login. The
+    // result {"status": "success", "message", "token", "role", "firstName",
+    // "userId"}, or none when the login failed. Never throws. Writing the
+    // login settings is the login screen's work.
+    QCoro::Task<std::optional<Json>> Authentication(std::string username, std::string password);
+
+    // Inserts the login row, or overwrites the stored one: a status map.
+    QCoro::Task<Json> saveAuthResponse(std::string username, std::string password, std::string token);
+
+    // The newest stored login that can be read (one that cannot counts as
+    // none, so it can never block later logins).
+    QCoro::Task<std::optional<AuthResponse>> getAuthResponse();
+
+private:
+    AuthResponseSqlite m_sqlite;
+    AuthService m_service;
+};
