@@ -1,0 +1,180 @@
+#include "controller/sell_controller.h"
+
+#include "api/network_utils.h"
+#include "controller/store_choice.h"
+#include "helpers/log.h"
+
+namespace {
+constexpr const char* sellMssql = "SellMSSQL"; // SQL Server seam until that store is in the tree
+
+std::vector<Json> linesOf(const SellModel& sell) {
+    std::vector<Json> lines;
+    for (const auto& line : sell.products)
+        lines.push_back(line.toJson());
+    return lines;
+}
+
+std::vector<Json> paymentsOf(const SellModel& sell) {
+    std::vector<Json> payments;
+    for (const auto& payment : sell.payments)
+        payments.push_back(payment.toJson());
+    return payments;
+}
+} // namespace
+
+QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long long> id,
+                                                             std::optional<long long> isSuspend,
+                                                             std::optional<long long> isSync) {
+    try {
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        const Rows rows = co_await m_sqlite.getSells(id, isSuspend, isSync);
+        std::vector<SellModel> sells;
+        sells.reserve(rows.size());
+        for (const auto& row : rows)
+            sells.push_back(SellModel::fromJson(row));
+        co_return sells;
+    } catch (const std::exception& e) {
+        Log::line("❌ Error fetching sells: " + NetworkUtils::describe(e));
+        co_return std::vector<SellModel>{};
+    }
+}
+
+QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sell) {
+    try {
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        const std::optional<StoredSell> stored = co_await m_sqlite.insertCompleteSell(std::move(sell));
+        if (!stored)
+            co_return std::nullopt;
+        const std::string id = std::to_string(stored->sellId);
+        Log::line("✅ Sell stored successfully with ID: " + id + " and Invoice Number: " + stored->invoiceNumber);
+        Log::line("✅ Sell stored successfully with ID: " + id);
+        co_return stored->invoiceNumber;
+    } catch (const std::exception& e) {
+        Log::line("❌ Error inserting Sell: " + NetworkUtils::describe(e));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> SellController::insertProductSell(Json line) {
+    try {
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        co_await m_sqlite.insertProductSell(std::move(line));
+    } catch (const std::exception& e) {
+        Log::line("❌ Error inserting Product Sell: " + NetworkUtils::describe(e));
+    }
+}
+
+QCoro::Task<void> SellController::insertPayments(std::vector<Json> payments, long long sellId) {
+    try {
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        co_await m_sqlite.insertPayments(std::move(payments), sellId);
+    } catch (const std::exception& e) {
+        Log::line("❌ Error inserting Payments: " + NetworkUtils::describe(e));
+    }
+}
+
+QCoro::Task<std::optional<Json>> SellController::updateSell(long long sellId, SellModel sell) {
+    try {
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        co_await m_sqlite.updateSellSyncStatus(SellSqlite::updateWord, sellId);
+        const Json updated = co_await m_sqlite.updateSell(sellId, sell.toJson());
+        if (updated.value("status", std::string()) == "error") {
+            Log::line("❌ Error updating Sell: " + updated.value("message", std::string()));
+            co_return std::nullopt;
+        }
+        const std::string id = std::to_string(sellId);
+        Log::line("✅ Sell updated successfully for ID: " + id);
+        const Json lines = co_await updateProductSell(sellId, linesOf(sell));
+        if (!sell.payments.empty())
+            co_await updatePayments(paymentsOf(sell), sellId);
+        Log::line("✅ Sell update completed for ID: " + id);
+        Json previous = lines.value("existingVariation", Json::object());
+        co_return Json{{"invoice_no", updated.value("invoice_no", Json())}, {"existingVariation", previous}};
+    } catch (const std::exception& e) {
+        Log::line("❌ Error updating Sell: " + NetworkUtils::describe(e));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<Json> SellController::updateProductSell(long long sellId, std::vector<Json> lines) {
+    try {
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        co_return co_await m_sqlite.updateProductSell(sellId, std::move(lines));
+    } catch (const std::exception& e) {
+        Log::line("❌ Error updating Product Sell: " + NetworkUtils::describe(e));
+        co_return Json::object();
+    }
+}
+
+QCoro::Task<void> SellController::updatePayments(std::vector<Json> payments, long long sellId) {
+    try {
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        co_await m_sqlite.updatePayments(sellId, std::move(payments));
+    } catch (const std::exception& e) {
+        Log::line("❌ Error updating Payments: " + NetworkUtils::describe(e));
+    }
+}
+
+QCoro::Task<Json> SellController::deleteSell(long long sellId) {
+    try {
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        const Json result = co_await m_sqlite.softDeleteSell(sellId);
+        const std::optional<long long> onlineId = co_await m_sqlite.getOnlineSaleId(sellId);
+        if (!onlineId)
+            co_return Json{{"status", "error"}, {"message", neverSyncedMessage}};
+        const Json resultApi = co_await m_service.deleteSell(*onlineId);
+        if (resultApi.value("status", std::string()) == "success")
+            co_return Json{{"status", "success"},
+                           {"message", "Sell soft deleted locally and deleted online"},
+                           {"result", result},
+                           {"resultApi", resultApi}};
+        co_return Json{{"status", "error"},
+                       {"message", "Failed to delete sell online, but soft deleted locally"},
+                       {"result", result},
+                       {"resultApi", resultApi}};
+    } catch (const std::exception& e) {
+        co_return Json{{"status", "error"}, {"message", "Error deleting sell: " + NetworkUtils::describe(e)}};
+    }
+}
+
+QCoro::Task<bool> SellController::updateSellShippingStatusController(bool skipServer, std::optional<long long> waiterId,
+                                                                     std::string onlineSaleId,
+                                                                     std::optional<std::string> shippingStatus) {
+    try {
+        if (!skipServer) {
+            const bool online = co_await m_service.updateSellShippingStatus(waiterId, onlineSaleId, shippingStatus);
+            if (!online) {
+                Log::line("\u26A0\uFE0F Online update failed, aborting local update.");
+                co_return false;
+            }
+        }
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        co_return co_await m_sqlite.updateSellShippingStatus(waiterId, std::move(onlineSaleId),
+                                                             std::move(shippingStatus));
+    } catch (const std::exception& e) {
+        Log::line("❌ Error updating Sell Shipping Status Controller: " + NetworkUtils::describe(e));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> SellController::updatePreparingStatus(long long sellLineId, std::string preparingStatus) {
+    try {
+        if (StoreChoice::useSqlServer())
+            StoreChoice::sqlServerStoreMissing(sellMssql);
+        (void)sellLineId;
+        (void)preparingStatus;
+        co_return true; // the local schema has no preparing_status column
+    } catch (const std::exception& e) {
+        Log::line("❌ Error updating preparing_status: " + NetworkUtils::describe(e));
+        co_return false;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "api/sell_service.h"
+#include "database/sqlite/sell_sqlite.h"
+#include "helpers/json.h"
+#include "model/sell_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// How screens read and write sales. Every operation picks the store afresh
+// from the store setting; the operations that concern the back office also
+// call the sale REST client. Nothing here throws to the screens.
+class SellController {
+public:
+    // At most 200 undeleted sales, newest first, filtered by what is given;
+    // an empty list on any error.
+    QCoro::Task<std::vector<SellModel>> getSells(std::optional<long long> id = std::nullopt,
+                                                 std::optional<long long> isSuspend = std::nullopt,
+                                                 std::optional<long long> isSync = std::nullopt);
+
+    // Stores a new sale whole (header, lines, payments in one transaction)
+    // and gives its invoice number; none when nothing was stored.
+    QCoro::Task<std::optional<std::string>> insertSell(SellModel sell);
+
+    // The single writes, for the callers that store a sale piece by piece.
+    // Errors only reach the console.
+    QCoro::Task<void> insertProductSell(Json line);
+    QCoro::Task<void> insertPayments(std::vector<Json> payments, long long sellId);
+
+    // Marks the sale unsynchronised, rewrites it, reconciles its lines and,
+    // when the record has payments, replaces them. {"invoice_no",
+    // "existingVariation"} or none.
+    QCoro::Task<std::optional<Json>> updateSell(long long sellId, SellModel sell);
+    // The store's line-update result; an empty map on error.
+    QCoro::Task<Json> updateProductSell(long long sellId, std::vector<Json> lines);
+    QCoro::Task<void> updatePayments(std::vector<Json> payments, long long sellId);
+
+    // Soft-deletes locally, then deletes on the server when the sale reached
+    // it: {"status", "message", "result", "resultApi"}.
+    QCoro::Task<Json> deleteSell(long long sellId);
+
+    // Server first (unless skipped), then the local sale whose online id
+    // matches; false on any failure.
+    QCoro::Task<bool> updateSellShippingStatusController(bool skipServer, std::optional<long long> waiterId,
+                                                         std::string onlineSaleId,
+                                                         std::optional<std::string> shippingStatus);
+
+    // The kitchen state of a line: written by the SQL Server store only (the
+    // local schema has no such column); true unless an error arrives.
+    QCoro::Task<bool> updatePreparingStatus(long long sellLineId, std::string preparingStatus);
+
+    static constexpr const char* neverSyncedMessage =
+        "Error deleting sell: this sale was never synchronised with the server; it was deleted on this terminal only";
+
+private:
+    SellSqlite m_sqlite;
+    SellService m_service;
+};
