@@ -17,7 +17,7 @@ QCoro::Task<Json> CashDrawerService::insertCashDrawer(CashDrawerModel drawer) {
                  {"opening_time", drawer.openingTimeString()}};
     const std::string path = "/connector/api/cash-drawer";
     try {
-        Log::line("📤 Posting cash drawer to API: " + session.baseUrl + path);
+        Log::line("📤 Posting cash drawer to API: " + HttpClient::displayAddress(session.baseUrl + path));
         const HttpResponse response =
             co_await NetworkUtils::sendJson(HttpClient::Method::Post, session, path, std::move(body));
         if (response.status == 201)

@@ -46,7 +46,7 @@ struct Address {
 Address parseAddress(const std::string& url) {
     const auto schemeEnd = url.find("://");
     if (schemeEnd == std::string::npos)
-        throw HttpError("Request failed: \"" + url + "\" is not an absolute http or https address");
+        throw HttpError("Request failed: the address is not an absolute http or https address");
     std::string scheme = url.substr(0, schemeEnd);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
     Address a;
@@ -134,6 +134,18 @@ const char* HttpClient::methodName(Method method) {
         return "DELETE";
     }
     return "GET";
+}
+
+std::string HttpClient::displayAddress(const std::string& url) {
+    const auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        return url;
+    const auto authorityStart = schemeEnd + 3;
+    const auto authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
+    const auto at = url.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+    if (at == std::string::npos || at < authorityStart)
+        return url;
+    return url.substr(0, authorityStart) + url.substr(at + 1);
 }
 
 int HttpClient::inactivityTimeoutMs() {

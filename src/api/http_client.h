@@ -53,4 +53,8 @@ public:
     static int inactivityTimeoutMs();
 
     static const char* methodName(Method method);
+
+    // The address as console lines may show it: any user information
+    // ("user:password@") before the host is left out.
+    static std::string displayAddress(const std::string& url);
 };

@@ -259,7 +259,7 @@ QCoro::Task<Json> RegisterService::report(long long locationId, bool past) {
                              "=true&location_id=" + std::to_string(locationId);
     try {
         if (past)
-            Log::line("📡 Past register request: " + base + path);
+            Log::line("📡 Past register request: " + HttpClient::displayAddress(base + path));
         const HttpResponse response = co_await NetworkUtils::sendJson(Method::Get, session, path);
         const Json answer = NetworkUtils::decodeObject(response.body);
         if (past)

@@ -61,9 +61,24 @@ TEST_F(HttpClientTest, EachMethodReachesTheServerAsFormed) {
 }
 
 TEST_F(HttpClientTest, AddressIsKeptAsWritten) {
-    runTask(HttpClient::send(Method::Get, m_fake.baseUrl() + "//connector/api/sell", {}));
-    ASSERT_EQ(m_fake.requests().size(), 1u);
-    EXPECT_EQ(m_fake.requests()[0].target, "//connector/api/sell");
+    runTask(HttpClient::send(Method::Get, m_fake.baseUrl() + "//connector/api/./sell?q=a b#frag", {}));
+    const std::string withUser = "http://user:pw@127.0.0.1:" + std::to_string(m_fake.port()) + "/x";
+    runTask(HttpClient::send(Method::Get, withUser, {}));
+    ASSERT_EQ(m_fake.requests().size(), 2u);
+    EXPECT_EQ(m_fake.requests()[0].target, "//connector/api/./sell?q=a%20b") << "only unsendable bytes escaped";
+    EXPECT_EQ(m_fake.requests()[1].headers,
+              (FakeHeaders{{"Host", "127.0.0.1:" + std::to_string(m_fake.port())}, {"Connection", "close"}}))
+        << "user information is not sent";
+}
+
+TEST(HttpAddressTest, UserInformationIsNeverShown) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://u:p%40ss@shop.example:81/x?a=b@c", "http://shop.example:81/x?a=b@c"},
+        {"https://shop.example/a@b", "https://shop.example/a@b"},
+        {"/connector/api/sell", "/connector/api/sell"},
+    };
+    for (const auto& [url, shown] : cases)
+        EXPECT_EQ(HttpClient::displayAddress(url), shown) << url;
 }
 
 TEST_F(HttpClientTest, AnyStatusComesBackWithItsBody) {
