@@ -1,0 +1,11 @@
+#include "database/sqlite/brand_sqlite.h"
+
+#include "database/sqlite/reference_sqlite.h"
+
+QCoro::Task<Rows> BrandSqlite::getBrands() {
+    return ReferenceSqlite::read(m_dbHelper, ReferenceTables::brands().info, std::nullopt);
+}
+
+QCoro::Task<long long> BrandSqlite::insertBrand(BrandModel brand) {
+    return ReferenceSqlite::insertRowId(m_dbHelper, ReferenceTables::brands(), std::move(brand));
+}

@@ -1,0 +1,196 @@
+#include "model/read_rules.h"
+
+#include <charconv>
+#include <limits>
+
+namespace ReadRules {
+
+namespace {
+std::string_view trimmed(std::string_view s) {
+    const char* blanks = " \t\n\r\f\v";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+} // namespace
+
+void wrongKind(const char* key, const Json& value, const char* wanted) {
+    throw JsonKindError(std::string("key '") + key + "' is " + value.type_name() + ", not " + wanted);
+}
+
+const Json* present(const Json& object, const char* key) {
+    if (!object.is_object())
+        throw JsonKindError(std::string("expected an object holding '") + key + "'");
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+std::string textForm(const Json* value) {
+    if (!value || value->is_null())
+        return "null";
+    if (value->is_string())
+        return value->get<std::string>();
+    if (value->is_number_float())
+        return JsonUtil::numberText(value->get<double>());
+    return value->dump();
+}
+
+std::optional<double> parseDouble(std::string_view text) {
+    std::string_view s = trimmed(text);
+    if (s == "NaN")
+        return std::numeric_limits<double>::quiet_NaN();
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    if (s.substr(i) == "Infinity")
+        return s[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    // Decimal notation only: digits, an optional fraction and exponent.
+    size_t digits = 0;
+    while (i < s.size() && isDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        size_t expDigits = 0;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    // from_chars: independent of the process locale, which Qt sets from the system.
+    if (s[0] == '+')
+        s.remove_prefix(1);
+    double value = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        const bool negative = s[0] == '-';
+        const bool tiny = s.find("e-") != std::string_view::npos || s.find("E-") != std::string_view::npos;
+        const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        return negative ? -magnitude : magnitude;
+    }
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<long long> parseInt(std::string_view text) {
+    std::string_view s = trimmed(text);
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    if (i == s.size())
+        return std::nullopt;
+    for (size_t j = i; j < s.size(); ++j)
+        if (!isDigit(s[j]))
+            return std::nullopt;
+    if (s[0] == '+')
+        s.remove_prefix(1);
+    long long v = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<DateTime> optDateTime(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        wrongKind(key, *v, "a date text");
+    auto parsed = DateTime::parse(v->get<std::string>());
+    if (!parsed)
+        throw JsonKindError(std::string("key '") + key + "' is no date: " + v->get<std::string>());
+    return parsed;
+}
+
+DateTime dateTime(const Json& object, const char* key) {
+    auto value = optDateTime(object, key);
+    if (!value)
+        throw JsonKindError(std::string("missing required key '") + key + "'");
+    return *value;
+}
+
+std::string textOr(const Json& object, const char* key, const std::string& fallback) {
+    return JsonUtil::optString(object, key).value_or(fallback);
+}
+
+long long intOr(const Json& object, const char* key, long long fallback) {
+    return JsonUtil::optInt(object, key).value_or(fallback);
+}
+
+std::optional<double> optRealStrict(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    return realText(object, key);
+}
+
+double realText(const Json& object, const char* key) {
+    const std::string text = textForm(object, key);
+    const auto parsed = parseDouble(text);
+    if (!parsed)
+        throw JsonKindError(std::string("key '") + key + "' is no number: " + text);
+    return *parsed;
+}
+
+std::optional<bool> optBool(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        wrongKind(key, *v, "a bool");
+    return v->get<bool>();
+}
+
+std::optional<Json> optObject(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_object())
+        wrongKind(key, *v, "an object");
+    return *v;
+}
+
+std::optional<double> optRealLenient(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    return parseDouble(textForm(v));
+}
+
+std::vector<Json> objectList(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    std::vector<Json> out;
+    if (!v)
+        return out;
+    if (!v->is_array())
+        wrongKind(key, *v, "a list");
+    for (const Json& element : *v) {
+        if (!element.is_object())
+            throw JsonKindError(std::string("an element of '") + key + "' is " + element.type_name() +
+                                ", not an object");
+        out.push_back(element);
+    }
+    return out;
+}
+
+Json dateOrNull(const std::optional<DateTime>& value) { return value ? Json(value->toIso8601()) : Json(nullptr); }
+
+} // namespace ReadRules
