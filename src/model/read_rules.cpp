@@ -1,5 +1,7 @@
 #include "model/read_rules.h"
 
+#include "model/record_reading.h"
+
 #include <charconv>
 #include <limits>
 
@@ -89,24 +91,7 @@ std::optional<double> parseDouble(std::string_view text) {
     return value;
 }
 
-std::optional<long long> parseInt(std::string_view text) {
-    std::string_view s = trimmed(text);
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    if (i == s.size())
-        return std::nullopt;
-    for (size_t j = i; j < s.size(); ++j)
-        if (!isDigit(s[j]))
-            return std::nullopt;
-    if (s[0] == '+')
-        s.remove_prefix(1);
-    long long v = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size())
-        return std::nullopt;
-    return v;
-}
+std::optional<long long> parseInt(std::string_view text) { return RecordReading::parseWholeNumber(trimmed(text)); }
 
 std::optional<DateTime> optDateTime(const Json& object, const char* key) {
     const Json* v = present(object, key);
