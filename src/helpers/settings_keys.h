@@ -71,5 +71,9 @@ inline constexpr int printerConnectTimeoutSecondsDefault = 10;
 // Endpoint of the push-notification service ("wss://host/path"), set per
 // deployment; the push socket stays unconnected while it is unset.
 inline constexpr const char* pushNotificationUrl = "pushNotificationUrl";
+// Base address of the address-lookup service ("https://host"), below which
+// lie api.php (zones, streets, buildings) and websocket_push_notification.php
+// (push acknowledgements); set per deployment, lookups fail while it is unset.
+inline constexpr const char* addressLookupHost = "addressLookupHost";
 
 } // namespace SettingsKeys

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "helpers/json.h"
+#include "model/combo_variation_model.h"
+#include "model/product_location_model.h"
+#include "model/product_model.h"
+#include "model/variation_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The catalogue as the back office gives it, split into the four record lists
+// the stores keep. Each list keeps the server's order: the entries of the
+// first product before those of the second.
+struct CatalogueLists {
+    std::vector<ProductModel> product;
+    std::vector<ProductLocationModel> productLocation;
+    std::vector<VariationModel> variation;
+    std::vector<ComboVariationModel> comboVariation;
+};
+
+// The back office's products: the catalogue download, the back office's
+// paged list and quick search, and creating and editing products on the
+// server. Search texts go out percent-encoded as URI components.
+class ProductService {
+public:
+    // The whole catalogue, or the one product. Throws "Error fetching
+    // products: " + the cause.
+    QCoro::Task<CatalogueLists> fetchProducts(std::optional<long long> productId = std::nullopt);
+
+    // At most five products matching the search text, as the server answers
+    // them. Throws "❌ Failed to load products: " + status.
+    QCoro::Task<Json> fetchProductsRaw(std::string search);
+
+    // Creates the product; the server's answer (its "product_id" names the
+    // new product). Throws "Error adding product: " + the cause.
+    QCoro::Task<Json> addProduct(Json product);
+
+    // Edits the product on the server, then brings the stored copy in line
+    // (name, SKU and, for a single product, its prices); the status map of
+    // that local update. Throws "Error updating product: " + the cause.
+    QCoro::Task<Json> editProduct(long long productId, Json product);
+
+    // The catalogue lists of one product-list answer (an object).
+    static CatalogueLists splitCatalogue(Json& answer);
+    // The product update map of a successful edit's answer.
+    static Json productUpdateMap(const Json& answer);
+};

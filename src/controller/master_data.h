@@ -1,0 +1,89 @@
+#pragma once
+
+#include "controller/download_result.h"
+#include "database/database.h"
+#include "helpers/json.h"
+#include "helpers/log.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the master-data controllers share: turning store answers into
+// records, status maps from row ids, and the download loop.
+namespace MasterData {
+
+// The text of a SQL Server read decoded as a JSON list; on any failure the
+// console line `errorLine` + the error, and an empty list.
+Json parseList(const std::string& text, const char* errorLine = "❌ Error parsing JSON: ");
+
+template <typename Record> std::vector<Record> fromRows(const Rows& rows, Record (*read)(const Json&)) {
+    std::vector<Record> out;
+    out.reserve(rows.size());
+    for (const Json& row : rows)
+        out.push_back(read(row));
+    return out;
+}
+
+// A SQL Server read: the empty text is no rows; each element must be an object.
+template <typename Record>
+std::vector<Record> fromText(const std::string& text, Record (*read)(const Json&),
+                             const char* errorLine = "❌ Error parsing JSON: ") {
+    std::vector<Record> out;
+    if (text.empty())
+        return out;
+    const Json list = parseList(text, errorLine);
+    out.reserve(list.size());
+    for (const Json& element : list) {
+        if (!element.is_object())
+            throw JsonKindError(std::string("a stored row is ") + element.type_name() + ", not an object");
+        out.push_back(read(element));
+    }
+    return out;
+}
+
+// {"status": "success", "message": ...} for a row id other than 0, else the
+// error map with the failure text.
+Json statusFromRowId(long long rowId, const char* success, const char* failure);
+
+bool isSuccess(const Json& status);
+
+// The download of one kind: console "📡 Fetching <kind> from API...", the
+// fetch, every record written in turn (each awaited; `describe`, when set,
+// gives a console line before each write), "✅ Successfully stored <n>
+// <kind>." with the fetched count. Whatever is thrown ends it with "❌ Error
+// fetching online <kind>: " + the error; the records written before stay.
+// Never throws.
+template <typename Record>
+QCoro::Task<DownloadResult> download(std::string kind, std::function<QCoro::Task<std::vector<Record>>()> fetch,
+                                     std::function<QCoro::Task<Json>(Record)> add,
+                                     std::function<std::string(const Record&)> describe = {}) {
+    DownloadResult result;
+    std::optional<std::string> failure;
+    try {
+        Log::line("📡 Fetching " + kind + " from API...");
+        QCoro::Task<std::vector<Record>> fetching = fetch();
+        std::vector<Record> records = co_await std::move(fetching);
+        result.fetched = static_cast<long long>(records.size());
+        for (Record& record : records) {
+            if (describe)
+                Log::line(describe(record));
+            QCoro::Task<Json> writing = add(std::move(record));
+            const Json status = co_await std::move(writing);
+            if (isSuccess(status))
+                ++result.stored;
+        }
+        Log::line("✅ Successfully stored " + std::to_string(result.fetched) + " " + kind + ".");
+    } catch (const std::exception& e) {
+        failure = JsonUtil::exceptionText(e);
+    }
+    if (failure) {
+        Log::line("❌ Error fetching online " + kind + ": " + *failure);
+        result.error = std::move(failure);
+    }
+    co_return result;
+}
+
+} // namespace MasterData

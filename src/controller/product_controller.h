@@ -1,0 +1,86 @@
+#pragma once
+
+#include "api/product_service.h"
+#include "controller/download_result.h"
+#include "database/sqlite/combo_variation_sqlite.h"
+#include "database/sqlite/product_location_sqlite.h"
+#include "database/sqlite/product_sqlite.h"
+#include "database/sqlite/variation_sqlite.h"
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A variation with its product, for the tickets.
+struct ProductWithVariation {
+    ProductModel product;
+    VariationModel variation;
+};
+
+// The one door to the product catalogue: products, variations, combo
+// components and product-location links, read from and written to the store
+// that selectedServer names at each call, and copied from the back office.
+class ProductController {
+public:
+    // Active, sellable products of the selected location, by name; only the
+    // one product when an id is given, at most `limit` when given. Empty on a
+    // store error.
+    QCoro::Task<std::vector<ProductModel>> getProducts(std::optional<long long> limit = std::nullopt,
+                                                       std::optional<long long> productId = std::nullopt);
+    // By variation id when given, else by product id, else by sub-SKU; no
+    // store is asked when none is given.
+    QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId = std::nullopt,
+                                                           std::optional<std::string> subSku = std::nullopt,
+                                                           std::optional<long long> variationId = std::nullopt);
+    QCoro::Task<std::vector<ProductModel>> searchProducts(std::optional<long long> brandId,
+                                                          std::optional<long long> categoryId, std::string query);
+    QCoro::Task<std::vector<ComboVariationModel>> getComboVariations();
+    QCoro::Task<std::vector<ProductLocationModel>> getProductLocations();
+    // None when the variation is unknown or its product is not listed (inactive,
+    // not for selling or not at the selected location).
+    QCoro::Task<std::optional<ProductWithVariation>> getProductAndVariationByVariationId(long long variationId);
+
+    // Downloads the whole catalogue (or the one product) and stores it as
+    // the four lists in order. Never throws: the result says what happened.
+    QCoro::Task<DownloadResult> getOnlineProducts(std::optional<long long> productId = std::nullopt);
+    // The whole catalogue as fetched, nothing stored; empty lists on a failure.
+    QCoro::Task<CatalogueLists> fetchOnlineProducts();
+    // Stores fetched lists as getOnlineProducts does: products, links,
+    // variations, combo components, each write awaited. A link refused
+    // because its joined id is taken by another pair is skipped and logged;
+    // any other refusal ends the storing (the result carries it).
+    QCoro::Task<DownloadResult> storeCatalogue(CatalogueLists lists);
+
+    // Status maps; the local store's errors (a stored id among them) throw.
+    QCoro::Task<Json> addProduct(ProductModel product);
+    QCoro::Task<Json> addVariation(VariationModel variation);
+    QCoro::Task<Json> addComboVariation(ComboVariationModel combo);
+    QCoro::Task<Json> addProductLocation(ProductLocationModel link);
+
+    QCoro::Task<bool> updateKitchenId(long long productId, long long kitchenId);
+    // The product update map of an edit made on the server.
+    QCoro::Task<Json> update(Json productUpdate);
+
+    // What the stores write for a product: 30 keys, flags as 1 or 0, the
+    // Arabic name (custom field 1) as base64 of its UTF-8 bytes.
+    static Json productRowMap(const ProductModel& product);
+    static Json variationMap(const VariationModel& variation);
+    static Json comboMap(const ComboVariationModel& combo);
+
+private:
+    // The four lists in order, counting into `result`; throws at the first
+    // refusal that is not a colliding link id.
+    QCoro::Task<void> storeInto(CatalogueLists& lists, DownloadResult& result);
+
+    // SQL Server stores of the catalogue are not in the tree yet: until they
+    // are, the SQL Server branch answers as those stores answer without a
+    // connection (no rows) and refuses writes (StoreChoice seam).
+    ProductSqlite m_productSqlite;
+    ProductLocationSqlite m_productLocationSqlite;
+    VariationSqlite m_variationSqlite;
+    ComboVariationSqlite m_comboVariationSqlite;
+    ProductService m_service;
+};
