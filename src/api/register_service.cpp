@@ -3,9 +3,8 @@
 #include "api/http_client.h"
 #include "api/network_utils.h"
 #include "helpers/log.h"
+#include "model/register_model.h"
 
-#include <charconv>
-#include <cmath>
 #include <stdexcept>
 
 using Method = HttpClient::Method;
@@ -36,35 +35,7 @@ struct ReportKey {
 
 } // namespace
 
-double RegisterService::lenientNumber(const Json& value) {
-    if (value.is_null())
-        return 0;
-    std::string text;
-    if (value.is_string())
-        text = value.get<std::string>();
-    else if (value.is_number_integer())
-        text = std::to_string(value.get<long long>());
-    else if (value.is_number())
-        text = JsonUtil::numberText(value.get<double>());
-    else
-        return 0;
-    std::string digits;
-    for (const char c : text)
-        if (c != ',')
-            digits += c;
-    const auto first = digits.find_first_not_of(" \t");
-    const auto last = digits.find_last_not_of(" \t");
-    if (first == std::string::npos)
-        return 0;
-    digits = digits.substr(first, last - first + 1);
-    if (!digits.empty() && digits[0] == '+')
-        digits.erase(0, 1);
-    double number = 0;
-    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (res.ec != std::errc() || res.ptr != digits.data() + digits.size() || !std::isfinite(number))
-        return 0;
-    return number;
-}
+double RegisterService::lenientNumber(const Json& value) { return RegisterModel::_toDouble(&value).value_or(0); }
 
 Json RegisterService::buildReport(const Json& answer, bool past) {
     if (!answer.is_object())
