@@ -13,7 +13,7 @@ PACKAGES=(
   unixodbc-dev tdsodbc
   fonts-noto-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openssl
+  xvfb openssl dbus-daemon
 )
 
 missing=()

@@ -1,38 +1,16 @@
-#include "database/database_helper.h"
-#include "helpers/app_paths.h"
-#include "helpers/log.h"
-#include "helpers/settings.h"
-#include "helpers/settings_keys.h"
-#include "screens/app_navigator.h"
-#include "screens/home_widget/home_screen.h"
+#include "screens/app_start.h"
+#include "screens/app_theme.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
-#include <QCoro/QCoroTask>
-
 namespace {
-QCoro::Task<void> start(QMainWindow* window) {
-    const std::string server = Settings::instance().getString(SettingsKeys::selectedServer, "");
-    if (server != SettingsKeys::sqlServerValue) {
-        try {
-            co_await DatabaseHelper::instance().database();
-        } catch (const std::exception& e) {
-            const std::string path = AppPaths::file(DatabaseHelper::fileName);
-            Log::line(std::string("❌ The database cannot be opened: ") + path + ": " + e.what());
-            QMessageBox::critical(window, QObject::tr("Database"),
-                                  QObject::tr("The database %1 cannot be opened:\n%2")
-                                      .arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
-            QApplication::exit(1);
-            co_return;
-        }
-    }
-    auto* navigator = new AppNavigator(window);
-    window->setCentralWidget(navigator);
-    navigator->push(Route{RouteNames::homeScreen, nullptr});
+QCoro::Task<void> run(QStringList arguments) {
+    QWidget* window = co_await AppStart::start(std::move(arguments));
+    // A customer window started on its own is shown by nobody else.
+    if (window && !window->isVisible())
+        window->show();
 }
 } // namespace
 
@@ -40,12 +18,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("quorbelpos");
     QApplication::setApplicationName("quorbelpos");
-    HomeScreen::registerRoute();
+    AppTheme::apply(app);
+    AppStart::registerRoutes();
 
-    QMainWindow window;
-    window.setWindowTitle("QuorbelPOS");
-    window.resize(1280, 800);
-    window.show();
-    QTimer::singleShot(0, &window, [&window] { start(&window); });
+    const QStringList arguments = QApplication::arguments().mid(1);
+    QTimer::singleShot(0, &app, [arguments] { run(arguments); });
     return app.exec();
 }

@@ -13,6 +13,11 @@ struct Route {
 namespace RouteNames {
 // The sales screen; its argument is the order edit map, or null for a new sale.
 inline constexpr const char* homeScreen = "HomeScreen";
+inline constexpr const char* loginScreen = "LoginScreen";
+inline constexpr const char* settingsScreen = "SettingsScreen";
+// The kitchen display; its argument is {"title", "message"} of a received
+// waiter notification, or null.
+inline constexpr const char* kitchenDisplayPage = "KitchenDisplayPage";
 } // namespace RouteNames
 
 // The navigator as the non-GUI code sees it: a stack of screens.

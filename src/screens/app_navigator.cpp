@@ -4,9 +4,20 @@
 
 #include <QLabel>
 
-AppNavigator::AppNavigator(QWidget* parent) : QStackedWidget(parent) { navigatorKey().attach(this); }
+AppNavigator::AppNavigator(QWidget* parent) : AppNavigator(navigatorKey(), parent) {}
 
-AppNavigator::~AppNavigator() { navigatorKey().detach(this); }
+AppNavigator::AppNavigator(NavigatorKey& key, QWidget* parent) : QStackedWidget(parent), m_key(&key) {
+    m_key->attach(this);
+}
+
+AppNavigator::~AppNavigator() { m_key->detach(this); }
+
+AppNavigator* AppNavigator::of(const QWidget* screen) {
+    for (QWidget* w = screen ? screen->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* navigator = qobject_cast<AppNavigator*>(w))
+            return navigator;
+    return nullptr;
+}
 
 std::map<std::string, AppNavigator::Factory>& AppNavigator::factories() {
     static std::map<std::string, Factory> map;

@@ -14,8 +14,14 @@ class AppNavigator : public QStackedWidget, public NavigatorState {
 public:
     using Factory = std::function<QWidget*(const Json& arguments)>;
 
+    // A navigator on the application's global key.
     explicit AppNavigator(QWidget* parent = nullptr);
+    // A navigator on a key of its own (a second window keeps its own).
+    AppNavigator(NavigatorKey& key, QWidget* parent);
     ~AppNavigator() override;
+
+    // The navigator that shows the given screen (its nearest ancestor).
+    static AppNavigator* of(const QWidget* screen);
 
     static void registerRoute(const std::string& name, Factory factory);
 
@@ -30,5 +36,7 @@ public:
 
 private:
     QWidget* build(const Route& route);
+
+    NavigatorKey* m_key;
     static std::map<std::string, Factory>& factories();
 };

@@ -1,0 +1,6 @@
+#include "helpers/messenger_key.h"
+
+MessengerKey& messengerKey() {
+    static MessengerKey key;
+    return key;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+// The message bar as code without widgets sees it: a transient line of text at
+// the foot of the window.
+class MessengerState {
+public:
+    virtual ~MessengerState() = default;
+    // Shows the text for the given time (the default duration when 0 or less),
+    // replacing a message still shown.
+    virtual void showMessage(const std::string& text, int durationMs = 0) = 0;
+};
+
+// The main window's one message-bar key: the application root hands its
+// message bar to it; screens and the push-socket handling read it.
+class MessengerKey {
+public:
+    MessengerState* currentState() const { return m_state; }
+    void attach(MessengerState* state) { m_state = state; }
+    void detach(MessengerState* state) {
+        if (m_state == state)
+            m_state = nullptr;
+    }
+
+private:
+    MessengerState* m_state = nullptr;
+};
+
+MessengerKey& messengerKey();

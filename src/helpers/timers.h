@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+// The waits the program's screens run on. Their durations live in one place so
+// that tests (and a demo) can shorten them, and every one-shot wait goes
+// through one scheduler so that tests can drive them with a fake clock.
+namespace Timers {
+
+struct Durations {
+    int splashMs = 4000;                // splash screen before the login screen
+    int customerWindowDelayMs = 10000; // from start-up to the customer window
+    int pressGuardMs = 200;             // a second button press within this is ignored
+    int buttonLoadingMs = 100;          // loading look of a pressed button
+    int messageBarMs = 4000;            // default time a message bar stays
+};
+
+// The durations in force (mutable, for tests).
+Durations& durations();
+
+// Runs the scheduled function when the time is up, unless the context object
+// is gone by then.
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+    virtual void singleShot(int ms, QObject* context, std::function<void()> fn) = 0;
+};
+
+// Schedules through the installed scheduler (Qt's timers unless a test
+// installed another).
+void singleShot(int ms, QObject* context, std::function<void()> fn);
+
+// Installs a scheduler for the process; nullptr restores Qt's timers.
+void setScheduler(Scheduler* scheduler);
+
+} // namespace Timers

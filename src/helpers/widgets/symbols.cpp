@@ -1,0 +1,77 @@
+#include "helpers/widgets/symbols.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+void drawSymbol(QPainter& p, Symbol symbol, qreal s) {
+    const qreal w = s / 12.0; // stroke width
+    p.setPen(QPen(p.pen().color(), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (symbol) {
+    case Symbol::person:
+        p.drawEllipse(QRectF(s * 0.35, s * 0.12, s * 0.30, s * 0.30));
+        p.drawArc(QRectF(s * 0.18, s * 0.50, s * 0.64, s * 0.70), 0, 180 * 16);
+        break;
+    case Symbol::lock:
+        p.drawRoundedRect(QRectF(s * 0.2, s * 0.45, s * 0.6, s * 0.43), w, w);
+        p.drawArc(QRectF(s * 0.32, s * 0.15, s * 0.36, s * 0.6), 0, 180 * 16);
+        p.drawPoint(QPointF(s * 0.5, s * 0.66));
+        break;
+    case Symbol::gear: {
+        const QPointF c(s / 2, s / 2);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * s * 0.28,
+                       c + QPointF(std::cos(a), std::sin(a)) * s * 0.42);
+        }
+        p.drawEllipse(c, s * 0.28, s * 0.28);
+        p.drawEllipse(c, s * 0.1, s * 0.1);
+        break;
+    }
+    case Symbol::plus:
+        p.drawLine(QPointF(s * 0.5, s * 0.2), QPointF(s * 0.5, s * 0.8));
+        p.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));
+        break;
+    case Symbol::eye:
+    case Symbol::eyeOff: {
+        QPainterPath eye;
+        eye.moveTo(s * 0.08, s * 0.5);
+        eye.quadTo(s * 0.5, s * 0.1, s * 0.92, s * 0.5);
+        eye.quadTo(s * 0.5, s * 0.9, s * 0.08, s * 0.5);
+        p.drawPath(eye);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.12, s * 0.12);
+        if (symbol == Symbol::eyeOff)
+            p.drawLine(QPointF(s * 0.15, s * 0.15), QPointF(s * 0.85, s * 0.85));
+        break;
+    }
+    }
+}
+
+} // namespace
+
+namespace Symbols {
+
+QIcon icon(Symbol symbol, const QColor& color, int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(color);
+    drawSymbol(p, symbol, side);
+    p.end();
+    return QIcon(pixmap);
+}
+
+QPixmap tinted(const QIcon& icon, const QColor& color, int side, qreal devicePixelRatio) {
+    QPixmap pixmap = icon.pixmap(QSize(side, side), devicePixelRatio);
+    QPainter p(&pixmap);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(pixmap.rect(), color);
+    p.end();
+    return pixmap;
+}
+
+} // namespace Symbols

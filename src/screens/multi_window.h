@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A secondary window made by MultiWindow.
+class WindowController {
+public:
+    WindowController() = default;
+    WindowController(int windowId, QWidget* window) : m_windowId(windowId), m_window(window) {}
+
+    int windowId() const { return m_windowId; }
+    QWidget* window() const { return m_window; }
+
+    // Left, top, width and height of the window's content.
+    QCoro::Task<void> setFrame(QRect frame);
+    QCoro::Task<void> show();
+
+private:
+    int m_windowId = 0;
+    QPointer<QWidget> m_window;
+};
+
+// Our layer for secondary windows: a window is a second top-level window of
+// this process, started as the program is started with the arguments
+// "multi_window", its id and a JSON text.
+class MultiWindow {
+public:
+    // Builds the window for those arguments (the customer-display application).
+    using Launcher = std::function<QCoro::Task<QWidget*>(QStringList arguments)>;
+    static void setLauncher(Launcher launcher);
+
+    // Ids of the secondary windows still open, in the order they were made.
+    static QCoro::Task<std::vector<int>> getAllSubWindowIds();
+    static QCoro::Task<WindowController> createWindow(std::string argumentsJson);
+    // The controller of an open window (an empty one when there is none).
+    static WindowController fromWindowId(int windowId);
+    // The frame last asked for a window (the desktop may move it a little to
+    // keep its title on the screen).
+    static std::optional<QRect> requestedFrame(int windowId);
+
+    // Closes every secondary window and starts the ids again at 1 (tests).
+    static void closeAll();
+};

@@ -1,0 +1,16 @@
+#include "screens/notification/notification_helper.h"
+
+NotificationHelper::NotificationHelper(DesktopNotifications& notifications, QObject* parent)
+    : QObject(parent), m_notifications(notifications) {}
+
+QCoro::Task<void> NotificationHelper::init(Arrival onArrival) {
+    m_onArrival = std::move(onArrival);
+    DesktopNotifications::Identity identity{"Quorbel POS", "com.quorbel.pos", "{d25f3ed2-c91b-4f6c-b2e1-66f4b88e12bc}"};
+    co_await m_notifications.initialize(identity, nullptr);
+}
+
+QCoro::Task<void> NotificationHelper::showNotification(std::string message, std::string title) {
+    co_await m_notifications.show(0, title, message);
+    if (m_onArrival)
+        m_onArrival(title, message);
+}

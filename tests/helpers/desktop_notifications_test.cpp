@@ -1,0 +1,114 @@
+#include "helpers/desktop_notifications.h"
+#include "pos_test.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVariantMap>
+
+namespace {
+
+// The notification service as the desktop offers it, on a private bus.
+class FakeNotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList received; // app name | replaces id | summary | body
+    uint nextId = 41;
+
+public slots:
+    uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap&, int) {
+        received << QStringLiteral("%1|%2|%3|%4").arg(appName).arg(replacesId).arg(summary, body);
+        return ++nextId;
+    }
+};
+
+class PrivateBus {
+public:
+    PrivateBus() {
+        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+        if (daemon.isEmpty())
+            return;
+        m_process.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address"});
+        if (!m_process.waitForReadyRead(5000))
+            return;
+        m_address = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        QDBusConnection::disconnectFromBus("pos-test-client");
+        QDBusConnection::disconnectFromBus("pos-test-service");
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    bool ok() const { return !m_address.isEmpty(); }
+    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(m_address, name); }
+
+private:
+    QProcess m_process;
+    QString m_address;
+};
+
+} // namespace
+
+class DesktopNotificationsTest : public PosTest {};
+
+TEST_F(DesktopNotificationsTest, WithoutABusAToastIsAConsoleLine) {
+    LogCapture log;
+    DesktopNotifications notifications(QDBusConnection(QStringLiteral("never-connected")));
+    runTask(notifications.initialize({"Quorbel POS", "com.quorbel.pos", "{guid}"}, nullptr));
+    runTask(notifications.show(0, "Table 4", "Order ready"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("Table 4: Order ready"), std::string::npos) << log.all();
+}
+
+TEST_F(DesktopNotificationsTest, ToastsGoToTheServiceAndATapReachesTheHandler) {
+    PrivateBus bus;
+    if (!bus.ok())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QDBusConnection serviceBus = bus.connect("pos-test-service");
+    FakeNotificationService service;
+    ASSERT_TRUE(serviceBus.registerService("org.freedesktop.Notifications"));
+    ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/Notifications", &service, QDBusConnection::ExportAllSlots));
+
+    LogCapture log;
+    DesktopNotifications notifications(bus.connect("pos-test-client"));
+    std::vector<std::string> taps;
+    runTask(notifications.initialize({"quorbelpos", "com.example.quorbelpos", "guid"},
+                                     [&taps](const std::string& payload) { taps.push_back(payload); }));
+    // A later initialisation without a handler keeps the first one.
+    runTask(notifications.initialize({"Quorbel POS", "com.quorbel.pos", "guid"}, nullptr));
+    runTask(notifications.show(0, "Kitchen", "Table 4 is ready", std::string("order-17")));
+    runTask(notifications.show(0, "Waiter", "Come here"));
+    ASSERT_EQ(service.received, (QStringList{"Quorbel POS|0|Kitchen|Table 4 is ready", "Quorbel POS|0|Waiter|Come here"}));
+    EXPECT_TRUE(log.lines().empty()) << log.all();
+
+    auto click = [&serviceBus](uint id) {
+        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                         "org.freedesktop.Notifications", "ActionInvoked");
+        signal << id << QStringLiteral("default");
+        serviceBus.send(signal);
+    };
+    click(42);
+    click(43);
+    click(7); // another program's toast
+    QTRY_COMPARE_WITH_TIMEOUT(taps.size(), size_t(2), 5000);
+    EXPECT_EQ(taps, (std::vector<std::string>{"order-17", "null"}));
+    QTest::qWait(100);
+    EXPECT_EQ(taps.size(), 2u);
+}
+
+TEST_F(DesktopNotificationsTest, ABusWithoutTheServiceFallsBackToTheConsole) {
+    PrivateBus bus;
+    if (!bus.ok())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    LogCapture log;
+    DesktopNotifications notifications(bus.connect("pos-test-client"));
+    runTask(notifications.initialize({"quorbelpos", "x", "y"}, nullptr));
+    runTask(notifications.show(0, "Kitchen", "Table 4 is ready"));
+    EXPECT_TRUE(log.contains("Kitchen: Table 4 is ready")) << log.all();
+}
+
+#include "desktop_notifications_test.moc"

@@ -1,0 +1,138 @@
+#include "database/database_helper.h"
+#include "helpers/app_paths.h"
+#include "helpers/language.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "screens/app_navigator.h"
+#include "screens/app_start.h"
+#include "screens/login_screen.h"
+#include "screens/main_window_app.h"
+#include "screens/my_app.h"
+#include "screens/splash_screen.h"
+#include "screens/sub_window_app.h"
+#include "screens/sub_window_screen.h"
+#include "shell_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+class AppStartTest : public ShellTest {
+protected:
+    QWidget* start(QStringList arguments) { return own(runTask(AppStart::start(std::move(arguments)))); }
+    bool databaseFileExists() const { return QFileInfo::exists(QString::fromStdString(AppPaths::file(DatabaseHelper::fileName))); }
+};
+
+TEST_F(AppStartTest, TheMainWindowOpensTheStoreThenShowsTheSplashForFourSecondsThenTheLogin) {
+    Settings::instance().setString(SettingsKeys::language, "Arabic");
+    auto* window = qobject_cast<MainWindowApp*>(start({}));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(currentLanguage().code(), "ar");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(databaseFileExists());
+    EXPECT_EQ(Settings::instance().getString(SettingsKeys::dbPath), AppPaths::file(DatabaseHelper::fileName));
+
+    AppNavigator* navigator = window->root()->navigator();
+    EXPECT_TRUE(qobject_cast<SplashScreen*>(navigator->top()));
+    m_timers->advance(3999);
+    EXPECT_TRUE(qobject_cast<SplashScreen*>(navigator->top())) << "the splash stays its four seconds";
+    m_timers->advance(1);
+    auto* login = qobject_cast<LoginScreen*>(navigator->top());
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(navigator->depth(), 1) << "the login replaces the splash";
+    EXPECT_FALSE(login->isLoading()) << "no saved login: the form";
+}
+
+TEST_F(AppStartTest, ArgumentsOtherThanMultiWindowStartTheMainWindow) {
+    EXPECT_TRUE(qobject_cast<MainWindowApp*>(start({"--fullscreen"})));
+}
+
+TEST_F(AppStartTest, TheSqlServerStoreIsConnectedOnlyWithAddressPortAndDatabase) {
+    struct Case {
+        const char* name;
+        std::string address;
+        std::optional<std::string> port; // unset counts as 1433
+        std::string database;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"all set", "10.0.0.5", std::nullopt, "pos", true},
+        {"port saved", "10.0.0.5", "1500", "pos", true},
+        {"no address", "", "1433", "pos", false},
+        {"port saved empty", "10.0.0.5", "", "pos", false},
+        {"no database", "10.0.0.5", "1433", "", false},
+    };
+    for (const auto& c : cases) {
+        auto& s = Settings::instance();
+        s.setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+        s.setString(SettingsKeys::serverIpAddress, c.address);
+        if (c.port)
+            s.setString(SettingsKeys::serverPort, *c.port);
+        else
+            s.remove(SettingsKeys::serverPort);
+        s.setString(SettingsKeys::serverDatabaseName, c.database);
+
+        int connects = 0;
+        bool shownBeforeConnect = false;
+        bool rootBeforeConnect = true;
+        AppStart::setSqlServerConnect([&]() -> QCoro::Task<void> {
+            ++connects;
+            for (auto* w : openWindows<MainWindowApp>()) {
+                shownBeforeConnect = w->windowState() & Qt::WindowFullScreen;
+                rootBeforeConnect = w->root() != nullptr;
+            }
+            return [](int) -> QCoro::Task<void> { co_return; }(0);
+        });
+        auto* window = qobject_cast<MainWindowApp*>(start({}));
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_EQ(connects, c.connects ? 1 : 0) << c.name;
+        if (c.connects) {
+            EXPECT_TRUE(shownBeforeConnect) << c.name << ": the window is up before the store";
+            EXPECT_FALSE(rootBeforeConnect) << c.name << ": the first screen comes after the store";
+        }
+        EXPECT_NE(window->root(), nullptr) << c.name << ": the program starts either way";
+        EXPECT_FALSE(databaseFileExists()) << c.name << ": no local store is opened";
+        delete window;
+    }
+}
+
+TEST_F(AppStartTest, AStoreThatCannotBeOpenedShowsWhyInsteadOfHanging) {
+    LogCapture log;
+    // A folder where the database file should be.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(AppPaths::file(DatabaseHelper::fileName))));
+    QWidget* shown = start({});
+    auto* box = qobject_cast<QMessageBox*>(shown);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains(QString::fromStdString(AppPaths::file(DatabaseHelper::fileName)))) << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains("Reason: ")) << box->text().toStdString();
+    FakeTimers::settle();
+    EXPECT_TRUE(openWindows<MainWindowApp>().empty()) << "no window without its first screen";
+    EXPECT_TRUE(log.contains("❌ The database cannot be opened: "));
+}
+
+TEST_F(AppStartTest, MultiWindowArgumentsStartTheCustomerDisplayWithoutAStore) {
+    struct Case {
+        QStringList arguments;
+        int windowId;
+        Json expectedArguments;
+    };
+    const Case cases[] = {
+        {{"multi_window", "7", ""}, 7, Json::object()},
+        {{"multi_window", "2"}, 2, Json::object()},
+        {{"multi_window", "3", R"({"args1":"Sub window","args2":100})"}, 3, Json{{"args1", "Sub window"}, {"args2", 100}}},
+        {{"multi_window", "4", "not json"}, 4, Json::object()},
+    };
+    for (const auto& c : cases) {
+        auto* window = qobject_cast<SubWindowApp*>(start(c.arguments));
+        ASSERT_NE(window, nullptr) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(window->windowId(), c.windowId);
+        EXPECT_EQ(window->arguments(), c.expectedArguments);
+        EXPECT_TRUE(qobject_cast<SubWindowScreen*>(window->root()->navigator()->top()));
+        m_timers->advance(5000);
+        EXPECT_TRUE(qobject_cast<SubWindowScreen*>(window->root()->navigator()->top())) << "no splash, no login";
+        EXPECT_FALSE(databaseFileExists());
+        EXPECT_TRUE(openWindows<MainWindowApp>().empty());
+    }
+}

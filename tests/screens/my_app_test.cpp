@@ -1,0 +1,158 @@
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "helpers/widgets/message_bar.h"
+#include "screens/app_navigator.h"
+#include "screens/multi_window.h"
+#include "screens/my_app.h"
+#include "screens/login_screen.h"
+#include "screens/sub_window_app.h"
+#include "screens/sub_window_screen.h"
+#include "shell_fixture.h"
+
+#include <QLabel>
+
+#include <stdexcept>
+
+class MyAppTest : public ShellTest {
+protected:
+    MyApp* root() {
+        auto* app = own(new MyApp());
+        app->resize(1024, 768);
+        app->show();
+        return app;
+    }
+    std::vector<int> subWindowIds() { return runTask(MultiWindow::getAllSubWindowIds()); }
+};
+
+TEST_F(MyAppTest, TheCustomerWindowComesOnceTenSecondsAfterStartAtTheSavedFrame) {
+    LogCapture log;
+    auto& s = Settings::instance();
+    s.setBool(SettingsKeys::showSubWindow, true);
+    s.setDouble(SettingsKeys::offsetX, 1920);
+    s.setDouble(SettingsKeys::offsetY, 10);
+    s.setDouble(SettingsKeys::width, 1024);
+    s.setDouble(SettingsKeys::height, 600);
+    root();
+    m_timers->advance(9999);
+    EXPECT_TRUE(subWindowIds().empty());
+    m_timers->advance(1);
+    ASSERT_EQ(subWindowIds(), std::vector<int>{1});
+    auto* customer = qobject_cast<SubWindowApp*>(MultiWindow::fromWindowId(1).window());
+    ASSERT_NE(customer, nullptr);
+    EXPECT_TRUE(customer->isVisible());
+    EXPECT_EQ(MultiWindow::requestedFrame(1), QRect(1920, 10, 1024, 600));
+    EXPECT_EQ(customer->size(), QSize(1024, 600));
+    EXPECT_EQ(customer->arguments(),
+              (Json{{"args1", "Sub window"}, {"args2", 100}, {"args3", true}, {"business", "business_test"}}));
+    EXPECT_TRUE(qobject_cast<SubWindowScreen*>(customer->root()->navigator()->top()));
+    EXPECT_EQ(s.getInt(SettingsKeys::subWindowId), 1);
+
+    // The customer window's own root start runs as well and finds itself.
+    m_timers->advance(10000);
+    EXPECT_EQ(subWindowIds(), std::vector<int>{1});
+    EXPECT_TRUE(log.contains("Sub-window already exists with IDs: [1]")) << log.all();
+}
+
+TEST_F(MyAppTest, TheFrameDefaultsWhenNothingIsSaved) {
+    Settings::instance().setBool(SettingsKeys::showSubWindow, true);
+    root();
+    m_timers->advance(10000);
+    auto* customer = MultiWindow::fromWindowId(1).window();
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(MultiWindow::requestedFrame(1), QRect(1000, 0, 800, 800));
+    EXPECT_EQ(customer->size(), QSize(800, 800));
+}
+
+TEST_F(MyAppTest, NoCustomerWindowUnlessAskedFor) {
+    for (const std::optional<bool> show : {std::optional<bool>(), std::optional<bool>(false)}) {
+        auto& s = Settings::instance();
+        s.setInt(SettingsKeys::subWindowId, 5);
+        if (show)
+            s.setBool(SettingsKeys::showSubWindow, *show);
+        root();
+        EXPECT_EQ(s.getInt(SettingsKeys::subWindowId), 0);
+        m_timers->advance(60000);
+        EXPECT_TRUE(subWindowIds().empty());
+    }
+}
+
+TEST_F(MyAppTest, AnExistingWindowIsNamedAndNotDoubled) {
+    LogCapture log;
+    Settings::instance().setBool(SettingsKeys::showSubWindow, true);
+    runTask(MultiWindow::createWindow("{}"));
+    runTask(MultiWindow::createWindow("{}"));
+    root();
+    m_timers->advance(10000);
+    EXPECT_EQ(subWindowIds(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(log.contains("Sub-window already exists with IDs: [1, 2]")) << log.all();
+
+    // A window closed by the user leaves the list.
+    MultiWindow::fromWindowId(1).window()->close();
+    FakeTimers::settle();
+    EXPECT_EQ(subWindowIds(), std::vector<int>{2});
+}
+
+TEST_F(MyAppTest, AWindowThatCannotBeMadeIsOnlyLogged) {
+    LogCapture log;
+    Settings::instance().setBool(SettingsKeys::showSubWindow, true);
+    MultiWindow::setLauncher([](QStringList) -> QCoro::Task<QWidget*> {
+        return [](int) -> QCoro::Task<QWidget*> {
+            throw std::runtime_error("no display");
+            co_return nullptr;
+        }(0);
+    });
+    auto* app = root();
+    m_timers->advance(10000);
+    EXPECT_TRUE(log.contains("Error creating sub-window: no display")) << log.all();
+    EXPECT_TRUE(subWindowIds().empty());
+    EXPECT_TRUE(qobject_cast<LoginScreen*>(app->navigator()->top())) << "the main window goes on";
+}
+
+TEST_F(MyAppTest, ALanNotificationOpensTheKitchenDisplayOfItsOwnWindow) {
+    std::vector<Json> opened;
+    AppNavigator::registerRoute(RouteNames::kitchenDisplayPage, [&opened](const Json& arguments) -> QWidget* {
+        opened.push_back(arguments);
+        return new QLabel("kitchen");
+    });
+    struct Restore {
+        ~Restore() {
+            AppNavigator::registerRoute(RouteNames::kitchenDisplayPage, [](const Json&) -> QWidget* { return new QLabel; });
+        }
+    } restore;
+    auto* main = root();
+    auto* customer = own(new SubWindowApp(1, Json::object(), Language()));
+    EXPECT_EQ(navigatorKey().currentState(), main->navigator()) << "a second window keeps its own navigator";
+
+    customer->root()->onNotificationArrived("Table 4", "Order ready");
+    EXPECT_EQ(customer->root()->navigator()->depth(), 2);
+    EXPECT_EQ(main->navigator()->depth(), 1);
+
+    main->onNotificationArrived("Waiter", "Come to the kitchen");
+    EXPECT_EQ(main->navigator()->depth(), 2);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], (Json{{"title", "Waiter"}, {"message", "Come to the kitchen"}}));
+
+    delete customer;
+    EXPECT_EQ(navigatorKey().currentState(), main->navigator());
+    delete main;
+    EXPECT_EQ(navigatorKey().currentState(), nullptr);
+    EXPECT_EQ(messengerKey().currentState(), nullptr);
+}
+
+TEST_F(MyAppTest, AMessageStaysFourSecondsUnlessTheNextReplacesIt) {
+    auto* app = root();
+    MessengerState* messenger = messengerKey().currentState();
+    ASSERT_EQ(messenger, app->messageBar());
+    messenger->showMessage("Login Successful!");
+    EXPECT_EQ(app->messageBar()->currentText(), "Login Successful!");
+    m_timers->advance(3000);
+    messenger->showMessage("Please enter username and password");
+    m_timers->advance(1000);
+    EXPECT_EQ(app->messageBar()->currentText(), "Please enter username and password")
+        << "the first message's time does not cut the second short";
+    m_timers->advance(3000);
+    EXPECT_EQ(app->messageBar()->currentText(), "");
+    messenger->showMessage("short", 500);
+    m_timers->advance(500);
+    EXPECT_EQ(app->messageBar()->currentText(), "");
+}

@@ -1,0 +1,42 @@
+#include "fake_timers.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+
+FakeTimers::FakeTimers(FakeClock& clock) : m_clock(clock) { Timers::setScheduler(this); }
+
+FakeTimers::~FakeTimers() { Timers::setScheduler(nullptr); }
+
+void FakeTimers::singleShot(int ms, QObject* context, std::function<void()> fn) {
+    m_entries.push_back(
+        {m_clock.now().microsSinceEpoch() + ms * 1000LL, m_sequence++, context, context != nullptr, std::move(fn)});
+}
+
+void FakeTimers::settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void FakeTimers::advance(int ms) {
+    settle();
+    const std::int64_t target = m_clock.now().microsSinceEpoch() + ms * 1000LL;
+    for (;;) {
+        auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+            return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+        });
+        if (next == m_entries.end() || next->due > target)
+            break;
+        Entry entry = std::move(*next);
+        m_entries.erase(next);
+        m_clock.set(DateTime::fromMicrosSinceEpoch(entry.due, m_clock.now().isUtc()));
+        if (!entry.hasContext || entry.context)
+            entry.fn();
+        settle();
+    }
+    m_clock.set(DateTime::fromMicrosSinceEpoch(target, m_clock.now().isUtc()));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "helpers/timers.h"
+#include "pos_test.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+// One-shot waits driven by a FakeClock: nothing fires until the test moves
+// time on with advance(), and then everything due fires in time order.
+class FakeTimers : public Timers::Scheduler {
+public:
+    explicit FakeTimers(FakeClock& clock);
+    ~FakeTimers() override;
+
+    void singleShot(int ms, QObject* context, std::function<void()> fn) override;
+
+    // Moves the clock on by ms, firing every wait that falls due (also those
+    // scheduled meanwhile), and handles the events they posted.
+    void advance(int ms);
+    // Handles posted events (queued calls, deferred deletes) without moving time.
+    static void settle();
+    int pending() const { return static_cast<int>(m_entries.size()); }
+
+private:
+    struct Entry {
+        std::int64_t due;
+        long sequence;
+        QPointer<QObject> context;
+        bool hasContext;
+        std::function<void()> fn;
+    };
+    FakeClock& m_clock;
+    std::vector<Entry> m_entries;
+    long m_sequence = 0;
+};
