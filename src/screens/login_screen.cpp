@@ -1,5 +1,6 @@
 #include "screens/login_screen.h"
 
+#include "controller/auth_response_controller.h"
 #include "helpers/app_globals.h"
 #include "helpers/log.h"
 #include "helpers/messenger_key.h"
@@ -29,9 +30,9 @@ LoginScreen::LoginFunction& loginFunction() {
     return login;
 }
 
-QCoro::Task<std::optional<Json>> noBackOfficeLogin(std::string, std::string) {
-    Log::line("❌ No back-office login is available in this build");
-    co_return std::nullopt;
+QCoro::Task<std::optional<Json>> backOfficeLogin(std::string username, std::string password) {
+    AuthResponseController controller;
+    co_return co_await controller.Authentication(std::move(username), std::move(password));
 }
 
 void showMessage(const std::string& text) {
@@ -201,7 +202,7 @@ QCoro::Task<void> LoginScreen::_handleLogin() {
         co_return;
     }
     try {
-        const LoginFunction login = loginFunction() ? loginFunction() : LoginFunction(noBackOfficeLogin);
+        const LoginFunction login = loginFunction() ? loginFunction() : LoginFunction(backOfficeLogin);
         const std::optional<Json> answer = co_await login(username, password);
         const bool success = answer && answer->is_object() && answer->contains("status") &&
                              (*answer)["status"] == "success";

@@ -25,7 +25,8 @@ public:
     // ({"status": "success", "token", "role", "firstName", "userId"}) out, or
     // nothing on any failure.
     using LoginFunction = std::function<QCoro::Task<std::optional<Json>>(std::string username, std::string password)>;
-    // Replaces the back-office login (tests); nullptr restores the default.
+    // Replaces the back-office login (tests); nullptr restores the default,
+    // AuthResponseController::Authentication.
     static void setLoginFunction(LoginFunction login);
 
     explicit LoginScreen(QWidget* parent = nullptr);

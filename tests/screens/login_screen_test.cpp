@@ -1,3 +1,6 @@
+#include "controller/auth_requirements_controller.h"
+#include "database/database_helper.h"
+#include "fake_back_office.h"
 #include "helpers/app_globals.h"
 #include "helpers/password_hash.h"
 #include "helpers/settings.h"
@@ -50,6 +53,13 @@ Json success(Json userId = 12) {
                 {"role", "Admin"},     {"firstName", "Sara"},      {"userId", std::move(userId)}};
 }
 
+void execSqlOnStore(const std::string& sql) {
+    runTask([](std::string statement) -> QCoro::Task<void> {
+        Database* db = co_await DatabaseHelper::instance().database();
+        co_await db->execute(statement);
+    }(sql));
+}
+
 std::string settingsFileText() {
     std::ifstream in(Settings::instance().filePath());
     std::stringstream text;
@@ -59,14 +69,9 @@ std::string settingsFileText() {
 
 } // namespace
 
-class LoginScreenTest : public ShellTest {
+// The root with the login screen as it comes after the splash.
+class LoginFixture : public ShellTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        LoginScreen::setLoginFunction(m_login.function());
-    }
-
-    // The root with the login screen as it comes after the splash.
     LoginScreen* openLogin() {
         m_root = own(new MyApp());
         m_root->resize(1024, 768);
@@ -82,15 +87,25 @@ protected:
         QSignalSpy finished(login, &LoginScreen::loginFinished);
         login->loginButton()->click();
         if (finished.isEmpty()) {
-            ASSERT_TRUE(finished.wait(5000));
+            ASSERT_TRUE(finished.wait(10000));
         }
         FakeTimers::settle();
     }
     QString message() const { return m_root->messageBar()->currentText(); }
     AppNavigator* navigator() const { return m_root->navigator(); }
 
-    FakeLogin m_login;
     MyApp* m_root = nullptr;
+};
+
+// Against a scripted login, for answers the back office seldom gives.
+class LoginScreenTest : public LoginFixture {
+protected:
+    void SetUp() override {
+        LoginFixture::SetUp();
+        LoginScreen::setLoginFunction(m_login.function());
+    }
+
+    FakeLogin m_login;
 };
 
 TEST_F(LoginScreenTest, ASavedLoginOpensTheSalesScreenWithItsPermissions) {
@@ -226,4 +241,70 @@ TEST_F(LoginScreenTest, TheGearOpensTheSettingsAndEnterDoesNotSubmit) {
     login->settingsButton()->click();
     EXPECT_TRUE(qobject_cast<SettingsScreen*>(navigator()->top()));
     EXPECT_EQ(navigator()->depth(), 2) << "over the login screen";
+}
+
+// Against the fake back office, through the real login.
+class LoginAgainstBackOfficeTest : public LoginFixture {
+protected:
+    void SetUp() override {
+        LoginFixture::SetUp();
+        ASSERT_TRUE(m_fake.listen());
+    }
+    void storeCredentials(const std::string& baseUrl) {
+        AuthRequirementsController controller;
+        runTask(controller.insertAuthData(baseUrl, FakeBackOffice::demoClientId, FakeBackOffice::demoClientSecret));
+    }
+
+    FakeBackOffice m_fake;
+};
+
+TEST_F(LoginAgainstBackOfficeTest, TheDemoCashierLogsIn) {
+    LogCapture log;
+    storeCredentials(m_fake.baseUrl());
+    Settings::instance().setString(SettingsKeys::permissionAppType, "restaurant");
+    Settings::instance().setStringList("decline_1", {"stock"});
+    submit(openLogin(), QString(" %1 ").arg(FakeBackOffice::demoUsername), FakeBackOffice::demoPassword);
+
+    EXPECT_EQ(message(), "Login Successful!");
+    EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
+    const auto tokenRequests = m_fake.requestsTo("/oauth/token");
+    ASSERT_EQ(tokenRequests.size(), 1u);
+    EXPECT_EQ(tokenRequests[0].formFields().at(0), (std::pair<std::string, std::string>{"username", "cashier"}));
+    auto& s = Settings::instance();
+    EXPECT_EQ(s.getString(SettingsKeys::username), FakeBackOffice::demoUsername);
+    EXPECT_EQ(s.getSealed(SettingsKeys::token), FakeBackOffice::demoToken);
+    EXPECT_TRUE(s.matchesHashed(SettingsKeys::password, FakeBackOffice::demoPassword));
+    EXPECT_EQ(s.getInt(SettingsKeys::userId), 1);
+    EXPECT_EQ(s.getString(SettingsKeys::role), "Admin#1");
+    EXPECT_EQ(s.getString(SettingsKeys::firstName), "Demo");
+    EXPECT_EQ(AppGlobals::userRoles, (std::vector<std::string>{"unit", "warranties", "stock"}));
+    for (const char* secret : {FakeBackOffice::demoToken, FakeBackOffice::demoPassword, FakeBackOffice::demoClientSecret})
+        EXPECT_FALSE(log.contains(secret)) << secret;
+}
+
+TEST_F(LoginAgainstBackOfficeTest, ARefusedOrUnreachableLoginSaysAuthenticationFailed) {
+    struct Case {
+        const char* name;
+        std::string baseUrl; // empty: the fake's
+        const char* password;
+    };
+    const Case cases[] = {
+        {"wrong password", "", "wrong"},
+        {"server down", "http://127.0.0.1:1", FakeBackOffice::demoPassword},
+    };
+    for (const auto& c : cases) {
+        execSqlOnStore("DELETE FROM auth_requirements");
+        storeCredentials(c.baseUrl.empty() ? m_fake.baseUrl() : c.baseUrl);
+        submit(openLogin(), FakeBackOffice::demoUsername, c.password);
+        EXPECT_EQ(message(), "Authentication failed. Please try again. null") << c.name;
+        EXPECT_FALSE(Settings::instance().contains(SettingsKeys::token)) << c.name;
+        EXPECT_TRUE(qobject_cast<LoginScreen*>(navigator()->top())) << c.name;
+    }
+}
+
+TEST_F(LoginAgainstBackOfficeTest, EmptyFieldsAskNothingOfTheServer) {
+    storeCredentials(m_fake.baseUrl());
+    submit(openLogin(), "", "");
+    EXPECT_EQ(message(), "Please enter username and password");
+    EXPECT_TRUE(m_fake.requests().empty());
 }
