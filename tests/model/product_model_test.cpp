@@ -218,7 +218,7 @@ TEST(ComboVariationModelTest, ParsesEachValueLeniently) {
     } cases[] = {{"2", 2}, {"1.5", 0}, {1.5, 1}, {-1.5, -1}, {3, 3}, {nullptr, 0}, {"abc", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ComboVariationModel::_parseInt(c.value), c.expected) << c.value.dump();
-    for (const Json bad : {Json(true), Json::array(), Json::object()})
+    for (const Json& bad : {Json(true), Json::array(), Json::object()})
         EXPECT_THROW(ComboVariationModel::_parseInt(bad), JsonKindError) << bad.dump();
 
     const ComboVariationModel combo = ComboVariationModel::fromJson(
