@@ -1,7 +1,11 @@
 #include "printing/demo_printer.h"
 
+#include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "printing/ticket_transport.h"
+
+#include <stdexcept>
 
 namespace {
 DemoPrinter::InvoicePrinter& installed() {
@@ -9,11 +13,26 @@ DemoPrinter::InvoicePrinter& installed() {
     return printer;
 }
 
+DemoPrinter::TicketGenerator& kitchenGenerator() {
+    static DemoPrinter::TicketGenerator generator;
+    return generator;
+}
+
+DemoPrinter::TicketGenerator& customerGenerator() {
+    static DemoPrinter::TicketGenerator generator;
+    return generator;
+}
+
 // Until the ticket layouts are installed there is nothing to print with; with
 // no saved printers nothing is printed either.
 QCoro::Task<void> defaultPrinter(Json, bool, bool, Json, std::string) {
     (void)Settings::instance().getStringList(SettingsKeys::savedPrinters);
     co_return;
+}
+
+void failed(TicketSendResult& result, std::string line) {
+    Log::line(line);
+    result.failures.push_back(std::move(line));
 }
 } // namespace
 
@@ -28,4 +47,62 @@ QCoro::Task<void> DemoPrinter::printInvoice(Json sellPayload, bool customer, boo
                                 std::move(title));
 }
 
-void DemoPrinter::setInvoicePrinter(InvoicePrinter printer) { installed() = std::move(printer); }
+void DemoPrinter::setInvoicePrinter(InvoicePrinter printer) {
+    installed() = std::move(printer);
+}
+
+QCoro::Task<TicketSendResult> DemoPrinter::_sendInvoiceToPrinter(Json data, SavedPrinter printer,
+                                                                 std::string kind, bool modified,
+                                                                 std::string title) {
+    Log::line("THE PRINTER DATA INSIDE sENDINVOCE " + printer.toText());
+    TicketBytes bytes;
+    if (kind == "Kitchen")
+        bytes = [data, modified, title]() { return _generateKitchenBytes(data, modified, title); };
+    else
+        bytes = [data, title]() { return _generateCustomerBytes(data, title); };
+
+    TicketSendResult result;
+    if (printer.isNetwork()) {
+        const TransportResult sent =
+            co_await TicketTransport::sendToNetwork(printer.ip(), printer.port(), bytes);
+        if (sent.sent) {
+            result.printed = true;
+            co_return result;
+        }
+        if (sent.reached) {
+            // The ticket may be partly out: printing it again elsewhere could
+            // give it twice.
+            failed(result, "Failed to send to network printer: " + sent.failure);
+            co_return result;
+        }
+        failed(result, "Failed to connect to network printer: " + sent.failure);
+    }
+
+    const TransportResult sent = co_await TicketTransport::sendToInstalled(printer.name(), bytes);
+    if (sent.sent)
+        result.printed = true;
+    else if (sent.reached)
+        failed(result, "Failed to print to USB printer: " + printer.name() + " (" + sent.failure + ")");
+    else
+        failed(result, "Failed to connect to USB printer: " + printer.name());
+    co_return result;
+}
+
+QCoro::Task<QByteArray> DemoPrinter::_generateKitchenBytes(Json data, bool modified, std::string title) {
+    const TicketGenerator generator = kitchenGenerator();
+    if (!generator)
+        throw std::runtime_error("No kitchen ticket layout is installed");
+    co_return co_await generator(std::move(data), modified, std::move(title));
+}
+
+QCoro::Task<QByteArray> DemoPrinter::_generateCustomerBytes(Json data, std::string title) {
+    const TicketGenerator generator = customerGenerator();
+    if (!generator)
+        throw std::runtime_error("No customer receipt layout is installed");
+    co_return co_await generator(std::move(data), false, std::move(title));
+}
+
+void DemoPrinter::setTicketGenerators(TicketGenerator kitchen, TicketGenerator customer) {
+    kitchenGenerator() = std::move(kitchen);
+    customerGenerator() = std::move(customer);
+}

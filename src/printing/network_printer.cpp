@@ -1,0 +1,114 @@
+#include "printing/network_printer.h"
+
+#include "printing/escpos_commands.h"
+#include "printing/event_gate.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+constexpr int opened = 1, failed = 0, timedOut = -1;
+
+// One wait on a socket: the first of the events it is told of, an error of
+// the socket, or the time limit. Everything is wired before the operation
+// that may emit starts, and unwired when the wait goes out of scope, so a
+// later signal cannot reach a gate that no longer exists.
+class SocketWait {
+public:
+    SocketWait(QTcpSocket* socket, std::chrono::milliseconds limit) : m_socket(socket) {
+        m_limit.setSingleShot(true);
+        add(QObject::connect(&m_limit, &QTimer::timeout, [this]() { m_gate.open(timedOut); }));
+        on(&QAbstractSocket::errorOccurred, failed);
+        m_limit.start(limit);
+    }
+    ~SocketWait() {
+        for (const auto& connection : m_connections)
+            QObject::disconnect(connection);
+    }
+    SocketWait(const SocketWait&) = delete;
+    SocketWait& operator=(const SocketWait&) = delete;
+
+    template <typename Signal> void on(Signal signal, int outcome) {
+        add(QObject::connect(m_socket, signal, [this, outcome]() { m_gate.open(outcome); }));
+    }
+    EventGate& outcome() { return m_gate; }
+
+private:
+    void add(QMetaObject::Connection connection) { m_connections.push_back(std::move(connection)); }
+
+    QTcpSocket* m_socket;
+    EventGate m_gate;
+    QTimer m_limit;
+    std::vector<QMetaObject::Connection> m_connections;
+};
+
+} // namespace
+
+NetworkPrinter::NetworkPrinter(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
+
+NetworkPrinter::~NetworkPrinter() {
+    disconnect();
+}
+
+QCoro::Task<PosPrintResult> NetworkPrinter::connect(std::string host, long long port) {
+    disconnect();
+    if (port < 1 || port > 65535)
+        co_return PosPrintResult(PosPrintResult::timeout);
+    m_socket = std::make_unique<QTcpSocket>();
+    QTcpSocket* socket = m_socket.get();
+    // Status bytes a printer may send back are read and dropped, so closing
+    // never meets unread data.
+    QObject::connect(socket, &QIODevice::readyRead, socket, [socket]() { socket->readAll(); });
+
+    int outcome = 0;
+    {
+        SocketWait wait(socket, m_timeout);
+        wait.on(&QAbstractSocket::connected, opened);
+        socket->connectToHost(QString::fromStdString(host), static_cast<quint16>(port));
+        outcome = co_await wait.outcome();
+    }
+    if (outcome != opened || m_socket.get() != socket || socket->state() != QAbstractSocket::ConnectedState) {
+        disconnect();
+        co_return PosPrintResult(PosPrintResult::timeout);
+    }
+    socket->write(EscPosCommands::initialize());
+    co_return PosPrintResult(PosPrintResult::success);
+}
+
+QCoro::Task<std::optional<std::string>> NetworkPrinter::rawBytes(QByteArray bytes) {
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        co_return std::string("Printer not connected");
+    m_socket->write(EscPosCommands::kanjiCancel() + bytes);
+    co_return co_await drain();
+}
+
+QCoro::Task<std::optional<std::string>> NetworkPrinter::drain() {
+    QTcpSocket* socket = m_socket.get();
+    while (socket->bytesToWrite() > 0) {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            co_return "Connection lost: " + socket->errorString().toStdString();
+        SocketWait wait(socket, m_timeout);
+        wait.on(&QIODevice::bytesWritten, opened);
+        wait.on(&QAbstractSocket::disconnected, failed);
+        const int outcome = co_await wait.outcome();
+        if (m_socket.get() != socket)
+            co_return std::string("Connection closed while sending");
+        if (outcome == timedOut)
+            co_return std::string("The printer stopped taking bytes");
+        if (outcome == failed)
+            co_return "Connection lost: " + socket->errorString().toStdString();
+    }
+    co_return std::nullopt;
+}
+
+void NetworkPrinter::disconnect() {
+    if (!m_socket)
+        return;
+    m_socket->disconnect(); // no more signals to anything of ours
+    m_socket->disconnectFromHost();
+    m_socket->abort();
+    m_socket.reset();
+}

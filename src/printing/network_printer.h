@@ -1,0 +1,43 @@
+#pragma once
+
+#include "printing/pos_print_result.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QTcpSocket;
+
+// A TCP connection to a network receipt printer, opened for one ticket.
+class NetworkPrinter {
+public:
+    // `timeout` bounds the connection attempt and any stall while the printer
+    // takes the bytes, so a switched-off printer cannot hold a sale.
+    explicit NetworkPrinter(std::chrono::milliseconds timeout);
+    ~NetworkPrinter();
+    NetworkPrinter(const NetworkPrinter&) = delete;
+    NetworkPrinter& operator=(const NetworkPrinter&) = delete;
+
+    // Success once the connection is open (the printer initialisation is then
+    // written); the timeout code for every failure: a refused connection, a
+    // failed name look-up, a port outside 1..65535 or the time limit.
+    QCoro::Task<PosPrintResult> connect(std::string host, long long port);
+
+    // Writes FS . and the bytes, and completes once the system has taken every
+    // byte. Nothing on success, else what went wrong.
+    QCoro::Task<std::optional<std::string>> rawBytes(QByteArray bytes);
+
+    // Closes the connection. Bytes already handed to the system still reach
+    // the printer.
+    void disconnect();
+
+private:
+    QCoro::Task<std::optional<std::string>> drain();
+
+    std::unique_ptr<QTcpSocket> m_socket;
+    std::chrono::milliseconds m_timeout;
+};

@@ -1,0 +1,70 @@
+#include "printing/ticket_transport.h"
+
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "printing/event_gate.h"
+#include "printing/network_printer.h"
+#include "printing/raw_printer.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+// A precise timer: a coarse one may fire 5 % early.
+QCoro::Task<void> holdFor(std::chrono::milliseconds duration) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    EventGate elapsed;
+    QObject::connect(&timer, &QTimer::timeout, [&elapsed]() { elapsed.open(1); });
+    timer.start(duration);
+    co_await elapsed;
+}
+} // namespace
+
+std::chrono::milliseconds TicketTransport::connectTimeout() {
+    double seconds = Settings::instance().getDouble(SettingsKeys::printerConnectTimeoutSeconds,
+                                                    SettingsKeys::printerConnectTimeoutSecondsDefault);
+    if (!std::isfinite(seconds) || seconds <= 0)
+        seconds = SettingsKeys::printerConnectTimeoutSecondsDefault;
+    return std::chrono::milliseconds(static_cast<long long>(std::min(seconds, 3600.0) * 1000));
+}
+
+QCoro::Task<TransportResult> TicketTransport::sendToNetwork(std::string host, long long port,
+                                                            TicketBytes bytes) {
+    TransportResult result;
+    NetworkPrinter printer(connectTimeout());
+    const PosPrintResult connected = co_await printer.connect(host, port);
+    if (!connected.isSuccess()) {
+        result.failure = connected.msg();
+        co_return result;
+    }
+    result.reached = true;
+    const QByteArray ticket = co_await bytes();
+    const std::optional<std::string> error = co_await printer.rawBytes(ticket);
+    if (error) {
+        result.failure = *error;
+        co_return result;
+    }
+    co_await holdFor(holdAfterLastByte);
+    printer.disconnect();
+    result.sent = true;
+    co_return result;
+}
+
+QCoro::Task<TransportResult> TicketTransport::sendToInstalled(std::string name, TicketBytes bytes) {
+    TransportResult result;
+    const RawPrinter printer = co_await RawPrinter::open(name);
+    if (!printer.isOpen()) {
+        result.failure = printer.error();
+        co_return result;
+    }
+    result.reached = true;
+    const QByteArray ticket = co_await bytes();
+    const RawJobResult job = co_await printer.printBytes(ticket);
+    result.sent = job.ok;
+    if (!job.ok)
+        result.failure = job.error;
+    co_return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// Makes a ticket's bytes; called only once the printer was reached.
+using TicketBytes = std::function<QCoro::Task<QByteArray>()>;
+
+struct TransportResult {
+    // The printer was connected or opened (and the bytes were made).
+    bool reached = false;
+    // Every byte was handed over.
+    bool sent = false;
+    // What went wrong; for a printer not reached, the reason it was not.
+    std::string failure;
+};
+
+// The two ways a ticket reaches a printer. Printer failures come back in the
+// result; an error raised while making the bytes propagates to the caller
+// (with the connection closed).
+class TicketTransport {
+public:
+    // A network printer keeps its connection this long after the last byte.
+    static constexpr std::chrono::milliseconds holdAfterLastByte{300};
+
+    // The limit on connecting to (and stalling while sending to) a network
+    // printer, from the settings.
+    static std::chrono::milliseconds connectTimeout();
+
+    // Connects for this ticket; the printer receives ESC @, then FS . and the
+    // bytes. Not reached: the failure is the client's result text.
+    static QCoro::Task<TransportResult> sendToNetwork(std::string host, long long port, TicketBytes bytes);
+
+    // Opens the installed printer by name and sends the bytes as one raw job,
+    // exactly as made.
+    static QCoro::Task<TransportResult> sendToInstalled(std::string name, TicketBytes bytes);
+};

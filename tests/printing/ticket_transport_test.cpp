@@ -1,0 +1,132 @@
+#include "byte_text.h"
+#include "fake_receipt_printer.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "pos_test.h"
+#include "printing/ticket_transport.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+using Clock_ = std::chrono::steady_clock;
+
+namespace {
+
+QCoro::Task<QByteArray> ready(QByteArray bytes) {
+    co_return bytes;
+}
+
+QByteArray pattern(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    return bytes;
+}
+
+} // namespace
+
+class TicketTransportTest : public PosTest {
+protected:
+    void SetUp() override {
+        PosTest::SetUp();
+        Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 0.3);
+    }
+
+    int m_made = 0;
+    TicketBytes counted(QByteArray ticket) {
+        return [this, ticket]() {
+            ++m_made;
+            return ready(ticket);
+        };
+    }
+};
+
+// The printer gets the initialisation, FS . and the ticket, and the
+// connection stays open for the hold time after the last byte.
+TEST_F(TicketTransportTest, NetworkPrinterReceivesTheTicketThenTheConnectionCloses) {
+    FakeReceiptPrinter printer;
+    const QByteArray ticket = bytesOf("1b 24 00 00 1c 2e 'Hello' 0a 1d 56 30");
+    const auto started = Clock_::now();
+    const TransportResult result =
+        runTask(TicketTransport::sendToNetwork("127.0.0.1", printer.port(), counted(ticket)));
+    EXPECT_GE(Clock_::now() - started, 300ms);
+    EXPECT_TRUE(result.reached);
+    EXPECT_TRUE(result.sent);
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(m_made, 1);
+
+    ASSERT_TRUE(printer.waitForEnded(1, 5s));
+    const auto connection = printer.connections().at(0);
+    EXPECT_EQ(hexOf(connection.bytes), "1b 40 1c 2e " + hexOf(ticket));
+    EXPECT_GE(connection.closed - connection.lastByte, 250ms);
+}
+
+// Every way of not reaching the printer answers the client's timeout text and
+// costs no ticket generation.
+TEST_F(TicketTransportTest, UnreachablePrinterIsReportedWithoutMakingTheTicket) {
+    FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse);
+    FakeReceiptPrinter hanging(FakeReceiptPrinter::Mode::hang);
+    struct Case {
+        const char* name;
+        std::string host;
+        long long port;
+        std::chrono::milliseconds atLeast;
+    };
+    const std::vector<Case> cases = {
+        {"refused", "127.0.0.1", refusing.port(), 0ms},
+        {"no answer", "127.0.0.1", hanging.port(), 280ms},
+        {"port zero", "127.0.0.1", 0, 0ms},
+        {"port too large", "127.0.0.1", 70000, 0ms},
+        {"untrimmed address", " 127.0.0.1", refusing.port(), 0ms},
+    };
+    for (const auto& c : cases) {
+        m_made = 0;
+        const auto started = Clock_::now();
+        const TransportResult result = runTask(TicketTransport::sendToNetwork(c.host, c.port, counted("x")));
+        const auto took = Clock_::now() - started;
+        EXPECT_FALSE(result.reached) << c.name;
+        EXPECT_FALSE(result.sent) << c.name;
+        EXPECT_EQ(result.failure, "Error. Printer connection timeout") << c.name;
+        EXPECT_EQ(m_made, 0) << c.name;
+        EXPECT_GE(took, c.atLeast) << c.name;
+        EXPECT_LT(took, 3s) << c.name;
+    }
+}
+
+TEST_F(TicketTransportTest, ConnectTimeoutComesFromTheSettings) {
+    EXPECT_EQ(TicketTransport::connectTimeout(), 300ms);
+    Settings::instance().remove(SettingsKeys::printerConnectTimeoutSeconds);
+    EXPECT_EQ(TicketTransport::connectTimeout(), 10s);
+    Settings::instance().setInt(SettingsKeys::printerConnectTimeoutSeconds, 0);
+    EXPECT_EQ(TicketTransport::connectTimeout(), 10s);
+}
+
+// A printer that reads slowly still gets the whole ticket: the connection is
+// closed only after every byte was handed over, and closing keeps them.
+TEST_F(TicketTransportTest, SlowPrinterGetsEveryByte) {
+    // Slow is not stalled: the kernel wakes a writer only once much of its
+    // buffer is free again, so allow for that.
+    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 5);
+    FakeReceiptPrinter printer(FakeReceiptPrinter::Mode::slowRead);
+    const QByteArray ticket = pattern(4 << 20);
+    const TransportResult result =
+        runTask(TicketTransport::sendToNetwork("127.0.0.1", printer.port(), counted(ticket)));
+    EXPECT_TRUE(result.sent) << result.failure;
+    ASSERT_TRUE(printer.waitForEnded(1, 20s));
+    const QByteArray received = printer.connections().at(0).bytes;
+    ASSERT_EQ(received.size(), ticket.size() + 4);
+    EXPECT_TRUE(received.endsWith(ticket));
+}
+
+// A printer that stops taking bytes is given up after the timeout instead of
+// holding the sale.
+TEST_F(TicketTransportTest, StalledPrinterIsGivenUp) {
+    FakeReceiptPrinter printer(FakeReceiptPrinter::Mode::stall);
+    const auto started = Clock_::now();
+    const TransportResult result =
+        runTask(TicketTransport::sendToNetwork("127.0.0.1", printer.port(), counted(pattern(16 << 20))));
+    EXPECT_LT(Clock_::now() - started, 5s);
+    EXPECT_TRUE(result.reached);
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.failure, "The printer stopped taking bytes");
+}
