@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace {
 
 const EscPosStyle plain{};
@@ -225,6 +223,6 @@ TEST(EscPosEncoderTest, WholeTicketGolden) {
         .pulse()
         .cut();
     const std::string decoded = EscPosDecoder().text(EscPosEncoder().encode(ticket));
-    expectGolden(decoded,
-                 (std::filesystem::path(__FILE__).parent_path() / "golden" / "whole_ticket.txt").string());
+    // Qt's test module names the tests' source folder (__FILE__ may be relative).
+    expectGolden(decoded, std::string(QT_TESTCASE_SOURCEDIR) + "/printing/golden/whole_ticket.txt");
 }
