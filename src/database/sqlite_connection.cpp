@@ -148,7 +148,9 @@ static void finish(sqlite3_stmt* stmt) {
     sqlite3_clear_bindings(stmt);
 }
 
-void SqliteConnection::execute(const std::string& sql, const SqlArgs& args) {
+// Binds, steps to the end (collecting rows when asked) and leaves the cached
+// statement reset for its next use, whatever happened.
+void SqliteConnection::run(const std::string& sql, const SqlArgs& args, Rows* rows) {
     sqlite3_stmt* stmt = prepare(sql);
     try {
         bind(stmt, args);
@@ -156,7 +158,7 @@ void SqliteConnection::execute(const std::string& sql, const SqlArgs& args) {
         finish(stmt);
         throw;
     }
-    const int rc = step(stmt, nullptr);
+    const int rc = step(stmt, rows);
     if (rc != SQLITE_DONE) {
         const int ext = sqlite3_extended_errcode(m_db);
         const std::string message = sqlite3_errmsg(m_db);
@@ -166,23 +168,11 @@ void SqliteConnection::execute(const std::string& sql, const SqlArgs& args) {
     finish(stmt);
 }
 
+void SqliteConnection::execute(const std::string& sql, const SqlArgs& args) { run(sql, args, nullptr); }
+
 Rows SqliteConnection::rawQuery(const std::string& sql, const SqlArgs& args) {
-    sqlite3_stmt* stmt = prepare(sql);
     Rows rows;
-    try {
-        bind(stmt, args);
-    } catch (...) {
-        finish(stmt);
-        throw;
-    }
-    const int rc = step(stmt, &rows);
-    if (rc != SQLITE_DONE) {
-        const int ext = sqlite3_extended_errcode(m_db);
-        const std::string message = sqlite3_errmsg(m_db);
-        finish(stmt);
-        throw SqlError(message, ext & 0xff, ext);
-    }
-    finish(stmt);
+    run(sql, args, &rows);
     return rows;
 }
 

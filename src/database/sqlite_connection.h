@@ -62,6 +62,7 @@ private:
     void bind(sqlite3_stmt* stmt, const SqlArgs& args);
     [[noreturn]] void fail(const std::string& context);
     int step(sqlite3_stmt* stmt, Rows* rows);
+    void run(const std::string& sql, const SqlArgs& args, Rows* rows);
 
     sqlite3* m_db = nullptr;
     std::string m_path;
