@@ -101,8 +101,9 @@ TEST_P(InvoiceNumberTest, FollowsTheNewestSale) {
     long long last = 0;
     for (const Json& invoice : tc.stored)
         last = insertInvoice(invoice);
-    if (tc.newestDeleted)
+    if (tc.newestDeleted) {
         ASSERT_EQ(runTask(m_store.softDeleteSell(last))["status"], "success");
+    }
     LogCapture log;
     EXPECT_EQ(runTask(m_store.getNextInvoiceNumber()), tc.expected);
     EXPECT_EQ(log.contains("❌ Error fetching invoice number: "), tc.logsError) << log.all();
