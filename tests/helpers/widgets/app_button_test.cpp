@@ -145,8 +145,9 @@ TEST_F(AppButtonTest, DrawsTheColoursOfItsTypeAndStyle) {
         FakeTimers::settle();
         const QImage image = host->grab().toImage();
         EXPECT_EQ(image.pixelColor(10 + 40, 10 + 25).rgba(), c.inside) << c.name;
-        if (c.edge)
+        if (c.edge) {
             EXPECT_EQ(image.pixelColor(10 + 100, 10).rgba(), *c.edge) << c.name << ": the border";
+        }
     }
 }
 
