@@ -43,7 +43,8 @@ Json AddressService::_parseResponse(const HttpResponse& response) {
     if (reply.is_object())
         if (const auto data = reply.find("data"); data != reply.end() && data->is_object())
             message = data->value("message", Json());
-    throw std::runtime_error("API error: " + (message.is_string() ? message.get<std::string>() : message.dump()));
+    throw std::runtime_error("API error: " +
+                             (message.is_string() ? message.get<std::string>() : message.dump()));
 }
 
 QCoro::Task<Json> AddressService::results(std::string query, bool logReply) {
@@ -78,7 +79,8 @@ QCoro::Task<std::vector<Street>> AddressService::fetchStreets(long long zoneNumb
     co_return recordsOf<Street>(list);
 }
 
-QCoro::Task<std::vector<Building>> AddressService::fetchBuildings(long long zoneNumber, long long streetNumber,
+QCoro::Task<std::vector<Building>> AddressService::fetchBuildings(long long zoneNumber,
+                                                                  long long streetNumber,
                                                                   std::optional<std::string> search) {
     QueryString query;
     query.add("action", "buildings").add("zone_number", zoneNumber).add("street_number", streetNumber);

@@ -19,7 +19,8 @@
 class AddressService {
 public:
     QCoro::Task<std::vector<Zone>> fetchZones(std::optional<std::string> search = std::nullopt);
-    QCoro::Task<std::vector<Street>> fetchStreets(long long zoneNumber, std::optional<std::string> search = std::nullopt);
+    QCoro::Task<std::vector<Street>> fetchStreets(long long zoneNumber,
+                                                  std::optional<std::string> search = std::nullopt);
     QCoro::Task<std::vector<Building>> fetchBuildings(long long zoneNumber, long long streetNumber,
                                                       std::optional<std::string> search = std::nullopt);
 

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-QCoro::Task<void> BackOfficeCall::run(BackOfficeRequest request, std::function<void(const HttpResponse&)> read) {
+QCoro::Task<void> BackOfficeCall::run(BackOfficeRequest request,
+                                      std::function<void(const HttpResponse&)> read) {
     const ApiSession session = co_await NetworkUtils::apiSession();
     if (request.precheck)
         request.precheck();
@@ -19,7 +20,8 @@ QCoro::Task<void> BackOfficeCall::run(BackOfficeRequest request, std::function<v
             co_await NetworkUtils::sendJson(request.method, session, request.path, request.body);
         if (!request.replyLine.empty())
             Log::line(request.replyLine + response.body);
-        if (std::find(request.accepted.begin(), request.accepted.end(), response.status) == request.accepted.end())
+        if (std::find(request.accepted.begin(), request.accepted.end(), response.status) ==
+            request.accepted.end())
             throw std::runtime_error(request.innerPrefix + std::to_string(response.status));
         read(response);
     } catch (const std::exception& e) {
@@ -31,4 +33,6 @@ QCoro::Task<void> BackOfficeCall::run(BackOfficeRequest request, std::function<v
         throw std::runtime_error(*failure);
 }
 
-Json BackOfficeCall::decodeObject(const HttpResponse& response) { return NetworkUtils::decodeObject(response.body); }
+Json BackOfficeCall::decodeObject(const HttpResponse& response) {
+    return NetworkUtils::decodeObject(response.body);
+}

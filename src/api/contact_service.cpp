@@ -51,7 +51,8 @@ QCoro::Task<ContactFetchResult> ContactService::fetchContacts(std::string name, 
         const Json answer = BackOfficeCall::decodeObject(response);
         if (const Json* data = Lenient::present(answer, "data")) {
             if (!data->is_array())
-                throw JsonKindError(std::string("the answer's 'data' is ") + data->type_name() + ", not a list");
+                throw JsonKindError(std::string("the answer's 'data' is ") + data->type_name() +
+                                    ", not a list");
             for (const Json& entry : *data) {
                 if (!entry.is_object())
                     throw JsonKindError(std::string("a contact is ") + entry.type_name() + ", not an object");
@@ -61,7 +62,8 @@ QCoro::Task<ContactFetchResult> ContactService::fetchContacts(std::string name, 
         result.total = static_cast<long long>(result.data.size());
         if (const Json* meta = Lenient::present(answer, "meta")) {
             if (!meta->is_object())
-                throw JsonKindError(std::string("the answer's 'meta' is ") + meta->type_name() + ", not an object");
+                throw JsonKindError(std::string("the answer's 'meta' is ") + meta->type_name() +
+                                    ", not an object");
             if (const auto total = JsonUtil::optInt(*meta, "total"))
                 result.total = *total;
         }
@@ -89,9 +91,9 @@ QCoro::Task<Contact> ContactService::addOnlineContact(Json contact) {
 
 QCoro::Task<Contact> ContactService::updateOnlineContact(Json contact) {
     const auto details = contact.find("shipping_custom_field_details");
-    Log::line("in api service " + (details == contact.end()       ? std::string("null")
-                                   : details->is_string() ? details->get<std::string>()
-                                                          : details->dump()));
+    Log::line("in api service " + (details == contact.end() ? std::string("null")
+                                   : details->is_string()   ? details->get<std::string>()
+                                                            : details->dump()));
     BackOfficeRequest request;
     request.method = HttpClient::Method::Put;
     // A missing id is reported once the credentials are known to be there.

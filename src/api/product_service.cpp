@@ -99,7 +99,8 @@ CatalogueLists ProductService::splitCatalogue(Json& answer) {
 
 QCoro::Task<CatalogueLists> ProductService::fetchProducts(std::optional<long long> productId) {
     BackOfficeRequest request;
-    request.path = (productId ? productPath + "/" + std::to_string(*productId) : productPath) + "?per_page=-1";
+    request.path =
+        (productId ? productPath + "/" + std::to_string(*productId) : productPath) + "?per_page=-1";
     request.requestLine = "📡 Fetching products from API: ";
     request.innerPrefix = "Failed to fetch products: ";
     request.outerPrefix = "Error fetching products: ";
@@ -110,6 +111,23 @@ QCoro::Task<CatalogueLists> ProductService::fetchProducts(std::optional<long lon
     };
     co_await BackOfficeCall::run(std::move(request), std::move(read));
     co_return lists;
+}
+
+QCoro::Task<PaginatedResponse<ProductModel>>
+ProductService::fetchProductsWithDataTable(int page, int pageSize, std::string search) {
+    QueryString query;
+    query.add("page", page).add("per_page", pageSize).add("variable_type", "single");
+    addSearch(query, search);
+    BackOfficeRequest request;
+    request.path = query.after(productPath);
+    request.innerPrefix = "Failed to load products: ";
+    PaginatedResponse<ProductModel> result;
+    std::function<void(const HttpResponse&)> read = [&result](const HttpResponse& response) {
+        result = PaginatedResponse<ProductModel>::fromJson(BackOfficeCall::decodeObject(response),
+                                                           &ProductModel::fromJson);
+    };
+    co_await BackOfficeCall::run(std::move(request), std::move(read));
+    co_return result;
 }
 
 QCoro::Task<Json> ProductService::fetchProductsRaw(std::string search) {

@@ -2,6 +2,7 @@
 
 #include "helpers/json.h"
 #include "model/combo_variation_model.h"
+#include "model/paginated_response.h"
 #include "model/product_location_model.h"
 #include "model/product_model.h"
 #include "model/variation_model.h"
@@ -30,6 +31,12 @@ public:
     // The whole catalogue, or the one product. Throws "Error fetching
     // products: " + the cause.
     QCoro::Task<CatalogueLists> fetchProducts(std::optional<long long> productId = std::nullopt);
+
+    // One page of single products, by name and SKU when the search text is
+    // not empty (a page size of -1 asks for all). Throws "Failed to load
+    // products: " + status; other errors pass through.
+    QCoro::Task<PaginatedResponse<ProductModel>> fetchProductsWithDataTable(int page, int pageSize,
+                                                                            std::string search);
 
     // At most five products matching the search text, as the server answers
     // them. Throws "❌ Failed to load products: " + status.

@@ -2,7 +2,9 @@
 
 #include "api/percent_encoding.h"
 
-std::string QueryString::encode(std::string_view value) { return PercentEncoding::encode(value, keptMarks); }
+std::string QueryString::encode(std::string_view value) {
+    return PercentEncoding::encode(value, keptMarks);
+}
 
 QueryString& QueryString::add(std::string_view name, std::string_view value) {
     if (!m_text.empty())
@@ -13,7 +15,9 @@ QueryString& QueryString::add(std::string_view name, std::string_view value) {
     return *this;
 }
 
-QueryString& QueryString::add(std::string_view name, long long value) { return add(name, std::to_string(value)); }
+QueryString& QueryString::add(std::string_view name, long long value) {
+    return add(name, std::to_string(value));
+}
 
 std::string QueryString::after(std::string_view path) const {
     std::string out(path);

@@ -42,12 +42,13 @@ QCoro::Task<std::vector<Contact>> ContactController::getContacts(std::optional<l
     co_return out;
 }
 
-QCoro::Task<ContactFetchResult> ContactController::fetchOnlineContacts(std::string type, std::string name, int page,
-                                                                       int perPage) {
+QCoro::Task<ContactFetchResult> ContactController::fetchOnlineContacts(std::string type, std::string name,
+                                                                       int page, int perPage) {
     Log::line("📡 Fetching contacts from API... (Page: " + std::to_string(page) +
               ", Per Page: " + std::to_string(perPage) + ")");
     try {
-        ContactFetchResult result = co_await m_service.fetchContacts(std::move(name), page, perPage, std::move(type));
+        ContactFetchResult result =
+            co_await m_service.fetchContacts(std::move(name), page, perPage, std::move(type));
         Log::line("✅ Successfully fetched " + std::to_string(result.data.size()) + " contacts out of " +
                   std::to_string(result.total) + " total.");
         co_return result;
@@ -99,8 +100,8 @@ QCoro::Task<Contact> ContactController::addOnlineContact(Json contact) {
         notStored = JsonUtil::exceptionText(e);
     }
     if (notStored)
-        Log::line("⚠️ Contact " + std::to_string(*created->id) + " was created on the server but not stored: " +
-                  *notStored);
+        Log::line("⚠️ Contact " + std::to_string(*created->id) +
+                  " was created on the server but not stored: " + *notStored);
     else
         Log::line("✅ Successfully added and stored contact: " + created->name);
     co_return std::move(*created);

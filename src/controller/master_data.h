@@ -57,7 +57,8 @@ bool isSuccess(const Json& status);
 // fetching online <kind>: " + the error; the records written before stay.
 // Never throws.
 template <typename Record>
-QCoro::Task<DownloadResult> download(std::string kind, std::function<QCoro::Task<std::vector<Record>>()> fetch,
+QCoro::Task<DownloadResult> download(std::string kind,
+                                     std::function<QCoro::Task<std::vector<Record>>()> fetch,
                                      std::function<QCoro::Task<Json>(Record)> add,
                                      std::function<std::string(const Record&)> describe = {}) {
     DownloadResult result;

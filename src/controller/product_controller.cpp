@@ -20,7 +20,9 @@ std::string base64(const std::string& text) {
     return QByteArray::fromStdString(text).toBase64().toStdString();
 }
 
-Json textOrEmpty(const std::optional<std::string>& value) { return value ? *value : std::string(); }
+Json textOrEmpty(const std::optional<std::string>& value) {
+    return value ? *value : std::string();
+}
 
 // A link row that may be refused because another pair already holds its
 // joined id (product 1 at location 23 and product 12 at location 3 both give 123).
@@ -62,8 +64,8 @@ QCoro::Task<void> writeLink(LinkWrite link, DownloadResult& result) {
     if (!held || (held->first == link.productId && held->second == link.otherId))
         throw *refusal;
     const std::string id = std::to_string(LinkId::join(link.productId, link.otherId));
-    Log::line("⚠️ Skipped " + std::string(link.what) + " of product " + std::to_string(link.productId) + " and " +
-              std::to_string(link.otherId) + ": its id " + id + " is held by product " +
+    Log::line("⚠️ Skipped " + std::string(link.what) + " of product " + std::to_string(link.productId) +
+              " and " + std::to_string(link.otherId) + ": its id " + id + " is held by product " +
               std::to_string(held->first) + " and " + std::to_string(held->second));
     ++result.skipped;
 }
@@ -136,9 +138,9 @@ QCoro::Task<std::vector<ProductModel>> ProductController::getProducts(std::optio
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
 
-QCoro::Task<std::vector<VariationModel>> ProductController::getVariations(std::optional<long long> productId,
-                                                                          std::optional<std::string> subSku,
-                                                                          std::optional<long long> variationId) {
+QCoro::Task<std::vector<VariationModel>>
+ProductController::getVariations(std::optional<long long> productId, std::optional<std::string> subSku,
+                                 std::optional<long long> variationId) {
     if (!productId && !subSku && !variationId)
         co_return std::vector<VariationModel>();
     if (StoreChoice::useSqlServer())
@@ -177,17 +179,20 @@ QCoro::Task<std::vector<ProductLocationModel>> ProductController::getProductLoca
     std::vector<ProductLocationModel> out;
     // A stored row's id joins the two ids; its own columns say which they are.
     for (const Json& row : rows)
-        out.push_back(ProductLocationModel{ProductLocationModel::_parseInt(row.value("product_id", Json())),
-                                           ProductLocationModel::_parseInt(row.value("location_id", Json()))});
+        out.push_back(
+            ProductLocationModel{ProductLocationModel::_parseInt(row.value("product_id", Json())),
+                                 ProductLocationModel::_parseInt(row.value("location_id", Json()))});
     co_return out;
 }
 
 QCoro::Task<std::optional<ProductWithVariation>>
 ProductController::getProductAndVariationByVariationId(long long variationId) {
-    const std::vector<VariationModel> variations = co_await getVariations(std::nullopt, std::nullopt, variationId);
+    const std::vector<VariationModel> variations =
+        co_await getVariations(std::nullopt, std::nullopt, variationId);
     if (variations.empty())
         co_return std::nullopt;
-    const std::vector<ProductModel> products = co_await getProducts(std::nullopt, variations.front().productId);
+    const std::vector<ProductModel> products =
+        co_await getProducts(std::nullopt, variations.front().productId);
     if (products.empty())
         co_return std::nullopt;
     co_return ProductWithVariation{products.front(), variations.front()};
@@ -197,14 +202,16 @@ QCoro::Task<Json> ProductController::addProduct(ProductModel product) {
     if (StoreChoice::useSqlServer())
         StoreChoice::sqlServerStoreMissing(productMssql);
     const long long rowId = co_await m_productSqlite.insertProduct(productRowMap(product));
-    co_return MasterData::statusFromRowId(rowId, "Product inserted successfully", "❌ Failed to insert product");
+    co_return MasterData::statusFromRowId(rowId, "Product inserted successfully",
+                                          "❌ Failed to insert product");
 }
 
 QCoro::Task<Json> ProductController::addVariation(VariationModel variation) {
     if (StoreChoice::useSqlServer())
         StoreChoice::sqlServerStoreMissing(variationMssql);
     const long long rowId = co_await m_variationSqlite.insertVariation(variationMap(variation));
-    co_return MasterData::statusFromRowId(rowId, "Variation inserted successfully", "❌ Failed to insert variation");
+    co_return MasterData::statusFromRowId(rowId, "Variation inserted successfully",
+                                          "❌ Failed to insert variation");
 }
 
 QCoro::Task<Json> ProductController::addComboVariation(ComboVariationModel combo) {
@@ -218,7 +225,8 @@ QCoro::Task<Json> ProductController::addComboVariation(ComboVariationModel combo
 QCoro::Task<Json> ProductController::addProductLocation(ProductLocationModel link) {
     if (StoreChoice::useSqlServer())
         StoreChoice::sqlServerStoreMissing(productLocationMssql);
-    const long long rowId = co_await m_productLocationSqlite.insertProductLocation(link.productId, link.locationId);
+    const long long rowId =
+        co_await m_productLocationSqlite.insertProductLocation(link.productId, link.locationId);
     co_return MasterData::statusFromRowId(rowId, "Product location inserted successfully",
                                           "❌ Failed to insert product location");
 }
@@ -242,15 +250,17 @@ QCoro::Task<void> ProductController::storeInto(CatalogueLists& lists, DownloadRe
             ++result.stored;
     }
     for (const ProductLocationModel& link : lists.productLocation) {
-        LinkWrite write{"product_locations", "location_id", "product location", link.productId, link.locationId,
-                        [this, link] { return addProductLocation(link); }};
+        LinkWrite write{"product_locations", "location_id",
+                        "product location",  link.productId,
+                        link.locationId,     [this, link] { return addProductLocation(link); }};
         co_await writeLink(std::move(write), result);
     }
     for (VariationModel& variation : lists.variation)
         co_await addVariation(std::move(variation));
     for (const ComboVariationModel& combo : lists.comboVariation) {
-        LinkWrite write{"combo_variations", "variation_id", "combo variation", combo.productId, combo.variationId,
-                        [this, combo] { return addComboVariation(combo); }};
+        LinkWrite write{"combo_variations", "variation_id",
+                        "combo variation",  combo.productId,
+                        combo.variationId,  [this, combo] { return addComboVariation(combo); }};
         co_await writeLink(std::move(write), result);
     }
 }

@@ -32,16 +32,18 @@ public:
                                                        std::optional<long long> productId = std::nullopt);
     // By variation id when given, else by product id, else by sub-SKU; no
     // store is asked when none is given.
-    QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId = std::nullopt,
-                                                           std::optional<std::string> subSku = std::nullopt,
-                                                           std::optional<long long> variationId = std::nullopt);
-    QCoro::Task<std::vector<ProductModel>> searchProducts(std::optional<long long> brandId,
-                                                          std::optional<long long> categoryId, std::string query);
+    QCoro::Task<std::vector<VariationModel>>
+    getVariations(std::optional<long long> productId = std::nullopt,
+                  std::optional<std::string> subSku = std::nullopt,
+                  std::optional<long long> variationId = std::nullopt);
+    QCoro::Task<std::vector<ProductModel>>
+    searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId, std::string query);
     QCoro::Task<std::vector<ComboVariationModel>> getComboVariations();
     QCoro::Task<std::vector<ProductLocationModel>> getProductLocations();
     // None when the variation is unknown or its product is not listed (inactive,
     // not for selling or not at the selected location).
-    QCoro::Task<std::optional<ProductWithVariation>> getProductAndVariationByVariationId(long long variationId);
+    QCoro::Task<std::optional<ProductWithVariation>>
+    getProductAndVariationByVariationId(long long variationId);
 
     // Downloads the whole catalogue (or the one product) and stores it as
     // the four lists in order. Never throws: the result says what happened.

@@ -26,7 +26,8 @@ TEST_F(AddressServiceTest, EachLevelSendsItsParametersInOrder) {
     EXPECT_EQ(zones[0].zoneNameAr, "السد");
     EXPECT_EQ(m_fake.requests().back().path, "/api.php");
     EXPECT_EQ(lastQuery(), "action=zones");
-    EXPECT_TRUE(m_fake.requests().back().appHeaders().empty()) << "no credentials, token or headers of our own";
+    EXPECT_TRUE(m_fake.requests().back().appHeaders().empty())
+        << "no credentials, token or headers of our own";
 
     runTask(m_service.fetchZones(std::string()));
     EXPECT_EQ(lastQuery(), "action=zones") << "an empty search is not sent";
@@ -39,10 +40,12 @@ TEST_F(AddressServiceTest, EachLevelSendsItsParametersInOrder) {
 
     answer(Json::array({{{"building_number", 12}, {"latitude", 25.28}, {"longitude", 51.52}}}));
     LogCapture log;
-    const std::vector<Building> buildings = runTask(m_service.fetchBuildings(56, 910, std::string("1/2 شارع")));
+    const std::vector<Building> buildings =
+        runTask(m_service.fetchBuildings(56, 910, std::string("1/2 شارع")));
     ASSERT_EQ(buildings.size(), 1u);
     EXPECT_DOUBLE_EQ(buildings[0].latitude, 25.28);
-    EXPECT_EQ(lastQuery(), "action=buildings&zone_number=56&street_number=910&search=1%2F2%20%D8%B4%D8%A7%D8%B1%D8%B9");
+    EXPECT_EQ(lastQuery(),
+              "action=buildings&zone_number=56&street_number=910&search=1%2F2%20%D8%B4%D8%A7%D8%B1%D8%B9");
     EXPECT_TRUE(log.contains("\"building_number\":12")) << "the buildings reply is written to the console";
 }
 

@@ -56,7 +56,8 @@ TEST_F(ContactServiceTest, FetchReadsTheTotalAndFailsWhole) {
         EXPECT_EQ(page.total, expected.second) << body.dump();
     }
     m_fake.script("GET", contactPath, FakeReply::json(201, {{"data", Json::array()}}));
-    EXPECT_EQ(errorOf(m_service.fetchContacts()), "Error fetching contacts: Exception: Failed to fetch contacts: 201");
+    EXPECT_EQ(errorOf(m_service.fetchContacts()),
+              "Error fetching contacts: Exception: Failed to fetch contacts: 201");
     m_fake.script("GET", contactPath,
                   FakeReply::json(200, {{"data", Json::array({contact(1, "A"), {{"name", "no creator"}}})}}));
     EXPECT_EQ(errorOf(m_service.fetchContacts()).rfind("Error fetching contacts: Exception: ", 0), 0u)
@@ -64,7 +65,8 @@ TEST_F(ContactServiceTest, FetchReadsTheTotalAndFailsWhole) {
 }
 
 TEST_F(ContactServiceTest, CreateAndUpdateReadTheAnswersData) {
-    const Json quickAdd = {{"type", "customer"}, {"first_name", "Mona"}, {"last_name", ""}, {"mobile", "+97455"}};
+    const Json quickAdd = {
+        {"type", "customer"}, {"first_name", "Mona"}, {"last_name", ""}, {"mobile", "+97455"}};
     LogCapture log;
     const Contact created = runTask(m_service.addOnlineContact(quickAdd));
     EXPECT_EQ(created.firstName, "Mona");
@@ -84,10 +86,13 @@ TEST_F(ContactServiceTest, CreateAndUpdateReadTheAnswersData) {
     EXPECT_TRUE(log.contains("Contact updating response body: "));
 
     m_fake.script("POST", contactPath, FakeReply::json(500, {{"message", "down"}}));
-    EXPECT_EQ(errorOf(m_service.addOnlineContact(quickAdd)), "Error adding contact: Exception: Failed to add contact: 500");
-    EXPECT_TRUE(log.contains("contact adding response body: {\"message\":\"down\"}")) << "logged whatever the status";
+    EXPECT_EQ(errorOf(m_service.addOnlineContact(quickAdd)),
+              "Error adding contact: Exception: Failed to add contact: 500");
+    EXPECT_TRUE(log.contains("contact adding response body: {\"message\":\"down\"}"))
+        << "logged whatever the status";
     m_fake.script("POST", contactPath, FakeReply::json(201, {{"data", {{"id", 9}, {"name", "No creator"}}}}));
-    EXPECT_EQ(errorOf(m_service.addOnlineContact(quickAdd)).rfind("Error adding contact: Exception: ", 0), 0u);
+    EXPECT_EQ(errorOf(m_service.addOnlineContact(quickAdd)).rfind("Error adding contact: Exception: ", 0),
+              0u);
     m_fake.script("PUT", contactPath + "/2", FakeReply::json(404, {{"message", "gone"}}));
     EXPECT_EQ(errorOf(m_service.updateOnlineContact(update)),
               "Error during contact update: Exception: Update failed: 404");
@@ -98,8 +103,9 @@ TEST_F(ContactServiceTest, UpdateChecksCredentialsThenTheIdBeforeSending) {
     EXPECT_EQ(errorOf(m_service.updateOnlineContact(Json{{"id", nullptr}, {"name", "X"}})),
               "Missing contact ID for update");
     EXPECT_EQ(errorOf(m_service.updateOnlineContact(Json{{"name", "X"}})), "Missing contact ID for update");
-    EXPECT_EQ(errorOf(m_service.updateOnlineContact(Json{{"id", "2/../../sell/1"}})).rfind("Invalid contact ID", 0),
-              0u)
+    EXPECT_EQ(
+        errorOf(m_service.updateOnlineContact(Json{{"id", "2/../../sell/1"}})).rfind("Invalid contact ID", 0),
+        0u)
         << "an id that is not a whole number never becomes part of the path";
     EXPECT_TRUE(m_fake.requests().empty());
 
@@ -108,15 +114,17 @@ TEST_F(ContactServiceTest, UpdateChecksCredentialsThenTheIdBeforeSending) {
 }
 
 TEST_F(ContactServiceTest, PaymentNeedsAnObjectAnswer) {
-    const Json payment = {{"contact_id", 2},       {"amount", 20.0}, {"method", "cash"},
-                          {"paid_on", "2024-02-01 10:00:00"}, {"account_id", 1}, {"note", ""},
-                          {"type", "customer"}};
+    const Json payment = {
+        {"contact_id", 2}, {"amount", 20.0}, {"method", "cash"},  {"paid_on", "2024-02-01 10:00:00"},
+        {"account_id", 1}, {"note", ""},     {"type", "customer"}};
     EXPECT_TRUE(runTask(m_service.addPaymentForContact(payment)));
     EXPECT_EQ(m_fake.requests().back().target, contactPath + "-payment");
     EXPECT_EQ(m_fake.requests().back().body, payment.dump());
 
     m_fake.script("POST", contactPath + "-payment", FakeReply::json(200, Json::array({1})));
-    EXPECT_EQ(errorOf(m_service.addPaymentForContact(payment)).rfind("Error processing payment: Exception: ", 0), 0u);
+    EXPECT_EQ(
+        errorOf(m_service.addPaymentForContact(payment)).rfind("Error processing payment: Exception: ", 0),
+        0u);
     m_fake.script("POST", contactPath + "-payment", FakeReply::json(422, {{"message", "bad"}}));
     EXPECT_EQ(errorOf(m_service.addPaymentForContact(payment)),
               "Error processing payment: Exception: Failed to process payment: 422");

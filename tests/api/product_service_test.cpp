@@ -59,14 +59,16 @@ TEST_F(ProductServiceTest, CatalogueSplitsIntoFourListsInTheServersOrder) {
     std::vector<std::pair<long long, std::string>> variations;
     for (const auto& v : lists.variation)
         variations.emplace_back(v.variationId, v.templateName);
-    EXPECT_EQ(variations, (std::vector<std::pair<long long, std::string>>{{71, "Size"}, {72, "Size"}, {81, "X"}}))
+    EXPECT_EQ(variations,
+              (std::vector<std::pair<long long, std::string>>{{71, "Size"}, {72, "Size"}, {81, "X"}}))
         << "a group without a name contributes no variations";
     EXPECT_EQ(lists.variation[0].spIncTax, "3.00");
 
     std::vector<std::tuple<long long, long long, long long>> combos;
     for (const auto& c : lists.comboVariation)
         combos.emplace_back(c.productId, c.variationId, c.quantity);
-    EXPECT_EQ(combos, (std::vector<std::tuple<long long, long long, long long>>{{7, 11, 2}, {7, 12, 1}, {0, 13, 1}}))
+    EXPECT_EQ(combos,
+              (std::vector<std::tuple<long long, long long, long long>>{{7, 11, 2}, {7, 12, 1}, {0, 13, 1}}))
         << "combos of a nameless group still count";
     EXPECT_TRUE(log.contains("📡 Fetching products from API: " + m_fake.baseUrl() +
                              "/public/connector/api/product?per_page=-1"));
@@ -89,9 +91,11 @@ TEST_F(ProductServiceTest, CatalogueWithoutAListIsEmptyAndFailuresAreWrapped) {
     }
 
     m_fake.script("GET", catalogue, FakeReply::json(404, {{"message", "Not Found"}}));
-    EXPECT_EQ(errorOf(m_service.fetchProducts()), "Error fetching products: Exception: Failed to fetch products: 404");
+    EXPECT_EQ(errorOf(m_service.fetchProducts()),
+              "Error fetching products: Exception: Failed to fetch products: 404");
     m_fake.script("GET", catalogue, FakeReply::json(201, lenientCatalogue()));
-    EXPECT_EQ(errorOf(m_service.fetchProducts()), "Error fetching products: Exception: Failed to fetch products: 201");
+    EXPECT_EQ(errorOf(m_service.fetchProducts()),
+              "Error fetching products: Exception: Failed to fetch products: 201");
     m_fake.script("GET", catalogue, FakeReply::text(200, "<html>oops</html>"));
     EXPECT_EQ(errorOf(m_service.fetchProducts()).rfind("Error fetching products: Exception: ", 0), 0u);
     m_fake.script("GET", catalogue, FakeReply::json(200, {{"data", Json::array({"not a product"})}}));
@@ -120,6 +124,23 @@ TEST_F(ProductServiceTest, QuickSearchEncodesTheTextAsAUriComponent) {
     EXPECT_EQ(errorOf(m_service.fetchProductsRaw("tea")), "❌ Failed to load products: 500") << "not wrapped";
 }
 
+TEST_F(ProductServiceTest, PagedListAsksForSingleProductsByNameAndSku) {
+    const PaginatedResponse<ProductModel> page = runTask(m_service.fetchProductsWithDataTable(1, 2, ""));
+    EXPECT_EQ(m_fake.requests().back().query, "page=1&per_page=2&variable_type=single");
+    EXPECT_EQ(page.data.size(), 2u);
+    EXPECT_EQ(page.total, 3) << "the server's count of single products";
+
+    const PaginatedResponse<ProductModel> found =
+        runTask(m_service.fetchProductsWithDataTable(2, 10, "Karak Tea"));
+    EXPECT_EQ(m_fake.requests().back().query,
+              "page=2&per_page=10&variable_type=single&name=Karak%20Tea&sku=Karak%20Tea");
+    EXPECT_TRUE(found.data.empty());
+
+    m_fake.script("GET", catalogue, FakeReply::json(500, {{"message", "down"}}));
+    EXPECT_EQ(errorOf(m_service.fetchProductsWithDataTable(1, 10, "")), "Failed to load products: 500")
+        << "not wrapped";
+}
+
 TEST_F(ProductServiceTest, AddPostsTheFormAndAccepts201) {
     const Json form = {{"name", "Saffron Tea"}, {"sku", "ST1"}, {"single_dsp", "4.00"}};
     m_fake.script("POST", catalogue, FakeReply::json(201, {{"success", 1}, {"product_id", 990}}));
@@ -131,17 +152,23 @@ TEST_F(ProductServiceTest, AddPostsTheFormAndAccepts201) {
     EXPECT_TRUE(log.contains("✅ Product added successfully: "));
 
     m_fake.script("POST", catalogue, FakeReply::json(422, {{"message", "invalid"}}));
-    EXPECT_EQ(errorOf(m_service.addProduct(form)), "Error adding product: Exception: Failed to add product: 422");
+    EXPECT_EQ(errorOf(m_service.addProduct(form)),
+              "Error adding product: Exception: Failed to add product: 422");
 }
 
 TEST_F(ProductServiceTest, UpdateMapReadsTheFirstVariationsPrices) {
     const Json answer = Json::parse(R"({"data": [{"id": 5, "product_variations": [{"variations": [
         {"default_purchase_price": "12.50", "profit_percent": "abc", "default_sell_price": 15}]}]}]})");
-    EXPECT_EQ(ProductService::productUpdateMap(answer),
-              (Json{{"id", 5}, {"name", ""}, {"sku", ""}, {"single_dpp", 12.5}, {"profit_percent", 0.0},
-                    {"single_dsp", 15.0}, {"submit_type", "submit"}}));
-    EXPECT_THROW(ProductService::productUpdateMap(Json::parse(R"({"data": [{"id": 5, "product_variations": []}]})")),
-                 std::exception);
+    EXPECT_EQ(ProductService::productUpdateMap(answer), (Json{{"id", 5},
+                                                              {"name", ""},
+                                                              {"sku", ""},
+                                                              {"single_dpp", 12.5},
+                                                              {"profit_percent", 0.0},
+                                                              {"single_dsp", 15.0},
+                                                              {"submit_type", "submit"}}));
+    EXPECT_THROW(
+        ProductService::productUpdateMap(Json::parse(R"({"data": [{"id": 5, "product_variations": []}]})")),
+        std::exception);
 }
 
 TEST_F(ProductServiceTest, EditUpdatesTheServerThenTheStoredCopy) {
@@ -156,7 +183,8 @@ TEST_F(ProductServiceTest, EditUpdatesTheServerThenTheStoredCopy) {
     EXPECT_EQ(m_fake.requests().back().method, "PUT");
     EXPECT_EQ(m_fake.requests().back().target, "/public/connector/api/product/1");
     EXPECT_EQ(m_fake.requests().back().body, form.dump());
-    EXPECT_TRUE(log.contains("📡 Sending PUT request to update product: " + m_fake.baseUrl() + catalogue + "/1"));
+    EXPECT_TRUE(
+        log.contains("📡 Sending PUT request to update product: " + m_fake.baseUrl() + catalogue + "/1"));
     EXPECT_EQ(runTask(controller.getProducts(std::nullopt, 1)).at(0).name, "Karak Special");
     EXPECT_EQ(runTask(controller.getVariations(1)).at(0).spIncTax, "3.5");
 
@@ -164,7 +192,8 @@ TEST_F(ProductServiceTest, EditUpdatesTheServerThenTheStoredCopy) {
     m_fake.script("PUT", path, FakeReply::json(201, {{"data", Json::array()}}));
     EXPECT_EQ(errorOf(m_service.editProduct(1, form)),
               "Error updating product: Exception: Failed to update product: 201");
-    m_fake.script("PUT", path, FakeReply::json(200, {{"data", Json::array({{{"id", 1}, {"name", "Other"}}})}}));
+    m_fake.script("PUT", path,
+                  FakeReply::json(200, {{"data", Json::array({{{"id", 1}, {"name", "Other"}}})}}));
     EXPECT_EQ(errorOf(m_service.editProduct(1, form)).rfind("Error updating product: ", 0), 0u)
         << "an answer without variations fails the edit";
     EXPECT_EQ(runTask(controller.getProducts(std::nullopt, 1)).at(0).name, "Karak Special")

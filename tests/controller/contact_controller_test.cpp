@@ -9,9 +9,11 @@ protected:
         BackOfficeTest::SetUp();
         signIn();
     }
-    static Contact contact(long long id, const char* name, const char* type, std::optional<long long> businessId = 1) {
-        Json json = {{"id", id}, {"business_id", JsonUtil::orNull(businessId)}, {"name", name},
-                     {"first_name", name}, {"type", type}, {"created_by", 1}};
+    static Contact contact(long long id, const char* name, const char* type,
+                           std::optional<long long> businessId = 1) {
+        Json json = {{"id", id},     {"business_id", JsonUtil::orNull(businessId)},
+                     {"name", name}, {"first_name", name},
+                     {"type", type}, {"created_by", 1}};
         return Contact::fromJson(json);
     }
     ContactController m_controller;
@@ -42,10 +44,11 @@ TEST_F(ContactControllerTest, DownloadStoresEveryTypeAndReadsGiveCustomersOnly) 
     EXPECT_EQ(found[0].city, "Doha");
 
     // A contact without an id stops the download after those before it.
-    m_fake.script("GET", contactPath,
-                  FakeReply::json(200, {{"data", Json::array({{{"id", 20}, {"name", "A"}, {"created_by", 1}},
-                                                              {{"name", "No id"}, {"created_by", 1}},
-                                                              {{"id", 22}, {"name", "C"}, {"created_by", 1}}})}}));
+    m_fake.script(
+        "GET", contactPath,
+        FakeReply::json(200, {{"data", Json::array({{{"id", 20}, {"name", "A"}, {"created_by", 1}},
+                                                    {{"name", "No id"}, {"created_by", 1}},
+                                                    {{"id", 22}, {"name", "C"}, {"created_by", 1}}})}}));
     const DownloadResult partial = runTask(m_controller.getOnlineContacts());
     EXPECT_FALSE(partial.ok());
     EXPECT_EQ(partial.stored, 1);
@@ -63,7 +66,8 @@ TEST_F(ContactControllerTest, ColumnValuesDefaultAbsentFields) {
     EXPECT_EQ(values["email"], "");
     EXPECT_EQ(values["is_default"], 0);
     EXPECT_EQ(values["dob"].get<std::string>().rfind("1990-04-02T00:00:00", 0), 0u);
-    EXPECT_THROW(ContactController::columnValues(c, true), std::runtime_error) << "an update needs the business id";
+    EXPECT_THROW(ContactController::columnValues(c, true), std::runtime_error)
+        << "an update needs the business id";
     c.id.reset();
     EXPECT_THROW(ContactController::columnValues(c, false), std::runtime_error);
 }
@@ -100,14 +104,18 @@ TEST_F(ContactControllerTest, NewContactIsKeptWhenTheStoreRefusesIt) {
     const Contact kept = runTask(m_controller.addOnlineContact(quickAdd));
     ASSERT_TRUE(kept.id);
     EXPECT_EQ(kept.firstName, "Mona");
-    EXPECT_TRUE(log.contains("⚠️ Contact " + std::to_string(*kept.id) + " was created on the server but not stored: "));
+    EXPECT_TRUE(log.contains("⚠️ Contact " + std::to_string(*kept.id) +
+                             " was created on the server but not stored: "));
     EXPECT_EQ(m_fake.requestsTo(contactPath).size(), 2u) << "one create per call, no second attempt";
 
-    m_fake.script("POST", contactPath, FakeReply::json(201, {{"data", {{"name", "No id"}, {"created_by", 1}}}}));
-    EXPECT_EQ(errorOf(m_controller.addOnlineContact(quickAdd)), "Failed to add contact: Exception: Contact has no id");
-    m_fake.script("POST", contactPath, FakeReply::json(500, {{"message", "down"}}));
+    m_fake.script("POST", contactPath,
+                  FakeReply::json(201, {{"data", {{"name", "No id"}, {"created_by", 1}}}}));
     EXPECT_EQ(errorOf(m_controller.addOnlineContact(quickAdd)),
-              "Failed to add contact: Exception: Error adding contact: Exception: Failed to add contact: 500");
+              "Failed to add contact: Exception: Contact has no id");
+    m_fake.script("POST", contactPath, FakeReply::json(500, {{"message", "down"}}));
+    EXPECT_EQ(
+        errorOf(m_controller.addOnlineContact(quickAdd)),
+        "Failed to add contact: Exception: Error adding contact: Exception: Failed to add contact: 500");
     EXPECT_TRUE(log.contains("❌ Error adding contact online: "));
 }
 

@@ -28,13 +28,15 @@ protected:
                   {"product_locations", links},
                   {"product_variations",
                    Json::array({{{"name", "DUMMY"},
-                                 {"variations", Json::array({{{"id", id * 100}, {"product_id", id},
+                                 {"variations", Json::array({{{"id", id * 100},
+                                                              {"product_id", id},
                                                               {"sell_price_inc_tax", "2.00"}}})}}})}};
         p.update(extra);
         return p;
     }
     void serve(Json products) {
-        m_fake.script("GET", "/public/connector/api/product", FakeReply::json(200, {{"data", std::move(products)}}));
+        m_fake.script("GET", "/public/connector/api/product",
+                      FakeReply::json(200, {{"data", std::move(products)}}));
     }
     ProductController m_controller;
 };
@@ -53,8 +55,8 @@ TEST_F(ProductControllerTest, DownloadStoresTheCatalogueForTheSalesScreen) {
     std::vector<std::string> names;
     for (const ProductModel& p : runTask(m_controller.getProducts()))
         names.push_back(p.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Breakfast Combo", "Chicken Shawarma", "Fresh Juice", "Karak Tea",
-                                               "Mineral Water 500ml"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Breakfast Combo", "Chicken Shawarma", "Fresh Juice",
+                                               "Karak Tea", "Mineral Water 500ml"}));
     EXPECT_EQ(runTask(m_controller.getProducts(2)).size(), 2u);
     EXPECT_EQ(runTask(m_controller.getProductLocations()).size(), 5u);
 
@@ -102,7 +104,8 @@ TEST_F(ProductControllerTest, CollidingLinkIdsAreSkippedOtherRefusalsStop) {
     EXPECT_TRUE(first.ok()) << *first.error;
     EXPECT_EQ(first.stored, 2);
     EXPECT_EQ(first.skipped, 1);
-    EXPECT_TRUE(log.contains("⚠️ Skipped product location of product 12 and 3: its id 123 is held by product 1 and 23"));
+    EXPECT_TRUE(log.contains(
+        "⚠️ Skipped product location of product 12 and 3: its id 123 is held by product 1 and 23"));
     EXPECT_EQ(rows("SELECT id FROM product_locations ORDER BY id").size(), 2u);
     EXPECT_EQ(rows("SELECT id FROM product_variations").size(), 2u) << "the download went on after the skip";
 
@@ -152,9 +155,16 @@ TEST_F(ProductControllerTest, RowMapFollowsTheStoredForm) {
     EXPECT_EQ(keys.front(), "id");
     EXPECT_EQ(keys.back(), "category_id");
     const std::pair<const char*, Json> bareValues[] = {
-        {"weight", "NULL"}, {"product_custom_field1", ""}, {"product_custom_field5", ""},
-        {"product_description", ""}, {"image", nullptr}, {"kitchen_id", nullptr},
-        {"preparation_time_in_minutes", 0}, {"warranty_id", 0}, {"enable_stock", 0}, {"expiry_period", "null"},
+        {"weight", "NULL"},
+        {"product_custom_field1", ""},
+        {"product_custom_field5", ""},
+        {"product_description", ""},
+        {"image", nullptr},
+        {"kitchen_id", nullptr},
+        {"preparation_time_in_minutes", 0},
+        {"warranty_id", 0},
+        {"enable_stock", 0},
+        {"expiry_period", "null"},
     };
     for (const auto& [key, value] : bareValues)
         EXPECT_EQ(map[key], value) << key;
@@ -177,7 +187,8 @@ TEST_F(ProductControllerTest, SqlServerChoiceIsFollowedAtEveryCall) {
     ASSERT_TRUE(runTask(m_controller.getOnlineProducts()).ok());
     Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
     EXPECT_TRUE(runTask(m_controller.getProducts()).empty());
-    EXPECT_EQ(runTask(m_controller.getOnlineProducts(1)).error, "Exception: Failed to fetch authentication data")
+    EXPECT_EQ(runTask(m_controller.getOnlineProducts(1)).error,
+              "Exception: Failed to fetch authentication data")
         << "the credentials come from the chosen store too";
     EXPECT_NE(errorOf(m_controller.addProduct(ProductModel{})).find("ProductMSSQL"), std::string::npos);
     Settings::instance().setString(SettingsKeys::selectedServer, "sql server");

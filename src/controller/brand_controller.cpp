@@ -1,0 +1,26 @@
+#include "controller/brand_controller.h"
+
+#include "controller/master_data.h"
+#include "controller/store_choice.h"
+
+QCoro::Task<std::vector<BrandModel>> BrandController::getBrands() {
+    if (StoreChoice::useSqlServer())
+        co_return std::vector<BrandModel>(); // seam: as a store without a connection
+    const Rows rows = co_await m_sqlite.getBrands();
+    co_return MasterData::fromRows(rows, &BrandModel::fromJson);
+}
+
+QCoro::Task<DownloadResult> BrandController::getOnlineBrands() {
+    std::function<QCoro::Task<std::vector<BrandModel>>()> fetch = [this] { return m_service.fetchBrands(); };
+    std::function<QCoro::Task<Json>(BrandModel)> add = [this](BrandModel r) {
+        return addBrand(std::move(r));
+    };
+    return MasterData::download<BrandModel>("brands", std::move(fetch), std::move(add));
+}
+
+QCoro::Task<Json> BrandController::addBrand(BrandModel brand) {
+    if (StoreChoice::useSqlServer())
+        StoreChoice::sqlServerStoreMissing("BrandMSSQL");
+    const long long rowId = co_await m_sqlite.insertBrand(std::move(brand));
+    co_return MasterData::statusFromRowId(rowId, "Brand inserted successfully", "❌ Failed to insert brand");
+}

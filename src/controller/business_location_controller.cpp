@@ -1,0 +1,36 @@
+#include "controller/business_location_controller.h"
+
+#include "controller/master_data.h"
+#include "controller/store_choice.h"
+#include "helpers/log.h"
+
+QCoro::Task<std::vector<BusinessLocation>>
+BusinessLocationController::getBusinessLocations(std::optional<long long> id) {
+    if (StoreChoice::useSqlServer())
+        co_return std::vector<BusinessLocation>(); // seam: as a store without a connection
+    const Rows rows = co_await m_sqlite.getBusinessLocations(id);
+    // Through JSON text, as the SQL Server store answers, so both stores'
+    // rows reach the reader alike.
+    const Json list = MasterData::parseList(Json(rows).dump());
+    Log::line("🏢 Business locations: " + list.dump());
+    std::vector<BusinessLocation> out;
+    for (const Json& element : list)
+        out.push_back(BusinessLocation::fromJson(element));
+    co_return out;
+}
+
+QCoro::Task<DownloadResult> BusinessLocationController::getOnlineBusinessLocations() {
+    std::function<QCoro::Task<std::vector<BusinessLocation>>()> fetch = [this] {
+        return m_service.fetchBusinessLocations();
+    };
+    std::function<QCoro::Task<Json>(BusinessLocation)> add = [this](BusinessLocation r) {
+        return addBusinessLocation(std::move(r));
+    };
+    return MasterData::download<BusinessLocation>("business locations", std::move(fetch), std::move(add));
+}
+
+QCoro::Task<Json> BusinessLocationController::addBusinessLocation(BusinessLocation location) {
+    if (StoreChoice::useSqlServer())
+        StoreChoice::sqlServerStoreMissing("BusinessLocationMSSQL");
+    co_return co_await m_sqlite.insertBusinessLocation(std::move(location));
+}

@@ -1,0 +1,30 @@
+#include "controller/location_price_group_controller.h"
+
+#include "controller/master_data.h"
+#include "controller/store_choice.h"
+
+QCoro::Task<std::vector<LocationPriceGroup>> LocationPriceGroupController::getLocationPriceGroups() {
+    if (StoreChoice::useSqlServer())
+        co_return std::vector<LocationPriceGroup>(); // seam: as a store without a connection
+    const Rows rows = co_await m_sqlite.getLocationPriceGroups();
+    co_return MasterData::fromRows(rows, &LocationPriceGroup::fromJson);
+}
+
+QCoro::Task<DownloadResult> LocationPriceGroupController::getOnlineLocationPriceGroups() {
+    std::function<QCoro::Task<std::vector<LocationPriceGroup>>()> fetch = [this] {
+        return m_service.fetchLocationPriceGroups();
+    };
+    std::function<QCoro::Task<Json>(LocationPriceGroup)> add = [this](LocationPriceGroup r) {
+        return addLocationPriceGroup(std::move(r));
+    };
+    return MasterData::download<LocationPriceGroup>("location price groups", std::move(fetch),
+                                                    std::move(add));
+}
+
+QCoro::Task<Json> LocationPriceGroupController::addLocationPriceGroup(LocationPriceGroup group) {
+    if (StoreChoice::useSqlServer())
+        StoreChoice::sqlServerStoreMissing("LocationPriceGroupMSSQL");
+    const long long rowId = co_await m_sqlite.insertLocationPriceGroup(std::move(group));
+    co_return MasterData::statusFromRowId(rowId, "Location price group inserted successfully",
+                                          "❌ Failed to insert location price group");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "api/location_price_group_service.h"
+#include "controller/download_result.h"
+#include "database/sqlite/location_price_group_sqlite.h"
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+// Prices of the types of service per business location: read from the store that selectedServer names at each
+// call, and copied from the back office record by record.
+class LocationPriceGroupController {
+public:
+    QCoro::Task<std::vector<LocationPriceGroup>> getLocationPriceGroups();
+    // Never throws: the result says what was stored or what ended the download.
+    QCoro::Task<DownloadResult> getOnlineLocationPriceGroups();
+    QCoro::Task<Json> addLocationPriceGroup(LocationPriceGroup group);
+
+private:
+    // The SQL Server store of this kind is not in the tree yet: until it is,
+    // the SQL Server branch reads no rows (as without a connection) and
+    // refuses writes (StoreChoice seam).
+    LocationPriceGroupSqlite m_sqlite;
+    LocationPriceGroupService m_service;
+};

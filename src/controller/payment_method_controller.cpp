@@ -1,0 +1,28 @@
+#include "controller/payment_method_controller.h"
+
+#include "controller/master_data.h"
+#include "controller/store_choice.h"
+
+QCoro::Task<std::vector<PaymentMethod>>
+PaymentMethodController::getPaymentMethods(std::optional<long long> businessLocationId) {
+    if (StoreChoice::useSqlServer())
+        co_return std::vector<PaymentMethod>(); // seam: as a store without a connection
+    const Rows rows = co_await m_sqlite.getPaymentMethods(businessLocationId);
+    co_return MasterData::fromRows(rows, &PaymentMethod::fromJson);
+}
+
+QCoro::Task<DownloadResult> PaymentMethodController::getOnlinePaymentMethods() {
+    std::function<QCoro::Task<std::vector<PaymentMethod>>()> fetch = [this] {
+        return m_service.fetchPaymentMethods();
+    };
+    std::function<QCoro::Task<Json>(PaymentMethod)> add = [this](PaymentMethod r) {
+        return addPaymentMethod(std::move(r));
+    };
+    return MasterData::download<PaymentMethod>("payment methods", std::move(fetch), std::move(add));
+}
+
+QCoro::Task<Json> PaymentMethodController::addPaymentMethod(PaymentMethod method) {
+    if (StoreChoice::useSqlServer())
+        StoreChoice::sqlServerStoreMissing("PaymentMethodMSSQL");
+    co_return co_await m_sqlite.insertPaymentMethod(std::move(method));
+}

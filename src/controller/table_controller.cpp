@@ -1,0 +1,35 @@
+#include "controller/table_controller.h"
+
+#include "controller/master_data.h"
+#include "controller/store_choice.h"
+#include "helpers/log.h"
+
+namespace {
+std::string describe(const TableModel& table) {
+    return "📥 Storing table " + std::to_string(table.id) + ": " + table.name;
+}
+} // namespace
+
+QCoro::Task<std::vector<TableModel>> TableController::getTables(std::optional<long long> tableId) {
+    if (StoreChoice::useSqlServer())
+        co_return std::vector<TableModel>(); // seam: as a store without a connection
+    const Rows rows = co_await m_sqlite.getTables(tableId);
+    Log::line("📋 Tables: " + Json(rows).dump());
+    co_return MasterData::fromRows(rows, &TableModel::fromJson);
+}
+
+QCoro::Task<DownloadResult> TableController::getOnlineTables() {
+    std::function<QCoro::Task<std::vector<TableModel>>()> fetch = [this] { return m_service.fetchTables(); };
+    std::function<QCoro::Task<Json>(TableModel)> add = [this](TableModel r) {
+        return addTable(std::move(r));
+    };
+    return MasterData::download<TableModel>("tables", std::move(fetch), std::move(add),
+                                            std::function<std::string(const TableModel&)>(&describe));
+}
+
+QCoro::Task<Json> TableController::addTable(TableModel table) {
+    if (StoreChoice::useSqlServer())
+        StoreChoice::sqlServerStoreMissing("TableMSSQL");
+    const long long rowId = co_await m_sqlite.insertTable(std::move(table));
+    co_return MasterData::statusFromRowId(rowId, "Table inserted successfully", "❌ Failed to insert table");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "api/table_service.h"
+#include "controller/download_result.h"
+#include "database/sqlite/table_sqlite.h"
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+// Restaurant tables: read from the store that selectedServer names at each call,
+// and copied from the back office record by record.
+class TableController {
+public:
+    QCoro::Task<std::vector<TableModel>> getTables(std::optional<long long> tableId = std::nullopt);
+    // Never throws: the result says what was stored or what ended the download.
+    QCoro::Task<DownloadResult> getOnlineTables();
+    QCoro::Task<Json> addTable(TableModel table);
+
+private:
+    // The SQL Server store of this kind is not in the tree yet: until it is,
+    // the SQL Server branch reads no rows (as without a connection) and
+    // refuses writes (StoreChoice seam).
+    TableSqlite m_sqlite;
+    TableService m_service;
+};

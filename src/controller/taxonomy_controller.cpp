@@ -1,0 +1,27 @@
+#include "controller/taxonomy_controller.h"
+
+#include "controller/master_data.h"
+#include "controller/store_choice.h"
+
+QCoro::Task<std::vector<TaxonomyModel>> TaxonomyController::getTaxonomies() {
+    if (StoreChoice::useSqlServer())
+        co_return std::vector<TaxonomyModel>(); // seam: as a store without a connection
+    const Rows rows = co_await m_sqlite.getTaxonomies();
+    co_return MasterData::fromRows(rows, &TaxonomyModel::fromJson);
+}
+
+QCoro::Task<DownloadResult> TaxonomyController::getOnlineTaxonomies() {
+    std::function<QCoro::Task<std::vector<TaxonomyModel>>()> fetch = [this] {
+        return m_service.fetchTaxonomies();
+    };
+    std::function<QCoro::Task<Json>(TaxonomyModel)> add = [this](TaxonomyModel r) {
+        return addTaxonomy(std::move(r));
+    };
+    return MasterData::download<TaxonomyModel>("taxonomies", std::move(fetch), std::move(add));
+}
+
+QCoro::Task<Json> TaxonomyController::addTaxonomy(TaxonomyModel taxonomy) {
+    if (StoreChoice::useSqlServer())
+        StoreChoice::sqlServerStoreMissing("TaxonomyMSSQL");
+    co_return co_await m_sqlite.insertTaxonomy(std::move(taxonomy));
+}

@@ -1,0 +1,24 @@
+#include "controller/unit_controller.h"
+
+#include "controller/master_data.h"
+#include "controller/store_choice.h"
+
+QCoro::Task<std::vector<UnitModel>> UnitController::getUnits(std::optional<long long> unitId) {
+    if (StoreChoice::useSqlServer())
+        co_return std::vector<UnitModel>(); // seam: as a store without a connection
+    const Rows rows = co_await m_sqlite.getUnits(unitId);
+    co_return MasterData::fromRows(rows, &UnitModel::fromJson);
+}
+
+QCoro::Task<DownloadResult> UnitController::getOnlineUnits() {
+    std::function<QCoro::Task<std::vector<UnitModel>>()> fetch = [this] { return m_service.fetchUnits(); };
+    std::function<QCoro::Task<Json>(UnitModel)> add = [this](UnitModel r) { return addUnit(std::move(r)); };
+    return MasterData::download<UnitModel>("units", std::move(fetch), std::move(add));
+}
+
+QCoro::Task<Json> UnitController::addUnit(UnitModel unit) {
+    if (StoreChoice::useSqlServer())
+        StoreChoice::sqlServerStoreMissing("UnitMSSQL");
+    const long long rowId = co_await m_sqlite.insertUnit(std::move(unit));
+    co_return MasterData::statusFromRowId(rowId, "Unit inserted successfully", "❌ Failed to insert unit");
+}

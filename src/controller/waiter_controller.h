@@ -1,0 +1,28 @@
+#pragma once
+
+#include "api/waiter_service.h"
+#include "controller/download_result.h"
+#include "database/sqlite/waiter_sqlite.h"
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+// Service staff: read from the store that selectedServer names at each call,
+// and copied from the back office record by record.
+class WaiterController {
+public:
+    QCoro::Task<std::vector<WaiterModel>> getWaiters(std::optional<long long> waiterId = std::nullopt);
+    // Never throws: the result says what was stored or what ended the download.
+    QCoro::Task<DownloadResult> getOnlineWaiters();
+    QCoro::Task<Json> addWaiter(WaiterModel waiter);
+
+private:
+    // The SQL Server store of this kind is not in the tree yet: until it is,
+    // the SQL Server branch reads no rows (as without a connection) and
+    // refuses writes (StoreChoice seam).
+    WaiterSqlite m_sqlite;
+    WaiterService m_service;
+};

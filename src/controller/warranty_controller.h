@@ -1,0 +1,28 @@
+#pragma once
+
+#include "api/warranty_service.h"
+#include "controller/download_result.h"
+#include "database/sqlite/warranty_sqlite.h"
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+// Warranties (kept under the server's id): read from the store that selectedServer names at each call,
+// and copied from the back office record by record.
+class WarrantyController {
+public:
+    QCoro::Task<std::vector<WarrantyModel>> getWarranties(std::optional<long long> id = std::nullopt);
+    // Never throws: the result says what was stored or what ended the download.
+    QCoro::Task<DownloadResult> getOnlineWarranties();
+    QCoro::Task<Json> addWarranty(WarrantyModel warranty);
+
+private:
+    // The SQL Server store of this kind is not in the tree yet: until it is,
+    // the SQL Server branch reads no rows (as without a connection) and
+    // refuses writes (StoreChoice seam).
+    WarrantySqlite m_sqlite;
+    WarrantyService m_service;
+};
