@@ -14,6 +14,14 @@ public:
     void stop() {
         m_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - m_start).count());
     }
+    // A duration measured elsewhere, in microseconds.
+    void add(double us) { m_us.push_back(us); }
+    double median() {
+        if (m_us.empty())
+            return 0;
+        std::sort(m_us.begin(), m_us.end());
+        return m_us[m_us.size() / 2];
+    }
     void report(benchmark::State& state) {
         if (m_us.empty())
             return;

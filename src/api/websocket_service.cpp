@@ -113,7 +113,8 @@ void WebSocketService::connectInternal() {
         *opened = true;
         sendRegistration();
     });
-    QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this](const QString& text) { deliver(text); });
+    QObject::connect(channel, &QWebSocket::textMessageReceived, this,
+                     [this](const QString& text) { deliver(text); });
     QObject::connect(channel, &QWebSocket::binaryMessageReceived, this, [](const QByteArray&) {
         Log::line("WebSocket message parse error: the message is not text");
     });
@@ -124,12 +125,13 @@ void WebSocketService::connectInternal() {
         if (!errors.isEmpty() && sslProblem->isEmpty())
             *sslProblem = errors.first().errorString();
     });
-    QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, channel, sslProblem](QAbstractSocket::SocketError) {
-        QString text = channel->errorString();
-        if (!sslProblem->isEmpty() && !text.contains(*sslProblem))
-            text += " (" + *sslProblem + ")";
-        handleDisconnect("WebSocket error: " + text.toStdString(), true);
-    });
+    QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     [this, channel, sslProblem](QAbstractSocket::SocketError) {
+                         QString text = channel->errorString();
+                         if (!sslProblem->isEmpty() && !text.contains(*sslProblem))
+                             text += " (" + *sslProblem + ")";
+                         handleDisconnect("WebSocket error: " + text.toStdString(), true);
+                     });
     QObject::connect(channel, &QWebSocket::disconnected, this, [this, channel, opened] {
         if (*opened) {
             handleDisconnect("WebSocket closed", false);

@@ -1,6 +1,7 @@
 #include "controller/sell_controller.h"
 
 #include "api/network_utils.h"
+#include "controller/sale_processing.h"
 #include "controller/store_choice.h"
 #include "helpers/log.h"
 
@@ -177,4 +178,8 @@ QCoro::Task<bool> SellController::updatePreparingStatus(long long sellLineId, st
         Log::line("❌ Error updating preparing_status: " + NetworkUtils::describe(e));
         co_return false;
     }
+}
+
+QCoro::Task<void> SellController::generatePayload(Json checkout) {
+    return SaleProcessing::generatePayload(std::move(checkout));
 }

@@ -26,6 +26,11 @@ public:
     // and gives its invoice number; none when nothing was stored.
     QCoro::Task<std::optional<std::string>> insertSell(SellModel sell);
 
+    // A finished checkout becomes a stored, printed and posted sale, then a
+    // fresh sales screen (SaleProcessing). Callers do not await it; the run
+    // owns everything it needs, so no controller has to outlive the call.
+    static QCoro::Task<void> generatePayload(Json checkout);
+
     // The single writes, for the callers that store a sale piece by piece.
     // Errors only reach the console.
     QCoro::Task<void> insertProductSell(Json line);

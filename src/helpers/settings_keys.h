@@ -59,6 +59,9 @@ inline constexpr const char* selectedCategoryId = "selectedCategoryId";
 inline constexpr const char* selectedServiceId = "selectedServiceId";
 inline constexpr const char* selectedServiceIdDefault = "2";
 inline constexpr const char* savedPrinters = "saved_printers";
+// Whether a placed order, or a paid sale, also prints customer receipts.
+inline constexpr const char* placeOrderCustomer = "placeOrderCustomer";
+inline constexpr const char* paidCustomer = "paidCustomer";
 inline constexpr const char* dbPath = "db_path";
 
 // Settings of our own (not shared with other terminals' screens).

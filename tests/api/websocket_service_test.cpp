@@ -20,7 +20,9 @@ namespace {
 class FakeConnectivity : public ConnectivityMonitor {
 public:
     Connectivity current() override { return m_current; }
-    void subscribe(std::function<void(const Connectivity&)> onChange) override { m_listeners.push_back(onChange); }
+    void subscribe(std::function<void(const Connectivity&)> onChange) override {
+        m_listeners.push_back(onChange);
+    }
 
     void set(Connectivity connectivity) { m_current = std::move(connectivity); }
     // Reports a change as the platform would (the current value follows it).
@@ -65,9 +67,9 @@ protected:
         Settings::instance().setBool(SettingsKeys::enableWebSocketNotification, true);
     }
 
-    std::unique_ptr<WebSocketService> makeService(std::chrono::milliseconds retryDelay = 40ms,
-                                                  std::chrono::milliseconds ping = 10s,
-                                                  std::optional<QSslConfiguration> ssl = TestTls::instance().clientTrustingTestCa()) {
+    std::unique_ptr<WebSocketService>
+    makeService(std::chrono::milliseconds retryDelay = 40ms, std::chrono::milliseconds ping = 10s,
+                std::optional<QSslConfiguration> ssl = TestTls::instance().clientTrustingTestCa()) {
         WebSocketService::Options options;
         options.retryDelay = retryDelay;
         options.pingInterval = ping;
@@ -76,9 +78,13 @@ protected:
         return std::make_unique<WebSocketService>(options);
     }
 
-    void useEndpoint(const std::string& url) { Settings::instance().setString(SettingsKeys::pushNotificationUrl, url); }
+    void useEndpoint(const std::string& url) {
+        Settings::instance().setString(SettingsKeys::pushNotificationUrl, url);
+    }
 
-    static bool waitUntil(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+    static bool waitUntil(const std::function<bool()>& condition, int ms = 5000) {
+        return QTest::qWaitFor(condition, ms);
+    }
 
     std::shared_ptr<FakeConnectivity> m_monitor = std::make_shared<FakeConnectivity>();
     FakePushServer m_server{TestTls::instance().serverConfiguration()};
@@ -94,7 +100,8 @@ TEST_F(WebSocketServiceTest, DisabledSettingConnectsNothingAndWatchesNothing) {
     service->connect([](const Json&) {}, registration());
     QTest::qWait(100);
 
-    EXPECT_THAT(m_log.lines(), ::testing::ElementsAre("WebSocket notification is disabled in settings. Connection aborted."));
+    EXPECT_THAT(m_log.lines(), ::testing::ElementsAre(
+                                   "WebSocket notification is disabled in settings. Connection aborted."));
     EXPECT_FALSE(service->isConnected());
     EXPECT_EQ(m_monitor->subscribers(), 0);
     EXPECT_EQ(m_server.connectionCount(), 0);
@@ -107,7 +114,8 @@ TEST_F(WebSocketServiceTest, SendsRegistrationFirstOverVerifiedTlsThenPings) {
 
     service->connect([](const Json&) {}, registration());
     EXPECT_TRUE(service->isConnected());
-    ASSERT_TRUE(waitUntil([&] { return m_server.connectionCount() == 1 && m_server.frames()[0].size() >= 4; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_server.connectionCount() == 1 && m_server.frames()[0].size() >= 4; }));
 
     const auto& frames = m_server.frames()[0];
     EXPECT_EQ(frames[0], registration().dump());
@@ -161,7 +169,8 @@ TEST_F(WebSocketServiceTest, CloseReconnectsAtOnceUntilTheLimitAndConnectStartsA
 
     service->connect([&](const Json& m) { first.push_back(m.dump()); }, registration());
     Settings::instance().setBool(SettingsKeys::enableWebSocketNotification, false);
-    ASSERT_TRUE(waitUntil([&] { return m_log.contains("Max retry attempts reached. Stopping reconnection."); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_log.contains("Max retry attempts reached. Stopping reconnection."); }));
 
     EXPECT_EQ(m_server.connectionCount(), 6);
     for (const auto& frames : m_server.frames()) {
@@ -196,7 +205,8 @@ TEST_F(WebSocketServiceTest, RefusedConnectionRetriesAfterTheDelayFiveTimes) {
     QElapsedTimer elapsed;
     elapsed.start();
     service->connect([](const Json&) {}, registration());
-    ASSERT_TRUE(waitUntil([&] { return m_log.contains("Max retry attempts reached. Stopping reconnection."); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_log.contains("Max retry attempts reached. Stopping reconnection."); }));
     EXPECT_GE(elapsed.elapsed(), 5 * 60);
 
     EXPECT_EQ(countLines(m_log, "Connecting to WebSocket..."), 6);
@@ -234,7 +244,8 @@ TEST_F(WebSocketServiceTest, UntrustedCertificatesFailTheHandshake) {
 }
 
 TEST_F(WebSocketServiceTest, EndpointThatCannotCarryTheTokenSafelyIsNotOpened) {
-    for (const std::string& url : {std::string(), std::string("ws://push.example.com/ws"), std::string("https://x/y")}) {
+    for (const std::string& url :
+         {std::string(), std::string("ws://push.example.com/ws"), std::string("https://x/y")}) {
         SCOPED_TRACE(url);
         m_log.clear();
         useEndpoint(url);

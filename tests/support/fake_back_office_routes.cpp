@@ -483,7 +483,8 @@ FakeReply FakeBackOffice::saveExpense(const RecordedRequest& r, std::optional<lo
                     all.erase(it);
                     return FakeReply::json(200, {{"success", 1}, {"msg", "Expense deleted"}});
                 }
-                for (const auto& [k, v] : r.json().items())
+                const Json changes = r.json(); // items() must not outlive the document
+                for (const auto& [k, v] : changes.items())
                     (*it)[k] = v;
                 return FakeReply::json(200, {{"data", *it}});
             }

@@ -21,7 +21,9 @@ bool FakePushServer::listen(quint16 port) {
     return true;
 }
 
-void FakePushServer::stop() { m_server.close(); }
+void FakePushServer::stop() {
+    m_server.close();
+}
 
 void FakePushServer::onNewConnection() {
     while (QWebSocket* socket = m_server.nextPendingConnection()) {
@@ -29,11 +31,12 @@ void FakePushServer::onNewConnection() {
         const size_t index = m_frames.size();
         m_frames.emplace_back();
         m_sockets.emplace_back(socket);
-        QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket, index](const QString& text) {
-            m_frames[index].push_back(text.toStdString());
-            if (m_closeAfterFirstFrame && m_frames[index].size() == 1)
-                socket->close();
-        });
+        QObject::connect(socket, &QWebSocket::textMessageReceived, this,
+                         [this, socket, index](const QString& text) {
+                             m_frames[index].push_back(text.toStdString());
+                             if (m_closeAfterFirstFrame && m_frames[index].size() == 1)
+                                 socket->close();
+                         });
     }
 }
 

@@ -12,9 +12,10 @@ void openssl(const QString& dir, const QStringList& args) {
     QProcess process;
     process.setWorkingDirectory(dir);
     process.start("openssl", args);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error("openssl " + args.join(' ').toStdString() + " failed: " +
-                                 process.readAllStandardError().toStdString());
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        throw std::runtime_error("openssl " + args.join(' ').toStdString() +
+                                 " failed: " + process.readAllStandardError().toStdString());
 }
 
 QByteArray readFile(const QString& path) {
@@ -47,8 +48,8 @@ TestTls::TestTls() : m_dir(std::make_unique<QTemporaryDir>()) {
                                    "extendedKeyUsage=serverAuth\n"
                                    "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
     openssl(dir, QStringList{"req", "-x509"} + ecKey +
-                     QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=POS Test CA",
-                                 "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                     QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                                 "/CN=POS Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
                                  "keyUsage=critical,keyCertSign,cRLSign"});
     openssl(dir, QStringList{"req"} + ecKey +
                      QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"});
@@ -63,7 +64,8 @@ TestTls::TestTls() : m_dir(std::make_unique<QTemporaryDir>()) {
     m_serverKey = QSslKey(readFile(dir + "/server.key"), QSsl::Ec);
     m_untrusted = QSslCertificate(readFile(dir + "/untrusted.pem"));
     m_untrustedKey = QSslKey(readFile(dir + "/untrusted.key"), QSsl::Ec);
-    if (ca.isNull() || m_server.isNull() || m_serverKey.isNull() || m_untrusted.isNull() || m_untrustedKey.isNull())
+    if (ca.isNull() || m_server.isNull() || m_serverKey.isNull() || m_untrusted.isNull() ||
+        m_untrustedKey.isNull())
         throw std::runtime_error("test certificates could not be read");
 }
 

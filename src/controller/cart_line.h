@@ -1,0 +1,24 @@
+#pragma once
+
+#include "helpers/json.h"
+
+#include <string>
+
+// One line of the checkout's cart as the sale processing reads it.
+struct CartLine {
+    long long variationId = 0;
+    double quantity = 1;
+    double price = 0;
+    std::string description;
+    double discount = 0;
+    std::string discountType = "fixed";
+
+    // Lenient where the cart is: the variation id and the discount are taken
+    // from their text form (0 when it does not parse); quantity, price,
+    // description and discount type must be of their kind when present.
+    static CartLine fromJson(const Json& line);
+
+    // The price after the line's discount, never below 0 once a discount
+    // applies; an unknown discount type leaves the price.
+    double discountedPrice() const;
+};

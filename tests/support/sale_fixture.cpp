@@ -1,0 +1,102 @@
+#include "sale_fixture.h"
+
+#include "database/sqlite/payment_methods_sqlite.h"
+#include "database/sqlite/product_location_sqlite.h"
+#include "database/sqlite/product_sqlite.h"
+#include "database/sqlite/variation_sqlite.h"
+#include "database/sqlite/warranty_sqlite.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "helpers/wait_for.h"
+#include "model/product_model.h"
+#include "printing/demo_printer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+SaleSeams::SaleSeams() {
+    navigatorKey().attach(this);
+    messengerKey().attach(this);
+    DemoPrinter::setInvoicePrinter([this](Json payload, bool customer, bool modified, Json previous,
+                                          std::string title) -> QCoro::Task<void> {
+        m_prints.push_back(
+            Print{std::move(payload), customer, modified, std::move(previous), std::move(title)});
+        if (!printerError.empty())
+            throw std::runtime_error(printerError);
+        co_return;
+    });
+}
+
+SaleSeams::~SaleSeams() {
+    DemoPrinter::setInvoicePrinter({});
+    navigatorKey().detach(this);
+    messengerKey().detach(this);
+}
+
+void SaleSeams::pushReplacement(const Route& route) {
+    m_routes.push_back(route);
+    if (onNavigate)
+        onNavigate();
+}
+
+std::string SaleSeams::allMessages() const {
+    std::string out;
+    for (const auto& m : m_messages)
+        out += m + "\n";
+    return out;
+}
+
+void seedSaleCatalogue(int count, const std::vector<int>& withWarranty) {
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    TaskRunner::waitFor([](int count, std::vector<int> withWarranty) -> QCoro::Task<void> {
+        PaymentMethodSqlite methods;
+        for (const auto& [name, label, account] :
+             {std::tuple{"cash", "Cash", 5}, std::tuple{"card", "Card", 6},
+              std::tuple{"custom_pay_2", "Talabat", 7}}) {
+            PaymentMethod method;
+            method.businessLocationId = 1;
+            method.name = name;
+            method.label = label;
+            method.accountId = account;
+            co_await methods.insertPaymentMethod(method);
+        }
+        WarrantySqlite warranties;
+        WarrantyModel warranty;
+        warranty.id = 1;
+        warranty.businessId = 1;
+        warranty.name = "Half year";
+        warranty.duration = 6;
+        warranty.durationType = "months";
+        warranty.durationDisplay = "6 Months";
+        co_await warranties.insertWarranty(warranty);
+
+        ProductSqlite products;
+        VariationSqlite variations;
+        ProductLocationSqlite links;
+        for (int n = 1; n <= count; ++n) {
+            Json source;
+            source["id"] = n;
+            source["name"] = "Product " + std::to_string(n);
+            source["type"] = "single";
+            source["enable_stock"] = 1;
+            source["unit"] = Json{{"id", 3}};
+            if (std::find(withWarranty.begin(), withWarranty.end(), n) != withWarranty.end())
+                source["warranty_id"] = 1;
+            Json product = ProductModel::fromJson(source).toJson();
+            product.erase("variation_id");
+            product.erase("created_at");
+            product.erase("updated_at");
+            co_await products.insertProduct(std::move(product));
+            Json variation;
+            variation["product_id"] = n;
+            variation["template_name"] = "DUMMY";
+            variation["variation_id"] = 100 + n;
+            variation["variation_name"] = "Regular";
+            variation["sub_sku"] = "SKU" + std::to_string(n);
+            variation["dpp_inc_tax"] = 5.0;
+            variation["sp_inc_tax"] = 10.0 + n;
+            co_await variations.insertVariation(std::move(variation));
+            co_await links.insertProductLocation(n, 1);
+        }
+    }(count, withWarranty));
+}
