@@ -3,6 +3,7 @@
 #include "fake_back_office_fixture.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "large_catalogue.h"
 
 class ProductServiceTest : public BackOfficeTest {
 protected:
@@ -198,4 +199,16 @@ TEST_F(ProductServiceTest, EditUpdatesTheServerThenTheStoredCopy) {
         << "an answer without variations fails the edit";
     EXPECT_EQ(runTask(controller.getProducts(std::nullopt, 1)).at(0).name, "Karak Special")
         << "and the stored copy stays as it was";
+}
+
+TEST_F(ProductServiceTest, LargeCatalogueHasTheBenchmarksShape) {
+    m_fake.data()["products"] = LargeCatalogue::products(50);
+    EXPECT_NEAR(static_cast<double>(m_fake.data()["products"].dump().size()) / 50, 1000, 150)
+        << "about 1 KB each";
+    const CatalogueLists lists = runTask(m_service.fetchProducts());
+    EXPECT_EQ(lists.product.size(), 50u);
+    EXPECT_EQ(lists.productLocation.size(), 50u);
+    EXPECT_EQ(lists.variation.size(), 60u) << "every fifth product has two variations";
+    for (const auto& link : lists.productLocation)
+        EXPECT_EQ(link.locationId, 1);
 }

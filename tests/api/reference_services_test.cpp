@@ -100,10 +100,11 @@ TEST_F(ReferenceServicesTest, EachKindIsOneGetOfItsPath) {
                   (FakeHeaders{{"content-type", "application/json"},
                                {"accept", "application/json"},
                                {"authorization", std::string("Bearer ") + FakeBackOffice::demoToken}}));
-        if (*kind.requestLine)
+        if (*kind.requestLine) {
             EXPECT_TRUE(log.contains(kind.requestLine + m_fake.baseUrl() + kind.path)) << kind.outerPrefix;
-        else
+        } else {
             EXPECT_FALSE(log.contains("📡")) << kind.outerPrefix;
+        }
         EXPECT_TRUE(freeOfSecrets(log));
     }
 }

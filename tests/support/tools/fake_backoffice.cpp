@@ -1,8 +1,13 @@
 // Serves the fake back office's demo data set on 127.0.0.1 so the program can
 // be tried by hand without a real back office. Not part of the product.
 //
-//   fake-backoffice [--port 8000]
+//   fake-backoffice [--port 8000] [--products N]
+//
+// --products N serves N synthetic products of about 1 KB each in place of
+// the demo products (load tests, the download benchmark); --port 0 takes a
+// free port, which the first line names.
 #include "fake_back_office.h"
+#include "large_catalogue.h"
 
 #include <QCoreApplication>
 
@@ -13,15 +18,20 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     quint16 port = 8000;
+    int products = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = static_cast<quint16>(std::stoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--products") == 0 && i + 1 < argc) {
+            products = std::stoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: fake-backoffice [--port N]\n");
+            std::fprintf(stderr, "usage: fake-backoffice [--port N] [--products N]\n");
             return 2;
         }
     }
     FakeBackOffice fake;
+    if (products >= 0)
+        fake.data()["products"] = LargeCatalogue::products(products);
     if (!fake.listen(port)) {
         std::fprintf(stderr, "fake-backoffice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

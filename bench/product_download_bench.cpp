@@ -1,0 +1,197 @@
+// The catalogue download of the load-data screen at shop scale: 20,000
+// products of about 1 KB of JSON each, served by the fake back office in its
+// own process (so the peak memory measured is the client's alone), fetched,
+// split and stored into the local store through the product controller.
+//
+//   quorbelpos_bench --benchmark_filter=ProductDownload
+//
+// The fake is found beside the tests (build/tests/fake-backoffice) or at the
+// path in POS_FAKE_BACKOFFICE.
+#include "bench_support.h"
+
+#include "api/http_client.h"
+#include "api/network_utils.h"
+#include "api/product_service.h"
+#include "controller/auth_requirements_controller.h"
+#include "controller/product_controller.h"
+#include "database/database_helper.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "helpers/wait_for.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int productCount = 20000;
+// The fake's demo login token.
+constexpr const char* fakeToken = "demo-access-token";
+
+class FakeBackOfficeProcess {
+public:
+    ~FakeBackOfficeProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Starts the fake on a free port and waits for its address.
+    bool start(int products) {
+        QString program = qEnvironmentVariable("POS_FAKE_BACKOFFICE");
+        if (program.isEmpty())
+            program = QCoreApplication::applicationDirPath() + "/../tests/fake-backoffice";
+        if (!QFileInfo::exists(program))
+            return false;
+        m_process.start(program, {"--port", "0", "--products", QString::number(products)});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        const QString marker = "Fake back office at ";
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 120000) {
+            if (m_process.canReadLine() || m_process.waitForReadyRead(1000)) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith(marker)) {
+                    m_baseUrl = line.mid(marker.size()).toStdString();
+                    return true;
+                }
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+        }
+        return false;
+    }
+
+    const std::string& baseUrl() const { return m_baseUrl; }
+
+private:
+    QProcess m_process;
+    std::string m_baseUrl;
+};
+
+double peakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void emptyCatalogue() {
+    TaskRunner::waitFor([]() -> QCoro::Task<void> {
+        Database* db = co_await DatabaseHelper::instance().database();
+        for (const char* table : {"products", "product_locations", "product_variations", "combo_variations"})
+            co_await db->execute(std::string("DELETE FROM ") + table);
+    }());
+}
+
+// One fake for both benchmarks; the credentials and token point at it.
+FakeBackOfficeProcess* sharedFake(benchmark::State& state) {
+    static FakeBackOfficeProcess* fake = [] {
+        auto* started = new FakeBackOfficeProcess;
+        if (!started->start(productCount)) {
+            delete started;
+            return static_cast<FakeBackOfficeProcess*>(nullptr);
+        }
+        // The fake's first answer of the catalogue costs it a few seconds of
+        // its own (building and serialising 20 MB in its process); that is
+        // the server's time, not the client's, so it is paid here.
+        TaskRunner::waitFor(HttpClient::send(HttpClient::Method::Get,
+                                             started->baseUrl() + "/public/connector/api/product?per_page=-1",
+                                             NetworkUtils::jsonHeaders(fakeToken)));
+        AuthRequirementsController credentials;
+        TaskRunner::waitFor(credentials.insertAuthData(started->baseUrl(), "3", "bench-client-secret"));
+        Settings::instance().setSealed(SettingsKeys::token, fakeToken);
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+        return started;
+    }();
+    if (!fake)
+        state.SkipWithError("fake-backoffice did not start (build the tests or set POS_FAKE_BACKOFFICE)");
+    return fake;
+}
+
+// The whole download as the load-data screen runs it. Runs first, so the
+// peak resident size it reports is that of the download.
+void ProductDownload(benchmark::State& state) {
+    if (!sharedFake(state))
+        return;
+    double wall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyCatalogue();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        ProductController controller;
+        const DownloadResult result = TaskRunner::waitFor(controller.getOnlineProducts());
+        wall = secondsSince(start);
+        if (!result.ok() || result.stored != productCount) {
+            state.SkipWithError(("download failed: " + result.error.value_or("products missing")).c_str());
+            return;
+        }
+    }
+    state.counters["wall_s"] = wall;
+    state.counters["peak_rss_MB"] = peakRssMb();
+}
+
+// Where the time goes: the same steps one at a time.
+void ProductDownloadSteps(benchmark::State& state) {
+    FakeBackOfficeProcess* fake = sharedFake(state);
+    if (!fake)
+        return;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const std::string url = fake->baseUrl() + "/public/connector/api/product?per_page=-1";
+        HttpResponse response = TaskRunner::waitFor(
+            HttpClient::send(HttpClient::Method::Get, url, NetworkUtils::jsonHeaders(fakeToken)));
+        state.counters["transfer_s"] = secondsSince(start);
+        state.counters["body_MB"] = static_cast<double>(response.body.size()) / 1e6;
+
+        start = std::chrono::steady_clock::now();
+        Json answer = Json::parse(response.body);
+        state.counters["parse_s"] = secondsSince(start);
+        response.body = std::string();
+
+        start = std::chrono::steady_clock::now();
+        CatalogueLists lists = ProductService::splitCatalogue(answer);
+        state.counters["records_s"] = secondsSince(start);
+        answer = Json();
+
+        state.counters["rows"] = static_cast<double>(lists.product.size() + lists.productLocation.size() +
+                                                     lists.variation.size() + lists.comboVariation.size());
+        emptyCatalogue();
+        start = std::chrono::steady_clock::now();
+        ProductController controller;
+        const DownloadResult stored = TaskRunner::waitFor(controller.storeCatalogue(std::move(lists)));
+        state.counters["store_s"] = secondsSince(start);
+        if (!stored.ok())
+            state.SkipWithError(stored.error->c_str());
+
+        // The floor under the store step: one empty job per row on the
+        // database worker, each awaited as the inserts are.
+        const long long rows = static_cast<long long>(state.counters["rows"].value);
+        start = std::chrono::steady_clock::now();
+        TaskRunner::waitFor([](long long count) -> QCoro::Task<void> {
+            Database* db = co_await DatabaseHelper::instance().database();
+            for (long long i = 0; i < count; ++i)
+                co_await db->run([](SqliteConnection&) { return 0; });
+        }(rows));
+        state.counters["round_trips_s"] = secondsSince(start);
+    }
+}
+
+} // namespace
+
+BENCHMARK(ProductDownload)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ProductDownloadSteps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
