@@ -21,6 +21,7 @@ QCoro::Task<DownloadResult> BrandController::getOnlineBrands() {
 QCoro::Task<Json> BrandController::addBrand(BrandModel brand) {
     if (StoreChoice::useSqlServer())
         StoreChoice::sqlServerStoreMissing("BrandMSSQL");
+    MasterData::emptyWhenAbsent(brand.description);
     const long long rowId = co_await m_sqlite.insertBrand(std::move(brand));
     co_return MasterData::statusFromRowId(rowId, "Brand inserted successfully", "❌ Failed to insert brand");
 }

@@ -32,5 +32,12 @@ QCoro::Task<DownloadResult> BusinessLocationController::getOnlineBusinessLocatio
 QCoro::Task<Json> BusinessLocationController::addBusinessLocation(BusinessLocation location) {
     if (StoreChoice::useSqlServer())
         StoreChoice::sqlServerStoreMissing("BusinessLocationMSSQL");
+    location.id = location.id.value_or(0);
+    for (std::optional<std::string>* text :
+         {&location.landmark, &location.country, &location.state, &location.city, &location.zipCode,
+          &location.receiptPrinterType, &location.mobile, &location.alternateNumber, &location.email,
+          &location.website, &location.featuredProducts, &location.customField1, &location.customField2,
+          &location.customField3, &location.customField4})
+        MasterData::emptyWhenAbsent(*text);
     co_return co_await m_sqlite.insertBusinessLocation(std::move(location));
 }

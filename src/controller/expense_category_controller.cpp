@@ -35,5 +35,6 @@ QCoro::Task<Json> ExpenseCategoryController::addExpenseCategory(ExpenseCategory 
         throw std::runtime_error("Expense category \"" + category.name + "\" has no id");
     if (StoreChoice::useSqlServer())
         StoreChoice::sqlServerStoreMissing("ExpenseCategoryMSSQL");
+    MasterData::emptyWhenAbsent(category.code);
     co_return co_await m_sqlite.insertExpenseCategory(std::move(category));
 }

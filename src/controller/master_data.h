@@ -27,28 +27,17 @@ template <typename Record> std::vector<Record> fromRows(const Rows& rows, Record
     return out;
 }
 
-// A SQL Server read: the empty text is no rows; each element must be an object.
-template <typename Record>
-std::vector<Record> fromText(const std::string& text, Record (*read)(const Json&),
-                             const char* errorLine = "❌ Error parsing JSON: ") {
-    std::vector<Record> out;
-    if (text.empty())
-        return out;
-    const Json list = parseList(text, errorLine);
-    out.reserve(list.size());
-    for (const Json& element : list) {
-        if (!element.is_object())
-            throw JsonKindError(std::string("a stored row is ") + element.type_name() + ", not an object");
-        out.push_back(read(element));
-    }
-    return out;
-}
-
 // {"status": "success", "message": ...} for a row id other than 0, else the
 // error map with the failure text.
 Json statusFromRowId(long long rowId, const char* success, const char* failure);
 
 bool isSuccess(const Json& status);
+
+// The writes hand the stores the empty text where a record has no text.
+inline void emptyWhenAbsent(std::optional<std::string>& text) {
+    if (!text)
+        text = std::string();
+}
 
 // The download of one kind: console "📡 Fetching <kind> from API...", the
 // fetch, every record written in turn (each awaited; `describe`, when set,

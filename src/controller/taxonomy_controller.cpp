@@ -23,5 +23,8 @@ QCoro::Task<DownloadResult> TaxonomyController::getOnlineTaxonomies() {
 QCoro::Task<Json> TaxonomyController::addTaxonomy(TaxonomyModel taxonomy) {
     if (StoreChoice::useSqlServer())
         StoreChoice::sqlServerStoreMissing("TaxonomyMSSQL");
+    MasterData::emptyWhenAbsent(taxonomy.shortCode);
+    MasterData::emptyWhenAbsent(taxonomy.description);
+    MasterData::emptyWhenAbsent(taxonomy.slug);
     co_return co_await m_sqlite.insertTaxonomy(std::move(taxonomy));
 }

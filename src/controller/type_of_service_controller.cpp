@@ -24,6 +24,8 @@ QCoro::Task<DownloadResult> TypeOfServiceController::getOnlineTypesOfService() {
 QCoro::Task<Json> TypeOfServiceController::addTypeOfService(TypeOfService service) {
     if (StoreChoice::useSqlServer())
         StoreChoice::sqlServerStoreMissing("TypeOfServiceMSSQL");
+    service.id = service.id.value_or(0);
+    MasterData::emptyWhenAbsent(service.description);
     const long long rowId = co_await m_sqlite.insertTypeOfService(std::move(service));
     co_return MasterData::statusFromRowId(rowId, "Type of service inserted successfully",
                                           "❌ Failed to insert type of service");

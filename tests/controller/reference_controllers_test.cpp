@@ -152,3 +152,26 @@ TEST_F(ReferenceControllersTest, FailedFetchStoresNothingAndSqlServerChoiceReads
     Settings::instance().remove(SettingsKeys::selectedServer);
     EXPECT_EQ(runTask(TableController().getTables()).size(), 2u);
 }
+
+TEST_F(ReferenceControllersTest, WritesHandOverTheStoredForms) {
+    TypeOfService service;
+    service.name = "Catering";
+    // Handed over as id 0: the row is written, and its row id of 0 is the
+    // store's failure (a download stops there).
+    EXPECT_EQ(errorOf(TypeOfServiceController().addTypeOfService(service)), "❌ Failed to insert data");
+    const std::vector<TypeOfService> stored = runTask(TypeOfServiceController().getTypesOfService(0));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].description, "");
+
+    BrandModel brand;
+    brand.id = 9;
+    brand.name = "Plain";
+    EXPECT_EQ(runTask(BrandController().addBrand(brand))["status"], "success");
+    EXPECT_EQ(runTask(BrandController().getBrands()).at(0).description, "")
+        << "no description: the empty text";
+
+    ExpenseCategory category;
+    category.name = "No id";
+    EXPECT_EQ(errorOf(ExpenseCategoryController().addExpenseCategory(category)),
+              "Expense category \"No id\" has no id");
+}
