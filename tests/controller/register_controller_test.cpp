@@ -1,3 +1,4 @@
+#include "api/sell_service.h"
 #include "controller/register_controller.h"
 #include "fake_back_office_fixture.h"
 #include "helpers/settings.h"
@@ -112,4 +113,22 @@ TEST_F(RegisterControllerTest, ClosingFollowsTheServersAnswer) {
     for (const Json& bad : {missing, whole, textLocation})
         EXPECT_FALSE(runTask(m_controller.closeRegister(bad))) << bad.dump();
     EXPECT_EQ(m_fake.requests().size(), sent) << "nothing sent for a bad close map";
+}
+
+TEST_F(RegisterControllerTest, ADaysTakingsThroughTheDemoBackOffice) {
+    EXPECT_TRUE(runTask(m_controller.getOpenedRegister(1)).empty()) << "no register open yet";
+    runTask(RegisterService().createRegister(1, 100.0));
+    Json sale = {{"sells",
+                  {{"invoice_no", "W00001"},
+                   {"final_total", 12.5},
+                   {"payments", Json::array({{{"method", "cash"}, {"amount", 9.0}},
+                                             {{"method", "custom_pay_2"}, {"amount", 3.5}}})}}}};
+    ASSERT_EQ(runTask(SellService().createSellAPI(sale)).value("success", 0), 1);
+    const auto registers = runTask(m_controller.getOpenedRegister(1));
+    ASSERT_EQ(registers.size(), 1u);
+    EXPECT_EQ(registers[0].openingBalance, 100.0);
+    EXPECT_DOUBLE_EQ(registers[0].totalCashSales, 9.0);
+    EXPECT_EQ(registers[0].totalOnlineSales, 3.5);
+    EXPECT_DOUBLE_EQ(registers[0].expectedCashInHand, 109.0);
+    EXPECT_EQ(registers[0].name, "Main Shop");
 }

@@ -412,7 +412,8 @@ FakeReply FakeBackOffice::currentRegister(const RecordedRequest& r) {
         if (past && reg["open_time"].get<std::string>().substr(0, 10) >= today)
             continue;
         Json answer = {{"runningOrder", false}};
-        for (const auto& [k, v] : registerDetails(reg).items())
+        const Json parts = registerDetails(reg); // items() must not outlive the document
+        for (const auto& [k, v] : parts.items())
             answer[k] = v;
         return FakeReply::json(200, answer);
     }
