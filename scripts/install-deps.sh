@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-webengine-dev libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev sqlite3
   libcups2-dev cups-daemon cups-client
-  unixodbc-dev tdsodbc
+  unixodbc-dev tdsodbc libsqliteodbc
   fonts-noto-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openssl dbus-daemon

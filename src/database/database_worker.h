@@ -13,11 +13,15 @@
 #include <thread>
 #include <type_traits>
 
-// The one background thread on which all SQLite work of the process runs,
-// one job at a time, started at the first database call.
+// A background thread that runs jobs one at a time. instance() is the one on
+// which all SQLite work of the process runs, started at the first database
+// call; the SQL Server client owns workers of its own.
 class DatabaseWorker {
 public:
     static DatabaseWorker& instance();
+    DatabaseWorker();
+    DatabaseWorker(const DatabaseWorker&) = delete;
+    DatabaseWorker& operator=(const DatabaseWorker&) = delete;
     void post(std::function<void()> job);
     // Runs a job on the worker and blocks until it is done (used only where no
     // event loop may run, such as tests tearing a store down).
@@ -27,7 +31,6 @@ public:
     ~DatabaseWorker();
 
 private:
-    DatabaseWorker();
     void loop();
 
     std::mutex m_mutex;
@@ -43,16 +46,18 @@ namespace detail {
 QObject* resumeContext();
 } // namespace detail
 
-// Awaitable: runs a job on the database worker and resumes the awaiting
-// coroutine on its own thread's event loop with the job's result or error.
+// Awaitable: runs a job on a worker (by default the database worker) and
+// resumes the awaiting coroutine on its own thread's event loop with the
+// job's result or error.
 template <typename T> class DbCall {
 public:
-    explicit DbCall(std::function<T()> job) : m_job(std::move(job)) {}
+    explicit DbCall(std::function<T()> job, DatabaseWorker* worker = nullptr)
+        : m_job(std::move(job)), m_worker(worker ? worker : &DatabaseWorker::instance()) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> awaiting) {
         QObject* context = detail::resumeContext();
-        DatabaseWorker::instance().post([this, awaiting, context] {
+        m_worker->post([this, awaiting, context] {
             try {
                 if constexpr (std::is_void_v<T>)
                     m_job();
@@ -73,6 +78,7 @@ public:
 
 private:
     std::function<T()> m_job;
+    DatabaseWorker* m_worker;
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> m_result{};
     std::exception_ptr m_error;
 };

@@ -15,6 +15,9 @@ inline constexpr const char* serverPortDefault = "1433";
 inline constexpr const char* serverDatabaseName = "serverDatabaseName";
 inline constexpr const char* serverUsername = "serverUsername";
 inline constexpr const char* serverPassword = "serverPassword"; // sealed
+// Outcome of the latest SQL Server connect (written, never read).
+inline constexpr const char* isMssqlConnected = "isMssqlConnected";
+inline constexpr const char* mssqlError = "MssqlError";
 inline constexpr const char* domain = "domain";
 inline constexpr const char* enableWebSocketNotification = "enableWebSocketNotification";
 inline constexpr const char* adminSettingPassword = "adminSettingPassword"; // hashed

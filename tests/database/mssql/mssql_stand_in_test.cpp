@@ -1,0 +1,233 @@
+// The stand-in is what the SQL Server stores are tested on: these tests pin
+// that it runs the shipped schema, refuses what SQL Server would not take and
+// answers errors in SQL Server's numbers and words.
+#include "database/create_query.h"
+#include "mssql_schema_script.h"
+#include "mssql_test.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using Key = MSSQLSchemaScript::Key;
+using Type = MSSQLSchemaScript::Type;
+
+TEST(MSSQLSchema, ShipsTheTwentyTwoTablesWithTheirKeyKinds) {
+    const std::map<std::string, Key> expected{
+        {"auth_requirements", Key::Generated}, {"auth_response", Key::Generated},
+        {"brands", Key::Given},                {"BusinessLocations", Key::Given},
+        {"cash_drawer_history", Key::Generated}, {"combo_variations", Key::Given},
+        {"Contacts", Key::Given},              {"expense_categories", Key::Given},
+        {"LocationPriceGroup", Key::None},     {"PaymentMethods", Key::Generated},
+        {"payments", Key::Generated},          {"product_locations", Key::Given},
+        {"product_sell", Key::Generated},      {"product_variations", Key::Given},
+        {"products", Key::Given},              {"sells", Key::Generated},
+        {"tables", Key::Given},                {"taxonomies", Key::Given},
+        {"TypesOfService", Key::Given},        {"units", Key::Given},
+        {"waiters", Key::Given},               {"warranties", Key::Generated}};
+    std::map<std::string, Key> shipped;
+    for (const auto& t : MSSQLSchemaScript::shipped().tables())
+        shipped[t.name] = t.key;
+    EXPECT_EQ(shipped, expected);
+}
+
+// The server tables mirror the local ones column for column, so the two store
+// families read the same records.
+TEST(MSSQLSchema, ColumnsFollowTheLocalSchemaWithTheirValueKinds) {
+    const auto& script = MSSQLSchemaScript::shipped();
+    for (const auto& local : CreateQuery::tables()) {
+        if (local.name == "categories")
+            continue;
+        const auto* table = script.find(local.name);
+        ASSERT_NE(table, nullptr) << local.name;
+        std::vector<std::string> localNames, serverNames;
+        for (const auto& c : local.columns)
+            localNames.push_back(c.name);
+        if (local.name == "product_sell")
+            localNames.push_back("preparing_status");
+        for (const auto& c : table->columns)
+            serverNames.push_back(c.name);
+        EXPECT_EQ(serverNames, localNames) << local.name;
+        for (const auto& c : local.columns) {
+            const auto* column = table->find(c.name);
+            ASSERT_NE(column, nullptr);
+            const bool dateTime = c.name == "created_at" || c.name == "updated_at" || c.name == "deleted_at" ||
+                                  (local.name == "waiters" &&
+                                   (c.name == "available_at" || c.name == "paused_at" || c.name == "dob"));
+            const std::string kind = c.declaration.substr(0, c.declaration.find(' '));
+            const Type expected = dateTime            ? Type::DateTime2
+                                  : kind == "INTEGER" ? Type::BigInt
+                                  : kind == "REAL"    ? Type::Float
+                                                      : Type::NVarChar;
+            EXPECT_EQ(column->type, expected) << local.name << "." << c.name;
+            EXPECT_EQ(column->notNull, c.declaration.find("NOT NULL") != std::string::npos || c.name == "id")
+                << local.name << "." << c.name;
+        }
+    }
+    EXPECT_EQ(script.find("PaymentMethods")->find("account_id")->type, Type::NVarChar);
+}
+
+TEST(MSSQLSchema, ScriptFormsItDoesNotKnowAreRefused) {
+    EXPECT_THROW(MSSQLSchemaScript("IF OBJECT_ID(N'dbo.t', N'U') IS NULL\nCREATE TABLE [dbo].[t] (\n"
+                                   "    [id] INTEGER NOT NULL\n);\nGO\n"),
+                 std::runtime_error);
+    EXPECT_THROW(MSSQLSchemaScript("DROP TABLE x;"), std::runtime_error);
+}
+
+class MSSQLStandInTest : public MSSQLTest {
+protected:
+    Rows run(const std::string& statement, const SqlArgs& args = {}) {
+        const std::string text = runTask(connection().query(statement, args));
+        return text.empty() ? Rows{} : Json::parse(text).get<Rows>();
+    }
+    MSSQLError failure(const std::string& statement, const SqlArgs& args = {}) {
+        try {
+            runTask(connection().statement(statement, args));
+        } catch (const MSSQLError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error for " << statement;
+        return MSSQLError("");
+    }
+};
+
+TEST_F(MSSQLStandInTest, RefusesSqliteFormsLoudly) {
+    const char* refused[] = {
+        "SELECT * FROM sells ORDER BY id DESC LIMIT 1",
+        "INSERT INTO brands (id) VALUES (1) RETURNING id",
+        "INSERT OR REPLACE INTO brands (id) VALUES (1)",
+        "REPLACE INTO brands (id) VALUES (1)",
+        "INSERT INTO brands (id) VALUES (1) ON CONFLICT DO NOTHING",
+        "SELECT name || 'x' FROM brands",
+        "SELECT strftime('%Y', 'now')",
+        "SELECT ifnull(name, '') FROM brands",
+        "SELECT last_insert_rowid()",
+        "SELECT * FROM brands WHERE id == 1",
+        "SELECT `name` FROM brands",
+        "SELECT * FROM brands WHERE id = TRUE",
+        "SELECT * FROM brands WHERE name ISNULL",
+        "SELECT * FROM brands WITH (NOLOCK)",
+        "UPDATE brands SET name = 'قهوة'",
+        "SELECT * FROM sells ORDER BY id OFFSET 5 ROWS",
+        "SELECT id FROM (SELECT TOP 1 id FROM sells) AS s",
+        "CREATE TABLE x (id INT)",
+    };
+    for (const char* statement : refused) {
+        const MSSQLError e = failure(statement);
+        EXPECT_EQ(std::string(e.what()).rfind("[stand-in]", 0), 0u) << statement << ": " << e.what();
+    }
+    EXPECT_EQ(standIn()->rejections().size(), std::size(refused));
+    // A value count that does not match the placeholders is a store fault too.
+    failure("SELECT * FROM brands WHERE id = ?");
+    EXPECT_EQ(standIn()->rejections().size(), std::size(refused) + 1);
+    standIn()->clearRejections();
+}
+
+TEST_F(MSSQLStandInTest, RunsTheTsqlFormsTheStoresUse) {
+    for (int i = 1; i <= 3; ++i)
+        sql("INSERT INTO sells (invoice_no, final_total) VALUES (?, ?)", {"W0000" + std::to_string(i), 10.0 * i});
+    EXPECT_EQ(run("SELECT TOP 1 invoice_no FROM sells ORDER BY id DESC").at(0)["invoice_no"], "W00003");
+    EXPECT_EQ(run("SELECT TOP (2) id FROM [dbo].[sells] ORDER BY id DESC").size(), 2u);
+    const Rows inserted = run("INSERT INTO sells (invoice_no) OUTPUT INSERTED.id VALUES (N'قهوة ''x''')");
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(inserted[0], (Json{{"id", 4}}));
+    EXPECT_EQ(run("SELECT invoice_no FROM dbo.sells WHERE id = 4").at(0)["invoice_no"], "قهوة 'x'");
+    // Whole amounts keep their fraction.
+    EXPECT_EQ(runTask(connection().query("SELECT final_total FROM sells WHERE id = ?", {1})),
+              R"([{"final_total":10.0}])");
+}
+
+TEST_F(MSSQLStandInTest, ComparesAndOrdersTextWithoutRegardToCase) {
+    for (const char* name : {"banana", "Apple", "cherry", "قهوة"})
+        sql("INSERT INTO expense_categories (id, name) VALUES ((SELECT COUNT(*) FROM expense_categories) + 1, ?)",
+            {name});
+    Rows ordered = run("SELECT name FROM expense_categories ORDER BY name");
+    std::vector<std::string> names;
+    for (const auto& r : ordered)
+        names.push_back(r["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Apple", "banana", "cherry", "قهوة"}));
+    EXPECT_EQ(run("SELECT id FROM expense_categories WHERE name = ?", {"APPLE  "}).size(), 1u);
+    EXPECT_EQ(run("SELECT id FROM expense_categories WHERE name LIKE ?", {"[a-b]%"}).size(), 2u);
+    EXPECT_EQ(run("SELECT id FROM expense_categories WHERE name LIKE ?", {"%ERR_"}).size(), 1u);
+    EXPECT_EQ(run("SELECT id FROM expense_categories WHERE name LIKE ?", {"[^a]%"}).size(), 3u);
+}
+
+TEST_F(MSSQLStandInTest, GetDateIsTheClocksLocalTimeAndDateTimesReadBackSpaced) {
+    FakeClock clock(DateTime::fromLocal(2024, 5, 1, 9, 30, 0, 250000));
+    Clock::setInstance(&clock);
+    sql("INSERT INTO brands (id, created_at, updated_at) VALUES (1, GETDATE(), ?)", {"2024-06-02T08:00:00.000"});
+    EXPECT_EQ(runTask(connection().query("SELECT created_at, updated_at FROM brands")),
+              R"([{"created_at":"2024-05-01 09:30:00.250","updated_at":"2024-06-02 08:00:00.000"}])");
+}
+
+struct ErrorCase {
+    const char* statement;
+    SqlArgs args;
+    long number;
+    const char* message;
+};
+
+TEST_F(MSSQLStandInTest, AnswersErrorsInSqlServersNumbersAndWords) {
+    sql("INSERT INTO brands (id, name) VALUES (7, N'x')");
+    const ErrorCase cases[] = {
+        {"INSERT INTO brands (id, name) VALUES (?, ?)", {7, "again"}, 2627,
+         "Violation of PRIMARY KEY constraint 'PK_brands'. Cannot insert duplicate key in object 'dbo.brands'. "
+         "The duplicate key value is (7)."},
+        {"INSERT INTO auth_requirements (network_url, client_id, client_secret) VALUES (?, ?, ?)",
+         {nullptr, "c", "s"}, 515,
+         "Cannot insert the value NULL into column 'network_url', table 'pos.dbo.auth_requirements'; column does not "
+         "allow nulls. INSERT fails."},
+        {"INSERT INTO brands (name) VALUES (?)", {"no id"}, 515,
+         "Cannot insert the value NULL into column 'id', table 'pos.dbo.brands'; column does not allow nulls. "
+         "INSERT fails."},
+        {"INSERT INTO sells (id, invoice_no) VALUES (?, ?)", {5, "W1"}, 544,
+         "Cannot insert explicit value for identity column in table 'sells' when IDENTITY_INSERT is set to OFF."},
+        {"UPDATE brands SET created_at = ? WHERE id = 7", {"yesterday"}, 241,
+         "Conversion failed when converting date and/or time from character string."},
+        {"UPDATE brands SET business_id = ? WHERE id = 7", {"abc"}, 8114,
+         "Error converting data type nvarchar to bigint."},
+        {"DELETE FROM nothing_here", {}, 208, "Invalid object name 'nothing_here'."},
+        {"UPDATE brands SET nope = 1", {}, 207, "Invalid column name 'nope'."},
+        {"DELETE FROM brands WHERE id IN ()", {}, 102, "Incorrect syntax near ')'."},
+    };
+    for (const auto& c : cases) {
+        const MSSQLError e = failure(c.statement, c.args);
+        EXPECT_EQ(e.nativeError(), c.number) << c.statement;
+        EXPECT_EQ(std::string(e.what()), c.message) << c.statement;
+        EXPECT_EQ(e.rawText().rfind(MSSQLStandIn::driverPrefix, 0), 0u) << e.rawText();
+    }
+}
+
+TEST_F(MSSQLStandInTest, IdentityInsertTakesAGivenIdOnlyWhileOnAndWhereAllowed) {
+    runTask(connection().statement("SET IDENTITY_INSERT warranties ON; INSERT INTO warranties (id, name) VALUES "
+                                   "(?, ?); SET IDENTITY_INSERT warranties OFF",
+                                   {40, "One year"}));
+    runTask(connection().statement("INSERT INTO warranties (name) VALUES (?)", {"Two years"}));
+    EXPECT_EQ(runTask(connection().query("SELECT id, name FROM warranties ORDER BY id")),
+              R"([{"id":40,"name":"One year"},{"id":41,"name":"Two years"}])");
+    // OFF again: an explicit id is refused.
+    EXPECT_EQ(failure("INSERT INTO warranties (id, name) VALUES (?, ?)", {50, "x"}).nativeError(), 544);
+    EXPECT_EQ(failure("SET IDENTITY_INSERT brands ON").nativeError(), 8106);
+    standIn()->setIdentityInsertAllowed(false);
+    EXPECT_EQ(failure("SET IDENTITY_INSERT warranties ON").nativeError(), 1088);
+}
+
+TEST_F(MSSQLStandInTest, ApplicationLockIsHeldUntilTheTransactionEnds) {
+    const char* lock = "DECLARE @r INT; EXEC @r = sp_getapplock @Resource = N'invoice', @LockMode = N'Exclusive', "
+                       "@LockOwner = N'Transaction', @LockTimeout = 50; SELECT @r AS result";
+    auto first = standIn()->open({});
+    auto second = standIn()->open({});
+    first->begin();
+    EXPECT_EQ(first->query(lock).at(0)["result"], 0);
+    second->begin();
+    EXPECT_EQ(second->query(lock).at(0)["result"], -1); // timed out
+    first->commit();
+    EXPECT_EQ(second->query(lock).at(0)["result"], 0);
+    second->rollback();
+    // Outside a transaction the lock cannot be had.
+    EXPECT_EQ(first->query(lock).at(0)["result"], -999);
+}
+
+} // namespace
