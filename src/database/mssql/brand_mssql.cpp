@@ -1,0 +1,11 @@
+#include "database/mssql/brand_mssql.h"
+
+#include "database/mssql/reference_mssql.h"
+
+QCoro::Task<std::string> BrandMSSQL::getBrands() {
+    return ReferenceMSSQL::read(m_connection, ReferenceTables::brands(), std::nullopt);
+}
+
+QCoro::Task<Json> BrandMSSQL::insertBrand(BrandModel brand) {
+    return ReferenceMSSQL::insert(m_connection, ReferenceTables::brands(), brand);
+}

@@ -1,0 +1,11 @@
+#include "database/mssql/location_price_group_mssql.h"
+
+#include "database/mssql/reference_mssql.h"
+
+QCoro::Task<std::string> LocationPriceGroupMSSQL::getLocationPriceGroups() {
+    return ReferenceMSSQL::read(m_connection, ReferenceTables::locationPriceGroups(), std::nullopt);
+}
+
+QCoro::Task<Json> LocationPriceGroupMSSQL::insertLocationPriceGroup(LocationPriceGroup group) {
+    return ReferenceMSSQL::insert(m_connection, ReferenceTables::locationPriceGroups(), group);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "database/mssql/mssql_connection.h"
+#include "database/sqlite/reference_tables.h"
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+
+// Location price groups in the SQL Server database.
+class LocationPriceGroupMSSQL {
+public:
+    explicit LocationPriceGroupMSSQL(MSSQLConnection& connection) : m_connection(connection) {}
+
+    // Every row. JSON text; "" when none, not connected or on an error.
+    QCoro::Task<std::string> getLocationPriceGroups();
+    // A status map; never throws.
+    QCoro::Task<Json> insertLocationPriceGroup(LocationPriceGroup group);
+
+private:
+    MSSQLConnection& m_connection;
+};

@@ -1,0 +1,189 @@
+#include "database/mssql/product_mssql.h"
+
+#include "database/columns/catalogue_columns.h"
+#include "database/mssql/mssql_statements.h"
+#include "helpers/log.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "model/product_model.h"
+#include "model/variation_model.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace {
+
+// The terminal's location; null when unset, which matches no link.
+Json selectedLocation() {
+    const auto id = Settings::instance().getInt(SettingsKeys::selectedLocationId);
+    return id ? Json(*id) : Json();
+}
+
+const char* const kLinkedProducts =
+    " products.* FROM products"
+    " INNER JOIN product_locations ON products.id = product_locations.product_id";
+
+// The edit map's non-null values for these columns, and updated_at with them.
+std::pair<std::string, SqlArgs> changes(const Json& edit,
+                                        std::initializer_list<std::pair<const char*, const char*>> fields) {
+    std::string set;
+    SqlArgs args;
+    for (const auto& [column, key] : fields) {
+        if (edit.contains(key) && !edit[key].is_null()) {
+            set += std::string(set.empty() ? "" : ", ") + column + " = ?";
+            args.push_back(edit[key]);
+        }
+    }
+    if (!set.empty())
+        set += ", updated_at = GETDATE()";
+    return {set, args};
+}
+
+} // namespace
+
+QCoro::Task<std::string> ProductMSSQL::getProducts(std::optional<long long> productId,
+                                                   std::optional<long long> limit) {
+    const Json location = selectedLocation();
+    // The limit is a number of ours, so it may stand in the text.
+    std::string sql = "SELECT" + (limit ? " TOP (" + std::to_string(*limit) + ")" : std::string()) +
+                      kLinkedProducts +
+                      " WHERE products.is_inactive = 0 AND products.not_for_selling = 0"
+                      " AND product_locations.location_id = ?";
+    SqlArgs args{location};
+    if (productId) {
+        sql += " AND products.id = ?";
+        args.emplace_back(*productId);
+    }
+    sql += " ORDER BY products.name";
+    MssqlStatements::ReadTexts texts;
+    texts.errorPrefix = "❌ Error fetching products: ";
+    return MssqlStatements::read(m_connection, MssqlStatement{std::move(sql), std::move(args)},
+                                             std::move(texts));
+}
+
+QCoro::Task<std::string> ProductMSSQL::searchProducts(std::optional<long long> brandId,
+                                                      std::optional<long long> categoryId, std::string query) {
+    const Json location = selectedLocation();
+    const std::string q = QString::fromStdString(query).toLower().toStdString();
+    const std::string contains = "%" + q + "%";
+    std::string sql = std::string("SELECT TOP 25") + kLinkedProducts +
+                      " WHERE product_locations.location_id = ?"
+                      " AND products.is_inactive = 0 AND products.not_for_selling = 0"
+                      " AND (LOWER(products.name) LIKE ? OR LOWER(products.sku) LIKE ?)";
+    SqlArgs args{location, contains, contains};
+    if (brandId) {
+        sql += " AND products.brand_id = ?";
+        args.emplace_back(*brandId);
+    }
+    if (categoryId) {
+        sql += " AND products.category_id = ?";
+        args.emplace_back(*categoryId);
+    }
+    sql += " ORDER BY CASE WHEN LOWER(products.sku) = ? THEN 0"
+           " WHEN LOWER(products.name) LIKE ? THEN 1 ELSE 2 END, products.name";
+    args.emplace_back(q);
+    args.emplace_back(q + "%");
+    MssqlStatements::ReadTexts texts;
+    texts.queryPrefix = "🔍 Executing Search Query: ";
+    texts.found = "✅ Search results fetched successfully";
+    texts.none = "⚠️ No search results found";
+    texts.errorPrefix = "❌ Error searching products: ";
+    return MssqlStatements::read(m_connection, MssqlStatement{std::move(sql), std::move(args)},
+                                             std::move(texts));
+}
+
+QCoro::Task<Json> ProductMSSQL::insertProduct(Json product) {
+    if (!m_connection.isConnected())
+        co_return MssqlStatements::notConnected();
+    try {
+        Log::line("📌 Inserting Product...");
+        const MssqlStatement statement =
+            MssqlStatements::insert("products", MssqlStatements::cells(CatalogueColumns::products(), product));
+        Log::line("✅ Generate Query : " + statement.sql);
+        const std::string answer = co_await m_connection.statement(statement.sql, statement.args);
+        Log::line("✅ Product Inserted Successfully: " + answer);
+        co_return MssqlStatements::status("success", "Product inserted successfully");
+    } catch (const std::exception& e) {
+        co_return MssqlStatements::status("error", std::string("❌ Error while inserting product: ") + e.what());
+    }
+}
+
+QCoro::Task<bool> ProductMSSQL::updateKitchen(long long productId, long long kitchenId) {
+    if (!m_connection.isConnected()) {
+        Log::line(MssqlStatements::notConnectedText);
+        co_return false;
+    }
+    try {
+        Log::line("📌 Updating Kitchen ID for Product ID: " + std::to_string(productId) + "...");
+        SqlArgs args{kitchenId, productId};
+        co_await m_connection.statement("UPDATE products SET kitchen_id = ?, updated_at = GETDATE() WHERE id = ?",
+                                        std::move(args));
+        Log::line("✅ Kitchen ID Updated Successfully");
+        co_return true;
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error while updating Kitchen ID: ") + e.what());
+        co_return false;
+    }
+}
+
+Json ProductMSSQL::_parseJson(const std::string& text) {
+    try {
+        Json list = Json::parse(text);
+        if (!list.is_array())
+            throw std::invalid_argument("not a list");
+        return list;
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error parsing JSON: ") + e.what());
+        return Json::array();
+    }
+}
+
+QCoro::Task<Json> ProductMSSQL::updateProduct(Json edit) {
+    if (!m_connection.isConnected())
+        co_return MssqlStatements::notConnected();
+    try {
+        const Json idValue = edit.value("id", Json());
+        if (!idValue.is_number_integer())
+            throw std::invalid_argument("the product id is not an integer");
+        const long long id = idValue.get<long long>();
+        Log::line("📌 Updating Product ID: " + std::to_string(id));
+
+        SqlArgs byId{id};
+        const std::string found = co_await m_connection.query("SELECT type FROM products WHERE id = ?", byId);
+        if (found.empty())
+            co_return MssqlStatements::status("error", "❌ Product not found.");
+        const Json rows = _parseJson(found);
+        const ProductModel product = ProductModel::fromJsonLocal(rows.at(0));
+
+        auto [productSet, productArgs] = changes(edit, {{"name", "name"}, {"sku", "sku"}});
+        if (!productSet.empty()) {
+            productArgs.emplace_back(id);
+            co_await m_connection.statement("UPDATE products SET " + productSet + " WHERE id = ?", productArgs);
+            Log::line("✅ Product fields updated.");
+        }
+
+        if (product.type == "single") {
+            const std::string variations = co_await m_connection.query(
+                "SELECT id AS variation_id FROM product_variations WHERE product_id = ?", byId);
+            if (!variations.empty()) {
+                const Json variationRows = _parseJson(variations);
+                const long long variationId = VariationModel::fromJsonForLocal(variationRows.at(0)).variationId;
+                auto [priceSet, priceArgs] = changes(edit, {{"dpp_inc_tax", "single_dpp"}, {"sp_inc_tax", "single_dsp"}});
+                if (!priceSet.empty()) {
+                    // Prices go in as numbers, also when the form gave text.
+                    for (Json& price : priceArgs)
+                        if (price.is_string())
+                            price = std::stod(price.get<std::string>());
+                    priceArgs.emplace_back(variationId);
+                    co_await m_connection.statement("UPDATE product_variations SET " + priceSet + " WHERE id = ?",
+                                                    priceArgs);
+                    Log::line("✅ Variation updated.");
+                }
+            }
+        }
+        co_return MssqlStatements::status("success", "✅ Product and variation updated successfully.");
+    } catch (const std::exception& e) {
+        co_return MssqlStatements::status("error", std::string("❌ Error: ") + e.what());
+    }
+}

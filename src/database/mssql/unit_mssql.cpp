@@ -1,0 +1,11 @@
+#include "database/mssql/unit_mssql.h"
+
+#include "database/mssql/reference_mssql.h"
+
+QCoro::Task<std::string> UnitMSSQL::getUnits(std::optional<long long> unitId) {
+    return ReferenceMSSQL::read(m_connection, ReferenceTables::units(), unitId);
+}
+
+QCoro::Task<Json> UnitMSSQL::insertUnit(UnitModel unit) {
+    return ReferenceMSSQL::insert(m_connection, ReferenceTables::units(), unit);
+}

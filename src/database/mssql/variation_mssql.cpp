@@ -1,0 +1,36 @@
+#include "database/mssql/variation_mssql.h"
+
+#include "database/columns/catalogue_columns.h"
+#include "database/mssql/catalogue_mssql.h"
+#include "database/mssql/mssql_statements.h"
+
+QCoro::Task<std::string> VariationMSSQL::getVariations(std::optional<long long> productId,
+                                                       std::optional<long long> variationId,
+                                                       std::optional<std::string> subSku) {
+    MssqlStatement statement{"SELECT * FROM product_variations WHERE ", {}};
+    if (productId) {
+        statement.sql += "product_id = ?";
+        statement.args.emplace_back(*productId);
+    } else if (variationId) {
+        statement.sql += "variation_id = ?";
+        statement.args.emplace_back(*variationId);
+    } else {
+        statement.sql += "sub_sku = ?";
+        statement.args.push_back(subSku ? Json(*subSku) : Json());
+    }
+    MssqlStatements::ReadTexts texts;
+    texts.errorPrefix = "❌ Error fetching variations: ";
+    std::vector<std::string> encoded;
+    for (const ColumnSpec& column : CatalogueColumns::variations().columns())
+        if (column.base64OnServer)
+            encoded.push_back(column.name);
+    return MssqlStatements::read(m_connection, std::move(statement), std::move(texts),
+                                             std::move(encoded));
+}
+
+QCoro::Task<Json> VariationMSSQL::insertVariation(Json variation) {
+    const CatalogueMssqlTexts texts{"📌 Inserting Variation...", "✅ Variation Inserted Successfully",
+                                    "Variation inserted successfully", "❌ Error while inserting variation: "};
+    return insertCatalogueMssqlRow(m_connection, CatalogueColumns::variations(), std::move(variation),
+                                               texts);
+}

@@ -1,0 +1,279 @@
+#include "database/mssql/combo_variation_mssql.h"
+#include "database/mssql/mssql_values.h"
+#include "database/mssql/product_location_mssql.h"
+#include "database/mssql/product_mssql.h"
+#include "database/mssql/variation_mssql.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "model/product_model.h"
+#include "model/variation_model.h"
+#include "mssql_test.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Item {
+    long long id;
+    std::string name;
+    std::string sku = "";
+    long long location = 1;
+    Json extra = Json::object();
+};
+
+// The map the catalogue download hands to the store for a product.
+Json productMap(const Item& item) {
+    Json p = ProductModel::fromJson(Json{{"id", item.id}, {"name", item.name}, {"sku", item.sku}}).toJson();
+    p.erase("variation_id");
+    p.erase("created_at");
+    p.erase("updated_at");
+    p["weight"] = "NULL";
+    for (auto it = item.extra.begin(); it != item.extra.end(); ++it)
+        p[it.key()] = it.value();
+    return p;
+}
+
+Json parsed(const std::string& text) { return text.empty() ? Json::array() : Json::parse(text); }
+
+std::vector<std::string> names(const std::string& text) {
+    std::vector<std::string> out;
+    for (const Json& r : parsed(text))
+        out.push_back(r["name"].get<std::string>());
+    return out;
+}
+
+Json variationMap(long long productId, long long variationId, const std::string& templateName,
+                  const std::string& variationName) {
+    return Json{{"product_id", productId},     {"template_name", templateName}, {"variation_id", variationId},
+                {"variation_name", variationName}, {"sub_sku", "S-" + std::to_string(variationId)},
+                {"dpp_inc_tax", "10.50"},      {"sp_inc_tax", "12.00"}};
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+const Json kNotConnected = Json{{"status", "error"}, {"message", "❌ Not connected to the database."}};
+
+} // namespace
+
+class CatalogueMSSQLTest : public MSSQLTest {
+protected:
+    void SetUp() override {
+        MSSQLTest::SetUp();
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    }
+
+    void add(const std::vector<Item>& items) {
+        for (const Item& item : items) {
+            ASSERT_EQ(runTask(products().insertProduct(productMap(item)))["status"], "success") << item.name;
+            ASSERT_EQ(runTask(links().insertProductLocation(item.id, item.location))["status"], "success");
+        }
+    }
+    std::string listing(std::optional<long long> id = std::nullopt, std::optional<long long> limit = std::nullopt) {
+        return runTask(products().getProducts(id, limit));
+    }
+    std::vector<std::string> search(const std::string& q, std::optional<long long> brand = std::nullopt,
+                                    std::optional<long long> category = std::nullopt) {
+        return names(runTask(products().searchProducts(brand, category, q)));
+    }
+
+    ProductMSSQL products() { return ProductMSSQL(connection()); }
+    ProductLocationMSSQL links() { return ProductLocationMSSQL(connection()); }
+    VariationMSSQL variations() { return VariationMSSQL(connection()); }
+};
+
+TEST_F(CatalogueMSSQLTest, ListsActiveSellableProductsOfTheSelectedLocationInTheDatabasesOrder) {
+    add({{1, "apple"},
+         {2, "Banana"},
+         {3, "Cherry", "", 2},
+         {4, "Date", "", 1, {{"is_inactive", 1}}},
+         {5, "Elderberry", "", 1, {{"not_for_selling", 1}}},
+         {6, "Zucchini"}});
+    // Case-insensitive collation, unlike the local byte order.
+    EXPECT_EQ(names(listing()), (std::vector<std::string>{"apple", "Banana", "Zucchini"}));
+    EXPECT_EQ(names(listing(std::nullopt, 2)), (std::vector<std::string>{"apple", "Banana"}));
+    EXPECT_EQ(names(listing(1)), (std::vector<std::string>{"apple"}));
+    for (long long hidden : {3, 4, 5})
+        EXPECT_EQ(listing(hidden), "") << hidden;
+
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 2);
+    EXPECT_EQ(names(listing()), (std::vector<std::string>{"Cherry"}));
+
+    Settings::instance().remove(SettingsKeys::selectedLocationId);
+    LogCapture log;
+    EXPECT_EQ(listing(), "");
+    EXPECT_TRUE(search("").empty());
+    EXPECT_TRUE(log.contains("⚠️ No data found"));
+    EXPECT_TRUE(log.contains("⚠️ No search results found"));
+}
+
+TEST_F(CatalogueMSSQLTest, SearchRanksAnEqualSkuThenNamePrefixesAndStopsAtTwentyFive) {
+    add({{1, "Zeta", "ABC"},
+         {2, "abc cola", "x1"},
+         {3, "ABC Juice", "x2"},
+         {4, "Big abc", "x3"},
+         {5, "Cream", "zabcz"},
+         {6, "Other", "x4"},
+         {7, "abc hidden", "x5", 1, {{"is_inactive", 1}}},
+         {8, "abc elsewhere", "x6", 2}});
+    EXPECT_EQ(search("abc"), (std::vector<std::string>{"Zeta", "abc cola", "ABC Juice", "Big abc", "Cream"}));
+    EXPECT_EQ(search("ABC"), search("abc"));
+
+    std::vector<Item> items;
+    for (int i = 1; i <= 30; ++i)
+        items.push_back({100 + i, "Tea " + std::to_string(100 + i), "", 1, {{"brand_id", i % 2}, {"category_id", i % 3}}});
+    add(items);
+    EXPECT_EQ(search("tea").size(), 25u);
+    EXPECT_EQ(search("tea", 1, 0), (std::vector<std::string>{"Tea 103", "Tea 109", "Tea 115", "Tea 121", "Tea 127"}));
+    for (const auto& call : recorder().statements())
+        EXPECT_EQ(call.sql.find("tea"), std::string::npos) << "the query is bound: " << call.sql;
+}
+
+TEST_F(CatalogueMSSQLTest, ApostrophesAndArabicRoundTripThroughInsertSearchAndEdit) {
+    add({{1, "Ali's Karak", "AL'1"}, {2, "شاي كرك", "ك-2"}});
+    EXPECT_EQ(search("ali's"), (std::vector<std::string>{"Ali's Karak"}));
+    EXPECT_EQ(search("كرك"), (std::vector<std::string>{"شاي كرك"}));
+
+    const Json edit = {{"id", 2}, {"name", "كرك 'خاص'"}, {"sku", nullptr}};
+    EXPECT_EQ(runTask(products().updateProduct(edit)),
+              (Json{{"status", "success"}, {"message", "✅ Product and variation updated successfully."}}));
+    const Json rows = parsed(listing(2));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["name"], "كرك 'خاص'");
+    EXPECT_EQ(rows[0]["sku"], "ك-2");
+}
+
+TEST_F(CatalogueMSSQLTest, AStoredProductReadsBackWithServerTimesAndNullTexts) {
+    Json map = productMap({42, "Karak", "K-42", 1, {{"expiry_period", "null"}, {"kitchen_id", 2}}});
+    LogCapture log;
+    EXPECT_EQ(runTask(products().insertProduct(map)),
+              (Json{{"status", "success"}, {"message", "Product inserted successfully"}}));
+    EXPECT_TRUE(log.contains("✅ Generate Query : INSERT INTO products (")) << log.all();
+    runTask(links().insertProductLocation(42, 1));
+    const Json rows = parsed(listing(42));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0]["weight"].is_null()) << "the text NULL is written as NULL";
+    EXPECT_TRUE(rows[0]["expiry_period"].is_null()) << "the text null is written as NULL";
+    EXPECT_TRUE(DateTime::parse(rows[0]["created_at"].get<std::string>())) << rows[0]["created_at"];
+    const ProductModel back = ProductModel::fromJsonLocal(rows[0]);
+    EXPECT_EQ(back.sku, "K-42");
+    EXPECT_EQ(back.kitchenId, 2);
+}
+
+TEST_F(CatalogueMSSQLTest, ADuplicateIdGivesTheErrorMapAndKeepsTheStoredRow) {
+    add({{1, "Karak"}});
+    const Json answer = runTask(products().insertProduct(productMap({1, "Second"})));
+    EXPECT_EQ(answer["status"], "error");
+    EXPECT_TRUE(startsWith(answer["message"], "❌ Error while inserting product: ")) << answer.dump();
+    EXPECT_NE(answer["message"].get<std::string>().find("PRIMARY KEY"), std::string::npos) << answer.dump();
+    EXPECT_EQ(names(listing()), (std::vector<std::string>{"Karak"}));
+}
+
+TEST_F(CatalogueMSSQLTest, KitchenIdIsSetAndAMissingProductStillAnswersTrue) {
+    add({{1, "Karak"}});
+    EXPECT_TRUE(runTask(products().updateKitchen(1, 3)));
+    EXPECT_EQ(parsed(listing(1))[0]["kitchen_id"], 3);
+    EXPECT_TRUE(runTask(products().updateKitchen(99, 3)));
+    MSSQLConnection fresh(nullptr);
+    EXPECT_FALSE(runTask(ProductMSSQL(fresh).updateKitchen(1, 3)));
+}
+
+TEST_F(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType) {
+    add({{1, "Karak"}, {2, "Combo", "", 1, {{"type", "combo"}}}});
+    sql("UPDATE products SET type = NULL WHERE id = 1");
+    ASSERT_EQ(runTask(variations().insertVariation(variationMap(1, 11, "Karak", "DUMMY")))["status"], "success");
+    ASSERT_EQ(runTask(variations().insertVariation(variationMap(2, 21, "Combo", "DUMMY")))["status"], "success");
+
+    const Json edit = {{"id", 1}, {"single_dpp", 4.0}, {"single_dsp", "5.5"}};
+    EXPECT_EQ(runTask(products().updateProduct(edit))["status"], "success");
+    const Json single = parsed(runTask(variations().getVariations(1)));
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0]["dpp_inc_tax"], 4.0);
+    EXPECT_EQ(single[0]["sp_inc_tax"], 5.5);
+
+    const Json comboEdit = {{"id", 2}, {"single_dpp", 4.0}};
+    EXPECT_EQ(runTask(products().updateProduct(comboEdit))["status"], "success");
+    EXPECT_EQ(parsed(runTask(variations().getVariations(2)))[0]["dpp_inc_tax"], 10.5) << "only single products";
+
+    struct Case {
+        Json edit;
+        std::string message;
+    };
+    for (const Case& c : {Case{{{"id", 99}, {"name", "x"}}, "❌ Product not found."},
+                          Case{{{"id", "1"}, {"name", "x"}}, "❌ Error: the product id is not an integer"}})
+        EXPECT_EQ(runTask(products().updateProduct(c.edit)), (Json{{"status", "error"}, {"message", c.message}}));
+}
+
+TEST_F(CatalogueMSSQLTest, VariationNamesAreKeptAsBase64AndAnInvalidValueComesBackAsStored) {
+    const std::string arabic = "كرك بالهيل";
+    ASSERT_EQ(runTask(variations().insertVariation(variationMap(1, 11, arabic, "Large"))),
+              (Json{{"status", "success"}, {"message", "Variation inserted successfully"}}));
+    const Rows raw = sql("SELECT template_name, variation_name FROM product_variations");
+    ASSERT_EQ(raw.size(), 1u);
+    EXPECT_EQ(raw[0]["template_name"], MSSQLValues::toBase64(arabic));
+
+    sql("INSERT INTO product_variations (id, product_id, variation_id, template_name, variation_name)"
+        " VALUES (12, 1, 12, N'not base64', N'@@')");
+    LogCapture log;
+    const Json rows = parsed(runTask(variations().getVariations(1)));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["template_name"], arabic);
+    EXPECT_EQ(rows[0]["variation_name"], "Large");
+    EXPECT_EQ(rows[1]["template_name"], "not base64");
+    EXPECT_EQ(rows[1]["variation_name"], "@@");
+    EXPECT_TRUE(log.contains("⚠️ Failed to decode template_name: ")) << log.all();
+    EXPECT_TRUE(log.contains("⚠️ Failed to decode variation_name: ")) << log.all();
+    EXPECT_EQ(VariationModel::fromJsonForLocal(rows[0]).variationId, 11);
+
+    EXPECT_EQ(parsed(runTask(variations().getVariations(std::nullopt, 12))).size(), 1u);
+    EXPECT_EQ(parsed(runTask(variations().getVariations(std::nullopt, std::nullopt, "S-11"))).size(), 1u);
+
+    Json nameless = variationMap(1, 13, "x", "y");
+    nameless["variation_name"] = nullptr;
+    const Json refused = runTask(variations().insertVariation(nameless));
+    EXPECT_EQ(refused["status"], "error");
+    EXPECT_TRUE(startsWith(refused["message"], "❌ Error while inserting variation: ")) << refused.dump();
+}
+
+TEST_F(CatalogueMSSQLTest, LinksUseJoinedIdsAndTheLocationReadHasNoLimit) {
+    for (long long product = 1; product <= 30; ++product)
+        ASSERT_EQ(runTask(links().insertProductLocation(product, 7)),
+                  (Json{{"status", "success"}, {"message", "Product location inserted successfully"}}));
+    const Json rows = parsed(runTask(links().getProductLocations()));
+    EXPECT_EQ(rows.size(), 30u);
+    EXPECT_EQ(sql("SELECT id FROM product_locations WHERE product_id = 12")[0]["id"], 127);
+
+    // 1 and 27 run together as 12 and 7 do: the key refuses the second.
+    const Json collision = runTask(links().insertProductLocation(1, 27));
+    EXPECT_EQ(collision["status"], "error");
+    EXPECT_TRUE(startsWith(collision["message"], "❌ Error while inserting product location: "));
+    const Json overflow = runTask(links().insertProductLocation(9223372036854775807LL, 1));
+    EXPECT_EQ(overflow["status"], "error");
+
+    ComboVariationMSSQL combos(connection());
+    LogCapture log;
+    const Json combo = {{"product_id", 5}, {"variation_id", 11}, {"quantity", 2.0}, {"unit_id", 1}};
+    EXPECT_EQ(runTask(combos.insertComboVariation(combo)),
+              (Json{{"status", "success"}, {"message", "Combo variation inserted successfully"}}));
+    EXPECT_EQ(log.lines().front(), "511") << "the link id alone";
+    const Json stored = parsed(runTask(combos.getComboVariations()));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["id"], 511);
+    EXPECT_EQ(stored[0]["quantity"], 2.0);
+    EXPECT_EQ(runTask(combos.insertComboVariation(combo))["status"], "error");
+}
+
+TEST_F(CatalogueMSSQLTest, NotConnectedEveryOperationAnswersWithoutTouchingTheDatabase) {
+    MSSQLConnection fresh(nullptr);
+    EXPECT_EQ(runTask(ProductMSSQL(fresh).getProducts()), "");
+    EXPECT_EQ(runTask(ProductMSSQL(fresh).searchProducts(std::nullopt, std::nullopt, "a")), "");
+    EXPECT_EQ(runTask(ProductMSSQL(fresh).insertProduct(productMap({1, "a"}))), kNotConnected);
+    EXPECT_EQ(runTask(ProductMSSQL(fresh).updateProduct(Json{{"id", 1}})), kNotConnected);
+    EXPECT_EQ(runTask(VariationMSSQL(fresh).getVariations(1)), "");
+    EXPECT_EQ(runTask(VariationMSSQL(fresh).insertVariation(variationMap(1, 1, "a", "b"))), kNotConnected);
+    EXPECT_EQ(runTask(ComboVariationMSSQL(fresh).getComboVariations()), "");
+    EXPECT_EQ(runTask(ProductLocationMSSQL(fresh).getProductLocations()), "");
+    EXPECT_EQ(runTask(ProductLocationMSSQL(fresh).insertProductLocation(1, 1)), kNotConnected);
+    EXPECT_TRUE(recorder().statements().empty());
+}
