@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/mssql/auth_requirements_mssql.h"
 #include "database/sqlite/auth_requirements_sqlite.h"
 
 #include <QCoro/QCoroTask>
@@ -22,4 +23,5 @@ public:
 
 private:
     AuthRequirementsSqlite m_sqlite;
+    AuthRequirementsMSSQL m_mssql{MSSQLConnection::instance()};
 };

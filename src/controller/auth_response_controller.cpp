@@ -20,37 +20,54 @@ const Json* newestRow(const Rows& rows) {
     return newest;
 }
 
+std::optional<AuthResponse> newestOf(const Rows& rows) {
+    const Json* row = newestRow(rows);
+    if (!row)
+        return std::nullopt;
+    AuthResponse stored = AuthResponse::fromJson(*row);
+    if (!stored.id)
+        return std::nullopt;
+    return stored;
+}
+
+Json statusMap(const char* status, const char* message) { return Json{{"status", status}, {"message", message}}; }
+
 } // namespace
+
+std::optional<AuthResponse> AuthResponseController::newestLogin(const std::string& sqlServerAnswer) {
+    const Json answer = Json::parse(sqlServerAnswer, nullptr, false);
+    if (answer.is_object())
+        return newestOf(Rows{answer});
+    if (answer.is_array())
+        return newestOf(Rows(answer.begin(), answer.end()));
+    return std::nullopt; // empty, not JSON or another kind
+}
 
 QCoro::Task<std::optional<AuthResponse>> AuthResponseController::getAuthResponse() {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("AuthResponseMSSQL");
-    const Rows rows = co_await m_sqlite.getAuthResponse();
-    const Json* row = newestRow(rows);
-    if (!row)
-        co_return std::nullopt;
-    const AuthResponse stored = AuthResponse::fromJson(*row);
-    if (!stored.id)
-        co_return std::nullopt;
-    co_return stored;
+        co_return newestLogin(co_await m_mssql.getAuthResponse());
+    co_return newestOf(co_await m_sqlite.getAuthResponse());
 }
 
 QCoro::Task<Json> AuthResponseController::saveAuthResponse(std::string username, std::string password,
                                                            std::string token) {
-    if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("AuthResponseMSSQL");
-    Json row = {{"username", username}, {"password", password}, {"token", token}};
+    const bool sqlServer = StoreChoice::useSqlServer();
     const std::optional<AuthResponse> existing = co_await getAuthResponse();
+    if (sqlServer) {
+        if (!existing)
+            co_return co_await m_mssql.insertAuthResponse(std::move(username), std::move(password), std::move(token));
+        co_return co_await m_mssql.updateAuthResponse(*existing->id, std::move(username), std::move(password),
+                                                      std::move(token));
+    }
+    Json row = {{"username", username}, {"password", password}, {"token", token}};
     if (!existing) {
         const long long id = co_await m_sqlite.insertAuthResponse(std::move(row));
-        if (id >= 1)
-            co_return Json{{"status", "success"}, {"message", "Data inserted successfully"}};
-        co_return Json{{"status", "error"}, {"message", "Failed to insert data"}};
+        co_return id >= 1 ? statusMap("success", "Data inserted successfully")
+                          : statusMap("error", "Failed to insert data");
     }
     const int changed = co_await m_sqlite.updateAuthResponse(*existing->id, std::move(row));
-    if (changed >= 1)
-        co_return Json{{"status", "success"}, {"message", "Data updated successfully"}};
-    co_return Json{{"status", "error"}, {"message", "Failed to update data"}};
+    co_return changed >= 1 ? statusMap("success", "Data updated successfully")
+                           : statusMap("error", "Failed to update data");
 }
 
 QCoro::Task<std::optional<Json>> AuthResponseController::Authentication(std::string username, std::string password) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/auth_service.h"
+#include "database/mssql/auth_response_mssql.h"
 #include "database/sqlite/auth_response_sqlite.h"
 #include "helpers/json.h"
 #include "model/auth_response.h"
@@ -27,7 +28,12 @@ public:
     // none, so it can never block later logins).
     QCoro::Task<std::optional<AuthResponse>> getAuthResponse();
 
+    // The newest readable login in the SQL Server store's answer (a list of
+    // rows or one row); none for the empty text and text that is no JSON.
+    static std::optional<AuthResponse> newestLogin(const std::string& sqlServerAnswer);
+
 private:
     AuthResponseSqlite m_sqlite;
+    AuthResponseMSSQL m_mssql{MSSQLConnection::instance()};
     AuthService m_service;
 };

@@ -27,6 +27,8 @@ std::string hash(const std::string& clear) {
     return out;
 }
 
+std::string protect(const std::string& value) { return isHash(value) ? value : hash(value); }
+
 bool verify(const std::string& hashed, const std::string& clear) {
     ensureSodium();
     if (!isHash(hashed))

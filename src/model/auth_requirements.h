@@ -16,4 +16,9 @@ struct AuthRequirements {
     // "id" an integer or absent; the texts texts or absent (empty). Another
     // kind throws JsonKindError.
     static AuthRequirements fromMap(const Json& map);
+
+    // Both stores keep the client secret sealed (SecretBox). The clear text of
+    // a stored value: the empty text when it is not text or was not sealed
+    // under this installation's key.
+    static std::string openedSecret(const Json& stored);
 };

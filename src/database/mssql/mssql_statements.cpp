@@ -66,11 +66,12 @@ std::string decodeLine(const Json&, const std::string& column, const std::string
 QCoro::Task<std::string> read(MSSQLConnection& connection, MssqlStatement statement, ReadTexts texts,
                               std::vector<std::string> base64Columns, DecodeLine onDecodeFailure) {
     if (!connection.isConnected()) {
-        Log::line(notConnectedText);
+        Log::line(texts.notConnected);
         co_return std::string();
     }
     try {
-        Log::line(texts.queryPrefix + statement.sql);
+        if (!texts.queryPrefix.empty())
+            Log::line(texts.queryPrefix + statement.sql);
         const std::string answer = co_await connection.query(statement.sql, statement.args);
         if (answer.empty() || answer == "[]") {
             Log::line(texts.none);

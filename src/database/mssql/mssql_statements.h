@@ -45,7 +45,8 @@ std::vector<MssqlCell> cells(const TableColumns& columns, const Json& map);
 
 // How a read speaks on the console.
 struct ReadTexts {
-    std::string queryPrefix = "📌 Executing Query: ";
+    std::string queryPrefix = "📌 Executing Query: "; // empty: no line for the statement
+    std::string notConnected = notConnectedText;
     std::string found = "✅ Data fetched successfully";
     std::string none = "⚠️ No data found";
     std::string errorPrefix;

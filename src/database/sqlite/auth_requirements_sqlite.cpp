@@ -2,6 +2,7 @@
 
 #include "helpers/log.h"
 #include "helpers/secret_box.h"
+#include "model/auth_requirements.h"
 
 #include <string_view>
 
@@ -13,10 +14,8 @@ constexpr const char* kSecret = "client_secret";
 QCoro::Task<Rows> AuthRequirementsSqlite::getAuthData() {
     Database* db = co_await m_dbHelper.database();
     Rows rows = co_await db->query(kTable);
-    for (Json& row : rows) {
-        const Json sealed = row.value(kSecret, Json());
-        row[kSecret] = sealed.is_string() ? SecretBox::open(sealed.get<std::string>()).value_or("") : "";
-    }
+    for (Json& row : rows)
+        row[kSecret] = AuthRequirements::openedSecret(row.value(kSecret, Json()));
     co_return rows;
 }
 

@@ -10,8 +10,8 @@ constexpr const char* kTable = "auth_response";
 Json protectedRow(Json row) {
     for (const char* column : {"password", "token"}) {
         const auto it = row.find(column);
-        if (it != row.end() && it->is_string() && !PasswordHash::isHash(it->get<std::string>()))
-            *it = PasswordHash::hash(it->get<std::string>());
+        if (it != row.end() && it->is_string())
+            *it = PasswordHash::protect(it->get<std::string>());
     }
     return row;
 }
