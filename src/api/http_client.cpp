@@ -178,5 +178,5 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, std::string url, HttpH
     co_await qCoro(exchange.get(), &HttpExchange::finished);
     if (exchange->failed())
         throw HttpError(exchange->error());
-    co_return exchange->response();
+    co_return exchange->takeResponse();
 }

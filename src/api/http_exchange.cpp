@@ -84,7 +84,7 @@ void HttpExchange::onSocketError(QAbstractSocket::SocketError error) {
             return;
         // A body without length ends with the connection.
         if (m_headDone && m_untilClose) {
-            m_response.body = m_in;
+            m_response.body = std::move(m_in);
             finish(false);
             return;
         }
@@ -141,6 +141,10 @@ bool HttpExchange::parse() {
         if (status == 204 || status == 304)
             m_contentLength = 0;
         m_untilClose = !m_chunked && m_contentLength < 0;
+        // Room for the announced body at once, so growing the buffer never
+        // holds it twice; an absurd announcement only grows as bytes arrive.
+        if (!m_chunked && m_contentLength > 0 && m_contentLength <= (256LL << 20))
+            m_in.reserve(static_cast<size_t>(m_contentLength));
     }
     if (m_chunked) {
         // Whole chunks move from m_in to the body as they complete.
@@ -164,7 +168,9 @@ bool HttpExchange::parse() {
         return false;
     if (static_cast<long long>(m_in.size()) < m_contentLength)
         return false;
-    m_response.body = m_in.substr(0, static_cast<size_t>(m_contentLength));
+    // The buffer becomes the body: a large catalogue is not held twice.
+    m_in.resize(static_cast<size_t>(m_contentLength));
+    m_response.body = std::move(m_in);
     return true;
 }
 

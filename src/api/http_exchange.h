@@ -25,6 +25,8 @@ public:
     bool failed() const { return m_failed; }
     const std::string& error() const { return m_error; }
     const HttpResponse& response() const { return m_response; }
+    // Moves the answer out; the exchange is done with it.
+    HttpResponse takeResponse() { return std::move(m_response); }
 
 signals:
     void finished();
