@@ -27,6 +27,7 @@ private:
     template <typename F>
     auto call(RecordedCall::Kind kind, const std::string& sql, const SqlArgs& args, F work) -> decltype(work()) {
         RecordedCall recorded{m_id, kind, sql, args, {}};
+        m_driver.announce(recorded);
         try {
             auto result = work();
             m_driver.record(recorded);
@@ -83,6 +84,21 @@ void RecordingMSSQLDriver::clear() {
 void RecordingMSSQLDriver::setAfterCall(Hook hook) {
     std::lock_guard lock(m_mutex);
     m_hook = std::move(hook);
+}
+
+void RecordingMSSQLDriver::setBeforeCall(Hook hook) {
+    std::lock_guard lock(m_mutex);
+    m_before = std::move(hook);
+}
+
+void RecordingMSSQLDriver::announce(const RecordedCall& call) {
+    Hook hook;
+    {
+        std::lock_guard lock(m_mutex);
+        hook = m_before;
+    }
+    if (hook)
+        hook(call);
 }
 
 std::string RecordingMSSQLDriver::listing() const {

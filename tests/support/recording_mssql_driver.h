@@ -38,6 +38,9 @@ public:
     // one), before the store sees the answer.
     using Hook = std::function<void(const RecordedCall&)>;
     void setAfterCall(Hook hook);
+    // Runs on the connection's worker right before each call reaches the
+    // session (the call is not recorded yet and has no error).
+    void setBeforeCall(Hook hook);
 
     // The statements, one per line, with their values: for review.
     std::string listing() const;
@@ -45,10 +48,12 @@ public:
 private:
     friend class RecordingSession;
     void record(const RecordedCall& call);
+    void announce(const RecordedCall& call);
 
     std::shared_ptr<MSSQLDriver> m_inner;
     mutable std::mutex m_mutex;
     std::vector<RecordedCall> m_calls;
     Hook m_hook;
+    Hook m_before;
     int m_sessions = 0;
 };

@@ -38,6 +38,27 @@ MssqlStatement insert(const std::string& table, const std::vector<MssqlCell>& ce
     return {"INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")", std::move(args)};
 }
 
+MssqlStatement insertRow(const std::string& table, const Json& row, const std::string& output) {
+    std::vector<MssqlCell> cells;
+    for (auto it = row.begin(); it != row.end(); ++it)
+        cells.push_back({it.key(), it.value()});
+    MssqlStatement statement = insert(table, cells);
+    if (!output.empty())
+        statement.sql.insert(statement.sql.find(") VALUES (") + 1, " OUTPUT INSERTED." + output);
+    return statement;
+}
+
+MssqlStatement update(const std::string& table, const Json& row, const std::string& where, SqlArgs whereArgs) {
+    std::string set;
+    SqlArgs args;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        set += (set.empty() ? "" : ", ") + it.key() + " = ?";
+        args.push_back(it.value());
+    }
+    args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+    return {"UPDATE " + table + " SET " + set + " WHERE " + where, std::move(args)};
+}
+
 std::vector<MssqlCell> cells(const TableColumns& columns, const Json& map) {
     const Json row = columns.row(map, std::string());
     std::vector<MssqlCell> out;

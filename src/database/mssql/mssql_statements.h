@@ -35,6 +35,11 @@ extern const char* const notConnectedText;
 // INSERT INTO table (columns) VALUES (?, GETDATE(), ...). Column names come
 // from fixed descriptions, never from input. withId false leaves out "id".
 MssqlStatement insert(const std::string& table, const std::vector<MssqlCell>& cells, bool withId = true);
+// The same for a row given as a map from column to value, in the map's order;
+// with output, the statement answers that column of the new row (OUTPUT INSERTED.column).
+MssqlStatement insertRow(const std::string& table, const Json& row, const std::string& output = {});
+// UPDATE table SET column = ?, ... WHERE where; the where's values follow the row's.
+MssqlStatement update(const std::string& table, const Json& row, const std::string& where, SqlArgs whereArgs);
 
 // The cells of one row of a described table, as the SQL Server tables keep
 // it: stamped columns take GETDATE(), base64 columns carry the base64 text of

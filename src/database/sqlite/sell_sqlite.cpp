@@ -1,5 +1,7 @@
 #include "database/sqlite/sell_sqlite.h"
 
+#include "database/sell_rows.h"
+
 #include "helpers/clock.h"
 #include "helpers/log.h"
 #include "helpers/settings.h"
@@ -7,96 +9,27 @@
 #include "model/record_reading.h"
 
 #include <climits>
-#include <deque>
-#include <map>
 #include <stdexcept>
 #include <string_view>
 
 namespace {
 using RecordReading::valueOrNull;
 
-// Header columns taken from the sale map under the same names, for a new sale
-// and for an edited one.
-constexpr const char* kHeaderColumns[] = {"contact_id",   "discount_amount", "discount_type",       "final_total",
-                                          "is_quotation", "is_suspend",      "location_id",         "res_waiter_id",
-                                          "status",       "tax_rate_id",     "types_of_service_id", "shipping_charge",
-                                          "packing_charge", "res_table_id"};
-
-// Line columns taken from the line map; an update leaves variation_id alone
-// because lines are matched by it.
-constexpr const char* kLineColumns[] = {"product_id",      "product_type",         "product_unit_id",
-                                        "quantity",        "sub_unit_id",          "tax_id",
-                                        "unit_price",      "unit_price_inc_tax",   "variation_id",
-                                        "discount_amount", "discount_type",        "line_discount_amount",
-                                        "line_discount_type", "enable_stock",      "item_tax",
-                                        "description"};
-
 constexpr const char* kNewestInvoiceSql = "SELECT invoice_no FROM sells ORDER BY id DESC LIMIT 1";
 
 std::string errorText(const std::exception& e) { return e.what(); }
 
-Json headerColumns(const Json& sell, const Json& status) {
-    Json row = Json::object();
-    for (const char* column : kHeaderColumns) {
-        const std::string_view name = column;
-        if (name == "is_quotation")
-            row[column] = RecordReading::booleanColumn(sell, column);
-        else if (name == "status")
-            row[column] = status;
-        else
-            row[column] = valueOrNull(sell, column);
-    }
-    return row;
-}
-
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
-
-// A non-blank shipping status is what a new sale stores as its status.
-Json newSaleStatus(const Json& sell) {
-    const Json shipping = valueOrNull(sell, "shipping_status");
-    const bool useShipping = !shipping.is_null() && !(shipping.is_string() && isBlank(shipping.get<std::string>()));
-    Json chosen = useShipping ? shipping : valueOrNull(sell, "status");
-    if (!chosen.is_string())
-        throw JsonKindError("the sale's status is not a text");
-    return chosen;
-}
-
 // The row of a new sale; invoice_no is filled in when the number is taken.
 Json newSaleRow(const Json& sell) {
-    Json row = Json::object();
-    row["invoice_no"] = "";
-    row.update(headerColumns(sell, newSaleStatus(sell)));
-    row["is_sync"] = 0;
+    Json row = SellRows::newSaleRow(sell);
     row["created_at"] = Clock::localNow().toSpaced();
     row["updated_at"] = Clock::localNow().toSpaced();
     return row;
 }
 
-Json lineColumns(const Json& line, bool withVariation) {
-    Json row = Json::object();
-    for (const char* column : kLineColumns) {
-        const std::string_view name = column;
-        if (name == "variation_id" && !withVariation)
-            continue;
-        row[column] = name == "enable_stock" ? Json(RecordReading::booleanColumn(line, column)) : valueOrNull(line, column);
-    }
-    return row;
-}
-
-Json newLineRow(const Json& line, const Json& sellId) {
-    Json row = Json::object();
-    row["sell_id"] = sellId;
-    row.update(lineColumns(line, true));
-    return row;
-}
-
-Json paymentRow(const Json& payment, long long sellId) {
-    Json row = Json::object();
-    row["sell_id"] = sellId;
-    for (const char* column : {"account_id", "amount", "method"})
-        row[column] = valueOrNull(payment, column);
-    return row;
-}
+using SellRows::newLineRow;
+using SellRows::padded;
+using SellRows::paymentRow;
 
 // Splits "<non-digits><digits>" (the whole text); false when it is not of that
 // form; throws when the number does not fit.
@@ -112,13 +45,6 @@ bool splitInvoice(const std::string& text, std::string& prefix, long long& numbe
         throw std::out_of_range("invoice number too large: " + text);
     number = *parsed;
     return true;
-}
-
-std::string padded(long long number) {
-    std::string digits = std::to_string(number);
-    if (digits.size() < 5)
-        digits.insert(0, 5 - digits.size(), '0');
-    return digits;
 }
 
 // The newest sale's prefix and number + 1, else the configured first number.
@@ -196,19 +122,9 @@ QCoro::Task<Rows> SellSqlite::getSells(std::optional<long long> id, std::optiona
                                        std::optional<long long> isSync) {
     try {
         Database* db = co_await m_dbHelper.database();
-        std::string conditions;
-        SqlArgs args;
-        const std::pair<const char*, std::optional<long long>> filters[] = {
-            {"id = ?", id}, {"is_suspend = ?", isSuspend}, {"is_sync = ?", isSync}};
-        for (const auto& [condition, value] : filters) {
-            if (!value)
-                continue;
-            conditions += (conditions.empty() ? "" : " AND ") + std::string(condition);
-            args.push_back(*value);
-        }
-        std::string sql = "SELECT * FROM sells";
-        sql += conditions.empty() ? " WHERE deleted_at IS NULL" : " WHERE " + conditions + " AND deleted_at IS NULL";
-        sql += " ORDER BY id DESC LIMIT 200";
+        const SellRows::ListFilter filter = SellRows::listFilter(id, isSuspend, isSync);
+        const std::string sql = "SELECT * FROM sells WHERE " + filter.where + " ORDER BY id DESC LIMIT 200";
+        const SqlArgs args = filter.args;
         auto work = [sql, args](SqliteConnection& c) {
             Rows sells = c.rawQuery(sql, args);
             for (Json& sale : sells) {
@@ -336,7 +252,7 @@ QCoro::Task<void> SellSqlite::insertPayments(std::vector<Json> payments, long lo
 QCoro::Task<Json> SellSqlite::updateSell(long long sellId, Json sell) {
     try {
         Database* db = co_await m_dbHelper.database();
-        Json row = headerColumns(sell, valueOrNull(sell, "status"));
+        Json row = SellRows::editedSaleRow(sell);
         row["updated_at"] = Clock::localNow().toIso8601();
         const SqlArgs args{sellId};
         const int changed = co_await db->update("sells", row, "id = ?", args, m_durability);
@@ -352,48 +268,23 @@ QCoro::Task<Json> SellSqlite::updateSell(long long sellId, Json sell) {
 }
 
 QCoro::Task<Json> SellSqlite::updateProductSell(long long sellId, std::vector<Json> lines) {
-    struct Incoming {
-        long long variationId;
-        Json updateRow;
-        Json insertRow;
-    };
     try {
         Database* db = co_await m_dbHelper.database();
-        std::vector<Incoming> incoming;
-        for (const Json& line : lines)
-            incoming.push_back({JsonUtil::requireInt(line, "variation_id"), lineColumns(line, false),
-                                newLineRow(line, sellId)});
-        auto work = [sellId, incoming = std::move(incoming)](SqliteConnection& c) {
+        auto work = [sellId, incoming = SellRows::incomingLines(lines, sellId)](SqliteConnection& c) {
             const SqlArgs saleArgs{sellId};
             const Rows stored =
                 c.rawQuery("SELECT id, variation_id, quantity FROM product_sell WHERE sell_id = ? ORDER BY id", saleArgs);
-            Json existing = Json::object();
-            std::map<long long, std::deque<long long>> rowsOf;
-            for (const Json& row : stored) {
-                const long long variationId = JsonUtil::requireInt(row, "variation_id");
-                const Json& quantity = JsonUtil::require(row, "quantity");
-                if (!quantity.is_number_float())
-                    throw JsonKindError("a stored quantity is not a real number");
-                const std::string key = std::to_string(variationId);
-                existing[key] = existing.value(key, 0.0) + quantity.get<double>();
-                rowsOf[variationId].push_back(row["id"].get<long long>());
-            }
-            // The n-th stored row of a variation takes its n-th given line.
-            for (const Incoming& line : incoming) {
-                auto& free = rowsOf[line.variationId];
-                if (free.empty()) {
-                    insertLineRow(c, line.insertRow);
-                    continue;
-                }
-                const SqlArgs rowArgs{free.front()};
-                free.pop_front();
-                c.update("product_sell", line.updateRow, "id = ?", rowArgs);
+            const SellRows::Reconciliation plan = SellRows::reconcile(stored, incoming);
+            for (const auto& step : plan.steps) {
+                if (step.update)
+                    c.update("product_sell", incoming[step.line].updateRow, "id = ?", SqlArgs{step.rowId});
+                else
+                    insertLineRow(c, incoming[step.line].insertRow);
             }
             int deleted = 0;
-            for (const auto& [variationId, rowIds] : rowsOf)
-                for (const long long rowId : rowIds)
-                    deleted += c.remove("product_sell", "id = ?", SqlArgs{rowId});
-            return std::make_pair(existing, deleted);
+            for (const long long rowId : plan.deletedRowIds)
+                deleted += c.remove("product_sell", "id = ?", SqlArgs{rowId});
+            return std::make_pair(plan.existingVariation, deleted);
         };
         const auto [existing, deleted] = co_await db->transaction(work, m_durability);
         if (deleted > 0)

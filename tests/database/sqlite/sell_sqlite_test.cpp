@@ -3,43 +3,13 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
+#include "sell_store_cases.h"
 
 #include <map>
 
 namespace {
-ProductSellModel line(long long variationId, double quantity, std::string description = "") {
-    ProductSellModel l;
-    l.productId = variationId + 1000;
-    l.productType = "single";
-    l.productUnitId = 1;
-    l.quantity = quantity;
-    l.subUnitId = 1;
-    l.taxId = "";
-    l.unitPrice = 2.5;
-    l.unitPriceIncTax = 2.5;
-    l.variationId = variationId;
-    l.discountType = "fixed";
-    l.lineDiscountType = "fixed";
-    l.enableStock = true;
-    if (!description.empty())
-        l.description = description;
-    return l;
-}
-
-SellModel sale(std::vector<ProductSellModel> lines, std::vector<PaymentModel> payments = {}) {
-    SellModel s;
-    s.invoiceNo = "W00001";
-    s.contactId = 1;
-    s.discountType = "fixed";
-    s.finalTotal = 40;
-    s.locationId = 2;
-    s.status = "final";
-    s.typesOfServiceId = 2;
-    s.packingCharge = 1.5;
-    s.products = std::move(lines);
-    s.payments = std::move(payments);
-    return s;
-}
+using SellStoreCases::line;
+using SellStoreCases::sale;
 
 class SellSqliteTest : public PosTest {
 protected:
@@ -83,14 +53,7 @@ protected:
 
 // ---- Invoice numbering ------------------------------------------------------
 
-struct NumberCase {
-    const char* name;
-    std::optional<std::string> setting;
-    std::vector<Json> stored; // oldest first
-    const char* expected;
-    bool newestDeleted = false;
-    bool logsError = false;
-};
+using SellStoreCases::NumberCase;
 
 class InvoiceNumberTest : public SellSqliteTest, public ::testing::WithParamInterface<NumberCase> {};
 
@@ -105,29 +68,14 @@ TEST_P(InvoiceNumberTest, FollowsTheNewestSale) {
         ASSERT_EQ(runTask(m_store.softDeleteSell(last))["status"], "success");
     }
     LogCapture log;
-    EXPECT_EQ(runTask(m_store.getNextInvoiceNumber()), tc.expected);
-    EXPECT_EQ(log.contains("❌ Error fetching invoice number: "), tc.logsError) << log.all();
+    EXPECT_EQ(runTask(m_store.getNextInvoiceNumber()), tc.local);
+    EXPECT_EQ(log.contains("❌ Error fetching invoice number: "), tc.localLogsError) << log.all();
     // A stored sale receives exactly that number.
-    EXPECT_EQ(store(sale({line(1, 1.0)})).invoiceNumber, tc.expected);
+    EXPECT_EQ(store(sale({line(1, 1.0)})).invoiceNumber, tc.local);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, InvoiceNumberTest,
-    ::testing::Values(
-        NumberCase{"FirstSaleUnset", std::nullopt, {}, "W00001"},
-        NumberCase{"SecondSale", std::nullopt, {"W00001"}, "W00002"},
-        NumberCase{"CarriesOver", std::nullopt, {"W00009"}, "W00010"},
-        NumberCase{"GrowsPastFiveDigits", std::nullopt, {"W99999"}, "W100000"},
-        NumberCase{"NewestWithoutDigitsRestarts", "W00001", {"W00005", "ABC"}, "W00001"},
-        NumberCase{"SettingIsPadded", "W1", {}, "W00001"},
-        NumberCase{"SettingLosesLeadingZeros", "INV0000012", {}, "INV00012"},
-        NumberCase{"NewestPrefixWins", "X12", {"A0042"}, "A00043"},
-        NumberCase{"UnmatchedSettingGivesW1", "12345", {}, "W00001"},
-        NumberCase{"DigitInPrefixDoesNotMatch", "Q7", {"W1A23"}, "Q00007"},
-        NumberCase{"DeletedNewestStillCounts", std::nullopt, {"W00003", "W00004"}, "W00005", true},
-        NumberCase{"NullNewestGivesRawSetting", "Q7", {nullptr}, "Q7", false, true},
-        NumberCase{"HugeNewestGivesRawSetting", "Q7", {"W99999999999999999999"}, "Q7", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Numbers, InvoiceNumberTest, ::testing::ValuesIn(SellStoreCases::numberCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Storing a whole sale ---------------------------------------------------
 
@@ -203,15 +151,7 @@ TEST_F(SellSqliteTest, SalesStoredAtOnceGetDifferentNumbers) {
 }
 
 TEST_F(SellSqliteTest, SingleInsertsChooseTheStatusAndThrowOnBadMaps) {
-    struct Case {
-        Json shipping; // discarded: absent
-        Json status;
-        const char* stored; // nullptr: the insert throws
-    };
-    const Json absent(Json::value_t::discarded);
-    const Case cases[] = {{"ordered", "final", "ordered"}, {"   ", "final", "final"}, {nullptr, "final", "final"},
-                          {absent, "final", "final"},      {5, "final", nullptr},    {"", 3, nullptr}};
-    for (const Case& tc : cases) {
+    for (const SellStoreCases::StatusCase& tc : SellStoreCases::statusCases()) {
         Json map = sale({}).toJson();
         map.erase("shipping_status");
         if (!tc.shipping.is_discarded())
@@ -250,14 +190,8 @@ TEST_F(SellSqliteTest, SingleInsertsChooseTheStatusAndThrowOnBadMaps) {
 // ---- Listing ----------------------------------------------------------------
 
 TEST_F(SellSqliteTest, ListsUndeletedSalesNewestFirstWithTheirLinesAndPayments) {
-    // id: suspend, sync, deleted
-    struct Seed {
-        int suspend, sync;
-        bool deleted;
-    };
-    const Seed seeds[] = {{1, 0, false}, {1, 0, true}, {0, 1, false}, {1, 1, false}, {1, 0, false}, {0, 0, false}};
     std::vector<long long> ids;
-    for (const Seed& seed : seeds) {
+    for (const SellStoreCases::ListSeed& seed : SellStoreCases::listSeeds()) {
         SellModel s = sale({line(7, 1.0), line(9, 2.0)}, {PaymentModel{3, 1.0, "cash", std::nullopt, std::nullopt}});
         s.isSuspend = seed.suspend;
         const long long id = store(s).sellId;
@@ -299,32 +233,18 @@ TEST_F(SellSqliteTest, ListsUndeletedSalesNewestFirstWithTheirLinesAndPayments) 
 
 // ---- Editing ----------------------------------------------------------------
 
-using Lines = std::vector<std::pair<long long, double>>;
-
-struct ReconcileCase {
-    const char* name;
-    Lines stored;
-    Lines given;
-    Lines after;     // id order
-    Json existing;   // "existingVariation"
-    int keptRowIds;  // how many of the first stored row ids are still there, in order
-};
+using SellStoreCases::Lines;
+using SellStoreCases::ReconcileCase;
 
 class ReconcileTest : public SellSqliteTest, public ::testing::WithParamInterface<ReconcileCase> {};
 
 TEST_P(ReconcileTest, PairsStoredRowsWithGivenLinesPerVariation) {
     const ReconcileCase& tc = GetParam();
-    std::vector<ProductSellModel> stored;
-    for (auto [v, q] : tc.stored)
-        stored.push_back(line(v, q));
-    const long long id = store(sale(stored)).sellId;
+    const long long id = store(sale(SellStoreCases::linesOf(tc.stored))).sellId;
     const long long other = store(sale({line(7, 4.0)})).sellId;
     const Rows before = rows("SELECT id FROM product_sell WHERE sell_id = ? ORDER BY id", {id});
 
-    std::vector<Json> given;
-    for (auto [v, q] : tc.given)
-        given.push_back(line(v, q, "edited").toJson());
-    const Json result = runTask(m_store.updateProductSell(id, given));
+    const Json result = runTask(m_store.updateProductSell(id, SellStoreCases::lineMaps(tc.given, "edited")));
     EXPECT_EQ(result["status"], "success");
     EXPECT_EQ(result["message"], "Product sell updated successfully");
     EXPECT_EQ(result["existingVariation"], tc.existing);
@@ -337,24 +257,8 @@ TEST_P(ReconcileTest, PairsStoredRowsWithGivenLinesPerVariation) {
         EXPECT_EQ(r["description"], "edited");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, ReconcileTest,
-    ::testing::Values(
-        ReconcileCase{"RemovedUpdatedAdded", {{7, 2.0}, {9, 1.0}}, {{9, 3.0}, {11, 1.0}}, {{9, 3.0}, {11, 1.0}},
-                      Json{{"7", 2.0}, {"9", 1.0}}, 0},
-        ReconcileCase{"Unchanged", {{7, 1.0}, {9, 2.0}}, {{7, 1.0}, {9, 2.0}}, {{7, 1.0}, {9, 2.0}},
-                      Json{{"7", 1.0}, {"9", 2.0}}, 2},
-        ReconcileCase{"SameVariationTwiceKeepsBothQuantities", {{7, 1.0}, {7, 2.0}}, {{7, 5.0}, {7, 6.0}},
-                      {{7, 5.0}, {7, 6.0}}, Json{{"7", 3.0}}, 2},
-        ReconcileCase{"SameVariationTwiceLosesOne", {{7, 1.0}, {9, 1.0}, {7, 2.0}}, {{9, 1.0}, {7, 4.0}},
-                      {{7, 4.0}, {9, 1.0}}, Json{{"7", 3.0}, {"9", 1.0}}, 2},
-        ReconcileCase{"VariationAddedAgain", {{7, 1.0}}, {{7, 1.0}, {7, 2.0}}, {{7, 1.0}, {7, 2.0}},
-                      Json{{"7", 1.0}}, 1},
-        ReconcileCase{"NewVariationTwice", {{7, 1.0}}, {{7, 1.0}, {8, 1.0}, {8, 2.0}}, {{7, 1.0}, {8, 1.0}, {8, 2.0}},
-                      Json{{"7", 1.0}}, 1},
-        ReconcileCase{"EverythingRemoved", {{7, 1.0}, {9, 1.0}}, {}, {}, Json{{"7", 1.0}, {"9", 1.0}}, 0},
-        ReconcileCase{"NothingStoredBefore", {}, {{5, 1.0}}, {{5, 1.0}}, Json::object(), 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edits, ReconcileTest, ::testing::ValuesIn(SellStoreCases::reconcileCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SellSqliteTest, AFailedReconciliationChangesNothing) {
     const long long id = store(sale({line(7, 1.0), line(9, 2.0)})).sellId;
@@ -463,28 +367,12 @@ TEST_F(SellSqliteTest, SyncMarksSoftDeleteAndOnlineId) {
 }
 
 TEST_F(SellSqliteTest, ShippingStatusMatchesTheServerId) {
-    struct Case {
-        std::optional<long long> waiter;
-        const char* onlineId;
-        std::optional<std::string> status;
-        bool result;
-        const char* storedStatus;
-        long long storedWaiter;
-    };
-    const Case cases[] = {
-        {std::nullopt, "512", std::nullopt, false, "final", 0},
-        {std::nullopt, "512", "shipped", true, "shipped", 0},
-        {4, "512", std::nullopt, true, "shipped", 4},
-        {6, "512", "delivered", true, "delivered", 6},
-        {6, "513", "cancelled", false, "delivered", 6},
-        {6, "512 OR 1=1", "cancelled", false, "delivered", 6},
-    };
     SellModel s = sale({line(7, 1.0)});
     const long long id = store(s).sellId;
     runTask(m_store.updateSellSyncStatus("W00001", 512));
-    for (const Case& tc : cases) {
+    for (const SellStoreCases::ShippingCase& tc : SellStoreCases::shippingCases()) {
         LogCapture log;
-        EXPECT_EQ(runTask(m_store.updateSellShippingStatus(tc.waiter, tc.onlineId, tc.status)), tc.result)
+        EXPECT_EQ(runTask(m_store.updateSellShippingStatus(tc.waiter, tc.onlineId, tc.status)), tc.local)
             << tc.onlineId;
         const Json row = rows("SELECT status, res_waiter_id FROM sells WHERE id = ?", {id})[0];
         EXPECT_EQ(row["status"], tc.storedStatus);
