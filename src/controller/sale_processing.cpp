@@ -8,6 +8,7 @@
 #include "controller/sell_payload_builder.h"
 #include "controller/store_choice.h"
 #include "controller/warranty_controller.h"
+#include "database/mssql/sell_mssql.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "helpers/log.h"
 #include "helpers/messenger_key.h"
@@ -52,15 +53,20 @@ std::optional<long long> sellIdOf(const Json& checkout) {
 
 // The chosen sale store's online-id read and synchronisation mark.
 QCoro::Task<std::optional<long long>> onlineSaleId(long long sellId) {
-    if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("SellMSSQL");
+    if (StoreChoice::useSqlServer()) {
+        SellMSSQL store(MSSQLConnection::instance());
+        co_return co_await store.getOnlineSaleId(sellId);
+    }
     SellSqlite store;
     co_return co_await store.getOnlineSaleId(sellId);
 }
 
 QCoro::Task<void> markSynchronised(std::string invoiceNo, long long onlineId) {
-    if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("SellMSSQL");
+    if (StoreChoice::useSqlServer()) {
+        SellMSSQL store(MSSQLConnection::instance());
+        co_await store.updateSellSyncStatus(std::move(invoiceNo), onlineId);
+        co_return;
+    }
     SellSqlite store;
     co_await store.updateSellSyncStatus(std::move(invoiceNo), onlineId);
 }

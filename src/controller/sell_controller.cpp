@@ -6,8 +6,6 @@
 #include "helpers/log.h"
 
 namespace {
-constexpr const char* sellMssql = "SellMSSQL"; // SQL Server seam until that store is in the tree
-
 std::vector<Json> linesOf(const SellModel& sell) {
     std::vector<Json> lines;
     for (const auto& line : sell.products)
@@ -23,13 +21,21 @@ std::vector<Json> paymentsOf(const SellModel& sell) {
 }
 } // namespace
 
+SellController::SellController() : m_mssql(MSSQLConnection::instance()) {}
+
 QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long long> id,
                                                              std::optional<long long> isSuspend,
                                                              std::optional<long long> isSync) {
     try {
-        if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
-        const Rows rows = co_await m_sqlite.getSells(id, isSuspend, isSync);
+        Rows rows;
+        if (StoreChoice::useSqlServer()) {
+            // An empty answer (no connection) does not parse: an empty list.
+            const std::string text = co_await m_mssql.getSells(id, isSuspend, isSync);
+            for (const Json& row : Json::parse(text))
+                rows.push_back(row);
+        } else {
+            rows = co_await m_sqlite.getSells(id, isSuspend, isSync);
+        }
         std::vector<SellModel> sells;
         sells.reserve(rows.size());
         for (const auto& row : rows)
@@ -43,9 +49,11 @@ QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long 
 
 QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sell) {
     try {
+        std::optional<StoredSell> stored;
         if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
-        const std::optional<StoredSell> stored = co_await m_sqlite.insertCompleteSell(std::move(sell));
+            stored = co_await m_mssql.insertCompleteSell(std::move(sell));
+        else
+            stored = co_await m_sqlite.insertCompleteSell(std::move(sell));
         if (!stored)
             co_return std::nullopt;
         const std::string id = std::to_string(stored->sellId);
@@ -61,8 +69,9 @@ QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sel
 QCoro::Task<void> SellController::insertProductSell(Json line) {
     try {
         if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
-        co_await m_sqlite.insertProductSell(std::move(line));
+            co_await m_mssql.insertProductSell(std::move(line));
+        else
+            co_await m_sqlite.insertProductSell(std::move(line));
     } catch (const std::exception& e) {
         Log::line("❌ Error inserting Product Sell: " + NetworkUtils::describe(e));
     }
@@ -71,8 +80,9 @@ QCoro::Task<void> SellController::insertProductSell(Json line) {
 QCoro::Task<void> SellController::insertPayments(std::vector<Json> payments, long long sellId) {
     try {
         if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
-        co_await m_sqlite.insertPayments(std::move(payments), sellId);
+            co_await m_mssql.insertPayments(std::move(payments), sellId);
+        else
+            co_await m_sqlite.insertPayments(std::move(payments), sellId);
     } catch (const std::exception& e) {
         Log::line("❌ Error inserting Payments: " + NetworkUtils::describe(e));
     }
@@ -80,19 +90,24 @@ QCoro::Task<void> SellController::insertPayments(std::vector<Json> payments, lon
 
 QCoro::Task<std::optional<Json>> SellController::updateSell(long long sellId, SellModel sell) {
     try {
-        if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
-        co_await m_sqlite.updateSellSyncStatus(SellSqlite::updateWord, sellId);
-        const Json updated = co_await m_sqlite.updateSell(sellId, sell.toJson());
+        const bool sqlServer = StoreChoice::useSqlServer();
+        Json updated;
+        if (sqlServer) {
+            co_await m_mssql.updateSellSyncStatus(SellMSSQL::updateWord, sellId);
+            updated = co_await m_mssql.updateSell(sellId, sell.toJson());
+        } else {
+            co_await m_sqlite.updateSellSyncStatus(SellSqlite::updateWord, sellId);
+            updated = co_await m_sqlite.updateSell(sellId, sell.toJson());
+        }
         if (updated.value("status", std::string()) == "error") {
             Log::line("❌ Error updating Sell: " + updated.value("message", std::string()));
             co_return std::nullopt;
         }
         const std::string id = std::to_string(sellId);
         Log::line("✅ Sell updated successfully for ID: " + id);
-        const Json lines = co_await updateProductSell(sellId, linesOf(sell));
+        const Json lines = co_await updateProductSell(sqlServer, sellId, linesOf(sell));
         if (!sell.payments.empty())
-            co_await updatePayments(paymentsOf(sell), sellId);
+            co_await updatePayments(sqlServer, paymentsOf(sell), sellId);
         Log::line("✅ Sell update completed for ID: " + id);
         Json previous = lines.value("existingVariation", Json::object());
         co_return Json{{"invoice_no", updated.value("invoice_no", Json())}, {"existingVariation", previous}};
@@ -103,9 +118,13 @@ QCoro::Task<std::optional<Json>> SellController::updateSell(long long sellId, Se
 }
 
 QCoro::Task<Json> SellController::updateProductSell(long long sellId, std::vector<Json> lines) {
+    return updateProductSell(StoreChoice::useSqlServer(), sellId, std::move(lines));
+}
+
+QCoro::Task<Json> SellController::updateProductSell(bool sqlServer, long long sellId, std::vector<Json> lines) {
     try {
-        if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
+        if (sqlServer)
+            co_return co_await m_mssql.updateProductSell(sellId, std::move(lines));
         co_return co_await m_sqlite.updateProductSell(sellId, std::move(lines));
     } catch (const std::exception& e) {
         Log::line("❌ Error updating Product Sell: " + NetworkUtils::describe(e));
@@ -114,10 +133,18 @@ QCoro::Task<Json> SellController::updateProductSell(long long sellId, std::vecto
 }
 
 QCoro::Task<void> SellController::updatePayments(std::vector<Json> payments, long long sellId) {
+    return updatePayments(StoreChoice::useSqlServer(), std::move(payments), sellId);
+}
+
+QCoro::Task<void> SellController::updatePayments(bool sqlServer, std::vector<Json> payments, long long sellId) {
     try {
-        if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
-        co_await m_sqlite.updatePayments(sellId, std::move(payments));
+        Json result;
+        if (sqlServer)
+            result = co_await m_mssql.updatePayments(sellId, std::move(payments));
+        else
+            result = co_await m_sqlite.updatePayments(sellId, std::move(payments));
+        if (result.value("status", std::string()) == "error")
+            Log::line("❌ Error updating Payments: " + result.value("message", std::string()));
     } catch (const std::exception& e) {
         Log::line("❌ Error updating Payments: " + NetworkUtils::describe(e));
     }
@@ -125,10 +152,15 @@ QCoro::Task<void> SellController::updatePayments(std::vector<Json> payments, lon
 
 QCoro::Task<Json> SellController::deleteSell(long long sellId) {
     try {
-        if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
-        const Json result = co_await m_sqlite.softDeleteSell(sellId);
-        const std::optional<long long> onlineId = co_await m_sqlite.getOnlineSaleId(sellId);
+        Json result;
+        std::optional<long long> onlineId;
+        if (StoreChoice::useSqlServer()) {
+            result = co_await m_mssql.softDeleteSell(sellId);
+            onlineId = co_await m_mssql.getOnlineSaleId(sellId);
+        } else {
+            result = co_await m_sqlite.softDeleteSell(sellId);
+            onlineId = co_await m_sqlite.getOnlineSaleId(sellId);
+        }
         if (!onlineId)
             co_return Json{{"status", "error"}, {"message", neverSyncedMessage}};
         const Json resultApi = co_await m_service.deleteSell(*onlineId);
@@ -158,7 +190,8 @@ QCoro::Task<bool> SellController::updateSellShippingStatusController(bool skipSe
             }
         }
         if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
+            co_return co_await m_mssql.updateSellShippingStatus(waiterId, std::move(onlineSaleId),
+                                                                std::move(shippingStatus));
         co_return co_await m_sqlite.updateSellShippingStatus(waiterId, std::move(onlineSaleId),
                                                              std::move(shippingStatus));
     } catch (const std::exception& e) {
@@ -169,11 +202,10 @@ QCoro::Task<bool> SellController::updateSellShippingStatusController(bool skipSe
 
 QCoro::Task<bool> SellController::updatePreparingStatus(long long sellLineId, std::string preparingStatus) {
     try {
+        // The local schema has no preparing_status column.
         if (StoreChoice::useSqlServer())
-            StoreChoice::sqlServerStoreMissing(sellMssql);
-        (void)sellLineId;
-        (void)preparingStatus;
-        co_return true; // the local schema has no preparing_status column
+            co_await m_mssql.updatePreparingStatus(sellLineId, std::move(preparingStatus));
+        co_return true;
     } catch (const std::exception& e) {
         Log::line("❌ Error updating preparing_status: " + NetworkUtils::describe(e));
         co_return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/sell_service.h"
+#include "database/mssql/sell_mssql.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "helpers/json.h"
 #include "model/sell_model.h"
@@ -16,6 +17,8 @@
 // call the sale REST client. Nothing here throws to the screens.
 class SellController {
 public:
+    SellController();
+
     // At most 200 undeleted sales, newest first, filtered by what is given;
     // an empty list on any error.
     QCoro::Task<std::vector<SellModel>> getSells(std::optional<long long> id = std::nullopt,
@@ -62,6 +65,12 @@ public:
         "Error deleting sell: this sale was never synchronised with the server; it was deleted on this terminal only";
 
 private:
-    SellSqlite m_sqlite;
+    // The store choice is read once per operation and handed down, so the
+    // steps of one operation never go to different stores.
+    QCoro::Task<Json> updateProductSell(bool sqlServer, long long sellId, std::vector<Json> lines);
+    QCoro::Task<void> updatePayments(bool sqlServer, std::vector<Json> payments, long long sellId);
+
+    SellMSSQL m_mssql;
     SellService m_service;
+    SellSqlite m_sqlite;
 };

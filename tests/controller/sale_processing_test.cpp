@@ -3,6 +3,7 @@
 
 #include "fake_back_office_fixture.h"
 #include "sale_fixture.h"
+#include "process_mssql.h"
 
 #include "database/sqlite/sell_sqlite.h"
 #include "helpers/settings.h"
@@ -282,6 +283,37 @@ TEST_F(SaleProcessingTest, BrokenCheckoutStopsTheRunAndTellsTheCashier) {
     EXPECT_TRUE(m_log.contains("❌ Sale processing stopped: "));
     EXPECT_TRUE(storedSale().is_null());
     EXPECT_TRUE(m_seams.routes().empty());
+}
+
+// With "SQL Server" chosen, the sale is stored, found again for its edit and
+// marked synchronised in the SQL Server store; the next sale, with the local
+// store chosen again, goes there.
+TEST_F(SaleProcessingTest, SqlServerChoiceKeepsTheWholeRoadInTheSqlServerStore) {
+    ProcessMSSQL server(supportDir() + "/sale_processing_server.db");
+    Settings::instance().setString(SettingsKeys::selectedServer, "SQL Server");
+    storeCredentials(); // the back office is reached with the chosen store's credentials
+    runTask(SaleProcessing::generatePayload(checkout("1", "place orders")));
+    const Rows placed = server.sql("SELECT id, invoice_no, is_sync, online_sale_id FROM sells");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]["invoice_no"], "W00001");
+    EXPECT_EQ(placed[0]["is_sync"], 1);
+    ASSERT_TRUE(placed[0]["online_sale_id"].is_number_integer());
+    EXPECT_TRUE(storedSale().is_null()) << "nothing reached the local store";
+    EXPECT_EQ(m_seams.routes().size(), 1u);
+
+    Json edit = checkout("1", "paid");
+    edit["sellId"] = std::to_string(placed[0]["id"].get<long long>());
+    runTask(SaleProcessing::generatePayload(edit));
+    const std::string replacedPath = std::string(kSellPath) + "/" + placed[0]["online_sale_id"].dump();
+    ASSERT_EQ(m_fake.requestsTo(replacedPath).size(), 1u) << "the edit replaced the sale by its online id";
+    EXPECT_EQ(m_fake.requestsTo(replacedPath)[0].method, "PUT");
+    EXPECT_EQ(server.sql("SELECT is_sync, is_suspend FROM sells").at(0), (Json{{"is_sync", 1}, {"is_suspend", 0}}));
+
+    Settings::instance().setString(SettingsKeys::selectedServer, "SQLite");
+    runTask(SaleProcessing::generatePayload(checkout("1")));
+    EXPECT_EQ(storedSale()["invoice_no"], "W00001");
+    EXPECT_EQ(storedSale()["is_sync"], 1);
+    EXPECT_EQ(server.sql("SELECT COUNT(*) AS n FROM sells").at(0)["n"], 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "fake_back_office_fixture.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "process_mssql.h"
 
 namespace {
 ProductSellModel line(long long variationId, double quantity) {
@@ -80,7 +81,7 @@ TEST_F(SellControllerTest, StoreIsChosenAtEveryCall) {
     EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 1.0)}, {cash(3)}))), std::nullopt)
         << "the SQL Server store without a connection stores nothing";
     EXPECT_TRUE(runTask(m_controller.getSells()).empty());
-    EXPECT_TRUE(log.contains("❌ Error inserting Sell: "));
+    EXPECT_TRUE(log.contains("❌ Not connected to the database."));
     useSqlServer(false);
     EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 1.0)}, {cash(3)}))), "W00001");
     EXPECT_EQ(runTask(m_controller.getSells()).size(), 1u);
@@ -165,3 +166,72 @@ TEST_F(SellControllerTest, ShippingStatusGoesToTheServerFirstUnlessSkipped) {
 TEST_F(SellControllerTest, PreparingStatusIsNotKeptLocally) {
     EXPECT_TRUE(runTask(m_controller.updatePreparingStatus(1, "ready")));
 }
+
+// The SQL Server store connected: every operation follows the choice made at
+// that very call, and the two stores never see each other's sales.
+TEST_F(SellControllerTest, SqlServerStoreServesEveryOperationWhileChosen) {
+    ProcessMSSQL server(supportDir() + "/sell_controller_server.db");
+    useSqlServer(true);
+    storeCredentials(); // the back office is reached with the chosen store's credentials
+    EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 2.0), line(21, 1.0)}, {cash(0)}))), "W00001");
+    useSqlServer(false);
+    EXPECT_TRUE(runTask(m_controller.getSells()).empty());
+    EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 1.0)}, {cash(3)}))), "W00001") << "numbered locally";
+    useSqlServer(true);
+    EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 1.0)}, {}))), "W00002");
+    const auto onServer = runTask(m_controller.getSells(std::nullopt, std::nullopt, 0));
+    ASSERT_EQ(onServer.size(), 2u);
+    const long long id = *onServer[1].id;
+    EXPECT_EQ(onServer[1].invoiceNo, "W00001");
+    EXPECT_EQ(onServer[1].products.size(), 2u);
+    EXPECT_EQ(onServer[1].payments.size(), 1u);
+
+    // Edited and paid by card: lines reconciled, "cash 0" replaced, unsynchronised again.
+    runTask(SellMSSQL(MSSQLConnection::instance()).updateSellSyncStatus("W00001", 500));
+    const PaymentModel card{2, 9.0, "card", std::nullopt, std::nullopt};
+    const auto updated = runTask(m_controller.updateSell(id, sale({line(21, 3.0), line(31, 1.0)}, {card})));
+    ASSERT_TRUE(updated);
+    EXPECT_EQ((*updated)["invoice_no"], "W00001");
+    EXPECT_EQ((*updated)["existingVariation"], (Json{{"11", 2.0}, {"21", 1.0}}));
+    const SellModel edited = runTask(m_controller.getSells(id))[0];
+    ASSERT_EQ(edited.products.size(), 2u);
+    EXPECT_EQ(edited.products[0].variationId, 21);
+    EXPECT_EQ(edited.products[0].quantity, 3.0);
+    ASSERT_EQ(edited.payments.size(), 1u);
+    EXPECT_EQ(edited.payments[0].method, "card");
+    EXPECT_EQ(server.sql("SELECT is_sync FROM sells WHERE id = ?", {id}).at(0)["is_sync"], 0);
+    EXPECT_EQ(runTask(m_controller.updateSell(id + 100, sale({line(11, 1.0)}, {}))), std::nullopt)
+        << "no lines are written for a sale that is not there";
+    EXPECT_EQ(server.sql("SELECT COUNT(*) AS n FROM product_sell WHERE sell_id = ?", {id + 100}).at(0)["n"], 0);
+
+    // Kitchen state and shipping status from the push handler (no server call).
+    const long long lineId = server.sql("SELECT id FROM product_sell WHERE sell_id = ? ORDER BY id", {id})
+                                 .at(0)["id"].get<long long>();
+    EXPECT_TRUE(runTask(m_controller.updatePreparingStatus(lineId, "complete")));
+    EXPECT_EQ(server.sql("SELECT preparing_status FROM product_sell WHERE id = ?", {lineId}).at(0)["preparing_status"],
+              "complete");
+    runTask(SellMSSQL(MSSQLConnection::instance()).updateSellSyncStatus("W00001", 77));
+    EXPECT_TRUE(runTask(m_controller.updateSellShippingStatusController(true, std::nullopt, "77", "delivered")));
+    EXPECT_EQ(runTask(m_controller.getSells(id))[0].status, "delivered");
+    useSqlServer(false);
+    EXPECT_FALSE(runTask(m_controller.updateSellShippingStatusController(true, std::nullopt, "77", "x")))
+        << "the local store has no sale 77";
+    EXPECT_TRUE(runTask(m_controller.updatePreparingStatus(lineId, "ready")));
+    EXPECT_EQ(server.sql("SELECT preparing_status FROM product_sell WHERE id = ?", {lineId}).at(0)["preparing_status"],
+              "complete") << "the local choice writes no kitchen state";
+
+    // Delete: soft-deleted on SQL Server, then on the back office by its online id.
+    useSqlServer(true);
+    const Json posted = runTask(SellService().createSellAPI(Json{{"sells", {{"invoice_no", "W00001"}}}}));
+    runTask(SellMSSQL(MSSQLConnection::instance()).updateSellSyncStatus("W00001", posted["id"].get<long long>()));
+    const Json deleted = runTask(m_controller.deleteSell(id));
+    EXPECT_EQ(deleted["message"], "Sell soft deleted locally and deleted online");
+    EXPECT_EQ(m_fake.requests().back().target, "/connector/api/sell/" + posted["id"].dump());
+    EXPECT_EQ(runTask(m_controller.getSells()).size(), 1u);
+    EXPECT_EQ(runTask(m_controller.deleteSell(*onServer[0].id))["message"], "Error deleting sell: this sale was never synchronised with the server; it was deleted "
+                                                                     "on this terminal only");
+    EXPECT_TRUE(runTask(m_controller.getSells()).empty());
+    useSqlServer(false);
+    EXPECT_EQ(runTask(m_controller.getSells()).size(), 1u) << "the local sale is untouched";
+}
+
