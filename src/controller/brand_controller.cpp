@@ -4,8 +4,10 @@
 #include "controller/store_choice.h"
 
 QCoro::Task<std::vector<BrandModel>> BrandController::getBrands() {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<BrandModel>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getBrands();
+        co_return MasterData::fromText(text, &BrandModel::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getBrands();
     co_return MasterData::fromRows(rows, &BrandModel::fromJson);
 }
@@ -19,9 +21,9 @@ QCoro::Task<DownloadResult> BrandController::getOnlineBrands() {
 }
 
 QCoro::Task<Json> BrandController::addBrand(BrandModel brand) {
-    if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("BrandMSSQL");
     MasterData::emptyWhenAbsent(brand.description);
+    if (StoreChoice::useSqlServer())
+        co_return co_await m_mssql.insertBrand(std::move(brand));
     const long long rowId = co_await m_sqlite.insertBrand(std::move(brand));
     co_return MasterData::statusFromRowId(rowId, "Brand inserted successfully", "❌ Failed to insert brand");
 }

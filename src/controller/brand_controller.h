@@ -2,6 +2,8 @@
 
 #include "api/brand_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/brand_mssql.h"
+#include "database/mssql/mssql_connection.h"
 #include "database/sqlite/brand_sqlite.h"
 #include "helpers/json.h"
 
@@ -20,9 +22,7 @@ public:
     QCoro::Task<Json> addBrand(BrandModel brand);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    BrandMSSQL m_mssql{MSSQLConnection::instance()};
     BrandSqlite m_sqlite;
     BrandService m_service;
 };

@@ -6,17 +6,18 @@
 
 QCoro::Task<std::vector<BusinessLocation>>
 BusinessLocationController::getBusinessLocations(std::optional<long long> id) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<BusinessLocation>(); // seam: as a store without a connection
-    const Rows rows = co_await m_sqlite.getBusinessLocations(id);
-    // Through JSON text, as the SQL Server store answers, so both stores'
-    // rows reach the reader alike.
-    const Json list = MasterData::parseList(Json(rows).dump());
+    std::string text;
+    if (StoreChoice::useSqlServer()) {
+        text = co_await m_mssql.getBusinessLocations(id);
+    } else {
+        // Through JSON text, as the SQL Server store answers, so both stores'
+        // rows reach the reader alike.
+        const Rows rows = co_await m_sqlite.getBusinessLocations(id);
+        text = Json(rows).dump();
+    }
+    const Json list = MasterData::parseList(text);
     Log::line("🏢 Business locations: " + list.dump());
-    std::vector<BusinessLocation> out;
-    for (const Json& element : list)
-        out.push_back(BusinessLocation::fromJson(element));
-    co_return out;
+    co_return MasterData::fromRows(list, &BusinessLocation::fromJson);
 }
 
 QCoro::Task<DownloadResult> BusinessLocationController::getOnlineBusinessLocations() {
@@ -30,8 +31,6 @@ QCoro::Task<DownloadResult> BusinessLocationController::getOnlineBusinessLocatio
 }
 
 QCoro::Task<Json> BusinessLocationController::addBusinessLocation(BusinessLocation location) {
-    if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("BusinessLocationMSSQL");
     location.id = location.id.value_or(0);
     for (std::optional<std::string>* text :
          {&location.landmark, &location.country, &location.state, &location.city, &location.zipCode,
@@ -39,5 +38,7 @@ QCoro::Task<Json> BusinessLocationController::addBusinessLocation(BusinessLocati
           &location.website, &location.featuredProducts, &location.customField1, &location.customField2,
           &location.customField3, &location.customField4})
         MasterData::emptyWhenAbsent(*text);
+    if (StoreChoice::useSqlServer())
+        co_return co_await m_mssql.insertBusinessLocation(std::move(location));
     co_return co_await m_sqlite.insertBusinessLocation(std::move(location));
 }

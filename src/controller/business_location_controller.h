@@ -2,6 +2,8 @@
 
 #include "api/business_location_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/business_location_mssql.h"
+#include "database/mssql/mssql_connection.h"
 #include "database/sqlite/business_location_sqlite.h"
 #include "helpers/json.h"
 
@@ -21,9 +23,7 @@ public:
     QCoro::Task<Json> addBusinessLocation(BusinessLocation location);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    BusinessLocationMSSQL m_mssql{MSSQLConnection::instance()};
     BusinessLocationSqlite m_sqlite;
     BusinessLocationService m_service;
 };

@@ -11,8 +11,10 @@ std::string describe(const ExpenseCategory& category) {
 } // namespace
 
 QCoro::Task<std::vector<ExpenseCategory>> ExpenseCategoryController::getExpenseCategories() {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<ExpenseCategory>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getExpenseCategories();
+        co_return MasterData::fromText(text, &ExpenseCategory::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getExpenseCategories();
     co_return MasterData::fromRows(rows, &ExpenseCategory::fromJson);
 }
@@ -33,8 +35,8 @@ QCoro::Task<Json> ExpenseCategoryController::addExpenseCategory(ExpenseCategory 
     // Checked before any store is asked.
     if (!category.id)
         throw std::runtime_error("Expense category \"" + category.name + "\" has no id");
-    if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("ExpenseCategoryMSSQL");
     MasterData::emptyWhenAbsent(category.code);
+    if (StoreChoice::useSqlServer())
+        co_return co_await m_mssql.insertExpenseCategory(std::move(category));
     co_return co_await m_sqlite.insertExpenseCategory(std::move(category));
 }

@@ -2,6 +2,8 @@
 
 #include "api/expense_category_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/expense_category_mssql.h"
+#include "database/mssql/mssql_connection.h"
 #include "database/sqlite/expense_categories_sqlite.h"
 #include "helpers/json.h"
 
@@ -20,9 +22,7 @@ public:
     QCoro::Task<Json> addExpenseCategory(ExpenseCategory category);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    ExpenseCategoryMSSQL m_mssql{MSSQLConnection::instance()};
     ExpenseCategorySqlite m_sqlite;
     ExpenseCategoryService m_service;
 };

@@ -4,8 +4,10 @@
 #include "controller/store_choice.h"
 
 QCoro::Task<std::vector<LocationPriceGroup>> LocationPriceGroupController::getLocationPriceGroups() {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<LocationPriceGroup>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getLocationPriceGroups();
+        co_return MasterData::fromText(text, &LocationPriceGroup::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getLocationPriceGroups();
     co_return MasterData::fromRows(rows, &LocationPriceGroup::fromJson);
 }
@@ -23,7 +25,7 @@ QCoro::Task<DownloadResult> LocationPriceGroupController::getOnlineLocationPrice
 
 QCoro::Task<Json> LocationPriceGroupController::addLocationPriceGroup(LocationPriceGroup group) {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("LocationPriceGroupMSSQL");
+        co_return co_await m_mssql.insertLocationPriceGroup(std::move(group));
     const long long rowId = co_await m_sqlite.insertLocationPriceGroup(std::move(group));
     co_return MasterData::statusFromRowId(rowId, "Location price group inserted successfully",
                                           "❌ Failed to insert location price group");

@@ -2,6 +2,8 @@
 
 #include "api/location_price_group_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/location_price_group_mssql.h"
+#include "database/mssql/mssql_connection.h"
 #include "database/sqlite/location_price_group_sqlite.h"
 #include "helpers/json.h"
 
@@ -20,9 +22,7 @@ public:
     QCoro::Task<Json> addLocationPriceGroup(LocationPriceGroup group);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    LocationPriceGroupMSSQL m_mssql{MSSQLConnection::instance()};
     LocationPriceGroupSqlite m_sqlite;
     LocationPriceGroupService m_service;
 };

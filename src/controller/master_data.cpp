@@ -3,6 +3,8 @@
 namespace MasterData {
 
 Json parseList(const std::string& text, const char* errorLine) {
+    if (text.empty())
+        return Json::array();
     try {
         Json list = Json::parse(text);
         if (!list.is_array())

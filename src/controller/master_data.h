@@ -15,16 +15,30 @@
 // records, status maps from row ids, and the download loop.
 namespace MasterData {
 
-// The text of a SQL Server read decoded as a JSON list; on any failure the
-// console line `errorLine` + the error, and an empty list.
+// The text of a SQL Server read decoded as a JSON list: the empty text is
+// no rows (the stores' answer for none, no connection and errors); on any
+// other failure the console line `errorLine` + the error, and an empty list.
 Json parseList(const std::string& text, const char* errorLine = "❌ Error parsing JSON: ");
 
-template <typename Record> std::vector<Record> fromRows(const Rows& rows, Record (*read)(const Json&)) {
+// One record per row or list element, in order. An element that is not a
+// JSON object, or that `read` rejects, throws to the caller.
+template <typename Record, typename List>
+std::vector<Record> fromRows(const List& rows, Record (*read)(const Json&)) {
     std::vector<Record> out;
     out.reserve(rows.size());
-    for (const Json& row : rows)
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            throw JsonKindError(std::string("expected an object, got ") + row.type_name());
         out.push_back(read(row));
+    }
     return out;
+}
+
+// A SQL Server read's text as records (parseList, then fromRows).
+template <typename Record>
+std::vector<Record> fromText(const std::string& text, Record (*read)(const Json&),
+                             const char* errorLine = "❌ Error parsing JSON: ") {
+    return fromRows(parseList(text, errorLine), read);
 }
 
 // {"status": "success", "message": ...} for a row id other than 0, else the

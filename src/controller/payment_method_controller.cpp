@@ -5,8 +5,10 @@
 
 QCoro::Task<std::vector<PaymentMethod>>
 PaymentMethodController::getPaymentMethods(std::optional<long long> businessLocationId) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<PaymentMethod>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getPaymentMethods(businessLocationId);
+        co_return MasterData::fromText(text, &PaymentMethod::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getPaymentMethods(businessLocationId);
     co_return MasterData::fromRows(rows, &PaymentMethod::fromJson);
 }
@@ -23,6 +25,6 @@ QCoro::Task<DownloadResult> PaymentMethodController::getOnlinePaymentMethods() {
 
 QCoro::Task<Json> PaymentMethodController::addPaymentMethod(PaymentMethod method) {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("PaymentMethodMSSQL");
+        co_return co_await m_mssql.insertPaymentMethod(std::move(method));
     co_return co_await m_sqlite.insertPaymentMethod(std::move(method));
 }

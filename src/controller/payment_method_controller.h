@@ -2,6 +2,8 @@
 
 #include "api/payment_method_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/payment_method_mssql.h"
 #include "database/sqlite/payment_methods_sqlite.h"
 #include "helpers/json.h"
 
@@ -21,9 +23,7 @@ public:
     QCoro::Task<Json> addPaymentMethod(PaymentMethod method);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    PaymentMethodMSSQL m_mssql{MSSQLConnection::instance()};
     PaymentMethodSqlite m_sqlite;
     PaymentMethodService m_service;
 };

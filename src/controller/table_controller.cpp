@@ -11,8 +11,10 @@ std::string describe(const TableModel& table) {
 } // namespace
 
 QCoro::Task<std::vector<TableModel>> TableController::getTables(std::optional<long long> tableId) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<TableModel>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getTables(tableId);
+        co_return MasterData::fromText(text, &TableModel::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getTables(tableId);
     Log::line("📋 Tables: " + Json(rows).dump());
     co_return MasterData::fromRows(rows, &TableModel::fromJson);
@@ -29,7 +31,7 @@ QCoro::Task<DownloadResult> TableController::getOnlineTables() {
 
 QCoro::Task<Json> TableController::addTable(TableModel table) {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("TableMSSQL");
+        co_return co_await m_mssql.insertTable(std::move(table));
     const long long rowId = co_await m_sqlite.insertTable(std::move(table));
     co_return MasterData::statusFromRowId(rowId, "Table inserted successfully", "❌ Failed to insert table");
 }

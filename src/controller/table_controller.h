@@ -2,6 +2,8 @@
 
 #include "api/table_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/table_mssql.h"
 #include "database/sqlite/table_sqlite.h"
 #include "helpers/json.h"
 
@@ -20,9 +22,7 @@ public:
     QCoro::Task<Json> addTable(TableModel table);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    TableMSSQL m_mssql{MSSQLConnection::instance()};
     TableSqlite m_sqlite;
     TableService m_service;
 };

@@ -4,8 +4,10 @@
 #include "controller/store_choice.h"
 
 QCoro::Task<std::vector<TaxonomyModel>> TaxonomyController::getTaxonomies() {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<TaxonomyModel>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getTaxonomies();
+        co_return MasterData::fromText(text, &TaxonomyModel::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getTaxonomies();
     co_return MasterData::fromRows(rows, &TaxonomyModel::fromJson);
 }
@@ -21,10 +23,10 @@ QCoro::Task<DownloadResult> TaxonomyController::getOnlineTaxonomies() {
 }
 
 QCoro::Task<Json> TaxonomyController::addTaxonomy(TaxonomyModel taxonomy) {
-    if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("TaxonomyMSSQL");
     MasterData::emptyWhenAbsent(taxonomy.shortCode);
     MasterData::emptyWhenAbsent(taxonomy.description);
     MasterData::emptyWhenAbsent(taxonomy.slug);
+    if (StoreChoice::useSqlServer())
+        co_return co_await m_mssql.insertTaxonomy(std::move(taxonomy));
     co_return co_await m_sqlite.insertTaxonomy(std::move(taxonomy));
 }

@@ -2,6 +2,8 @@
 
 #include "api/taxonomy_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/taxonomy_mssql.h"
 #include "database/sqlite/taxonomy_sqlite.h"
 #include "helpers/json.h"
 
@@ -20,9 +22,7 @@ public:
     QCoro::Task<Json> addTaxonomy(TaxonomyModel taxonomy);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    TaxonomyMSSQL m_mssql{MSSQLConnection::instance()};
     TaxonomySqlite m_sqlite;
     TaxonomyService m_service;
 };

@@ -5,8 +5,10 @@
 
 QCoro::Task<std::vector<TypeOfService>>
 TypeOfServiceController::getTypesOfService(std::optional<long long> id) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<TypeOfService>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getTypesOfService(id);
+        co_return MasterData::fromText(text, &TypeOfService::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getTypesOfService(id);
     co_return MasterData::fromRows(rows, &TypeOfService::fromJson);
 }
@@ -22,10 +24,10 @@ QCoro::Task<DownloadResult> TypeOfServiceController::getOnlineTypesOfService() {
 }
 
 QCoro::Task<Json> TypeOfServiceController::addTypeOfService(TypeOfService service) {
-    if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("TypeOfServiceMSSQL");
     service.id = service.id.value_or(0);
     MasterData::emptyWhenAbsent(service.description);
+    if (StoreChoice::useSqlServer())
+        co_return co_await m_mssql.insertTypeOfService(std::move(service));
     const long long rowId = co_await m_sqlite.insertTypeOfService(std::move(service));
     co_return MasterData::statusFromRowId(rowId, "Type of service inserted successfully",
                                           "❌ Failed to insert type of service");

@@ -2,6 +2,8 @@
 
 #include "api/type_of_service_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/type_of_service_mssql.h"
 #include "database/sqlite/type_of_service_sqlite.h"
 #include "helpers/json.h"
 
@@ -20,9 +22,7 @@ public:
     QCoro::Task<Json> addTypeOfService(TypeOfService service);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    TypeOfServiceMSSQL m_mssql{MSSQLConnection::instance()};
     TypeOfServiceSqlite m_sqlite;
     TypeOfServiceService m_service;
 };

@@ -4,8 +4,10 @@
 #include "controller/store_choice.h"
 
 QCoro::Task<std::vector<UnitModel>> UnitController::getUnits(std::optional<long long> unitId) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<UnitModel>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getUnits(unitId);
+        co_return MasterData::fromText(text, &UnitModel::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getUnits(unitId);
     co_return MasterData::fromRows(rows, &UnitModel::fromJson);
 }
@@ -18,7 +20,7 @@ QCoro::Task<DownloadResult> UnitController::getOnlineUnits() {
 
 QCoro::Task<Json> UnitController::addUnit(UnitModel unit) {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("UnitMSSQL");
+        co_return co_await m_mssql.insertUnit(std::move(unit));
     const long long rowId = co_await m_sqlite.insertUnit(std::move(unit));
     co_return MasterData::statusFromRowId(rowId, "Unit inserted successfully", "❌ Failed to insert unit");
 }

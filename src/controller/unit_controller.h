@@ -2,6 +2,8 @@
 
 #include "api/unit_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/unit_mssql.h"
 #include "database/sqlite/unit_sqlite.h"
 #include "helpers/json.h"
 
@@ -20,9 +22,7 @@ public:
     QCoro::Task<Json> addUnit(UnitModel unit);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    UnitMSSQL m_mssql{MSSQLConnection::instance()};
     UnitSqlite m_sqlite;
     UnitService m_service;
 };

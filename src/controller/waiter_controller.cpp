@@ -11,8 +11,10 @@ std::string describe(const WaiterModel& waiter) {
 } // namespace
 
 QCoro::Task<std::vector<WaiterModel>> WaiterController::getWaiters(std::optional<long long> waiterId) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<WaiterModel>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getWaiters(waiterId);
+        co_return MasterData::fromText(text, &WaiterModel::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getWaiters(waiterId);
     co_return MasterData::fromRows(rows, &WaiterModel::fromJson);
 }
@@ -30,7 +32,7 @@ QCoro::Task<DownloadResult> WaiterController::getOnlineWaiters() {
 
 QCoro::Task<Json> WaiterController::addWaiter(WaiterModel waiter) {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("WaiterMSSQL");
+        co_return co_await m_mssql.insertWaiter(std::move(waiter));
     const long long rowId = co_await m_sqlite.insertWaiter(std::move(waiter));
     co_return MasterData::statusFromRowId(rowId, "Waiter inserted successfully", "❌ Failed to insert waiter");
 }

@@ -2,6 +2,8 @@
 
 #include "api/waiter_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/waiter_mssql.h"
 #include "database/sqlite/waiter_sqlite.h"
 #include "helpers/json.h"
 
@@ -20,9 +22,7 @@ public:
     QCoro::Task<Json> addWaiter(WaiterModel waiter);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    WaiterMSSQL m_mssql{MSSQLConnection::instance()};
     WaiterSqlite m_sqlite;
     WaiterService m_service;
 };

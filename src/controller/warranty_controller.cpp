@@ -4,8 +4,10 @@
 #include "controller/store_choice.h"
 
 QCoro::Task<std::vector<WarrantyModel>> WarrantyController::getWarranties(std::optional<long long> id) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<WarrantyModel>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getWarranties(id);
+        co_return MasterData::fromText(text, &WarrantyModel::fromJson, "❌ Error parsing warranty JSON: ");
+    }
     const Rows rows = co_await m_sqlite.getWarranties(id);
     co_return MasterData::fromRows(rows, &WarrantyModel::fromJson);
 }
@@ -22,7 +24,7 @@ QCoro::Task<DownloadResult> WarrantyController::getOnlineWarranties() {
 
 QCoro::Task<Json> WarrantyController::addWarranty(WarrantyModel warranty) {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing("WarrantyMSSQL");
+        co_return co_await m_mssql.insertWarranty(std::move(warranty));
     const long long rowId = co_await m_sqlite.insertWarranty(std::move(warranty));
     co_return MasterData::statusFromRowId(rowId, "Warranty inserted successfully",
                                           "❌ Failed to insert warranty");

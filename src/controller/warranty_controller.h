@@ -2,6 +2,8 @@
 
 #include "api/warranty_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/warranty_mssql.h"
 #include "database/sqlite/warranty_sqlite.h"
 #include "helpers/json.h"
 
@@ -20,9 +22,7 @@ public:
     QCoro::Task<Json> addWarranty(WarrantyModel warranty);
 
 private:
-    // The SQL Server store of this kind is not in the tree yet: until it is,
-    // the SQL Server branch reads no rows (as without a connection) and
-    // refuses writes (StoreChoice seam).
+    WarrantyMSSQL m_mssql{MSSQLConnection::instance()};
     WarrantySqlite m_sqlite;
     WarrantyService m_service;
 };

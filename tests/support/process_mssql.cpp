@@ -33,6 +33,8 @@ ProcessMSSQL::~ProcessMSSQL() {
 
 Rows ProcessMSSQL::sql(const std::string& statement, const SqlArgs& args) { return m_direct->query(statement, args); }
 
+void ProcessMSSQL::disconnect() { MSSQLConnection::instance().resetForTests(); }
+
 void standInSqlite(const MSSQLStandIn& standIn, const std::string& statement) {
     sqlite3* db = nullptr;
     const bool done = sqlite3_open(standIn.path().c_str(), &db) == SQLITE_OK &&

@@ -21,6 +21,9 @@ public:
     MSSQLStandIn& standIn() { return *m_standIn; }
     // Direct access to the stand-in database for arranging and checking.
     Rows sql(const std::string& statement, const SqlArgs& args = {});
+    // The connection as before any connect (not connected); the stand-in
+    // still answers the next login.
+    void disconnect();
 
 private:
     std::shared_ptr<MSSQLStandIn> m_standIn;
