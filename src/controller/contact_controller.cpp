@@ -7,10 +7,6 @@
 
 #include <stdexcept>
 
-namespace {
-const char* const contactMssql = "ContactMSSQL";
-} // namespace
-
 Json ContactController::columnValues(const Contact& contact, bool requireBusinessId) {
     if (!contact.id)
         throw std::runtime_error("Contact has no id");
@@ -32,14 +28,18 @@ Json ContactController::columnValues(const Contact& contact, bool requireBusines
 
 QCoro::Task<std::vector<Contact>> ContactController::getContacts(std::optional<long long> contactId,
                                                                  std::optional<std::string> search) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<Contact>(); // seam: as a store without a connection
-    const Rows rows = co_await m_sqlite.getContacts(contactId, std::move(search));
-    std::vector<Contact> out;
-    for (const Json& row : rows)
+    Json rows;
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getContacts(contactId, std::move(search));
+        rows = MasterData::parseList(text);
+    } else {
+        rows = co_await m_sqlite.getContacts(contactId, std::move(search));
+    }
+    Json customers = Json::array();
+    for (Json& row : rows)
         if (row.value("type", Json()) == "customer")
-            out.push_back(Contact::fromJson(row));
-    co_return out;
+            customers.push_back(std::move(row));
+    co_return MasterData::fromRows(customers, &Contact::fromJson);
 }
 
 QCoro::Task<ContactFetchResult> ContactController::fetchOnlineContacts(std::string type, std::string name,
@@ -64,14 +64,14 @@ QCoro::Task<Json> ContactController::updateContact(Contact contact) {
     Json values = columnValues(contact, true);
     co_await m_service.updateOnlineContact(contact.toJson());
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing(contactMssql);
+        co_return co_await m_mssql.updateContact(*contact.id, std::move(values));
     co_return co_await m_sqlite.updateContact(*contact.id, std::move(values));
 }
 
 QCoro::Task<Json> ContactController::addContact(Contact contact) {
     Json values = columnValues(contact, false);
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing(contactMssql);
+        co_return co_await m_mssql.insertContact(std::move(values));
     co_return co_await m_sqlite.insertContact(std::move(values));
 }
 

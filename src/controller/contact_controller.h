@@ -2,6 +2,8 @@
 
 #include "api/contact_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/contact_mssql.h"
+#include "database/mssql/mssql_connection.h"
 #include "database/sqlite/contact_sqlite.h"
 #include "helpers/json.h"
 
@@ -53,9 +55,7 @@ private:
     // Every contact of every type in one page.
     QCoro::Task<std::vector<Contact>> fetchAllContacts();
 
-    // The SQL Server contact store is not in the tree yet: until it is, the
-    // SQL Server branch reads no rows (as without a connection) and refuses
-    // writes (StoreChoice seam).
+    ContactMSSQL m_mssql{MSSQLConnection::instance()};
     ContactSqlite m_sqlite;
     ContactService m_service;
 };

@@ -11,11 +11,6 @@
 
 namespace {
 
-const char* const productMssql = "ProductMSSQL";
-const char* const variationMssql = "VariationMSSQL";
-const char* const comboVariationMssql = "ComboVariationMSSQL";
-const char* const productLocationMssql = "ProductLocationMSSQL";
-
 std::string base64(const std::string& text) {
     return QByteArray::fromStdString(text).toBase64().toStdString();
 }
@@ -68,6 +63,12 @@ QCoro::Task<void> writeLink(LinkWrite link, DownloadResult& result) {
               " and " + std::to_string(link.otherId) + ": its id " + id + " is held by product " +
               std::to_string(held->first) + " and " + std::to_string(held->second));
     ++result.skipped;
+}
+
+// A stored row's id joins the two ids; its own columns say which they are.
+ProductLocationModel storedLink(const Json& row) {
+    return ProductLocationModel{ProductLocationModel::_parseInt(row.value("product_id", Json())),
+                                ProductLocationModel::_parseInt(row.value("location_id", Json()))};
 }
 
 } // namespace
@@ -132,8 +133,10 @@ Json ProductController::comboMap(const ComboVariationModel& c) {
 
 QCoro::Task<std::vector<ProductModel>> ProductController::getProducts(std::optional<long long> limit,
                                                                       std::optional<long long> productId) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<ProductModel>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_productMssql.getProducts(productId, limit);
+        co_return MasterData::fromText(text, &ProductModel::fromJsonLocal);
+    }
     const Rows rows = co_await m_productSqlite.getProducts(productId, limit);
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
@@ -143,46 +146,52 @@ ProductController::getVariations(std::optional<long long> productId, std::option
                                  std::optional<long long> variationId) {
     if (!productId && !subSku && !variationId)
         co_return std::vector<VariationModel>();
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<VariationModel>(); // seam: as a store without a connection
-    // The store tests the product id first; this order puts the variation id first.
-    Rows rows;
-    if (variationId)
-        rows = co_await m_variationSqlite.getVariations(std::nullopt, variationId, std::nullopt);
-    else if (productId)
-        rows = co_await m_variationSqlite.getVariations(productId, std::nullopt, std::nullopt);
-    else
-        rows = co_await m_variationSqlite.getVariations(std::nullopt, std::nullopt, subSku);
+    // The stores test the product id first; only one filter is handed on,
+    // the variation id before the product id before the sub-SKU.
+    if (variationId) {
+        productId.reset();
+        subSku.reset();
+    } else if (productId) {
+        subSku.reset();
+    }
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_variationMssql.getVariations(productId, variationId, subSku);
+        co_return MasterData::fromText(text, &VariationModel::fromJsonForLocal);
+    }
+    const Rows rows = co_await m_variationSqlite.getVariations(productId, variationId, subSku);
     co_return MasterData::fromRows(rows, &VariationModel::fromJsonForLocal);
 }
 
 QCoro::Task<std::vector<ProductModel>> ProductController::searchProducts(std::optional<long long> brandId,
                                                                          std::optional<long long> categoryId,
                                                                          std::string query) {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<ProductModel>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text =
+            co_await m_productMssql.searchProducts(brandId, categoryId, std::move(query));
+        co_return MasterData::fromText(text, &ProductModel::fromJsonLocal);
+    }
     const Rows rows = co_await m_productSqlite.searchProducts(brandId, categoryId, std::move(query));
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
 
 QCoro::Task<std::vector<ComboVariationModel>> ProductController::getComboVariations() {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<ComboVariationModel>(); // seam: as a store without a connection
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_comboVariationMssql.getComboVariations();
+        co_return MasterData::fromText(text, &ComboVariationModel::fromJson);
+    }
     const Rows rows = co_await m_comboVariationSqlite.getComboVariations();
     co_return MasterData::fromRows(rows, &ComboVariationModel::fromJson);
 }
 
 QCoro::Task<std::vector<ProductLocationModel>> ProductController::getProductLocations() {
-    if (StoreChoice::useSqlServer())
-        co_return std::vector<ProductLocationModel>(); // seam: as a store without a connection
-    const Rows rows = co_await m_productLocationSqlite.getProductLocations();
-    std::vector<ProductLocationModel> out;
-    // A stored row's id joins the two ids; its own columns say which they are.
-    for (const Json& row : rows)
-        out.push_back(
-            ProductLocationModel{ProductLocationModel::_parseInt(row.value("product_id", Json())),
-                                 ProductLocationModel::_parseInt(row.value("location_id", Json()))});
-    co_return out;
+    Json rows;
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_productLocationMssql.getProductLocations();
+        rows = MasterData::parseList(text);
+    } else {
+        rows = co_await m_productLocationSqlite.getProductLocations();
+    }
+    co_return MasterData::fromRows(rows, &storedLink);
 }
 
 QCoro::Task<std::optional<ProductWithVariation>>
@@ -199,32 +208,35 @@ ProductController::getProductAndVariationByVariationId(long long variationId) {
 }
 
 QCoro::Task<Json> ProductController::addProduct(ProductModel product) {
+    Json row = productRowMap(product);
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing(productMssql);
-    const long long rowId = co_await m_productSqlite.insertProduct(productRowMap(product));
+        co_return co_await m_productMssql.insertProduct(std::move(row));
+    const long long rowId = co_await m_productSqlite.insertProduct(std::move(row));
     co_return MasterData::statusFromRowId(rowId, "Product inserted successfully",
                                           "❌ Failed to insert product");
 }
 
 QCoro::Task<Json> ProductController::addVariation(VariationModel variation) {
+    Json map = variationMap(variation);
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing(variationMssql);
-    const long long rowId = co_await m_variationSqlite.insertVariation(variationMap(variation));
+        co_return co_await m_variationMssql.insertVariation(std::move(map));
+    const long long rowId = co_await m_variationSqlite.insertVariation(std::move(map));
     co_return MasterData::statusFromRowId(rowId, "Variation inserted successfully",
                                           "❌ Failed to insert variation");
 }
 
 QCoro::Task<Json> ProductController::addComboVariation(ComboVariationModel combo) {
+    Json map = comboMap(combo);
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing(comboVariationMssql);
-    const long long rowId = co_await m_comboVariationSqlite.insertComboVariation(comboMap(combo));
+        co_return co_await m_comboVariationMssql.insertComboVariation(std::move(map));
+    const long long rowId = co_await m_comboVariationSqlite.insertComboVariation(std::move(map));
     co_return MasterData::statusFromRowId(rowId, "Combo variation inserted successfully",
                                           "❌ Failed to insert combo variation");
 }
 
 QCoro::Task<Json> ProductController::addProductLocation(ProductLocationModel link) {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing(productLocationMssql);
+        co_return co_await m_productLocationMssql.insertProductLocation(link.productId, link.locationId);
     const long long rowId =
         co_await m_productLocationSqlite.insertProductLocation(link.productId, link.locationId);
     co_return MasterData::statusFromRowId(rowId, "Product location inserted successfully",
@@ -233,13 +245,13 @@ QCoro::Task<Json> ProductController::addProductLocation(ProductLocationModel lin
 
 QCoro::Task<bool> ProductController::updateKitchenId(long long productId, long long kitchenId) {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing(productMssql);
+        co_return co_await m_productMssql.updateKitchen(productId, kitchenId);
     co_return co_await m_productSqlite.updateKitchen(productId, kitchenId);
 }
 
 QCoro::Task<Json> ProductController::update(Json productUpdate) {
     if (StoreChoice::useSqlServer())
-        StoreChoice::sqlServerStoreMissing(productMssql);
+        co_return co_await m_productMssql.updateProduct(std::move(productUpdate));
     co_return co_await m_productSqlite.updateProduct(std::move(productUpdate));
 }
 

@@ -2,6 +2,11 @@
 
 #include "api/product_service.h"
 #include "controller/download_result.h"
+#include "database/mssql/combo_variation_mssql.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/product_location_mssql.h"
+#include "database/mssql/product_mssql.h"
+#include "database/mssql/variation_mssql.h"
 #include "database/sqlite/combo_variation_sqlite.h"
 #include "database/sqlite/product_location_sqlite.h"
 #include "database/sqlite/product_sqlite.h"
@@ -77,12 +82,13 @@ private:
     // refusal that is not a colliding link id.
     QCoro::Task<void> storeInto(CatalogueLists& lists, DownloadResult& result);
 
-    // SQL Server stores of the catalogue are not in the tree yet: until they
-    // are, the SQL Server branch answers as those stores answer without a
-    // connection (no rows) and refuses writes (StoreChoice seam).
+    ProductMSSQL m_productMssql{MSSQLConnection::instance()};
     ProductSqlite m_productSqlite;
+    ProductLocationMSSQL m_productLocationMssql{MSSQLConnection::instance()};
     ProductLocationSqlite m_productLocationSqlite;
+    VariationMSSQL m_variationMssql{MSSQLConnection::instance()};
     VariationSqlite m_variationSqlite;
+    ComboVariationMSSQL m_comboVariationMssql{MSSQLConnection::instance()};
     ComboVariationSqlite m_comboVariationSqlite;
     ProductService m_service;
 };

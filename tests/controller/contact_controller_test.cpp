@@ -1,31 +1,35 @@
 #include "controller/contact_controller.h"
-#include "fake_back_office_fixture.h"
-#include "helpers/settings.h"
-#include "helpers/settings_keys.h"
+#include "store_choice_fixture.h"
 
-class ContactControllerTest : public BackOfficeTest {
+namespace {
+Contact contact(long long id, const char* name, const char* type, std::optional<long long> businessId = 1) {
+    Json json = {{"id", id},     {"business_id", JsonUtil::orNull(businessId)},
+                 {"name", name}, {"first_name", name},
+                 {"type", type}, {"created_by", 1}};
+    return Contact::fromJson(json);
+}
+const std::string contactPath = "/public/connector/api/contactapi";
+} // namespace
+
+class ContactControllerTest : public StoreChoiceTest {
+protected:
+    ContactController m_controller;
+};
+INSTANTIATE_STORE_KINDS(ContactControllerTest);
+
+// The server's paged lists, whatever the store.
+class ContactPagesTest : public BackOfficeTest {
 protected:
     void SetUp() override {
         BackOfficeTest::SetUp();
         signIn();
     }
-    static Contact contact(long long id, const char* name, const char* type,
-                           std::optional<long long> businessId = 1) {
-        Json json = {{"id", id},     {"business_id", JsonUtil::orNull(businessId)},
-                     {"name", name}, {"first_name", name},
-                     {"type", type}, {"created_by", 1}};
-        return Contact::fromJson(json);
-    }
     ContactController m_controller;
 };
 
-namespace {
-const std::string contactPath = "/public/connector/api/contactapi";
-}
-
-TEST_F(ContactControllerTest, DownloadStoresEveryTypeAndReadsGiveCustomersOnly) {
+TEST_P(ContactControllerTest, DownloadStoresEveryTypeAndReadsGiveCustomersOnly) {
     LogCapture log;
-    const DownloadResult result = runTask(m_controller.getOnlineContacts());
+    const DownloadResult result = download([this] { return m_controller.getOnlineContacts(); });
     EXPECT_TRUE(result.ok());
     EXPECT_EQ(result.fetched, 3);
     EXPECT_EQ(result.stored, 3);
@@ -49,13 +53,28 @@ TEST_F(ContactControllerTest, DownloadStoresEveryTypeAndReadsGiveCustomersOnly) 
         FakeReply::json(200, {{"data", Json::array({{{"id", 20}, {"name", "A"}, {"created_by", 1}},
                                                     {{"name", "No id"}, {"created_by", 1}},
                                                     {{"id", 22}, {"name", "C"}, {"created_by", 1}}})}}));
-    const DownloadResult partial = runTask(m_controller.getOnlineContacts());
+    const DownloadResult partial = download([this] { return m_controller.getOnlineContacts(); });
     EXPECT_FALSE(partial.ok());
     EXPECT_EQ(partial.stored, 1);
     EXPECT_TRUE(log.contains("❌ Error fetching online contacts: "));
+    EXPECT_EQ(runTask(m_controller.getContacts(20)).size(), 0u) << "no type: not a customer";
+    EXPECT_EQ(storedRows("SELECT id FROM contacts WHERE id = 20").size(), 1u);
 }
 
-TEST_F(ContactControllerTest, ColumnValuesDefaultAbsentFields) {
+// Locally a second load replaces the stored contacts; SQL Server refuses
+// their ids, keeps the old values and the load goes on.
+TEST_P(ContactControllerTest, ASecondLoadFollowsTheChosenStore) {
+    ASSERT_TRUE(download([this] { return m_controller.getOnlineContacts(); }).ok());
+    m_fake.data()["contacts"][1]["city"] = "Al Wakrah";
+    LogCapture log;
+    const DownloadResult again = download([this] { return m_controller.getOnlineContacts(); });
+    EXPECT_TRUE(again.ok());
+    EXPECT_EQ(again.stored, onSqlServer() ? 0 : 3);
+    EXPECT_TRUE(log.contains("✅ Successfully stored 3 contacts."));
+    EXPECT_EQ(runTask(m_controller.getContacts(2)).at(0).city, onSqlServer() ? "Doha" : "Al Wakrah");
+}
+
+TEST(ContactColumnValues, AbsentFieldsDefault) {
     Contact c = contact(5, "Mona", "customer", std::nullopt);
     c.dob = DateTime::parse("1990-04-02T00:00:00.000");
     const Json values = ContactController::columnValues(c, false);
@@ -72,16 +91,18 @@ TEST_F(ContactControllerTest, ColumnValuesDefaultAbsentFields) {
     EXPECT_THROW(ContactController::columnValues(c, false), std::runtime_error);
 }
 
-TEST_F(ContactControllerTest, UpdateChecksIdsBeforeTheServerThenStores) {
-    runTask(m_controller.addContact(contact(2, "Ahmed", "customer")));
+TEST_P(ContactControllerTest, UpdateChecksIdsBeforeTheServerThenStores) {
+    ASSERT_EQ(runTask(m_controller.addContact(contact(2, "Ahmed", "customer")))["status"], "success");
     m_fake.clearRequests();
-    EXPECT_THROW(runTask(m_controller.updateContact(contact(2, "Ahmed New", "customer", std::nullopt))),
+    EXPECT_THROW(download([this] {
+                     return m_controller.updateContact(contact(2, "Ahmed New", "customer", std::nullopt));
+                 }),
                  std::runtime_error);
     EXPECT_TRUE(m_fake.requests().empty()) << "the server is not changed when the store could not follow";
 
     Contact edited = contact(2, "Ahmed New", "customer");
     edited.shippingAddress = "Zone 56, Street 910";
-    const Json status = runTask(m_controller.updateContact(edited));
+    const Json status = download([this, edited] { return m_controller.updateContact(edited); });
     EXPECT_EQ(status["status"], "success");
     EXPECT_EQ(m_fake.requestsTo(contactPath + "/2").size(), 1u);
     EXPECT_EQ(m_fake.requests().back().json()["shipping_address"], "Zone 56, Street 910");
@@ -89,19 +110,23 @@ TEST_F(ContactControllerTest, UpdateChecksIdsBeforeTheServerThenStores) {
 
     m_fake.script("PUT", contactPath + "/2", FakeReply::json(500, {{"message", "down"}}));
     edited.shippingAddress = "elsewhere";
-    EXPECT_THROW(runTask(m_controller.updateContact(edited)), std::runtime_error);
+    EXPECT_THROW(download([this, edited] { return m_controller.updateContact(edited); }), std::runtime_error);
     EXPECT_EQ(runTask(m_controller.getContacts(2)).at(0).shippingAddress, "Zone 56, Street 910");
 }
 
-TEST_F(ContactControllerTest, NewContactIsKeptWhenTheStoreRefusesIt) {
+TEST_P(ContactControllerTest, NewContactIsKeptWhenTheStoreRefusesIt) {
     const Json quickAdd = {{"type", "customer"}, {"first_name", "Mona"}, {"mobile", "+97455"}};
-    const Contact stored = runTask(m_controller.addOnlineContact(quickAdd));
+    const auto addOnline = [this, quickAdd] { return m_controller.addOnlineContact(quickAdd); };
+    const Contact stored = download(addOnline);
     ASSERT_TRUE(stored.id);
     EXPECT_EQ(runTask(m_controller.getContacts(*stored.id)).size(), 1u);
 
-    execSql("DROP TABLE contacts");
+    if (onSqlServer())
+        standInSqlite(mssql().standIn(), "DROP TABLE Contacts");
+    else
+        execSql("DROP TABLE contacts");
     LogCapture log;
-    const Contact kept = runTask(m_controller.addOnlineContact(quickAdd));
+    const Contact kept = download(addOnline);
     ASSERT_TRUE(kept.id);
     EXPECT_EQ(kept.firstName, "Mona");
     EXPECT_TRUE(log.contains("⚠️ Contact " + std::to_string(*kept.id) +
@@ -110,16 +135,15 @@ TEST_F(ContactControllerTest, NewContactIsKeptWhenTheStoreRefusesIt) {
 
     m_fake.script("POST", contactPath,
                   FakeReply::json(201, {{"data", {{"name", "No id"}, {"created_by", 1}}}}));
-    EXPECT_EQ(errorOf(m_controller.addOnlineContact(quickAdd)),
-              "Failed to add contact: Exception: Contact has no id");
+    EXPECT_EQ(failureOf(addOnline), "Failed to add contact: Exception: Contact has no id");
     m_fake.script("POST", contactPath, FakeReply::json(500, {{"message", "down"}}));
     EXPECT_EQ(
-        errorOf(m_controller.addOnlineContact(quickAdd)),
+        failureOf(addOnline),
         "Failed to add contact: Exception: Error adding contact: Exception: Failed to add contact: 500");
     EXPECT_TRUE(log.contains("❌ Error adding contact online: "));
 }
 
-TEST_F(ContactControllerTest, PagedListIsLoggedAndErrorsRethrown) {
+TEST_F(ContactPagesTest, PagedListIsLoggedAndErrorsRethrown) {
     LogCapture log;
     const ContactFetchResult page = runTask(m_controller.fetchOnlineContacts("customer", "", 1, 1));
     EXPECT_EQ(page.data.size(), 1u);

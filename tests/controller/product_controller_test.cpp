@@ -1,21 +1,17 @@
+#include "api/product_service.h"
 #include "controller/product_controller.h"
-#include "database/database_helper.h"
-#include "fake_back_office_fixture.h"
-#include "helpers/settings.h"
-#include "helpers/settings_keys.h"
+#include "store_choice_fixture.h"
 
-class ProductControllerTest : public BackOfficeTest {
+#include <QByteArray>
+
+class ProductControllerTest : public StoreChoiceTest {
 protected:
     void SetUp() override {
-        BackOfficeTest::SetUp();
-        signIn();
+        StoreChoiceTest::SetUp();
         Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
     }
-    static Rows rows(const std::string& sql) {
-        return runTask([](std::string statement) -> QCoro::Task<Rows> {
-            Database* db = co_await DatabaseHelper::instance().database();
-            co_return co_await db->rawQuery(statement);
-        }(sql));
+    DownloadResult downloadProducts(std::optional<long long> productId = std::nullopt) {
+        return download([this, productId] { return m_controller.getOnlineProducts(productId); });
     }
     // One product of the server's list with its links and one variation.
     static Json product(long long id, std::vector<long long> locations, Json extra = Json::object()) {
@@ -30,7 +26,10 @@ protected:
                    Json::array({{{"name", "DUMMY"},
                                  {"variations", Json::array({{{"id", id * 100},
                                                               {"product_id", id},
-                                                              {"sell_price_inc_tax", "2.00"}}})}}})}};
+                                                              {"dpp_inc_tax", "1.00"},
+                                                              {"sell_price_inc_tax", "2.00"},
+                                                              {"created_at", "2024-01-02 09:00:00"},
+                                                              {"updated_at", "2024-01-02 09:00:00"}}})}}})}};
         p.update(extra);
         return p;
     }
@@ -40,10 +39,11 @@ protected:
     }
     ProductController m_controller;
 };
+INSTANTIATE_STORE_KINDS(ProductControllerTest);
 
-TEST_F(ProductControllerTest, DownloadStoresTheCatalogueForTheSalesScreen) {
+TEST_P(ProductControllerTest, DownloadStoresTheCatalogueForTheSalesScreen) {
     LogCapture log;
-    const DownloadResult result = runTask(m_controller.getOnlineProducts());
+    const DownloadResult result = downloadProducts();
     EXPECT_TRUE(result.ok()) << *result.error;
     EXPECT_EQ(result.fetched, 5);
     EXPECT_EQ(result.stored, 5);
@@ -64,27 +64,43 @@ TEST_F(ProductControllerTest, DownloadStoresTheCatalogueForTheSalesScreen) {
     EXPECT_EQ(karak.productCustomField1, "2LTYp9mKINmD2LHZgw==") << "the Arabic name stays base64 on reading";
     EXPECT_EQ(karak.brandId, 1);
     EXPECT_EQ(karak.categoryId, 4);
-    EXPECT_EQ(rows("SELECT weight FROM products WHERE id = 1").at(0)["weight"], "NULL");
+    // The text "NULL" locally; SQL Server writes a null.
+    EXPECT_EQ(storedRows("SELECT weight FROM products WHERE id = 1").at(0)["weight"],
+              onSqlServer() ? Json() : Json("NULL"));
+    EXPECT_EQ(
+        storedRows("SELECT product_custom_field1 FROM products WHERE id = 1").at(0)["product_custom_field1"],
+        "2LTYp9mKINmD2LHZgw==")
+        << "stored as base64 in either store";
 
     const std::vector<VariationModel> juice = runTask(m_controller.getVariations(3));
     ASSERT_EQ(juice.size(), 2u);
     EXPECT_EQ(juice[1].variationName, "Large");
     EXPECT_EQ(juice[1].templateName, "Size");
+    if (onSqlServer())
+        EXPECT_EQ(storedRows("SELECT variation_name FROM product_variations WHERE variation_id = 32")
+                      .at(0)["variation_name"],
+                  QByteArray("Large").toBase64().toStdString());
+
+    std::vector<std::string> found;
+    for (const ProductModel& p : runTask(m_controller.searchProducts(std::nullopt, std::nullopt, "juice")))
+        found.push_back(p.name);
+    EXPECT_EQ(found, (std::vector<std::string>{"Fresh Juice"}));
+    EXPECT_TRUE(runTask(m_controller.searchProducts(2, std::nullopt, "juice")).empty()) << "brand 2 only";
 
     const std::vector<ComboVariationModel> combos = runTask(m_controller.getComboVariations());
     ASSERT_EQ(combos.size(), 2u);
     EXPECT_EQ(combos[1].productId, 4);
     EXPECT_EQ(combos[1].variationId, 21) << "a variation id sent as text";
 
-    const auto found = runTask(m_controller.getProductAndVariationByVariationId(32));
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->product.name, "Fresh Juice");
-    EXPECT_EQ(found->variation.spIncTax, "15.0");
+    const auto pair = runTask(m_controller.getProductAndVariationByVariationId(32));
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->product.name, "Fresh Juice");
+    EXPECT_EQ(pair->variation.spIncTax, "15.0");
 }
 
-TEST_F(ProductControllerTest, VariationLookupsFollowTheirOrder) {
+TEST_P(ProductControllerTest, VariationLookupsFollowTheirOrder) {
     serve(Json::array({product(1, {1}), product(2, {1}, {{"is_inactive", 1}})}));
-    ASSERT_TRUE(runTask(m_controller.getOnlineProducts()).ok());
+    ASSERT_TRUE(downloadProducts().ok());
     EXPECT_TRUE(runTask(m_controller.getVariations()).empty());
     const std::vector<VariationModel> byId = runTask(m_controller.getVariations(1, std::nullopt, 200));
     ASSERT_EQ(byId.size(), 1u);
@@ -96,54 +112,87 @@ TEST_F(ProductControllerTest, VariationLookupsFollowTheirOrder) {
     EXPECT_TRUE(runTask(m_controller.getProductAndVariationByVariationId(100)));
 }
 
-TEST_F(ProductControllerTest, CollidingLinkIdsAreSkippedOtherRefusalsStop) {
+// Locally a link whose joined id another pair holds is skipped and logged,
+// and any other refusal (a stored product) stops the download. The SQL Server
+// stores answer error maps for both, and every row is tried.
+TEST_P(ProductControllerTest, RefusedRowsFollowTheChosenStoresRule) {
     // Product 1 at location 23 and product 12 at location 3 both join to 123.
     serve(Json::array({product(1, {23}), product(12, {3, 1})}));
     LogCapture log;
-    const DownloadResult first = runTask(m_controller.getOnlineProducts());
+    const DownloadResult first = downloadProducts();
     EXPECT_TRUE(first.ok()) << *first.error;
     EXPECT_EQ(first.stored, 2);
-    EXPECT_EQ(first.skipped, 1);
-    EXPECT_TRUE(log.contains(
-        "⚠️ Skipped product location of product 12 and 3: its id 123 is held by product 1 and 23"));
-    EXPECT_EQ(rows("SELECT id FROM product_locations ORDER BY id").size(), 2u);
-    EXPECT_EQ(rows("SELECT id FROM product_variations").size(), 2u) << "the download went on after the skip";
+    EXPECT_EQ(first.skipped, onSqlServer() ? 0 : 1);
+    EXPECT_EQ(
+        log.contains(
+            "⚠️ Skipped product location of product 12 and 3: its id 123 is held by product 1 and 23"),
+        !onSqlServer());
+    EXPECT_EQ(storedRows("SELECT id FROM product_locations ORDER BY id").size(), 2u);
+    EXPECT_EQ(storedRows("SELECT product_id, location_id FROM product_locations WHERE id = 123").at(0),
+              (Json{{"product_id", 1}, {"location_id", 23}}));
+    EXPECT_EQ(storedRows("SELECT id FROM product_variations").size(), 2u)
+        << "the download went on after the refusal";
 
-    // Product 30 is new, product 1 is stored already: the download stops there.
+    // Product 30 is new, product 1 is stored already.
     serve(Json::array({product(30, {1}), product(1, {23})}));
-    const DownloadResult second = runTask(m_controller.getOnlineProducts());
-    ASSERT_FALSE(second.ok());
+    const DownloadResult second = downloadProducts();
     EXPECT_EQ(second.fetched, 2);
     EXPECT_EQ(second.stored, 1);
-    EXPECT_TRUE(log.contains("❌ Error fetching online products: " + *second.error));
-    EXPECT_EQ(rows("SELECT id FROM products WHERE id = 30").size(), 1u) << "what was written before stays";
-    EXPECT_TRUE(rows("SELECT id FROM product_locations WHERE product_id = 30").empty())
-        << "later rows are not tried";
+    EXPECT_EQ(storedRows("SELECT id FROM products WHERE id = 30").size(), 1u)
+        << "what was written before stays";
+    if (onSqlServer()) {
+        EXPECT_TRUE(second.ok()) << *second.error;
+        EXPECT_TRUE(log.contains("✅ Successfully stored 2 products."));
+        EXPECT_EQ(storedRows("SELECT id FROM product_locations WHERE product_id = 30").size(), 1u)
+            << "later rows are tried";
+    } else {
+        ASSERT_FALSE(second.ok());
+        EXPECT_TRUE(log.contains("❌ Error fetching online products: " + *second.error));
+        EXPECT_TRUE(storedRows("SELECT id FROM product_locations WHERE product_id = 30").empty())
+            << "later rows are not tried";
+    }
 }
 
-TEST_F(ProductControllerTest, FailedFetchStoresNothingAndSaysWhy) {
+TEST_P(ProductControllerTest, FailedFetchStoresNothingAndSaysWhy) {
     m_fake.script("GET", "/public/connector/api/product", FakeReply::json(500, {{"message", "down"}}));
     LogCapture log;
-    const DownloadResult result = runTask(m_controller.getOnlineProducts());
+    const DownloadResult result = downloadProducts();
     EXPECT_EQ(result.error, "Exception: Error fetching products: Exception: Failed to fetch products: 500");
     EXPECT_EQ(result.fetched, 0);
     EXPECT_TRUE(log.contains("❌ Error fetching online products: Exception: Error fetching products: "));
-    EXPECT_TRUE(runTask(m_controller.fetchOnlineProducts()).product.empty());
-    EXPECT_TRUE(rows("SELECT id FROM products").empty());
+    EXPECT_TRUE(download([this] { return m_controller.fetchOnlineProducts(); }).product.empty());
+    EXPECT_TRUE(storedRows("SELECT id FROM products").empty());
 }
 
-TEST_F(ProductControllerTest, FetchedListsStoreThroughTheSameSteps) {
-    const CatalogueLists lists = runTask(m_controller.fetchOnlineProducts());
+TEST_P(ProductControllerTest, FetchedListsStoreThroughTheSameSteps) {
+    const CatalogueLists lists = download([this] { return m_controller.fetchOnlineProducts(); });
     EXPECT_EQ(lists.product.size(), 5u);
-    EXPECT_TRUE(rows("SELECT id FROM products").empty()) << "fetching stores nothing";
+    EXPECT_TRUE(storedRows("SELECT id FROM products").empty()) << "fetching stores nothing";
     const DownloadResult stored = runTask(m_controller.storeCatalogue(lists));
     EXPECT_TRUE(stored.ok());
     EXPECT_EQ(stored.stored, 5);
     EXPECT_EQ(runTask(m_controller.getComboVariations()).size(), 2u);
-    EXPECT_FALSE(runTask(m_controller.storeCatalogue(lists)).ok()) << "a product stored already stops it";
+    const DownloadResult again = runTask(m_controller.storeCatalogue(lists));
+    EXPECT_EQ(again.stored, 0);
+    EXPECT_EQ(again.ok(), onSqlServer()) << "a stored product stops it locally only";
 }
 
-TEST_F(ProductControllerTest, RowMapFollowsTheStoredForm) {
+// The server-first edit, then the chosen store; the kitchen id from the
+// load-data screen.
+TEST_P(ProductControllerTest, EditsAndKitchenIdsReachTheChosenStore) {
+    ASSERT_TRUE(downloadProducts(1).ok());
+    const Json form = {{"name", "Karak 'Special'"}, {"single_dpp", "1.25"}, {"single_dsp", "3.50"}};
+    ProductService service;
+    const Json status = download([&service, form] { return service.editProduct(1, form); });
+    EXPECT_EQ(status["status"], "success") << status.dump();
+    EXPECT_EQ(runTask(m_controller.getProducts(std::nullopt, 1)).at(0).name, "Karak 'Special'");
+    EXPECT_EQ(runTask(m_controller.getVariations(1)).at(0).spIncTax, "3.5");
+
+    EXPECT_TRUE(runTask(m_controller.updateKitchenId(1, 7)));
+    EXPECT_EQ(runTask(m_controller.getProducts(std::nullopt, 1)).at(0).kitchenId, 7);
+}
+
+TEST(ProductRowMap, FollowsTheStoredForm) {
     ProductModel bare;
     bare.id = 9;
     bare.name = "Bare";
@@ -183,14 +232,22 @@ TEST_F(ProductControllerTest, RowMapFollowsTheStoredForm) {
     EXPECT_EQ(fullMap["warranty_id"], 2);
 }
 
-TEST_F(ProductControllerTest, SqlServerChoiceIsFollowedAtEveryCall) {
-    ASSERT_TRUE(runTask(m_controller.getOnlineProducts()).ok());
+TEST_P(ProductControllerTest, TheChoiceIsFollowedAtEveryCall) {
+    ASSERT_TRUE(downloadProducts().ok());
+    Settings::instance().setString(SettingsKeys::selectedServer, "sql server");
+    EXPECT_EQ(runTask(m_controller.getProducts()).size(), onSqlServer() ? 0u : 5u)
+        << "only the exact text selects SQL Server";
+    chooseStore();
+    EXPECT_EQ(runTask(m_controller.getProducts()).size(), 5u);
+    if (onSqlServer())
+        mssql().disconnect();
+    // SQL Server without a connection (never connected in the local runs).
     Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
     EXPECT_TRUE(runTask(m_controller.getProducts()).empty());
+    EXPECT_EQ(runTask(m_controller.addProduct(ProductModel{}))["message"],
+              "❌ Not connected to the database.");
+    EXPECT_FALSE(runTask(m_controller.updateKitchenId(1, 2)));
+    // The credentials are read from the chosen store too.
     EXPECT_EQ(runTask(m_controller.getOnlineProducts(1)).error,
-              "Exception: Failed to fetch authentication data")
-        << "the credentials come from the chosen store too";
-    EXPECT_NE(errorOf(m_controller.addProduct(ProductModel{})).find("ProductMSSQL"), std::string::npos);
-    Settings::instance().setString(SettingsKeys::selectedServer, "sql server");
-    EXPECT_EQ(runTask(m_controller.getProducts()).size(), 5u) << "only the exact text selects SQL Server";
+              "Exception: Failed to fetch authentication data");
 }
