@@ -1,34 +1,35 @@
 #include "controller/cash_drawer_controller.h"
 
 #include "api/network_utils.h"
+#include "controller/master_data.h"
 #include "controller/store_choice.h"
 #include "helpers/log.h"
 
 QCoro::Task<std::vector<CashDrawerModel>> CashDrawerController::getCashDrawers() {
-    std::vector<CashDrawerModel> drawers;
-    if (StoreChoice::useSqlServer())
-        co_return drawers; // SQL Server seam: no connection gives the empty list
+    if (StoreChoice::useSqlServer()) {
+        const std::string text = co_await m_mssql.getCashDrawers();
+        co_return MasterData::fromText(text, &CashDrawerModel::fromJson);
+    }
     const Rows rows = co_await m_sqlite.getCashDrawers();
-    for (const auto& row : rows)
-        drawers.push_back(CashDrawerModel::fromJson(row));
-    co_return drawers;
+    co_return MasterData::fromRows(rows, &CashDrawerModel::fromJson);
 }
 
 QCoro::Task<Json> CashDrawerController::addCashDrawer(CashDrawerModel drawer) {
     Json local;
     if (StoreChoice::useSqlServer()) {
-        // SQL Server seam: the store's answer when it is not connected.
-        local = Json{{"status", "error"}, {"message", "Not connected to SQL Server"}};
+        local = co_await m_mssql.insertCashDrawer(drawer.openingDateString(), drawer.openingTimeString(),
+                                                  drawer.reason, drawer.username);
     } else {
-        co_await m_sqlite.insertCashDrawer(drawer.openingDateString(), drawer.openingTimeString(), drawer.reason,
-                                           drawer.username);
+        co_await m_sqlite.insertCashDrawer(drawer.openingDateString(), drawer.openingTimeString(),
+                                           drawer.reason, drawer.username);
         local = Json{{"status", "success"}, {"message", "Record inserted locally"}};
     }
     if (local.value("status", std::string()) != "success")
         co_return local;
     try {
         Json online = co_await m_service.insertCashDrawer(drawer);
-        co_return Json{{"status", "success"}, {"message", "Local + Online Insert Success"}, {"online", online}};
+        co_return Json{
+            {"status", "success"}, {"message", "Local + Online Insert Success"}, {"online", online}};
     } catch (const std::exception& e) {
         const std::string error = NetworkUtils::describe(e);
         Log::line("\u26A0\uFE0F Online sync failed: " + error);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "api/cash_drawer_service.h"
+#include "database/mssql/cash_drawer_mssql.h"
+#include "database/mssql/mssql_connection.h"
 #include "database/sqlite/cash_drawer_sqlite.h"
 #include "helpers/json.h"
 #include "model/cash_drawer_model.h"
@@ -22,10 +24,11 @@ public:
     // (the outer status stays "success" whatever the server said); the
     // store's error map when the local insert was refused; "partial" when the
     // client could not even read the credentials. A failing local SQLite
-    // insert throws.
+    // insert throws; SQL Server's refusal is its error map.
     QCoro::Task<Json> addCashDrawer(CashDrawerModel drawer);
 
 private:
+    CashDrawerMSSQL m_mssql{MSSQLConnection::instance()};
     CashDrawerSqlite m_sqlite;
     CashDrawerService m_service;
 };

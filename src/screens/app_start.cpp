@@ -1,6 +1,8 @@
 #include "screens/app_start.h"
 
 #include "database/database_helper.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/mssql_helper.h"
 #include "helpers/app_paths.h"
 #include "helpers/desktop_notifications.h"
 #include "helpers/language.h"
@@ -25,12 +27,16 @@ AppStart::SqlServerConnect& sqlServerConnect() {
     return connect;
 }
 
-QCoro::Task<void> noSqlServerClient() {
-    Log::line("❌ No SQL Server client is available in this build");
-    co_return;
+// Starts the process's SQL Server connection from the saved server settings
+// (not waiting for the server's answer).
+QCoro::Task<void> connectSqlServer() {
+    MSSQLHelper helper(MSSQLConnection::instance());
+    co_await helper.initializeConnection();
 }
 
-void onNotificationTap(const std::string& payload) { Log::line("Notification clicked! Payload: " + payload); }
+void onNotificationTap(const std::string& payload) {
+    Log::line("Notification clicked! Payload: " + payload);
+}
 
 QCoro::Task<void> showWindow(WindowManager* manager) {
     co_await manager->show();
@@ -75,11 +81,12 @@ QCoro::Task<QWidget*> startMainWindow() {
     const std::string server = settings.getString(SettingsKeys::selectedServer, "");
     if (server == SettingsKeys::sqlServerValue) {
         const std::string address = settings.getString(SettingsKeys::serverIpAddress, "");
-        const std::string port = settings.getString(SettingsKeys::serverPort, SettingsKeys::serverPortDefault);
+        const std::string port =
+            settings.getString(SettingsKeys::serverPort, SettingsKeys::serverPortDefault);
         const std::string database = settings.getString(SettingsKeys::serverDatabaseName, "");
         if (!address.empty() && !port.empty() && !database.empty()) {
             const AppStart::SqlServerConnect connect =
-                sqlServerConnect() ? sqlServerConnect() : AppStart::SqlServerConnect(noSqlServerClient);
+                sqlServerConnect() ? sqlServerConnect() : AppStart::SqlServerConnect(connectSqlServer);
             co_await connect();
         }
     } else {
@@ -103,12 +110,15 @@ QCoro::Task<QWidget*> startMainWindow() {
 
 namespace AppStart {
 
-void setSqlServerConnect(SqlServerConnect connect) { sqlServerConnect() = std::move(connect); }
+void setSqlServerConnect(SqlServerConnect connect) {
+    sqlServerConnect() = std::move(connect);
+}
 
 void registerRoutes() {
     HomeScreen::registerRoute();
     SettingsScreen::registerRoute();
-    AppNavigator::registerRoute(RouteNames::loginScreen, [](const Json&) -> QWidget* { return new LoginScreen(); });
+    AppNavigator::registerRoute(RouteNames::loginScreen,
+                                [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });
 }
 

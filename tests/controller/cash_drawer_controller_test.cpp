@@ -2,6 +2,7 @@
 #include "fake_back_office_fixture.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "process_mssql.h"
 
 namespace {
 CashDrawerModel opening(std::optional<std::string> reason) {
@@ -25,23 +26,38 @@ struct DrawerCase {
 
 TEST_F(CashDrawerControllerTest, StoredFirstThenPostedAndTheOuterStatusStays) {
     const DrawerCase cases[] = {
-        {"server takes it", true, true, std::nullopt,
+        {"server takes it",
+         true,
+         true,
+         std::nullopt,
          {{"status", "success"},
           {"message", "Local + Online Insert Success"},
           {"online", {{"status", "success"}, {"message", "Cash drawer saved successfully"}}}}},
-        {"server answers 200", true, true, FakeReply::json(200, {{"success", 1}}),
+        {"server answers 200",
+         true,
+         true,
+         FakeReply::json(200, {{"success", 1}}),
          {{"status", "success"},
           {"message", "Local + Online Insert Success"},
           {"online", {{"status", "error"}, {"message", "Failed to save cash drawer"}}}}},
-        {"server fails", true, true, FakeReply::text(500, "<html>"),
+        {"server fails",
+         true,
+         true,
+         FakeReply::text(500, "<html>"),
          {{"status", "success"},
           {"message", "Local + Online Insert Success"},
           {"online", {{"status", "error"}, {"message", "Failed to save cash drawer"}}}}},
-        {"no token", true, false, std::nullopt,
+        {"no token",
+         true,
+         false,
+         std::nullopt,
          {{"status", "success"},
           {"message", "Local + Online Insert Success"},
           {"online", {{"status", "error"}, {"message", "Missing API credentials"}}}}},
-        {"no credentials", false, true, std::nullopt,
+        {"no credentials",
+         false,
+         true,
+         std::nullopt,
          {{"status", "partial"},
           {"message", "Local insert successful, but online sync failed"},
           {"error", "Exception: Failed to fetch authentication data"}}},
@@ -76,10 +92,12 @@ TEST_F(CashDrawerControllerTest, OpeningBodyAsPosted) {
         EXPECT_EQ(r.target, "/connector/api/cash-drawer");
         EXPECT_EQ(r.header("Authorization"), std::string("Bearer ") + FakeBackOffice::demoToken);
     }
-    EXPECT_EQ(m_fake.requests()[0].body,
-              R"({"username":"cashier","reason":null,"opening_date":"2024-05-01","opening_time":"14:05:09"})");
+    EXPECT_EQ(
+        m_fake.requests()[0].body,
+        R"({"username":"cashier","reason":null,"opening_date":"2024-05-01","opening_time":"14:05:09"})");
     EXPECT_EQ(m_fake.requests()[1].json()["reason"], "change for 500");
-    EXPECT_TRUE(log.contains("📤 Posting cash drawer to API: " + m_fake.baseUrl() + "/connector/api/cash-drawer"));
+    EXPECT_TRUE(
+        log.contains("📤 Posting cash drawer to API: " + m_fake.baseUrl() + "/connector/api/cash-drawer"));
     EXPECT_TRUE(freeOfSecrets(log));
 
     const auto history = runTask(m_controller.getCashDrawers());
@@ -88,14 +106,42 @@ TEST_F(CashDrawerControllerTest, OpeningBodyAsPosted) {
     EXPECT_EQ(history[1].openingTimeString(), "14:05:09");
 }
 
-TEST_F(CashDrawerControllerTest, SqlServerStoreRefusalStopsBeforeTheServer) {
+TEST_F(CashDrawerControllerTest, SqlServerKeepsTheHistoryThenPostsAndItsRefusalStopsBeforeTheServer) {
     signIn();
-    Settings::instance().setString(SettingsKeys::selectedServer, "SQL Server");
-    const Json result = runTask(m_controller.addCashDrawer(opening(std::nullopt)));
-    EXPECT_EQ(result["status"], "error");
-    EXPECT_TRUE(m_fake.requests().empty());
+    ProcessMSSQL server(supportDir() + "/process_mssql_stand_in.db");
+    Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+    storeCredentials(); // the REST client reads them from the chosen store
+    EXPECT_EQ(runTask(m_controller.addCashDrawer(opening(std::nullopt))),
+              (Json{{"status", "success"},
+                    {"message", "Local + Online Insert Success"},
+                    {"online", {{"status", "success"}, {"message", "Cash drawer saved successfully"}}}}));
+    runTask(m_controller.addCashDrawer(opening("change for 500")));
+    ASSERT_EQ(m_fake.requestsTo("/connector/api/cash-drawer").size(), 2u);
+    EXPECT_EQ(m_fake.requests().back().json()["reason"], "change for 500");
+    EXPECT_EQ(server.sql(
+                  "SELECT username, reason, opening_date, opening_time FROM cash_drawer_history ORDER BY id"),
+              (Rows{{{"username", "cashier"},
+                     {"reason", ""},
+                     {"opening_date", "2024-05-01"},
+                     {"opening_time", "14:05:09"}},
+                    {{"username", "cashier"},
+                     {"reason", "change for 500"},
+                     {"opening_date", "2024-05-01"},
+                     {"opening_time", "14:05:09"}}}));
+    const auto history = runTask(m_controller.getCashDrawers());
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[1].reason, "change for 500");
+    EXPECT_EQ(history[1].openingDateString(), "2024-05-01");
     Settings::instance().remove(SettingsKeys::selectedServer);
+    EXPECT_TRUE(runTask(m_controller.getCashDrawers()).empty()) << "the local history is another one";
+
+    Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+    server.disconnect();
+    EXPECT_EQ(runTask(m_controller.addCashDrawer(opening(std::nullopt))),
+              (Json{{"status", "error"}, {"message", "❌ Not connected to the database."}}));
     EXPECT_TRUE(runTask(m_controller.getCashDrawers()).empty());
+    EXPECT_EQ(m_fake.requestsTo("/connector/api/cash-drawer").size(), 2u) << "nothing more was posted";
+    EXPECT_EQ(server.sql("SELECT id FROM cash_drawer_history").size(), 2u);
 }
 
 TEST_F(CashDrawerControllerTest, AnUnreadableRowFailsTheHistory) {

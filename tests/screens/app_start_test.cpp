@@ -1,8 +1,10 @@
 #include "database/database_helper.h"
+#include "database/mssql/mssql_connection.h"
 #include "helpers/app_paths.h"
 #include "helpers/language.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "process_mssql.h"
 #include "screens/app_navigator.h"
 #include "screens/app_start.h"
 #include "screens/login_screen.h"
@@ -13,14 +15,18 @@
 #include "screens/sub_window_screen.h"
 #include "shell_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 
 class AppStartTest : public ShellTest {
 protected:
     QWidget* start(QStringList arguments) { return own(runTask(AppStart::start(std::move(arguments)))); }
-    bool databaseFileExists() const { return QFileInfo::exists(QString::fromStdString(AppPaths::file(DatabaseHelper::fileName))); }
+    bool databaseFileExists() const {
+        return QFileInfo::exists(QString::fromStdString(AppPaths::file(DatabaseHelper::fileName)));
+    }
 };
 
 TEST_F(AppStartTest, TheMainWindowOpensTheStoreThenShowsTheSplashForFourSecondsThenTheLogin) {
@@ -97,6 +103,35 @@ TEST_F(AppStartTest, TheSqlServerStoreIsConnectedOnlyWithAddressPortAndDatabase)
     }
 }
 
+TEST_F(AppStartTest, TheSqlServerStartConnectsTheProcessConnectionFromTheServerSettings) {
+    ProcessMSSQL server(supportDir() + "/process_mssql_stand_in.db", false);
+    auto& s = Settings::instance();
+    s.setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+    s.setString(SettingsKeys::serverIpAddress, "10.0.0.5");
+    s.setString(SettingsKeys::serverDatabaseName, "pos_shop");
+    s.setString(SettingsKeys::serverUsername, "cashier");
+    s.setSealed(SettingsKeys::serverPassword, "till-pass");
+    const size_t loginsBefore = server.standIn().logins().size();
+    LogCapture log;
+
+    auto* window = qobject_cast<MainWindowApp*>(start({}));
+    ASSERT_NE(window, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (!MSSQLConnection::instance().isConnected() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(MSSQLConnection::instance().isConnected()) << "the stores' connection, not one of its own";
+    const std::vector<MSSQLLogin> logins = server.standIn().logins();
+    ASSERT_EQ(logins.size(), loginsBefore + 1);
+    EXPECT_EQ(logins.back().server, "10.0.0.5,1433");
+    EXPECT_EQ(logins.back().database, "pos_shop");
+    EXPECT_EQ(logins.back().user, "cashier");
+    EXPECT_EQ(logins.back().password, "till-pass");
+    EXPECT_FALSE(log.contains("till-pass"));
+    EXPECT_FALSE(databaseFileExists());
+    delete window;
+}
+
 TEST_F(AppStartTest, AStoreThatCannotBeOpenedShowsWhyInsteadOfHanging) {
     LogCapture log;
     // A folder where the database file should be.
@@ -105,7 +140,8 @@ TEST_F(AppStartTest, AStoreThatCannotBeOpenedShowsWhyInsteadOfHanging) {
     auto* box = qobject_cast<QMessageBox*>(shown);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_TRUE(box->text().contains(QString::fromStdString(AppPaths::file(DatabaseHelper::fileName)))) << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains(QString::fromStdString(AppPaths::file(DatabaseHelper::fileName))))
+        << box->text().toStdString();
     EXPECT_TRUE(box->text().contains("Reason: ")) << box->text().toStdString();
     FakeTimers::settle();
     EXPECT_TRUE(openWindows<MainWindowApp>().empty()) << "no window without its first screen";
@@ -121,7 +157,9 @@ TEST_F(AppStartTest, MultiWindowArgumentsStartTheCustomerDisplayWithoutAStore) {
     const Case cases[] = {
         {{"multi_window", "7", ""}, 7, Json::object()},
         {{"multi_window", "2"}, 2, Json::object()},
-        {{"multi_window", "3", R"({"args1":"Sub window","args2":100})"}, 3, Json{{"args1", "Sub window"}, {"args2", 100}}},
+        {{"multi_window", "3", R"({"args1":"Sub window","args2":100})"},
+         3,
+         Json{{"args1", "Sub window"}, {"args2", 100}}},
         {{"multi_window", "4", "not json"}, 4, Json::object()},
     };
     for (const auto& c : cases) {
@@ -131,7 +169,8 @@ TEST_F(AppStartTest, MultiWindowArgumentsStartTheCustomerDisplayWithoutAStore) {
         EXPECT_EQ(window->arguments(), c.expectedArguments);
         EXPECT_TRUE(qobject_cast<SubWindowScreen*>(window->root()->navigator()->top()));
         m_timers->advance(5000);
-        EXPECT_TRUE(qobject_cast<SubWindowScreen*>(window->root()->navigator()->top())) << "no splash, no login";
+        EXPECT_TRUE(qobject_cast<SubWindowScreen*>(window->root()->navigator()->top()))
+            << "no splash, no login";
         EXPECT_FALSE(databaseFileExists());
         EXPECT_TRUE(openWindows<MainWindowApp>().empty());
     }
