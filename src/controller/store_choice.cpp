@@ -14,11 +14,3 @@ bool isSqlServer(const std::string& selected) { return selected == SettingsKeys:
 bool useSqlServer() { return isSqlServer(selectedServer()); }
 
 } // namespace StoreChoice
-
-#include <stdexcept>
-
-namespace StoreChoice {
-void sqlServerStoreMissing(const char* storeName) {
-    throw std::runtime_error(std::string(storeName) + " is not available: no SQL Server connection");
-}
-} // namespace StoreChoice

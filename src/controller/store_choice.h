@@ -16,10 +16,3 @@ bool isSqlServer(const std::string& selected);
 bool useSqlServer();
 
 } // namespace StoreChoice
-
-namespace StoreChoice {
-// Seam for SQL Server stores that are not in the tree yet: the operation
-// fails as that store fails when it is not connected. Removed once each
-// store is wired.
-[[noreturn]] void sqlServerStoreMissing(const char* storeName);
-} // namespace StoreChoice

@@ -70,6 +70,11 @@ std::vector<MssqlCell> cells(const TableColumns& columns, const Json& map) {
         Json value = row.at(column.name);
         if (column.nullText && value.is_string() && (value == "NULL" || value == "null"))
             value = nullptr;
+        // The back office sends an unknown price as "": the local file keeps
+        // the text, but a numeric server column would refuse the whole row.
+        if (column.kind != ColumnKind::Text && value.is_string() &&
+            value.get<std::string>().find_first_not_of(" \t") == std::string::npos)
+            value = nullptr;
         if (column.base64OnServer) {
             if (!value.is_string())
                 throw std::invalid_argument(column.name + " is not text");

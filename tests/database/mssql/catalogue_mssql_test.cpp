@@ -205,6 +205,18 @@ TEST_F(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType)
         EXPECT_EQ(runTask(products().updateProduct(c.edit)), (Json{{"status", "error"}, {"message", c.message}}));
 }
 
+TEST_F(CatalogueMSSQLTest, ABlankPriceIsStoredAsNoValueInsteadOfLosingTheVariation) {
+    Json blank = variationMap(1, 11, "Karak", "DUMMY");
+    blank["dpp_inc_tax"] = "";
+    blank["sp_inc_tax"] = " ";
+    ASSERT_EQ(runTask(variations().insertVariation(blank))["status"], "success");
+    const Json stored = parsed(runTask(variations().getVariations(1)));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0]["dpp_inc_tax"].is_null());
+    EXPECT_TRUE(stored[0]["sp_inc_tax"].is_null());
+    EXPECT_EQ(stored[0]["sub_sku"], "S-11") << "blank text stays text where the column is text";
+}
+
 TEST_F(CatalogueMSSQLTest, VariationNamesAreKeptAsBase64AndAnInvalidValueComesBackAsStored) {
     const std::string arabic = "كرك بالهيل";
     ASSERT_EQ(runTask(variations().insertVariation(variationMap(1, 11, arabic, "Large"))),
