@@ -5,6 +5,7 @@
 #include "helpers/secret_box.h"
 #include "model/auth_response.h"
 #include "mssql_test.h"
+#include "store_inputs.h"
 #include "process_mssql.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ const std::vector<Credentials> kCredentials{
     {"arabic", "https://متجر.example", "عميل-١٢", "سرّ-العميل'٣"},
 };
 
-Json parsed(const std::string& text) { return text.empty() ? Json::array() : Json::parse(text); }
+Json parsed(const std::string& text) { return StoreInputs::rowsOf(text); }
 
 } // namespace
 

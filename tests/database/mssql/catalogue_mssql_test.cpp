@@ -8,6 +8,7 @@
 #include "model/product_model.h"
 #include "model/variation_model.h"
 #include "mssql_test.h"
+#include "store_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,10 @@
 
 namespace {
 
-struct Item {
-    long long id;
-    std::string name;
-    std::string sku = "";
-    long long location = 1;
-    Json extra = Json::object();
-};
+using Item = StoreInputs::CatalogueItem;
+using StoreInputs::productMap;
 
-// The map the catalogue download hands to the store for a product.
-Json productMap(const Item& item) {
-    Json p = ProductModel::fromJson(Json{{"id", item.id}, {"name", item.name}, {"sku", item.sku}}).toJson();
-    p.erase("variation_id");
-    p.erase("created_at");
-    p.erase("updated_at");
-    p["weight"] = "NULL";
-    for (auto it = item.extra.begin(); it != item.extra.end(); ++it)
-        p[it.key()] = it.value();
-    return p;
-}
-
-Json parsed(const std::string& text) { return text.empty() ? Json::array() : Json::parse(text); }
+Json parsed(const std::string& text) { return StoreInputs::rowsOf(text); }
 
 std::vector<std::string> names(const std::string& text) {
     std::vector<std::string> out;

@@ -2,30 +2,15 @@
 #include "database/mssql/contact_mssql.h"
 #include "model/contact_model.h"
 #include "mssql_test.h"
+#include "store_inputs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Column values as the contact controller hands them over: every column
-// defaulted, then the given ones.
-Json contactValues(long long id, const std::string& name, Json changes = Json::object()) {
-    Json values = Json::object();
-    for (const ColumnSpec& c : ContactColumns::contacts().columns())
-        values[c.name] = c.kind == ColumnKind::Text   ? Json("")
-                         : c.kind == ColumnKind::Real ? Json(0.0)
-                                                      : Json(0);
-    values["id"] = id;
-    values["business_id"] = 1;
-    values["type"] = "customer";
-    values["name"] = name;
-    values["created_by"] = 1;
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        values[it.key()] = it.value();
-    return values;
-}
+using StoreInputs::contactValues;
 
-Json parsed(const std::string& text) { return text.empty() ? Json::array() : Json::parse(text); }
+Json parsed(const std::string& text) { return StoreInputs::rowsOf(text); }
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 

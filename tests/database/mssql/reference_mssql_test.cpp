@@ -14,6 +14,7 @@
 #include "model/cash_drawer_model.h"
 #include "model/reference_fixtures.h"
 #include "mssql_test.h"
+#include "store_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ const std::string kServerTime = "2024-05-01 09:30:00.250"; // GETDATE() as the d
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-Json parsed(const std::string& text) { return text.empty() ? Json::array() : Json::parse(text); }
+Json parsed(const std::string& text) { return StoreInputs::rowsOf(text); }
 } // namespace
 
 class ReferenceMSSQLTest : public MSSQLTest {

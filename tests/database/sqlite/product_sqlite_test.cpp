@@ -6,30 +6,14 @@
 #include "helpers/settings_keys.h"
 #include "model/product_model.h"
 #include "pos_test.h"
+#include "store_inputs.h"
 
 #include <vector>
 
 namespace {
 
-struct Item {
-    long long id;
-    std::string name;
-    std::string sku = "";
-    long long location = 1;
-    Json extra = Json::object();
-};
-
-// The map the catalogue download hands to the store for a product.
-Json productMap(const Item& item) {
-    Json p = ProductModel::fromJson(Json{{"id", item.id}, {"name", item.name}, {"sku", item.sku}}).toJson();
-    p.erase("variation_id");
-    p.erase("created_at");
-    p.erase("updated_at");
-    p["weight"] = "NULL";
-    for (auto it = item.extra.begin(); it != item.extra.end(); ++it)
-        p[it.key()] = it.value();
-    return p;
-}
+using Item = StoreInputs::CatalogueItem;
+using StoreInputs::productMap;
 
 std::vector<std::string> names(const Rows& rows) {
     std::vector<std::string> out;
