@@ -5,6 +5,7 @@
 #include "sale_fixture.h"
 #include "process_mssql.h"
 
+#include "database/mssql/mssql_connection.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -292,9 +293,14 @@ TEST_F(SaleProcessingTest, SqlServerChoiceKeepsTheWholeRoadInTheSqlServerStore) 
     ProcessMSSQL server(supportDir() + "/sale_processing_server.db");
     Settings::instance().setString(SettingsKeys::selectedServer, "SQL Server");
     storeCredentials(); // the back office is reached with the chosen store's credentials
+    seedSaleCatalogue(MSSQLConnection::instance(), 3, {2});
     runTask(SaleProcessing::generatePayload(checkout("1", "place orders")));
     const Rows placed = server.sql("SELECT id, invoice_no, is_sync, online_sale_id FROM sells");
     ASSERT_EQ(placed.size(), 1u);
+    // Lines and payment resolved from the SQL Server catalogue and methods.
+    EXPECT_EQ(server.sql("SELECT variation_id, quantity FROM product_sell ORDER BY id"),
+              (Rows{Json{{"variation_id", 101}, {"quantity", 1.0}}, Json{{"variation_id", 102}, {"quantity", 2.0}}}));
+    EXPECT_EQ(server.sql("SELECT COUNT(*) AS n FROM payments").at(0)["n"], 1);
     EXPECT_EQ(placed[0]["invoice_no"], "W00001");
     EXPECT_EQ(placed[0]["is_sync"], 1);
     ASSERT_TRUE(placed[0]["online_sale_id"].is_number_integer());

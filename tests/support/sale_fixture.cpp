@@ -1,5 +1,10 @@
 #include "sale_fixture.h"
 
+#include "database/mssql/payment_method_mssql.h"
+#include "database/mssql/product_location_mssql.h"
+#include "database/mssql/product_mssql.h"
+#include "database/mssql/variation_mssql.h"
+#include "database/mssql/warranty_mssql.h"
 #include "database/sqlite/payment_methods_sqlite.h"
 #include "database/sqlite/product_location_sqlite.h"
 #include "database/sqlite/product_sqlite.h"
@@ -46,57 +51,74 @@ std::string SaleSeams::allMessages() const {
     return out;
 }
 
+namespace {
+
+// A local store answers a row id and throws on refusal; a SQL Server store
+// answers a status map.
+void stored(long long) {}
+void stored(const Json& answer) {
+    if (answer.value("status", std::string()) != "success")
+        throw std::runtime_error("seeding the sale catalogue failed: " + answer.dump());
+}
+
+template <typename Methods, typename Warranties, typename Products, typename Variations, typename Links>
+QCoro::Task<void> seedInto(Methods methods, Warranties warranties, Products products, Variations variations,
+                           Links links, int count, std::vector<int> withWarranty) {
+    for (const auto& [name, label, account] :
+         {std::tuple{"cash", "Cash", 5}, std::tuple{"card", "Card", 6}, std::tuple{"custom_pay_2", "Talabat", 7}}) {
+        PaymentMethod method;
+        method.businessLocationId = 1;
+        method.name = name;
+        method.label = label;
+        method.accountId = account;
+        stored(co_await methods.insertPaymentMethod(method));
+    }
+    WarrantyModel warranty;
+    warranty.id = 1;
+    warranty.businessId = 1;
+    warranty.name = "Half year";
+    warranty.duration = 6;
+    warranty.durationType = "months";
+    warranty.durationDisplay = "6 Months";
+    stored(co_await warranties.insertWarranty(warranty));
+
+    for (int n = 1; n <= count; ++n) {
+        Json source;
+        source["id"] = n;
+        source["name"] = "Product " + std::to_string(n);
+        source["type"] = "single";
+        source["enable_stock"] = 1;
+        source["unit"] = Json{{"id", 3}};
+        if (std::find(withWarranty.begin(), withWarranty.end(), n) != withWarranty.end())
+            source["warranty_id"] = 1;
+        Json product = ProductModel::fromJson(source).toJson();
+        product.erase("variation_id");
+        product.erase("created_at");
+        product.erase("updated_at");
+        stored(co_await products.insertProduct(std::move(product)));
+        Json variation;
+        variation["product_id"] = n;
+        variation["template_name"] = "DUMMY";
+        variation["variation_id"] = 100 + n;
+        variation["variation_name"] = "Regular";
+        variation["sub_sku"] = "SKU" + std::to_string(n);
+        variation["dpp_inc_tax"] = 5.0;
+        variation["sp_inc_tax"] = 10.0 + n;
+        stored(co_await variations.insertVariation(std::move(variation)));
+        stored(co_await links.insertProductLocation(n, 1));
+    }
+}
+
+} // namespace
+
 void seedSaleCatalogue(int count, const std::vector<int>& withWarranty) {
     Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
-    TaskRunner::waitFor([](int count, std::vector<int> withWarranty) -> QCoro::Task<void> {
-        PaymentMethodSqlite methods;
-        for (const auto& [name, label, account] :
-             {std::tuple{"cash", "Cash", 5}, std::tuple{"card", "Card", 6},
-              std::tuple{"custom_pay_2", "Talabat", 7}}) {
-            PaymentMethod method;
-            method.businessLocationId = 1;
-            method.name = name;
-            method.label = label;
-            method.accountId = account;
-            co_await methods.insertPaymentMethod(method);
-        }
-        WarrantySqlite warranties;
-        WarrantyModel warranty;
-        warranty.id = 1;
-        warranty.businessId = 1;
-        warranty.name = "Half year";
-        warranty.duration = 6;
-        warranty.durationType = "months";
-        warranty.durationDisplay = "6 Months";
-        co_await warranties.insertWarranty(warranty);
+    TaskRunner::waitFor(seedInto(PaymentMethodSqlite(), WarrantySqlite(), ProductSqlite(), VariationSqlite(),
+                                 ProductLocationSqlite(), count, withWarranty));
+}
 
-        ProductSqlite products;
-        VariationSqlite variations;
-        ProductLocationSqlite links;
-        for (int n = 1; n <= count; ++n) {
-            Json source;
-            source["id"] = n;
-            source["name"] = "Product " + std::to_string(n);
-            source["type"] = "single";
-            source["enable_stock"] = 1;
-            source["unit"] = Json{{"id", 3}};
-            if (std::find(withWarranty.begin(), withWarranty.end(), n) != withWarranty.end())
-                source["warranty_id"] = 1;
-            Json product = ProductModel::fromJson(source).toJson();
-            product.erase("variation_id");
-            product.erase("created_at");
-            product.erase("updated_at");
-            co_await products.insertProduct(std::move(product));
-            Json variation;
-            variation["product_id"] = n;
-            variation["template_name"] = "DUMMY";
-            variation["variation_id"] = 100 + n;
-            variation["variation_name"] = "Regular";
-            variation["sub_sku"] = "SKU" + std::to_string(n);
-            variation["dpp_inc_tax"] = 5.0;
-            variation["sp_inc_tax"] = 10.0 + n;
-            co_await variations.insertVariation(std::move(variation));
-            co_await links.insertProductLocation(n, 1);
-        }
-    }(count, withWarranty));
+void seedSaleCatalogue(MSSQLConnection& connection, int count, const std::vector<int>& withWarranty) {
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    TaskRunner::waitFor(seedInto(PaymentMethodMSSQL(connection), WarrantyMSSQL(connection), ProductMSSQL(connection),
+                                 VariationMSSQL(connection), ProductLocationMSSQL(connection), count, withWarranty));
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class MSSQLConnection;
+
 // The seams a finished checkout goes through, recorded: the printer's five
 // arguments, the routes the navigator was given and the message-bar texts.
 class SaleSeams : public NavigatorState, public MessengerState {
@@ -49,3 +51,5 @@ private:
 // `withWarranty` under warranty 1 ("6 Months"); cash (account 5), card
 // (account 6) and custom_pay_2 (account 7) as the location's methods.
 void seedSaleCatalogue(int count, const std::vector<int>& withWarranty);
+// The same catalogue in a SQL Server store.
+void seedSaleCatalogue(MSSQLConnection& connection, int count, const std::vector<int>& withWarranty);
