@@ -5,6 +5,8 @@
 #include "database/mssql/odbc_driver.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 std::string mssqlTargetName(const testing::TestParamInfo<MSSQLTarget>& info) {
     return info.param == MSSQLTarget::StandIn ? "StandIn" : "Server";
@@ -12,6 +14,22 @@ std::string mssqlTargetName(const testing::TestParamInfo<MSSQLTarget>& info) {
 
 namespace {
 MSSQLLogin testLogin() { return MSSQLLogin{"localhost,1433", "pos", "pos_user", "pos-password", 30}; }
+
+// With POS_MSSQL_STATEMENTS naming a folder, each test leaves there the
+// statements it sent, with their values, for a reviewer to read: what the
+// stores really send is easier to judge in one place than in the code.
+void writeStatementListing(const std::string& listing) {
+    const char* folder = std::getenv("POS_MSSQL_STATEMENTS");
+    if (!folder || !*folder || listing.empty())
+        return;
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    std::filesystem::create_directories(folder);
+    std::ofstream(std::filesystem::path(folder) / (name + ".sql")) << listing;
+}
 } // namespace
 
 void MSSQLTest::SetUp() {
@@ -37,6 +55,8 @@ void MSSQLTest::SetUp() {
 void MSSQLTest::TearDown() {
     m_connection.reset();
     m_direct.reset();
+    if (m_recorder)
+        writeStatementListing(m_recorder->listing());
     if (m_standIn) {
         const auto refused = m_standIn->rejections();
         for (const auto& r : refused)
