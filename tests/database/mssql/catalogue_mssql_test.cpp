@@ -41,7 +41,7 @@ const Json kNotConnected = Json{{"status", "error"}, {"message", "❌ Not connec
 
 } // namespace
 
-class CatalogueMSSQLTest : public MSSQLTest {
+class CatalogueMSSQLTest : public MSSQLTargetTest {
 protected:
     void SetUp() override {
         MSSQLTest::SetUp();
@@ -67,7 +67,7 @@ protected:
     VariationMSSQL variations() { return VariationMSSQL(connection()); }
 };
 
-TEST_F(CatalogueMSSQLTest, ListsActiveSellableProductsOfTheSelectedLocationInTheDatabasesOrder) {
+TEST_P(CatalogueMSSQLTest, ListsActiveSellableProductsOfTheSelectedLocationInTheDatabasesOrder) {
     add({{1, "apple"},
          {2, "Banana"},
          {3, "Cherry", "", 2},
@@ -92,7 +92,7 @@ TEST_F(CatalogueMSSQLTest, ListsActiveSellableProductsOfTheSelectedLocationInThe
     EXPECT_TRUE(log.contains("⚠️ No search results found"));
 }
 
-TEST_F(CatalogueMSSQLTest, SearchRanksAnEqualSkuThenNamePrefixesAndStopsAtTwentyFive) {
+TEST_P(CatalogueMSSQLTest, SearchRanksAnEqualSkuThenNamePrefixesAndStopsAtTwentyFive) {
     add({{1, "Zeta", "ABC"},
          {2, "abc cola", "x1"},
          {3, "ABC Juice", "x2"},
@@ -114,7 +114,7 @@ TEST_F(CatalogueMSSQLTest, SearchRanksAnEqualSkuThenNamePrefixesAndStopsAtTwenty
         EXPECT_EQ(call.sql.find("tea"), std::string::npos) << "the query is bound: " << call.sql;
 }
 
-TEST_F(CatalogueMSSQLTest, ApostrophesAndArabicRoundTripThroughInsertSearchAndEdit) {
+TEST_P(CatalogueMSSQLTest, ApostrophesAndArabicRoundTripThroughInsertSearchAndEdit) {
     add({{1, "Ali's Karak", "AL'1"}, {2, "شاي كرك", "ك-2"}});
     EXPECT_EQ(search("ali's"), (std::vector<std::string>{"Ali's Karak"}));
     EXPECT_EQ(search("كرك"), (std::vector<std::string>{"شاي كرك"}));
@@ -128,7 +128,7 @@ TEST_F(CatalogueMSSQLTest, ApostrophesAndArabicRoundTripThroughInsertSearchAndEd
     EXPECT_EQ(rows[0]["sku"], "ك-2");
 }
 
-TEST_F(CatalogueMSSQLTest, AStoredProductReadsBackWithServerTimesAndNullTexts) {
+TEST_P(CatalogueMSSQLTest, AStoredProductReadsBackWithServerTimesAndNullTexts) {
     Json map = productMap({42, "Karak", "K-42", 1, {{"expiry_period", "null"}, {"kitchen_id", 2}}});
     LogCapture log;
     EXPECT_EQ(runTask(products().insertProduct(map)),
@@ -145,7 +145,7 @@ TEST_F(CatalogueMSSQLTest, AStoredProductReadsBackWithServerTimesAndNullTexts) {
     EXPECT_EQ(back.kitchenId, 2);
 }
 
-TEST_F(CatalogueMSSQLTest, ADuplicateIdGivesTheErrorMapAndKeepsTheStoredRow) {
+TEST_P(CatalogueMSSQLTest, ADuplicateIdGivesTheErrorMapAndKeepsTheStoredRow) {
     add({{1, "Karak"}});
     const Json answer = runTask(products().insertProduct(productMap({1, "Second"})));
     EXPECT_EQ(answer["status"], "error");
@@ -154,7 +154,7 @@ TEST_F(CatalogueMSSQLTest, ADuplicateIdGivesTheErrorMapAndKeepsTheStoredRow) {
     EXPECT_EQ(names(listing()), (std::vector<std::string>{"Karak"}));
 }
 
-TEST_F(CatalogueMSSQLTest, KitchenIdIsSetAndAMissingProductStillAnswersTrue) {
+TEST_P(CatalogueMSSQLTest, KitchenIdIsSetAndAMissingProductStillAnswersTrue) {
     add({{1, "Karak"}});
     EXPECT_TRUE(runTask(products().updateKitchen(1, 3)));
     EXPECT_EQ(parsed(listing(1))[0]["kitchen_id"], 3);
@@ -163,7 +163,7 @@ TEST_F(CatalogueMSSQLTest, KitchenIdIsSetAndAMissingProductStillAnswersTrue) {
     EXPECT_FALSE(runTask(ProductMSSQL(fresh).updateKitchen(1, 3)));
 }
 
-TEST_F(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType) {
+TEST_P(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType) {
     add({{1, "Karak"}, {2, "Combo", "", 1, {{"type", "combo"}}}});
     sql("UPDATE products SET type = NULL WHERE id = 1");
     ASSERT_EQ(runTask(variations().insertVariation(variationMap(1, 11, "Karak", "DUMMY")))["status"], "success");
@@ -189,7 +189,7 @@ TEST_F(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType)
         EXPECT_EQ(runTask(products().updateProduct(c.edit)), (Json{{"status", "error"}, {"message", c.message}}));
 }
 
-TEST_F(CatalogueMSSQLTest, ABlankPriceIsStoredAsNoValueInsteadOfLosingTheVariation) {
+TEST_P(CatalogueMSSQLTest, ABlankPriceIsStoredAsNoValueInsteadOfLosingTheVariation) {
     Json blank = variationMap(1, 11, "Karak", "DUMMY");
     blank["dpp_inc_tax"] = "";
     blank["sp_inc_tax"] = " ";
@@ -201,7 +201,7 @@ TEST_F(CatalogueMSSQLTest, ABlankPriceIsStoredAsNoValueInsteadOfLosingTheVariati
     EXPECT_EQ(stored[0]["sub_sku"], "S-11") << "blank text stays text where the column is text";
 }
 
-TEST_F(CatalogueMSSQLTest, VariationNamesAreKeptAsBase64AndAnInvalidValueComesBackAsStored) {
+TEST_P(CatalogueMSSQLTest, VariationNamesAreKeptAsBase64AndAnInvalidValueComesBackAsStored) {
     const std::string arabic = "كرك بالهيل";
     ASSERT_EQ(runTask(variations().insertVariation(variationMap(1, 11, arabic, "Large"))),
               (Json{{"status", "success"}, {"message", "Variation inserted successfully"}}));
@@ -232,7 +232,7 @@ TEST_F(CatalogueMSSQLTest, VariationNamesAreKeptAsBase64AndAnInvalidValueComesBa
     EXPECT_TRUE(startsWith(refused["message"], "❌ Error while inserting variation: ")) << refused.dump();
 }
 
-TEST_F(CatalogueMSSQLTest, LinksUseJoinedIdsAndTheLocationReadHasNoLimit) {
+TEST_P(CatalogueMSSQLTest, LinksUseJoinedIdsAndTheLocationReadHasNoLimit) {
     for (long long product = 1; product <= 30; ++product)
         ASSERT_EQ(runTask(links().insertProductLocation(product, 7)),
                   (Json{{"status", "success"}, {"message", "Product location inserted successfully"}}));
@@ -260,7 +260,7 @@ TEST_F(CatalogueMSSQLTest, LinksUseJoinedIdsAndTheLocationReadHasNoLimit) {
     EXPECT_EQ(runTask(combos.insertComboVariation(combo))["status"], "error");
 }
 
-TEST_F(CatalogueMSSQLTest, NotConnectedEveryOperationAnswersWithoutTouchingTheDatabase) {
+TEST_P(CatalogueMSSQLTest, NotConnectedEveryOperationAnswersWithoutTouchingTheDatabase) {
     MSSQLConnection fresh(nullptr);
     EXPECT_EQ(runTask(ProductMSSQL(fresh).getProducts()), "");
     EXPECT_EQ(runTask(ProductMSSQL(fresh).searchProducts(std::nullopt, std::nullopt, "a")), "");
@@ -273,3 +273,5 @@ TEST_F(CatalogueMSSQLTest, NotConnectedEveryOperationAnswersWithoutTouchingTheDa
     EXPECT_EQ(runTask(ProductLocationMSSQL(fresh).insertProductLocation(1, 1)), kNotConnected);
     EXPECT_TRUE(recorder().statements().empty());
 }
+
+INSTANTIATE_MSSQL_TARGETS(CatalogueMSSQLTest);

@@ -16,7 +16,7 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 
 } // namespace
 
-class ContactMSSQLTest : public MSSQLTest {
+class ContactMSSQLTest : public MSSQLTargetTest {
 protected:
     ContactMSSQL store() { return ContactMSSQL(connection()); }
     Json insert(const Json& values) { return runTask(store().insertContact(values)); }
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(ContactMSSQLTest, AnInsertedContactReadsBackWithEveryColumn) {
+TEST_P(ContactMSSQLTest, AnInsertedContactReadsBackWithEveryColumn) {
     LogCapture log;
     EXPECT_EQ(insert(contactValues(7, "Ali's Shop",
                                    {{"mobile", "+974 5555 1234"},
@@ -51,7 +51,7 @@ TEST_F(ContactMSSQLTest, AnInsertedContactReadsBackWithEveryColumn) {
     EXPECT_FALSE(c.createdAt || c.updatedAt || c.deletedAt);
 }
 
-TEST_F(ContactMSSQLTest, ASecondInsertOfAnIdIsRefusedAndTheStoredRowStays) {
+TEST_P(ContactMSSQLTest, ASecondInsertOfAnIdIsRefusedAndTheStoredRowStays) {
     insert(contactValues(7, "Old name", {{"mobile", "111"}}));
     const Json answer = insert(contactValues(7, "New name"));
     EXPECT_EQ(answer["status"], "error");
@@ -62,7 +62,7 @@ TEST_F(ContactMSSQLTest, ASecondInsertOfAnIdIsRefusedAndTheStoredRowStays) {
     EXPECT_EQ(rows[0]["mobile"], "111");
 }
 
-TEST_F(ContactMSSQLTest, SearchLooksInMobileAndNamesCaseInsensitively) {
+TEST_P(ContactMSSQLTest, SearchLooksInMobileAndNamesCaseInsensitively) {
     insert(contactValues(1, "Walk-in Customer", {{"mobile", "0000"}}));
     insert(contactValues(2, "Shop", {{"mobile", "+97455123"}}));
     insert(contactValues(3, "Ali Trading", {{"first_name", "Ali"}, {"last_name", "Hassan"}}));
@@ -83,7 +83,7 @@ TEST_F(ContactMSSQLTest, SearchLooksInMobileAndNamesCaseInsensitively) {
     EXPECT_EQ(both[0]["id"], 2) << "an id wins over a search text";
 }
 
-TEST_F(ContactMSSQLTest, UpdateSetsTheWrittenColumnsOfThatIdOnly) {
+TEST_P(ContactMSSQLTest, UpdateSetsTheWrittenColumnsOfThatIdOnly) {
     insert(contactValues(1, "First"));
     insert(contactValues(2, "Second"));
     LogCapture log;
@@ -104,7 +104,7 @@ TEST_F(ContactMSSQLTest, UpdateSetsTheWrittenColumnsOfThatIdOnly) {
     EXPECT_EQ(byId(1)[0]["name"], "First, edited");
 }
 
-TEST_F(ContactMSSQLTest, NotConnectedSearchGivesTheEmptyTextAndWritesTheErrorMap) {
+TEST_P(ContactMSSQLTest, NotConnectedSearchGivesTheEmptyTextAndWritesTheErrorMap) {
     MSSQLConnection fresh(nullptr);
     const Json notConnected = {{"status", "error"}, {"message", "❌ Not connected to the database."}};
     EXPECT_EQ(runTask(ContactMSSQL(fresh).getContacts(std::nullopt, std::string("Ali"))), "");
@@ -112,3 +112,5 @@ TEST_F(ContactMSSQLTest, NotConnectedSearchGivesTheEmptyTextAndWritesTheErrorMap
     EXPECT_EQ(runTask(ContactMSSQL(fresh).updateContact(1, contactValues(1, "a"))), notConnected);
     EXPECT_TRUE(recorder().statements().empty());
 }
+
+INSTANTIATE_MSSQL_TARGETS(ContactMSSQLTest);
