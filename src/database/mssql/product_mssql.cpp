@@ -1,28 +1,17 @@
 #include "database/mssql/product_mssql.h"
 
 #include "database/columns/catalogue_columns.h"
+#include "database/columns/product_queries.h"
 #include "database/mssql/mssql_statements.h"
 #include "helpers/log.h"
-#include "helpers/settings.h"
-#include "helpers/settings_keys.h"
 #include "model/product_model.h"
 #include "model/variation_model.h"
-
-#include <QString>
 
 #include <stdexcept>
 
 namespace {
 
-// The terminal's location; null when unset, which matches no link.
-Json selectedLocation() {
-    const auto id = Settings::instance().getInt(SettingsKeys::selectedLocationId);
-    return id ? Json(*id) : Json();
-}
-
-const char* const kLinkedProducts =
-    " products.* FROM products"
-    " INNER JOIN product_locations ON products.id = product_locations.product_id";
+using ProductQueries::selectedLocation;
 
 // The edit map's non-null values for these columns, and updated_at with them.
 std::pair<std::string, SqlArgs> changes(const Json& edit,
@@ -45,17 +34,11 @@ std::pair<std::string, SqlArgs> changes(const Json& edit,
 QCoro::Task<std::string> ProductMSSQL::getProducts(std::optional<long long> productId,
                                                    std::optional<long long> limit) {
     const Json location = selectedLocation();
+    ProductQueries::Query q = ProductQueries::listing(location, productId);
     // The limit is a number of ours, so it may stand in the text.
-    std::string sql = "SELECT" + (limit ? " TOP (" + std::to_string(*limit) + ")" : std::string()) +
-                      kLinkedProducts +
-                      " WHERE products.is_inactive = 0 AND products.not_for_selling = 0"
-                      " AND product_locations.location_id = ?";
-    SqlArgs args{location};
-    if (productId) {
-        sql += " AND products.id = ?";
-        args.emplace_back(*productId);
-    }
-    sql += " ORDER BY products.name";
+    std::string sql = "SELECT" + (limit ? " TOP (" + std::to_string(*limit) + ")" : std::string()) + q.body +
+                      " ORDER BY " + q.order;
+    SqlArgs args = std::move(q.args);
     MssqlStatements::ReadTexts texts;
     texts.errorPrefix = "❌ Error fetching products: ";
     return MssqlStatements::read(m_connection, MssqlStatement{std::move(sql), std::move(args)},
@@ -65,25 +48,9 @@ QCoro::Task<std::string> ProductMSSQL::getProducts(std::optional<long long> prod
 QCoro::Task<std::string> ProductMSSQL::searchProducts(std::optional<long long> brandId,
                                                       std::optional<long long> categoryId, std::string query) {
     const Json location = selectedLocation();
-    const std::string q = QString::fromStdString(query).toLower().toStdString();
-    const std::string contains = "%" + q + "%";
-    std::string sql = std::string("SELECT TOP 25") + kLinkedProducts +
-                      " WHERE product_locations.location_id = ?"
-                      " AND products.is_inactive = 0 AND products.not_for_selling = 0"
-                      " AND (LOWER(products.name) LIKE ? OR LOWER(products.sku) LIKE ?)";
-    SqlArgs args{location, contains, contains};
-    if (brandId) {
-        sql += " AND products.brand_id = ?";
-        args.emplace_back(*brandId);
-    }
-    if (categoryId) {
-        sql += " AND products.category_id = ?";
-        args.emplace_back(*categoryId);
-    }
-    sql += " ORDER BY CASE WHEN LOWER(products.sku) = ? THEN 0"
-           " WHEN LOWER(products.name) LIKE ? THEN 1 ELSE 2 END, products.name";
-    args.emplace_back(q);
-    args.emplace_back(q + "%");
+    ProductQueries::Query q = ProductQueries::search(location, brandId, categoryId, query);
+    std::string sql = "SELECT TOP 25" + q.body + " ORDER BY " + q.order;
+    SqlArgs args = std::move(q.args);
     MssqlStatements::ReadTexts texts;
     texts.queryPrefix = "🔍 Executing Search Query: ";
     texts.found = "✅ Search results fetched successfully";

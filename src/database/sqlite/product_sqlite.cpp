@@ -1,30 +1,19 @@
 #include "database/sqlite/product_sqlite.h"
 
 #include "database/columns/catalogue_columns.h"
+#include "database/columns/product_queries.h"
 #include "database/sqlite/catalogue_statements.h"
 #include "helpers/log.h"
-#include "helpers/settings.h"
-#include "helpers/settings_keys.h"
-
-#include <QString>
 
 #include <stdexcept>
 
 namespace {
 
-// The terminal's location; null when unset, which matches no link.
-Json selectedLocation() {
-    const auto id = Settings::instance().getInt(SettingsKeys::selectedLocationId);
-    return id ? Json(*id) : Json();
-}
-
 std::string withArgs(const std::string& sql, const SqlArgs& args) {
     return sql + " " + Json(args).dump();
 }
 
-const char* const kLinkedProducts =
-    "SELECT products.* FROM products"
-    " INNER JOIN product_locations ON products.id = product_locations.product_id";
+using ProductQueries::selectedLocation;
 
 } // namespace
 
@@ -32,15 +21,9 @@ QCoro::Task<Rows> ProductSqlite::getProducts(std::optional<long long> productId,
                                              std::optional<long long> limit) {
     Database* db = co_await m_dbHelper.database();
     try {
-        std::string sql = std::string(kLinkedProducts) +
-                          " WHERE products.is_inactive = 0 AND products.not_for_selling = 0"
-                          " AND product_locations.location_id = ?";
-        SqlArgs args{selectedLocation()};
-        if (productId) {
-            sql += " AND products.id = ?";
-            args.emplace_back(*productId);
-        }
-        sql += " ORDER BY products.name";
+        ProductQueries::Query q = ProductQueries::listing(selectedLocation(), productId);
+        std::string sql = "SELECT" + q.body + " ORDER BY " + q.order;
+        SqlArgs args = std::move(q.args);
         if (limit) {
             sql += " LIMIT ?";
             args.emplace_back(*limit);
@@ -57,26 +40,9 @@ QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId
                                                 std::optional<long long> categoryId, std::string query) {
     Database* db = co_await m_dbHelper.database();
     try {
-        const std::string q = QString::fromStdString(query).toLower().toStdString();
-        const std::string contains = "%" + q + "%";
-        std::string sql = std::string(kLinkedProducts) +
-                          " WHERE product_locations.location_id = ?"
-                          " AND products.is_inactive = 0 AND products.not_for_selling = 0"
-                          " AND (LOWER(products.name) LIKE ? OR LOWER(products.sku) LIKE ?)";
-        SqlArgs args{selectedLocation(), contains, contains};
-        if (brandId) {
-            sql += " AND products.brand_id = ?";
-            args.emplace_back(*brandId);
-        }
-        if (categoryId) {
-            sql += " AND products.category_id = ?";
-            args.emplace_back(*categoryId);
-        }
-        sql += " ORDER BY CASE WHEN LOWER(products.sku) = ? THEN 0"
-               " WHEN LOWER(products.name) LIKE ? THEN 1 ELSE 2 END, products.name"
-               " LIMIT ?";
-        args.emplace_back(q);
-        args.emplace_back(q + "%");
+        ProductQueries::Query q = ProductQueries::search(selectedLocation(), brandId, categoryId, query);
+        std::string sql = "SELECT" + q.body + " ORDER BY " + q.order + " LIMIT ?";
+        SqlArgs args = std::move(q.args);
         args.emplace_back(25);
         Log::line("🔍 Executing Search Query: " + withArgs(sql, args));
         co_return co_await db->rawQuery(std::move(sql), std::move(args));

@@ -1,0 +1,56 @@
+#include "database/columns/product_queries.h"
+
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+
+#include <QString>
+
+namespace ProductQueries {
+
+namespace {
+const char* const kLinkedProducts =
+    " products.* FROM products"
+    " INNER JOIN product_locations ON products.id = product_locations.product_id";
+} // namespace
+
+Json selectedLocation() {
+    const auto id = Settings::instance().getInt(SettingsKeys::selectedLocationId);
+    return id ? Json(*id) : Json();
+}
+
+Query listing(const Json& location, std::optional<long long> productId) {
+    Query q{std::string(kLinkedProducts) + " WHERE products.is_inactive = 0 AND products.not_for_selling = 0"
+                                           " AND product_locations.location_id = ?",
+            "products.name",
+            {location}};
+    if (productId) {
+        q.body += " AND products.id = ?";
+        q.args.emplace_back(*productId);
+    }
+    return q;
+}
+
+Query search(const Json& location, std::optional<long long> brandId, std::optional<long long> categoryId,
+             const std::string& query) {
+    const std::string lower = QString::fromStdString(query).toLower().toStdString();
+    const std::string contains = "%" + lower + "%";
+    Query q{std::string(kLinkedProducts) + " WHERE product_locations.location_id = ?"
+                                           " AND products.is_inactive = 0 AND products.not_for_selling = 0"
+                                           " AND (LOWER(products.name) LIKE ? OR LOWER(products.sku) LIKE ?)",
+            "CASE WHEN LOWER(products.sku) = ? THEN 0 WHEN LOWER(products.name) LIKE ? THEN 1 ELSE 2 END, "
+            "products.name",
+            {location, contains, contains}};
+    if (brandId) {
+        q.body += " AND products.brand_id = ?";
+        q.args.emplace_back(*brandId);
+    }
+    if (categoryId) {
+        q.body += " AND products.category_id = ?";
+        q.args.emplace_back(*categoryId);
+    }
+    q.args.emplace_back(lower);
+    q.args.emplace_back(lower + "%");
+    return q;
+}
+
+} // namespace ProductQueries

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "database/sqlite_connection.h" // SqlArgs
+#include "helpers/json.h"
+
+#include <optional>
+#include <string>
+
+// The product listing and search that the local and the SQL Server product
+// stores share: which products, in which order, with which bound values. Each
+// store adds only its own way of limiting the rows (LIMIT or TOP).
+namespace ProductQueries {
+
+struct Query {
+    // From " products.* FROM ..." through the WHERE clause.
+    std::string body;
+    // After ORDER BY.
+    std::string order;
+    // The values of the body's and then the order's placeholders.
+    SqlArgs args;
+};
+
+// The terminal's location; null when unset, which matches no link.
+Json selectedLocation();
+
+// Sellable products linked to the location, one of them when an id is given,
+// by name.
+Query listing(const Json& location, std::optional<long long> productId);
+
+// Sellable products of the location whose name or SKU holds the query
+// (without regard to case), optionally of one brand and category: an equal
+// SKU first, then names that start with it, then the rest, each by name.
+Query search(const Json& location, std::optional<long long> brandId, std::optional<long long> categoryId,
+             const std::string& query);
+
+} // namespace ProductQueries
