@@ -1,5 +1,6 @@
 #include "model/read_rules.h"
 
+#include "model/lenient_values.h"
 #include "model/record_reading.h"
 
 #include <charconv>
@@ -33,15 +34,7 @@ const Json* present(const Json& object, const char* key) {
     return &*it;
 }
 
-std::string textForm(const Json* value) {
-    if (!value || value->is_null())
-        return "null";
-    if (value->is_string())
-        return value->get<std::string>();
-    if (value->is_number_float())
-        return JsonUtil::numberText(value->get<double>());
-    return value->dump();
-}
+std::string textForm(const Json* value) { return Lenient::textForm(value); }
 
 std::optional<double> parseDouble(std::string_view text) {
     std::string_view s = trimmed(text);
