@@ -1,6 +1,7 @@
 #include "controller/sell_controller.h"
 
 #include "api/network_utils.h"
+#include "controller/master_data.h"
 #include "controller/sale_processing.h"
 #include "controller/store_choice.h"
 #include "helpers/log.h"
@@ -27,20 +28,13 @@ QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long 
                                                              std::optional<long long> isSuspend,
                                                              std::optional<long long> isSync) {
     try {
-        Rows rows;
         if (StoreChoice::useSqlServer()) {
-            // An empty answer (no connection) does not parse: an empty list.
+            // "" is the store's answer for no sales and for no connection alike.
             const std::string text = co_await m_mssql.getSells(id, isSuspend, isSync);
-            for (const Json& row : Json::parse(text))
-                rows.push_back(row);
-        } else {
-            rows = co_await m_sqlite.getSells(id, isSuspend, isSync);
+            co_return MasterData::fromText(text, &SellModel::fromJson);
         }
-        std::vector<SellModel> sells;
-        sells.reserve(rows.size());
-        for (const auto& row : rows)
-            sells.push_back(SellModel::fromJson(row));
-        co_return sells;
+        const Rows rows = co_await m_sqlite.getSells(id, isSuspend, isSync);
+        co_return MasterData::fromRows(rows, &SellModel::fromJson);
     } catch (const std::exception& e) {
         Log::line("❌ Error fetching sells: " + NetworkUtils::describe(e));
         co_return std::vector<SellModel>{};

@@ -169,6 +169,14 @@ TEST_F(SellControllerTest, PreparingStatusIsNotKeptLocally) {
 
 // The SQL Server store connected: every operation follows the choice made at
 // that very call, and the two stores never see each other's sales.
+TEST_F(SellControllerTest, AnUnconnectedSqlServerListsNoSalesWithOnlyTheStoresLine) {
+    ProcessMSSQL server(supportDir() + "/sell_controller_server.db", false);
+    useSqlServer(true);
+    LogCapture log;
+    EXPECT_TRUE(runTask(m_controller.getSells()).empty());
+    EXPECT_FALSE(log.contains("Error fetching sells")) << log.all();
+}
+
 TEST_F(SellControllerTest, SqlServerStoreServesEveryOperationWhileChosen) {
     ProcessMSSQL server(supportDir() + "/sell_controller_server.db");
     useSqlServer(true);
