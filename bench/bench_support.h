@@ -12,7 +12,8 @@ class Samples {
 public:
     void start() { m_start = std::chrono::steady_clock::now(); }
     void stop() {
-        m_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - m_start).count());
+        m_us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - m_start).count());
     }
     // A duration measured elsewhere, in microseconds.
     void add(double us) { m_us.push_back(us); }

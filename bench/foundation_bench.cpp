@@ -31,7 +31,8 @@ static void BM_TenThousandAwaitedInserts(benchmark::State& state) {
     Database* db = TaskRunner::waitFor(DatabaseHelper::instance().database());
     for (auto _ : state) {
         state.PauseTiming();
-        TaskRunner::waitFor([](Database* db) -> QCoro::Task<int> { co_return co_await db->remove("brands"); }(db));
+        TaskRunner::waitFor(
+            [](Database* db) -> QCoro::Task<int> { co_return co_await db->remove("brands"); }(db));
         state.ResumeTiming();
         TaskRunner::waitFor([&]() -> QCoro::Task<void> {
             for (int i = 1; i <= 10000; ++i) {

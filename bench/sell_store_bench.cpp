@@ -60,8 +60,12 @@ void storeWholeSale(benchmark::State& state, Durability durability) {
 }
 } // namespace
 
-static void BM_StoreWholeSaleFullSync(benchmark::State& state) { storeWholeSale(state, Durability::Full); }
+static void BM_StoreWholeSaleFullSync(benchmark::State& state) {
+    storeWholeSale(state, Durability::Full);
+}
 BENCHMARK(BM_StoreWholeSaleFullSync)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
-static void BM_StoreWholeSaleNormalSync(benchmark::State& state) { storeWholeSale(state, Durability::Normal); }
+static void BM_StoreWholeSaleNormalSync(benchmark::State& state) {
+    storeWholeSale(state, Durability::Normal);
+}
 BENCHMARK(BM_StoreWholeSaleNormalSync)->Iterations(5000)->Unit(benchmark::kMicrosecond);

@@ -30,17 +30,20 @@ QCoro::Task<Json> AuthService::authenticate(std::string username, std::string pa
             throw std::runtime_error("Missing credentials");
     const std::string baseUrl = credentials["baseUrl"].get<std::string>();
     if (isPlainHttpToAnotherHost(baseUrl))
-        Log::line("\u26A0\uFE0F The back-office address uses plain http to another computer: the login travels "
-                  "unencrypted. Use an https address.");
+        Log::line(
+            "\u26A0\uFE0F The back-office address uses plain http to another computer: the login travels "
+            "unencrypted. Use an https address.");
     try {
-        const std::string form = PercentEncoding::formBody({{"username", username},
-                                                            {"password", password},
-                                                            {"client_id", credentials["clientId"].get<std::string>()},
-                                                            {"client_secret", credentials["clientSecret"].get<std::string>()},
-                                                            {"grant_type", "password"}});
+        const std::string form =
+            PercentEncoding::formBody({{"username", username},
+                                       {"password", password},
+                                       {"client_id", credentials["clientId"].get<std::string>()},
+                                       {"client_secret", credentials["clientSecret"].get<std::string>()},
+                                       {"grant_type", "password"}});
         const HttpHeaders headers = {{"Content-Type", "application/x-www-form-urlencoded"},
                                      {"Accept", "application/json"}};
-        const HttpResponse response = co_await HttpClient::send(Method::Post, baseUrl + "/oauth/token", headers, form);
+        const HttpResponse response =
+            co_await HttpClient::send(Method::Post, baseUrl + "/oauth/token", headers, form);
         if (response.status != 200)
             throw std::runtime_error("Failed to authenticate: " + std::to_string(response.status));
         Json reply = Json::parse(response.body);
@@ -63,9 +66,11 @@ QCoro::Task<Json> AuthService::authenticate(std::string username, std::string pa
     }
 }
 
-QCoro::Task<std::optional<Json>> AuthService::fetchLoggedInUser(std::string accessToken, std::string baseUrl) {
+QCoro::Task<std::optional<Json>> AuthService::fetchLoggedInUser(std::string accessToken,
+                                                                std::string baseUrl) {
     try {
-        const HttpHeaders headers = {{"Authorization", "Bearer " + accessToken}, {"Accept", "application/json"}};
+        const HttpHeaders headers = {{"Authorization", "Bearer " + accessToken},
+                                     {"Accept", "application/json"}};
         const HttpResponse response =
             co_await HttpClient::send(Method::Get, baseUrl + "/public/connector/api/user/loggedin", headers);
         if (response.status != 200) {

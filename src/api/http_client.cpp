@@ -15,7 +15,8 @@ namespace {
 
 std::string charsetOf(const std::string& contentType) {
     std::string lower = contentType;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const auto at = lower.find("charset=");
     if (at == std::string::npos)
         return {};
@@ -48,7 +49,8 @@ Address parseAddress(const std::string& url) {
     if (schemeEnd == std::string::npos)
         throw HttpError("Request failed: the address is not an absolute http or https address");
     std::string scheme = url.substr(0, schemeEnd);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     Address a;
     if (scheme == "https")
         a.tls = true;
@@ -81,7 +83,8 @@ Address parseAddress(const std::string& url) {
         throw HttpError("Request failed: no host in the address");
     a.port = a.tls ? 443 : 80;
     if (!portText.empty()) {
-        const bool digits = std::all_of(portText.begin(), portText.end(), [](unsigned char c) { return std::isdigit(c); });
+        const bool digits =
+            std::all_of(portText.begin(), portText.end(), [](unsigned char c) { return std::isdigit(c); });
         const long port = digits && portText.size() <= 5 ? std::stol(portText) : -1;
         if (port <= 0 || port > 65535)
             throw HttpError("Request failed: invalid port in the address");
@@ -150,7 +153,7 @@ std::string HttpClient::displayAddress(const std::string& url) {
 
 int HttpClient::inactivityTimeoutMs() {
     const long long seconds = Settings::instance().getInt(SettingsKeys::httpInactivityTimeoutSeconds,
-                                                           SettingsKeys::httpInactivityTimeoutSecondsDefault);
+                                                          SettingsKeys::httpInactivityTimeoutSecondsDefault);
     // 0 or less would switch the limit off; a silent server must never hold a
     // cashier for ever, so the default holds then.
     const long long effective = seconds > 0 ? seconds : SettingsKeys::httpInactivityTimeoutSecondsDefault;

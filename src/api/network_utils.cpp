@@ -28,7 +28,8 @@ Json NetworkUtils::credentialsFromAuthData(const std::string& text) {
             throw std::runtime_error("Unexpected data format: " + decoded.dump());
         }
         const AuthRequirements auth = AuthRequirements::fromMap(row);
-        return Json{{"baseUrl", auth.networkUrl}, {"clientId", auth.clientId}, {"clientSecret", auth.clientSecret}};
+        return Json{
+            {"baseUrl", auth.networkUrl}, {"clientId", auth.clientId}, {"clientSecret", auth.clientSecret}};
     } catch (const std::exception& e) {
         throw std::runtime_error("Error parsing JSON in AuthRequirements: " + describe(e));
     }
@@ -39,10 +40,14 @@ QCoro::Task<Json> NetworkUtils::getAuthCredentials() {
     co_return credentialsFromAuthData(text);
 }
 
-std::optional<std::string> NetworkUtils::savedToken() { return Settings::instance().getSealed(SettingsKeys::token); }
+std::optional<std::string> NetworkUtils::savedToken() {
+    return Settings::instance().getSealed(SettingsKeys::token);
+}
 
 HttpHeaders NetworkUtils::jsonHeaders(const std::string& token) {
-    return {{"Content-Type", "application/json"}, {"Accept", "application/json"}, {"Authorization", "Bearer " + token}};
+    return {{"Content-Type", "application/json"},
+            {"Accept", "application/json"},
+            {"Authorization", "Bearer " + token}};
 }
 
 QCoro::Task<ApiSession> NetworkUtils::apiSession() {
@@ -54,8 +59,8 @@ QCoro::Task<ApiSession> NetworkUtils::apiSession() {
     co_return ApiSession{baseUrl->get<std::string>(), *token};
 }
 
-QCoro::Task<HttpResponse> NetworkUtils::sendJson(HttpClient::Method method, ApiSession session, std::string path,
-                                                 std::optional<Json> body) {
+QCoro::Task<HttpResponse> NetworkUtils::sendJson(HttpClient::Method method, ApiSession session,
+                                                 std::string path, std::optional<Json> body) {
     std::optional<std::string> encoded;
     if (body)
         encoded = body->dump();
@@ -70,4 +75,6 @@ Json NetworkUtils::decodeObject(const std::string& body) {
     return decoded;
 }
 
-std::string NetworkUtils::describe(const std::exception& error) { return JsonUtil::exceptionText(error); }
+std::string NetworkUtils::describe(const std::exception& error) {
+    return JsonUtil::exceptionText(error);
+}

@@ -35,7 +35,9 @@ struct ReportKey {
 
 } // namespace
 
-double RegisterService::lenientNumber(const Json& value) { return RegisterModel::_toDouble(&value).value_or(0); }
+double RegisterService::lenientNumber(const Json& value) {
+    return RegisterModel::_toDouble(&value).value_or(0);
+}
 
 Json RegisterService::buildReport(const Json& answer, bool past) {
     if (!answer.is_object())
@@ -111,18 +113,30 @@ Json RegisterService::buildReport(const Json& answer, bool past) {
         transactionDetails,
     };
     static const ReportKey keys[] = {
-        {"running_order", true},         {"open_date", true},
-        {"closed_date", true},           {"name", true},
-        {"username", true},              {"user_type", true},
-        {"opening_balance", true},       {"total_cash_sales", true},
-        {"total_cash_refund", true},     {"total_refund", false},
-        {"credit_received", false},      {"supplier_payment", false},
-        {"total_card_sales", true},      {"total_card_refund", true},
-        {"total_online_sales", true},    {"online_sales_breakdown", true},
-        {"credit_sale", true},           {"total_sale", true},
-        {"expected_cash_in_hand", true}, {"product_details", false},
-        {"total_expense", false},        {"expense_by_cash", false},
-        {"product_details_by_brand", false}, {"types_of_service_details", false},
+        {"running_order", true},
+        {"open_date", true},
+        {"closed_date", true},
+        {"name", true},
+        {"username", true},
+        {"user_type", true},
+        {"opening_balance", true},
+        {"total_cash_sales", true},
+        {"total_cash_refund", true},
+        {"total_refund", false},
+        {"credit_received", false},
+        {"supplier_payment", false},
+        {"total_card_sales", true},
+        {"total_card_refund", true},
+        {"total_online_sales", true},
+        {"online_sales_breakdown", true},
+        {"credit_sale", true},
+        {"total_sale", true},
+        {"expected_cash_in_hand", true},
+        {"product_details", false},
+        {"total_expense", false},
+        {"expense_by_cash", false},
+        {"product_details_by_brand", false},
+        {"types_of_service_details", false},
         {"transaction_details", false},
     };
     static_assert(std::size(keys) == std::size(values));
@@ -153,7 +167,8 @@ QCoro::Task<Json> RegisterService::getCurrentRegister(long long locationId) {
     const ApiSession session{base, token()};
     const std::string id = std::to_string(locationId);
     try {
-        const std::string openPath = "/connector/api/register-report?status=open&location_id=" + id + "&userCheck=true";
+        const std::string openPath =
+            "/connector/api/register-report?status=open&location_id=" + id + "&userCheck=true";
         const HttpResponse open = co_await NetworkUtils::sendJson(Method::Get, session, openPath);
         if (open.status != 200)
             co_return Json{{"error", "Failed to fetch open register data"}, {"status", open.status}};
@@ -188,28 +203,31 @@ QCoro::Task<Json> RegisterService::getCurrentRegister(long long locationId) {
 
 QCoro::Task<Json> RegisterService::createRegister(long long locationId, double initialAmount) {
     Json body = {{"location_id", locationId}, {"initial_amount", initialAmount}};
-    co_return co_await postForObject("/connector/api/cash-register", std::move(body), "Failed to create register",
-                                     false);
+    co_return co_await postForObject("/connector/api/cash-register", std::move(body),
+                                     "Failed to create register", false);
 }
 
-QCoro::Task<Json> RegisterService::closeRegister(long long locationId, double closingAmount, double cashDeposited,
-                                                 double balanceRetained, double differenceNoticed) {
+QCoro::Task<Json> RegisterService::closeRegister(long long locationId, double closingAmount,
+                                                 double cashDeposited, double balanceRetained,
+                                                 double differenceNoticed) {
     Json body = {{"closing_amount", closingAmount},
                  {"cash_deposited", cashDeposited},
                  {"balance_retained", balanceRetained},
                  {"difference_noticed", differenceNoticed},
                  {"location_id", locationId}};
-    co_return co_await postForObject("/connector/api/close-register", std::move(body), "Failed to close register",
-                                     true);
+    co_return co_await postForObject("/connector/api/close-register", std::move(body),
+                                     "Failed to close register", true);
 }
 
-QCoro::Task<Json> RegisterService::postForObject(std::string path, Json body, const char* failure, bool logBody) {
+QCoro::Task<Json> RegisterService::postForObject(std::string path, Json body, const char* failure,
+                                                 bool logBody) {
     const std::string base = co_await baseUrl();
     const ApiSession session{base, token()};
     try {
         if (logBody)
             Log::line("📤 Close register request: " + body.dump());
-        const HttpResponse response = co_await NetworkUtils::sendJson(Method::Post, session, path, std::move(body));
+        const HttpResponse response =
+            co_await NetworkUtils::sendJson(Method::Post, session, path, std::move(body));
         if (response.status == 200 || response.status == 201)
             co_return NetworkUtils::decodeObject(response.body);
         co_return Json{{"error", failure}, {"status", response.status}, {"body", response.body}};
@@ -218,9 +236,13 @@ QCoro::Task<Json> RegisterService::postForObject(std::string path, Json body, co
     }
 }
 
-QCoro::Task<Json> RegisterService::openedRegister(long long locationId) { return report(locationId, false); }
+QCoro::Task<Json> RegisterService::openedRegister(long long locationId) {
+    return report(locationId, false);
+}
 
-QCoro::Task<Json> RegisterService::openedPastRegister(long long locationId) { return report(locationId, true); }
+QCoro::Task<Json> RegisterService::openedPastRegister(long long locationId) {
+    return report(locationId, true);
+}
 
 QCoro::Task<Json> RegisterService::report(long long locationId, bool past) {
     const std::string base = co_await baseUrl();
@@ -236,7 +258,8 @@ QCoro::Task<Json> RegisterService::report(long long locationId, bool past) {
         if (past)
             Log::line("📡 Past register response: " + response.body);
         Log::line("📜 Parsed JSON Response: " + answer.dump());
-        if (response.status == 200 && answer.contains("register_details") && !answer["register_details"].is_null())
+        if (response.status == 200 && answer.contains("register_details") &&
+            !answer["register_details"].is_null())
             co_return Json{{"register_open", true}, {"data", Json::array({buildReport(answer, past)})}};
         co_return Json{{"register_open", false}};
     } catch (const std::exception& e) {

@@ -21,7 +21,8 @@ QCoro::Task<Json> SellService::createSellAPI(Json payload, std::optional<long lo
         } else {
             Log::line("➕ Creating New Sell...");
         }
-        const HttpResponse response = co_await NetworkUtils::sendJson(method, session, path, std::move(payload));
+        const HttpResponse response =
+            co_await NetworkUtils::sendJson(method, session, path, std::move(payload));
         Log::line("📡 API Response: " + response.body);
         // Decoded before the status is looked at: an error page of any
         // status ends as a decoding failure.
@@ -30,8 +31,10 @@ QCoro::Task<Json> SellService::createSellAPI(Json payload, std::optional<long lo
             Log::line("✅ Sell successfully posted to API.");
             co_return decoded;
         }
-        Log::line("❌ Failed to create/update sell: " + std::to_string(response.status) + " - " + response.body);
-        co_return Json{{"status", "error"}, {"message", "Failed to create/update sell"}, {"response", decoded}};
+        Log::line("❌ Failed to create/update sell: " + std::to_string(response.status) + " - " +
+                  response.body);
+        co_return Json{
+            {"status", "error"}, {"message", "Failed to create/update sell"}, {"response", decoded}};
     } catch (const std::exception& e) {
         const std::string error = NetworkUtils::describe(e);
         Log::line("❌ Error posting sell to API: " + error);
@@ -69,11 +72,11 @@ QCoro::Task<bool> SellService::updateSellShippingStatus(std::optional<long long>
         body["res_waiter_id"] = *waiterId;
     try {
         Log::line("📡 Sending shipping update: " + body.dump());
-        const HttpResponse response = co_await NetworkUtils::sendJson(Method::Post, session,
-                                                                      "/public/connector/api/update-shipping-status",
-                                                                      std::move(body));
+        const HttpResponse response = co_await NetworkUtils::sendJson(
+            Method::Post, session, "/public/connector/api/update-shipping-status", std::move(body));
         const Json decoded = Json::parse(response.body);
-        const bool success = response.status == 200 && decoded.is_object() && JsonUtil::flag(decoded, "success");
+        const bool success =
+            response.status == 200 && decoded.is_object() && JsonUtil::flag(decoded, "success");
         if (success) {
             Log::line(decoded.dump());
             Log::line("✅ Shipping status updated successfully.");

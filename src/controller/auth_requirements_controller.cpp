@@ -13,7 +13,7 @@ QCoro::Task<std::string> AuthRequirementsController::getAuthData() {
 }
 
 QCoro::Task<void> AuthRequirementsController::insertAuthData(std::string networkUrl, std::string clientId,
-                                                              std::string clientSecret) {
+                                                             std::string clientSecret) {
     if (StoreChoice::useSqlServer())
         co_await m_mssql.insertAuthData(std::move(networkUrl), std::move(clientId), std::move(clientSecret));
     else
@@ -21,9 +21,10 @@ QCoro::Task<void> AuthRequirementsController::insertAuthData(std::string network
 }
 
 QCoro::Task<void> AuthRequirementsController::updateAuthData(long long id, std::string networkUrl,
-                                                              std::string clientId, std::string clientSecret) {
+                                                             std::string clientId, std::string clientSecret) {
     if (StoreChoice::useSqlServer()) {
-        co_await m_mssql.updateAuthData(id, std::move(networkUrl), std::move(clientId), std::move(clientSecret));
+        co_await m_mssql.updateAuthData(id, std::move(networkUrl), std::move(clientId),
+                                        std::move(clientSecret));
         co_return;
     }
     Json values = {{"network_url", networkUrl}, {"client_id", clientId}, {"client_secret", clientSecret}};

@@ -30,7 +30,9 @@ std::optional<AuthResponse> newestOf(const Rows& rows) {
     return stored;
 }
 
-Json statusMap(const char* status, const char* message) { return Json{{"status", status}, {"message", message}}; }
+Json statusMap(const char* status, const char* message) {
+    return Json{{"status", status}, {"message", message}};
+}
 
 } // namespace
 
@@ -55,7 +57,8 @@ QCoro::Task<Json> AuthResponseController::saveAuthResponse(std::string username,
     const std::optional<AuthResponse> existing = co_await getAuthResponse();
     if (sqlServer) {
         if (!existing)
-            co_return co_await m_mssql.insertAuthResponse(std::move(username), std::move(password), std::move(token));
+            co_return co_await m_mssql.insertAuthResponse(std::move(username), std::move(password),
+                                                          std::move(token));
         co_return co_await m_mssql.updateAuthResponse(*existing->id, std::move(username), std::move(password),
                                                       std::move(token));
     }
@@ -70,7 +73,8 @@ QCoro::Task<Json> AuthResponseController::saveAuthResponse(std::string username,
                            : statusMap("error", "Failed to update data");
 }
 
-QCoro::Task<std::optional<Json>> AuthResponseController::Authentication(std::string username, std::string password) {
+QCoro::Task<std::optional<Json>> AuthResponseController::Authentication(std::string username,
+                                                                        std::string password) {
     Log::line("Starting authentication process...");
     Log::line("Attempting authentication for user: " + username);
     try {

@@ -16,7 +16,8 @@ QCoro::Task<std::vector<RegisterModel>> RegisterController::getOpenedPastRegiste
 QCoro::Task<std::vector<RegisterModel>> RegisterController::records(long long locationId, bool past) {
     std::vector<RegisterModel> registers;
     try {
-        Log::line(std::string(past ? "📍 Fetching past register for location: " : "📍 Fetching register for location: ") +
+        Log::line(std::string(past ? "📍 Fetching past register for location: "
+                                   : "📍 Fetching register for location: ") +
                   std::to_string(locationId));
         Json answer;
         if (past)
@@ -58,8 +59,8 @@ QCoro::Task<bool> RegisterController::closeRegister(Json closeMap) {
         const double differenceNoticed = amount("differenceNoticed");
         const long long locationId = JsonUtil::optInt(closeMap, "locationId").value_or(0);
         Log::line("Saved Location Id " + std::to_string(locationId));
-        const Json answer = co_await m_service.closeRegister(locationId, closingAmount, cashDeposit, balanceRetained,
-                                                             differenceNoticed);
+        const Json answer = co_await m_service.closeRegister(locationId, closingAmount, cashDeposit,
+                                                             balanceRetained, differenceNoticed);
         Log::line(answer.dump());
         if (answer.contains("error")) {
             Log::line("❌ Error closing register: " + answer["error"].dump());

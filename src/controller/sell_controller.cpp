@@ -51,7 +51,8 @@ QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sel
         if (!stored)
             co_return std::nullopt;
         const std::string id = std::to_string(stored->sellId);
-        Log::line("✅ Sell stored successfully with ID: " + id + " and Invoice Number: " + stored->invoiceNumber);
+        Log::line("✅ Sell stored successfully with ID: " + id +
+                  " and Invoice Number: " + stored->invoiceNumber);
         Log::line("✅ Sell stored successfully with ID: " + id);
         co_return stored->invoiceNumber;
     } catch (const std::exception& e) {
@@ -115,7 +116,8 @@ QCoro::Task<Json> SellController::updateProductSell(long long sellId, std::vecto
     return updateProductSell(StoreChoice::useSqlServer(), sellId, std::move(lines));
 }
 
-QCoro::Task<Json> SellController::updateProductSell(bool sqlServer, long long sellId, std::vector<Json> lines) {
+QCoro::Task<Json> SellController::updateProductSell(bool sqlServer, long long sellId,
+                                                    std::vector<Json> lines) {
     try {
         if (sqlServer)
             co_return co_await m_mssql.updateProductSell(sellId, std::move(lines));
@@ -130,7 +132,8 @@ QCoro::Task<void> SellController::updatePayments(std::vector<Json> payments, lon
     return updatePayments(StoreChoice::useSqlServer(), std::move(payments), sellId);
 }
 
-QCoro::Task<void> SellController::updatePayments(bool sqlServer, std::vector<Json> payments, long long sellId) {
+QCoro::Task<void> SellController::updatePayments(bool sqlServer, std::vector<Json> payments,
+                                                 long long sellId) {
     try {
         Json result;
         if (sqlServer)
@@ -172,12 +175,14 @@ QCoro::Task<Json> SellController::deleteSell(long long sellId) {
     }
 }
 
-QCoro::Task<bool> SellController::updateSellShippingStatusController(bool skipServer, std::optional<long long> waiterId,
-                                                                     std::string onlineSaleId,
-                                                                     std::optional<std::string> shippingStatus) {
+QCoro::Task<bool>
+SellController::updateSellShippingStatusController(bool skipServer, std::optional<long long> waiterId,
+                                                   std::string onlineSaleId,
+                                                   std::optional<std::string> shippingStatus) {
     try {
         if (!skipServer) {
-            const bool online = co_await m_service.updateSellShippingStatus(waiterId, onlineSaleId, shippingStatus);
+            const bool online =
+                co_await m_service.updateSellShippingStatus(waiterId, onlineSaleId, shippingStatus);
             if (!online) {
                 Log::line("\u26A0\uFE0F Online update failed, aborting local update.");
                 co_return false;

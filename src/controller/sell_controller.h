@@ -61,8 +61,8 @@ public:
     // local schema has no such column); true unless an error arrives.
     QCoro::Task<bool> updatePreparingStatus(long long sellLineId, std::string preparingStatus);
 
-    static constexpr const char* neverSyncedMessage =
-        "Error deleting sell: this sale was never synchronised with the server; it was deleted on this terminal only";
+    static constexpr const char* neverSyncedMessage = "Error deleting sell: this sale was never synchronised "
+                                                      "with the server; it was deleted on this terminal only";
 
 private:
     // The store choice is read once per operation and handed down, so the

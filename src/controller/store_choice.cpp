@@ -9,8 +9,12 @@ std::string selectedServer() {
     return Settings::instance().getString(SettingsKeys::selectedServer, SettingsKeys::localStoreValue);
 }
 
-bool isSqlServer(const std::string& selected) { return selected == SettingsKeys::sqlServerValue; }
+bool isSqlServer(const std::string& selected) {
+    return selected == SettingsKeys::sqlServerValue;
+}
 
-bool useSqlServer() { return isSqlServer(selectedServer()); }
+bool useSqlServer() {
+    return isSqlServer(selectedServer());
+}
 
 } // namespace StoreChoice

@@ -401,7 +401,9 @@ const std::vector<TableSchema>& schema() {
 }
 } // namespace
 
-const std::vector<TableSchema>& CreateQuery::tables() { return schema(); }
+const std::vector<TableSchema>& CreateQuery::tables() {
+    return schema();
+}
 
 std::string CreateQuery::createStatement(const TableSchema& table) {
     std::string sql = "CREATE TABLE IF NOT EXISTS " + table.name + " (";

@@ -19,7 +19,8 @@ public:
                        SqlArgs args = {}, std::string orderBy = {}, int limit = -1);
     DbCall<long long> insert(std::string table, Json values, ConflictRule conflict = ConflictRule::None,
                              Durability durability = Durability::Normal);
-    DbCall<long long> rawInsert(std::string sql, SqlArgs args = {}, Durability durability = Durability::Normal);
+    DbCall<long long> rawInsert(std::string sql, SqlArgs args = {},
+                                Durability durability = Durability::Normal);
     DbCall<int> update(std::string table, Json values, std::string where = {}, SqlArgs args = {},
                        Durability durability = Durability::Normal);
     DbCall<int> remove(std::string table, std::string where = {}, SqlArgs args = {},
@@ -30,9 +31,8 @@ public:
     template <typename F> auto transaction(F fn, Durability durability = Durability::Normal) {
         using R = decltype(fn(std::declval<SqliteConnection&>()));
         SqliteConnection* c = m_connection.get();
-        return DbCall<R>([c, fn = std::move(fn), durability]() mutable -> R {
-            return c->inTransaction(fn, durability);
-        });
+        return DbCall<R>(
+            [c, fn = std::move(fn), durability]() mutable -> R { return c->inTransaction(fn, durability); });
     }
 
     // Any synchronous work on the connection, as one job on the worker.

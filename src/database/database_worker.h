@@ -66,7 +66,8 @@ public:
             } catch (...) {
                 m_error = std::current_exception();
             }
-            QMetaObject::invokeMethod(context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
         });
     }
     T await_resume() {

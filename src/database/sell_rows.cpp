@@ -12,17 +12,16 @@ using RecordReading::valueOrNull;
 
 // Header columns taken from the sale map under the same names, for a new sale
 // and for an edited one.
-constexpr const char* kHeaderColumns[] = {"contact_id",   "discount_amount", "discount_type",       "final_total",
-                                          "is_quotation", "is_suspend",      "location_id",         "res_waiter_id",
-                                          "status",       "tax_rate_id",     "types_of_service_id", "shipping_charge",
-                                          "packing_charge", "res_table_id"};
+constexpr const char* kHeaderColumns[] = {
+    "contact_id",          "discount_amount", "discount_type",  "final_total", "is_quotation",
+    "is_suspend",          "location_id",     "res_waiter_id",  "status",      "tax_rate_id",
+    "types_of_service_id", "shipping_charge", "packing_charge", "res_table_id"};
 
-constexpr const char* kLineColumns[] = {"product_id",      "product_type",         "product_unit_id",
-                                        "quantity",        "sub_unit_id",          "tax_id",
-                                        "unit_price",      "unit_price_inc_tax",   "variation_id",
-                                        "discount_amount", "discount_type",        "line_discount_amount",
-                                        "line_discount_type", "enable_stock",      "item_tax",
-                                        "description"};
+constexpr const char* kLineColumns[] = {
+    "product_id",         "product_type",    "product_unit_id", "quantity",
+    "sub_unit_id",        "tax_id",          "unit_price",      "unit_price_inc_tax",
+    "variation_id",       "discount_amount", "discount_type",   "line_discount_amount",
+    "line_discount_type", "enable_stock",    "item_tax",        "description"};
 
 Json headerColumns(const Json& sell, const Json& status) {
     Json row = Json::object();
@@ -38,12 +37,15 @@ Json headerColumns(const Json& sell, const Json& status) {
     return row;
 }
 
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
+bool isBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
 
 // A non-blank shipping status is what a new sale stores as its status.
 Json newSaleStatus(const Json& sell) {
     const Json shipping = valueOrNull(sell, "shipping_status");
-    const bool useShipping = !shipping.is_null() && !(shipping.is_string() && isBlank(shipping.get<std::string>()));
+    const bool useShipping =
+        !shipping.is_null() && !(shipping.is_string() && isBlank(shipping.get<std::string>()));
     Json chosen = useShipping ? shipping : valueOrNull(sell, "status");
     if (!chosen.is_string())
         throw JsonKindError("the sale's status is not a text");
@@ -59,7 +61,9 @@ Json newSaleRow(const Json& sell) {
     return row;
 }
 
-Json editedSaleRow(const Json& sell) { return headerColumns(sell, valueOrNull(sell, "status")); }
+Json editedSaleRow(const Json& sell) {
+    return headerColumns(sell, valueOrNull(sell, "status"));
+}
 
 Json lineColumns(const Json& line, bool withVariation) {
     Json row = Json::object();
@@ -67,7 +71,8 @@ Json lineColumns(const Json& line, bool withVariation) {
         const std::string_view name = column;
         if (name == "variation_id" && !withVariation)
             continue;
-        row[column] = name == "enable_stock" ? Json(RecordReading::booleanColumn(line, column)) : valueOrNull(line, column);
+        row[column] = name == "enable_stock" ? Json(RecordReading::booleanColumn(line, column))
+                                             : valueOrNull(line, column);
     }
     return row;
 }
@@ -112,8 +117,8 @@ std::string padded(long long number) {
 std::vector<IncomingLine> incomingLines(const std::vector<Json>& lines, long long sellId) {
     std::vector<IncomingLine> incoming;
     for (const Json& line : lines)
-        incoming.push_back({JsonUtil::requireInt(line, "variation_id"), lineColumns(line, false),
-                            newLineRow(line, sellId)});
+        incoming.push_back(
+            {JsonUtil::requireInt(line, "variation_id"), lineColumns(line, false), newLineRow(line, sellId)});
     return incoming;
 }
 

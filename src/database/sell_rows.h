@@ -53,9 +53,9 @@ std::vector<IncomingLine> incomingLines(const std::vector<Json>& lines, long lon
 // extra given lines are inserted, extra stored rows deleted.
 struct Reconciliation {
     struct Step {
-        bool update = false;   // else insert
-        long long rowId = 0;   // update only
-        size_t line = 0;       // index into the given lines
+        bool update = false; // else insert
+        long long rowId = 0; // update only
+        size_t line = 0;     // index into the given lines
     };
     std::vector<Step> steps; // in given order
     std::vector<long long> deletedRowIds;

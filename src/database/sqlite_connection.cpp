@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
-bool SqlError::isConstraint() const { return (m_code & 0xff) == SQLITE_CONSTRAINT; }
+bool SqlError::isConstraint() const {
+    return (m_code & 0xff) == SQLITE_CONSTRAINT;
+}
 
 bool SqlError::isKeyViolation() const {
     return m_extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY || m_extendedCode == SQLITE_CONSTRAINT_UNIQUE;
@@ -168,7 +170,9 @@ void SqliteConnection::run(const std::string& sql, const SqlArgs& args, Rows* ro
     finish(stmt);
 }
 
-void SqliteConnection::execute(const std::string& sql, const SqlArgs& args) { run(sql, args, nullptr); }
+void SqliteConnection::execute(const std::string& sql, const SqlArgs& args) {
+    run(sql, args, nullptr);
+}
 
 Rows SqliteConnection::rawQuery(const std::string& sql, const SqlArgs& args) {
     Rows rows;
@@ -177,7 +181,8 @@ Rows SqliteConnection::rawQuery(const std::string& sql, const SqlArgs& args) {
 }
 
 Rows SqliteConnection::query(const std::string& table, const std::vector<std::string>& columns,
-                             const std::string& where, const SqlArgs& args, const std::string& orderBy, int limit) {
+                             const std::string& where, const SqlArgs& args, const std::string& orderBy,
+                             int limit) {
     std::string sql = "SELECT ";
     if (columns.empty()) {
         sql += "*";
@@ -263,6 +268,10 @@ void SqliteConnection::setUserVersion(int version) {
     execute("PRAGMA user_version = " + std::to_string(version));
 }
 
-int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
+int SqliteConnection::changes() const {
+    return sqlite3_changes(m_db);
+}
 
-long long SqliteConnection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+long long SqliteConnection::lastInsertId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}

@@ -37,7 +37,8 @@ public:
     Rows query(const std::string& table, const std::vector<std::string>& columns = {},
                const std::string& where = {}, const SqlArgs& args = {}, const std::string& orderBy = {},
                int limit = -1);
-    long long insert(const std::string& table, const Json& values, ConflictRule conflict = ConflictRule::None);
+    long long insert(const std::string& table, const Json& values,
+                     ConflictRule conflict = ConflictRule::None);
     long long rawInsert(const std::string& sql, const SqlArgs& args = {});
     int update(const std::string& table, const Json& values, const std::string& where = {},
                const SqlArgs& args = {});
@@ -70,7 +71,8 @@ private:
     Durability m_durability = Durability::Normal;
 };
 
-template <typename F> auto SqliteConnection::inTransaction(F&& fn, Durability durability) -> decltype(fn(*this)) {
+template <typename F>
+auto SqliteConnection::inTransaction(F&& fn, Durability durability) -> decltype(fn(*this)) {
     setDurability(durability);
     execute("BEGIN IMMEDIATE");
     try {

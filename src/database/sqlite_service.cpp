@@ -17,6 +17,7 @@ QCoro::Task<Json> SqliteService::deleteSqlite(std::string table) {
         }
         co_return Json{{"status", "error"}, {"message", "❌ Failed to delete data from " + table}};
     } catch (const std::exception& e) {
-        co_return Json{{"status", "error"}, {"message", std::string("❌ Error while deleting data: ") + e.what()}};
+        co_return Json{{"status", "error"},
+                       {"message", std::string("❌ Error while deleting data: ") + e.what()}};
     }
 }

@@ -39,6 +39,8 @@ void clearSupportDirOverride() {
     g_override.clear();
 }
 
-std::string file(const std::string& name) { return supportDir() + "/" + name; }
+std::string file(const std::string& name) {
+    return supportDir() + "/" + name;
+}
 
 } // namespace AppPaths

@@ -110,9 +110,15 @@ std::optional<DateTime> DateTime::parse(std::string_view s) {
     return fromMicrosSinceEpoch(local.toMSecsSinceEpoch() * 1000 + micros, false);
 }
 
-DateTime DateTime::toLocal() const { return fromMicrosSinceEpoch(m_micros, false); }
-DateTime DateTime::toUtc() const { return fromMicrosSinceEpoch(m_micros, true); }
-DateTime DateTime::addMicros(std::int64_t micros) const { return fromMicrosSinceEpoch(m_micros + micros, m_utc); }
+DateTime DateTime::toLocal() const {
+    return fromMicrosSinceEpoch(m_micros, false);
+}
+DateTime DateTime::toUtc() const {
+    return fromMicrosSinceEpoch(m_micros, true);
+}
+DateTime DateTime::addMicros(std::int64_t micros) const {
+    return fromMicrosSinceEpoch(m_micros + micros, m_utc);
+}
 
 QDateTime DateTime::toQDateTime() const {
     std::int64_t ms = m_micros / 1000;
@@ -131,8 +137,8 @@ std::string DateTime::render(char separator) const {
     const int ms = static_cast<int>(sub / 1000);
     const int us = static_cast<int>(sub % 1000);
     char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
-                          separator, t.hour(), t.minute(), t.second(), ms);
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d.%03d", d.year(), d.month(),
+                          d.day(), separator, t.hour(), t.minute(), t.second(), ms);
     std::string out(buf, n);
     if (us != 0) {
         n = std::snprintf(buf, sizeof buf, "%03d", us);
@@ -143,8 +149,12 @@ std::string DateTime::render(char separator) const {
     return out;
 }
 
-std::string DateTime::toIso8601() const { return render('T'); }
-std::string DateTime::toSpaced() const { return render(' '); }
+std::string DateTime::toIso8601() const {
+    return render('T');
+}
+std::string DateTime::toSpaced() const {
+    return render(' ');
+}
 
 std::string DateTime::format(const char* pattern) const {
     return toQDateTime().toString(QString::fromLatin1(pattern)).toStdString();

@@ -22,7 +22,9 @@ DesktopNotifications& DesktopNotifications::instance() {
     return *sessionInstance;
 }
 
-void DesktopNotifications::setInstance(DesktopNotifications* notifications) { g_installed = notifications; }
+void DesktopNotifications::setInstance(DesktopNotifications* notifications) {
+    g_installed = notifications;
+}
 
 DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject* parent)
     : QObject(parent), m_bus(std::move(bus)) {}
@@ -33,7 +35,8 @@ QCoro::Task<void> DesktopNotifications::initialize(Identity identity, TapHandler
         m_onTap = std::move(onTap);
     if (!m_listening && m_bus.isConnected()) {
         // No service name: resolving its owner would be a blocking bus call.
-        m_bus.connect(QString(), kPath, kInterface, "ActionInvoked", this, SLOT(onActionInvoked(uint, QString)));
+        m_bus.connect(QString(), kPath, kInterface, "ActionInvoked", this,
+                      SLOT(onActionInvoked(uint, QString)));
         m_bus.connect(QString(), kPath, kInterface, "NotificationClosed", this,
                       SLOT(onNotificationClosed(uint, uint)));
         m_listening = true;
@@ -69,7 +72,9 @@ void DesktopNotifications::onActionInvoked(uint id, const QString&) {
         m_onTap(payload);
 }
 
-void DesktopNotifications::onNotificationClosed(uint id, uint) { m_payloads.erase(id); }
+void DesktopNotifications::onNotificationClosed(uint id, uint) {
+    m_payloads.erase(id);
+}
 
 void DesktopNotifications::writeConsoleLine(const std::string& title, const std::string& body,
                                             const std::string& reason) {

@@ -54,15 +54,25 @@ std::string fixedDecimals(double value, int decimals) {
     return out;
 }
 
-std::string fixed2(double value) { return fixedDecimals(value, 2); }
+std::string fixed2(double value) {
+    return fixedDecimals(value, 2);
+}
 
-std::string exceptionText(const std::exception& error) { return exceptionText(std::string(error.what())); }
+std::string exceptionText(const std::exception& error) {
+    return exceptionText(std::string(error.what()));
+}
 
-std::string exceptionText(const std::string& message) { return "Exception: " + message; }
+std::string exceptionText(const std::string& message) {
+    return "Exception: " + message;
+}
 
-Json parseOrDiscard(const std::string& text) { return Json::parse(text, nullptr, false); }
+Json parseOrDiscard(const std::string& text) {
+    return Json::parse(text, nullptr, false);
+}
 
-static const char* kindName(const Json& v) { return v.type_name(); }
+static const char* kindName(const Json& v) {
+    return v.type_name();
+}
 
 const Json& require(const Json& object, const char* key) {
     if (!object.is_object())

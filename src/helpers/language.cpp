@@ -30,7 +30,8 @@ constexpr Word kWords[] = {
     {"ShowCategories", "Show Categories", "عرض الفئات"},
     {"SearchProducts", "Search Products...", "بحث عن المنتجات..."},
     {"SearchContacts", "Search Contacts", "بحث عن جهات الاتصال"},
-    {"NoContactsFound", "No Contacts Found. You can add a new one", "لم يتم العثور على جهات الاتصال. يمكنك إضافة واحدة جديدة"},
+    {"NoContactsFound", "No Contacts Found. You can add a new one",
+     "لم يتم العثور على جهات الاتصال. يمكنك إضافة واحدة جديدة"},
     {"Name", "Name", "الاسم"},
     {"Mobile", "Mobile", "رقم الهاتف"},
     {"NoProductsSelected", "No Products Selected", "لا توجد منتجات مختارة"},
@@ -73,7 +74,8 @@ constexpr Word kWords[] = {
     {"500", "500", "٥٠٠"},
     {"productEmpty", "The Product is Empty!", "المنتج فارغ!"},
     {"insufficientPlace", "Insufficient Balance", "رصيد غير كافٍ"},
-    {"balanceNotAllowed", "We don't allow insufficient balance for walking customer.", "لا نسمح بنقص الرصيد للعميل العابر."},
+    {"balanceNotAllowed", "We don't allow insufficient balance for walking customer.",
+     "لا نسمح بنقص الرصيد للعميل العابر."},
     {"language_setting", "En", "Ar"},
 };
 
@@ -98,7 +100,8 @@ std::string Language::getWord(std::string_view key) const {
 }
 
 QCoro::Task<Language> Language::loadLanguage() {
-    const std::string name = Settings::instance().getString(SettingsKeys::language, SettingsKeys::languageEnglish);
+    const std::string name =
+        Settings::instance().getString(SettingsKeys::language, SettingsKeys::languageEnglish);
     co_return Language(name == SettingsKeys::languageArabic ? "ar" : "en");
 }
 
@@ -107,7 +110,9 @@ QCoro::Task<void> Language::saveLanguage(std::string name) {
     co_return;
 }
 
-int Language::wordCount() { return static_cast<int>(std::size(kWords)); }
+int Language::wordCount() {
+    return static_cast<int>(std::size(kWords));
+}
 
 Language& currentLanguage() {
     static Language language;

@@ -12,9 +12,13 @@ namespace {
 std::atomic<bool> g_fast{false};
 }
 
-void setFastProfile(bool fast) { g_fast = fast; }
+void setFastProfile(bool fast) {
+    g_fast = fast;
+}
 
-bool isHash(const std::string& text) { return text.rfind("$argon2id$", 0) == 0; }
+bool isHash(const std::string& text) {
+    return text.rfind("$argon2id$", 0) == 0;
+}
 
 std::string hash(const std::string& clear) {
     ensureSodium();
@@ -27,7 +31,9 @@ std::string hash(const std::string& clear) {
     return out;
 }
 
-std::string protect(const std::string& value) { return isHash(value) ? value : hash(value); }
+std::string protect(const std::string& value) {
+    return isHash(value) ? value : hash(value);
+}
 
 bool verify(const std::string& hashed, const std::string& clear) {
     ensureSodium();

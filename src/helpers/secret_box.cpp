@@ -43,8 +43,8 @@ bool loadKey(unsigned char key[crypto_secretbox_KEYBYTES]) {
         const std::string tmp = path + ".tmp" + std::to_string(::getpid());
         int wfd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (wfd >= 0) {
-            const bool ok = ::write(wfd, fresh, sizeof fresh) == static_cast<ssize_t>(sizeof fresh) &&
-                            ::fsync(wfd) == 0;
+            const bool ok =
+                ::write(wfd, fresh, sizeof fresh) == static_cast<ssize_t>(sizeof fresh) && ::fsync(wfd) == 0;
             ::close(wfd);
             ::chmod(tmp.c_str(), 0600);
             // link() fails when another process made the key first; then use theirs.
@@ -63,9 +63,13 @@ bool loadKey(unsigned char key[crypto_secretbox_KEYBYTES]) {
 }
 } // namespace
 
-std::string keyFilePath() { return AppPaths::file("secret.key"); }
+std::string keyFilePath() {
+    return AppPaths::file("secret.key");
+}
 
-bool isSealed(const std::string& text) { return text.rfind(kTag, 0) == 0; }
+bool isSealed(const std::string& text) {
+    return text.rfind(kTag, 0) == 0;
+}
 
 std::string seal(const std::string& clear) {
     ensureSodium();

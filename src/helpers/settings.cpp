@@ -113,7 +113,9 @@ std::optional<Json> Settings::value(const std::string& key) {
     return *it;
 }
 
-bool Settings::contains(const std::string& key) { return value(key).has_value(); }
+bool Settings::contains(const std::string& key) {
+    return value(key).has_value();
+}
 
 std::optional<std::string> Settings::getString(const std::string& key) {
     std::lock_guard lock(m_mutex);
@@ -167,9 +169,15 @@ std::optional<std::vector<std::string>> Settings::getStringList(const std::strin
 std::string Settings::getString(const std::string& key, const std::string& fallback) {
     return getString(key).value_or(fallback);
 }
-bool Settings::getBool(const std::string& key, bool fallback) { return getBool(key).value_or(fallback); }
-long long Settings::getInt(const std::string& key, long long fallback) { return getInt(key).value_or(fallback); }
-double Settings::getDouble(const std::string& key, double fallback) { return getDouble(key).value_or(fallback); }
+bool Settings::getBool(const std::string& key, bool fallback) {
+    return getBool(key).value_or(fallback);
+}
+long long Settings::getInt(const std::string& key, long long fallback) {
+    return getInt(key).value_or(fallback);
+}
+double Settings::getDouble(const std::string& key, double fallback) {
+    return getDouble(key).value_or(fallback);
+}
 
 void Settings::setValue(const std::string& key, const Json& value) {
     std::lock_guard lock(m_mutex);
@@ -188,10 +196,18 @@ void Settings::setValue(const std::string& key, const Json& value) {
     });
 }
 
-void Settings::setString(const std::string& key, const std::string& value) { setValue(key, Json(value)); }
-void Settings::setBool(const std::string& key, bool value) { setValue(key, Json(value)); }
-void Settings::setInt(const std::string& key, long long value) { setValue(key, Json(value)); }
-void Settings::setDouble(const std::string& key, double value) { setValue(key, Json(value)); }
+void Settings::setString(const std::string& key, const std::string& value) {
+    setValue(key, Json(value));
+}
+void Settings::setBool(const std::string& key, bool value) {
+    setValue(key, Json(value));
+}
+void Settings::setInt(const std::string& key, long long value) {
+    setValue(key, Json(value));
+}
+void Settings::setDouble(const std::string& key, double value) {
+    setValue(key, Json(value));
+}
 void Settings::setStringList(const std::string& key, const std::vector<std::string>& value) {
     setValue(key, Json(value));
 }
@@ -204,7 +220,9 @@ void Settings::remove(const std::string& key) {
     writeLocked([&](Json& values) { return values.erase(key) > 0; });
 }
 
-void Settings::setSealed(const std::string& key, const std::string& clear) { setString(key, SecretBox::seal(clear)); }
+void Settings::setSealed(const std::string& key, const std::string& clear) {
+    setString(key, SecretBox::seal(clear));
+}
 
 std::optional<std::string> Settings::getSealed(const std::string& key) {
     const auto stored = getString(key);

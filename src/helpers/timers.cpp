@@ -20,6 +20,8 @@ void singleShot(int ms, QObject* context, std::function<void()> fn) {
     QTimer::singleShot(ms, context, std::move(fn));
 }
 
-void setScheduler(Scheduler* scheduler) { g_scheduler = scheduler; }
+void setScheduler(Scheduler* scheduler) {
+    g_scheduler = scheduler;
+}
 
 } // namespace Timers

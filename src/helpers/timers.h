@@ -10,11 +10,11 @@
 namespace Timers {
 
 struct Durations {
-    int splashMs = 4000;                // splash screen before the login screen
+    int splashMs = 4000;               // splash screen before the login screen
     int customerWindowDelayMs = 10000; // from start-up to the customer window
-    int pressGuardMs = 200;             // a second button press within this is ignored
-    int buttonLoadingMs = 100;          // loading look of a pressed button
-    int messageBarMs = 4000;            // default time a message bar stays
+    int pressGuardMs = 200;            // a second button press within this is ignored
+    int buttonLoadingMs = 100;         // loading look of a pressed button
+    int messageBarMs = 4000;           // default time a message bar stays
 };
 
 // The durations in force (mutable, for tests).

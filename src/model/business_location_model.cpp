@@ -36,7 +36,8 @@ BusinessLocation BusinessLocation::fromJson(const Json& json) {
     b.customField4 = optString(json, "custom_field4");
     // An object arrives as its JSON text.
     const Json* map = present(json, "accounting_default_map");
-    b.accountingDefaultMap = (!map || (map->is_string() && map->get<std::string>().empty())) ? "{}" : textForm(map);
+    b.accountingDefaultMap =
+        (!map || (map->is_string() && map->get<std::string>().empty())) ? "{}" : textForm(map);
     b.deletedAt = optDateTime(json, "deleted_at");
     b.createdAt = optDateTime(json, "created_at");
     b.updatedAt = optDateTime(json, "updated_at");

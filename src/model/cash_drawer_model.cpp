@@ -32,6 +32,10 @@ Json CashDrawerModel::toJson() const {
     return out;
 }
 
-std::string CashDrawerModel::openingDateString() const { return openingDate.format("yyyy-MM-dd"); }
+std::string CashDrawerModel::openingDateString() const {
+    return openingDate.format("yyyy-MM-dd");
+}
 
-std::string CashDrawerModel::openingTimeString() const { return openingTime.format("HH:mm:ss"); }
+std::string CashDrawerModel::openingTimeString() const {
+    return openingTime.format("HH:mm:ss");
+}

@@ -12,4 +12,6 @@ ExpenseCategory ExpenseCategory::fromJson(const Json& json) {
     return c;
 }
 
-Json ExpenseCategory::toJson() const { return Json{{"id", orNull(id)}, {"name", name}, {"code", orNull(code)}}; }
+Json ExpenseCategory::toJson() const {
+    return Json{{"id", orNull(id)}, {"name", name}, {"code", orNull(code)}};
+}

@@ -20,7 +20,8 @@ template <typename T> struct PaginatedResponse {
             throw JsonKindError("key 'data' is no list");
         for (const Json& element : *data) {
             if (!element.is_object())
-                throw JsonKindError(std::string("a page element is ") + element.type_name() + ", not an object");
+                throw JsonKindError(std::string("a page element is ") + element.type_name() +
+                                    ", not an object");
             page.data.push_back(convert(element));
         }
         const Json* meta = ReadRules::present(json, "meta");

@@ -31,8 +31,9 @@ Json PaymentModel::toJson() const {
     const std::string custom = customMethodPrefix;
     if (method.rfind(custom, 0) == 0) {
         const std::string number = method.substr(method.rfind(custom) + custom.size());
-        out[transactionKeyPrefix + number] =
-            transactionNo && !transactionNo->empty() ? *transactionNo : Clock::localNow().format("yyyyMMddHHmmss");
+        out[transactionKeyPrefix + number] = transactionNo && !transactionNo->empty()
+                                                 ? *transactionNo
+                                                 : Clock::localNow().format("yyyyMMddHHmmss");
     }
     return out;
 }

@@ -18,7 +18,9 @@ std::string_view trimmed(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 void wrongKind(const char* key, const Json& value, const char* wanted) {
@@ -34,7 +36,9 @@ const Json* present(const Json& object, const char* key) {
     return &*it;
 }
 
-std::string textForm(const Json* value) { return Lenient::textForm(value); }
+std::string textForm(const Json* value) {
+    return Lenient::textForm(value);
+}
 
 std::optional<double> parseDouble(std::string_view text) {
     std::string_view s = trimmed(text);
@@ -44,7 +48,8 @@ std::optional<double> parseDouble(std::string_view text) {
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         ++i;
     if (s.substr(i) == "Infinity")
-        return s[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return s[0] == '-' ? -std::numeric_limits<double>::infinity()
+                           : std::numeric_limits<double>::infinity();
     // Decimal notation only: digits, an optional fraction and exponent.
     size_t digits = 0;
     while (i < s.size() && isDigit(s[i]))
@@ -84,7 +89,9 @@ std::optional<double> parseDouble(std::string_view text) {
     return value;
 }
 
-std::optional<long long> parseInt(std::string_view text) { return RecordReading::parseWholeNumber(trimmed(text)); }
+std::optional<long long> parseInt(std::string_view text) {
+    return RecordReading::parseWholeNumber(trimmed(text));
+}
 
 std::optional<DateTime> optDateTime(const Json& object, const char* key) {
     const Json* v = present(object, key);
@@ -169,6 +176,8 @@ std::vector<Json> objectList(const Json& object, const char* key) {
     return out;
 }
 
-Json dateOrNull(const std::optional<DateTime>& value) { return value ? Json(value->toIso8601()) : Json(nullptr); }
+Json dateOrNull(const std::optional<DateTime>& value) {
+    return value ? Json(value->toIso8601()) : Json(nullptr);
+}
 
 } // namespace ReadRules

@@ -21,7 +21,9 @@ const Json* present(const Json& object, const char* key);
 // form with at least one decimal ("5.0"), text unchanged, "true"/"false",
 // other values as JSON; an absent value gives "null".
 std::string textForm(const Json* value);
-inline std::string textForm(const Json& object, const char* key) { return textForm(present(object, key)); }
+inline std::string textForm(const Json& object, const char* key) {
+    return textForm(present(object, key));
+}
 
 // Whole text as a number (blanks around it allowed); nullopt when it is not one.
 std::optional<double> parseDouble(std::string_view text);

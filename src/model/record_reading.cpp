@@ -16,7 +16,9 @@ std::optional<long long> parseWholeNumber(std::string_view text) {
     return value;
 }
 
-double amount(const Json& map, const char* key) { return JsonUtil::optNumber(map, key).value_or(0.0); }
+double amount(const Json& map, const char* key) {
+    return JsonUtil::optNumber(map, key).value_or(0.0);
+}
 
 long long lenientWholeNumber(const Json& map, const char* key) {
     if (!map.is_object())
@@ -31,7 +33,9 @@ long long lenientWholeNumber(const Json& map, const char* key) {
     return 0;
 }
 
-std::string textOrEmpty(const Json& map, const char* key) { return JsonUtil::optString(map, key).value_or(""); }
+std::string textOrEmpty(const Json& map, const char* key) {
+    return JsonUtil::optString(map, key).value_or("");
+}
 
 std::optional<DateTime> optionalDateTime(const Json& map, const char* key) {
     const auto text = JsonUtil::optString(map, key);

@@ -36,7 +36,8 @@ std::optional<double> RegisterModel::_parseToDouble(const Json& value) {
     return parseDouble(kept);
 }
 
-std::optional<std::vector<RegisterModel::LabelAmounts>> RegisterModel::_parseOnlineSalesBreakdown(const Json* value) {
+std::optional<std::vector<RegisterModel::LabelAmounts>>
+RegisterModel::_parseOnlineSalesBreakdown(const Json* value) {
     if (!value || !value->is_array())
         return std::nullopt;
     std::vector<LabelAmounts> result;

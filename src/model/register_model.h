@@ -20,8 +20,8 @@ struct RegisterModel {
     std::optional<std::string> username;
     std::optional<std::string> userType;
     std::optional<double> openingBalance;
-    double totalCashSales = 0;  // net of cash refunds
-    double totalCardSales = 0;  // net of card refunds
+    double totalCashSales = 0; // net of cash refunds
+    double totalCardSales = 0; // net of card refunds
     std::optional<double> totalOnlineSales;
     std::optional<double> creditSale;
     std::optional<double> creditReceived;

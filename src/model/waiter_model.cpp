@@ -75,7 +75,9 @@ WaiterModel WaiterModel::fromJson(const Json& json) {
     return w;
 }
 
-std::string WaiterModel::bankDetailsText() const { return bankDetails ? bankDetails->dump() : "null"; }
+std::string WaiterModel::bankDetailsText() const {
+    return bankDetails ? bankDetails->dump() : "null";
+}
 
 Json WaiterModel::toJson() const {
     return Json{

@@ -10,7 +10,9 @@ AppNavigator::AppNavigator(NavigatorKey& key, QWidget* parent) : QStackedWidget(
     m_key->attach(this);
 }
 
-AppNavigator::~AppNavigator() { m_key->detach(this); }
+AppNavigator::~AppNavigator() {
+    m_key->detach(this);
+}
 
 AppNavigator* AppNavigator::of(const QWidget* screen) {
     for (QWidget* w = screen ? screen->parentWidget() : nullptr; w; w = w->parentWidget())
@@ -24,7 +26,9 @@ std::map<std::string, AppNavigator::Factory>& AppNavigator::factories() {
     return map;
 }
 
-void AppNavigator::registerRoute(const std::string& name, Factory factory) { factories()[name] = std::move(factory); }
+void AppNavigator::registerRoute(const std::string& name, Factory factory) {
+    factories()[name] = std::move(factory);
+}
 
 QWidget* AppNavigator::build(const Route& route) {
     auto it = factories().find(route.name);
@@ -35,9 +39,13 @@ QWidget* AppNavigator::build(const Route& route) {
     return it->second(route.arguments);
 }
 
-void AppNavigator::push(const Route& route) { pushWidget(build(route)); }
+void AppNavigator::push(const Route& route) {
+    pushWidget(build(route));
+}
 
-void AppNavigator::pushReplacement(const Route& route) { replaceTopWidget(build(route)); }
+void AppNavigator::pushReplacement(const Route& route) {
+    replaceTopWidget(build(route));
+}
 
 void AppNavigator::pop() {
     if (count() <= 1)
@@ -63,4 +71,6 @@ void AppNavigator::replaceTopWidget(QWidget* screen) {
     }
 }
 
-QWidget* AppNavigator::top() const { return count() ? widget(count() - 1) : nullptr; }
+QWidget* AppNavigator::top() const {
+    return count() ? widget(count() - 1) : nullptr;
+}

@@ -39,7 +39,8 @@ namespace AppTheme {
 
 QFont font() {
     QFont f(QStringLiteral("Noto Sans"));
-    f.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Naskh Arabic")});
+    f.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"),
+                   QStringLiteral("Noto Naskh Arabic")});
     return f;
 }
 

@@ -80,7 +80,9 @@ QLabel* label(const QString& text, int pixelSize, bool bold, const QString& colo
 
 } // namespace
 
-void LoginScreen::setLoginFunction(LoginFunction login) { loginFunction() = std::move(login); }
+void LoginScreen::setLoginFunction(LoginFunction login) {
+    loginFunction() = std::move(login);
+}
 
 LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_pages(new QStackedWidget(this)) {
     setObjectName("LoginScreen");
@@ -97,7 +99,8 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), m_pages(new QStacke
 
     // The check may open the sales screen over this one, so it runs once this
     // screen is on the navigator.
-    QMetaObject::invokeMethod(this, [this] { _checkLoginStatus(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { _checkLoginStatus(); }, Qt::QueuedConnection);
 }
 
 QWidget* LoginScreen::buildForm() {
@@ -204,8 +207,8 @@ QCoro::Task<void> LoginScreen::_handleLogin() {
     try {
         const LoginFunction login = loginFunction() ? loginFunction() : LoginFunction(backOfficeLogin);
         const std::optional<Json> answer = co_await login(username, password);
-        const bool success = answer && answer->is_object() && answer->contains("status") &&
-                             (*answer)["status"] == "success";
+        const bool success =
+            answer && answer->is_object() && answer->contains("status") && (*answer)["status"] == "success";
         if (success) {
             const std::string token = textOf(*answer, "token");
             const std::string role = textOf(*answer, "role");

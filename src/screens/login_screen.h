@@ -24,7 +24,8 @@ public:
     // The back-office login: trimmed user name and password in; the result map
     // ({"status": "success", "token", "role", "firstName", "userId"}) out, or
     // nothing on any failure.
-    using LoginFunction = std::function<QCoro::Task<std::optional<Json>>(std::string username, std::string password)>;
+    using LoginFunction =
+        std::function<QCoro::Task<std::optional<Json>>(std::string username, std::string password)>;
     // Replaces the back-office login (tests); nullptr restores the default,
     // AuthResponseController::Authentication.
     static void setLoginFunction(LoginFunction login);

@@ -38,7 +38,9 @@ QCoro::Task<void> WindowController::show() {
     co_return;
 }
 
-void MultiWindow::setLauncher(Launcher launcher) { registry().launcher = std::move(launcher); }
+void MultiWindow::setLauncher(Launcher launcher) {
+    registry().launcher = std::move(launcher);
+}
 
 QCoro::Task<std::vector<int>> MultiWindow::getAllSubWindowIds() {
     auto& r = registry();

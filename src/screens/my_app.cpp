@@ -25,7 +25,8 @@ std::string idList(const std::vector<int>& ids) {
 
 } // namespace
 
-MyApp::MyApp(HomeFactory home, QWidget* parent) : MyApp(std::move(home), navigatorKey(), messengerKey(), parent) {}
+MyApp::MyApp(HomeFactory home, QWidget* parent)
+    : MyApp(std::move(home), navigatorKey(), messengerKey(), parent) {}
 
 MyApp::MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messengerKey, QWidget* parent)
     : QWidget(parent), m_navigatorKey(navigatorKey), m_messengerKey(messengerKey),

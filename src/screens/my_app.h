@@ -27,7 +27,8 @@ public:
     // A root on the application's global keys (the main window).
     explicit MyApp(HomeFactory home = {}, QWidget* parent = nullptr);
     // A root on keys of its own (a secondary window keeps its own).
-    MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messengerKey, QWidget* parent = nullptr);
+    MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messengerKey,
+          QWidget* parent = nullptr);
     ~MyApp() override;
 
     AppNavigator* navigator() const { return m_navigator; }

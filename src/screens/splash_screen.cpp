@@ -24,7 +24,8 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
     cardLayout->setContentsMargins(24, 24, 24, 24);
     auto* logo = new QLabel(card);
     logo->setObjectName("SplashLogo");
-    logo->setPixmap(QPixmap(":/assets/logo.png").scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    logo->setPixmap(
+        QPixmap(":/assets/logo.png").scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     cardLayout->addWidget(logo, 0, Qt::AlignCenter);
     layout->addWidget(card, 0, Qt::AlignHCenter);
     layout->addSpacing(28);

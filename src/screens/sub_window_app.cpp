@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 
 SubWindowApp::SubWindowApp(int windowId, Json arguments, Language language, QWidget* parent)
-    : QWidget(parent), m_windowId(windowId), m_arguments(std::move(arguments)), m_language(std::move(language)) {
+    : QWidget(parent), m_windowId(windowId), m_arguments(std::move(arguments)),
+      m_language(std::move(language)) {
     setObjectName("SubWindowApp");
     setWindowTitle(MyApp::title);
     auto* layout = new QVBoxLayout(this);

@@ -9,25 +9,33 @@ namespace {
 WindowManager* g_instance = nullptr;
 }
 
-WindowManager* WindowManager::instance() { return g_instance; }
+WindowManager* WindowManager::instance() {
+    return g_instance;
+}
 
-WindowManager::WindowManager(QWidget* window) : m_window(window) { g_instance = this; }
+WindowManager::WindowManager(QWidget* window) : m_window(window) {
+    g_instance = this;
+}
 
 WindowManager::~WindowManager() {
     if (g_instance == this)
         g_instance = nullptr;
 }
 
-QCoro::Task<void> WindowManager::ensureInitialized() { co_return; }
+QCoro::Task<void> WindowManager::ensureInitialized() {
+    co_return;
+}
 
-void WindowManager::waitUntilReadyToShow(const WindowOptions& options, std::function<QCoro::Task<void>()> onReady) {
+void WindowManager::waitUntilReadyToShow(const WindowOptions& options,
+                                         std::function<QCoro::Task<void>()> onReady) {
     if (m_window) {
         // A title bar without its buttons has no portable form on Linux
         // desktops; the full-screen window that follows shows none anyway.
         if (options.skipTaskbar)
             m_window->setWindowFlag(Qt::Tool, true);
         if (options.center) {
-            if (QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen()) {
+            if (QScreen* screen =
+                    m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen()) {
                 QRect frame = m_window->frameGeometry();
                 frame.moveCenter(screen->availableGeometry().center());
                 m_window->move(frame.topLeft());

@@ -9,12 +9,13 @@ protected:
 TEST_F(AuthServiceTest, TokenAndUserRequestsAsSent) {
     storeCredentials();
     const std::string password = "p+a&s=s%w é";
-    m_fake.data()["users"].push_back({{"id", 9},
-                                      {"username", "mona@shop"},
-                                      {"password", password},
-                                      {"token", "tok-9"},
-                                      {"first_name", "Mona"},
-                                      {"roles", Json::array({{{"name", "Cashier#1"}}, {{"name", "Other"}}})}});
+    m_fake.data()["users"].push_back(
+        {{"id", 9},
+         {"username", "mona@shop"},
+         {"password", password},
+         {"token", "tok-9"},
+         {"first_name", "Mona"},
+         {"roles", Json::array({{{"name", "Cashier#1"}}, {{"name", "Other"}}})}});
     const Json reply = runTask(m_service.authenticate("mona@shop", password));
     EXPECT_EQ(reply["access_token"], "tok-9");
     EXPECT_EQ(reply["role"], "Cashier#1") << "the first role";
@@ -32,7 +33,8 @@ TEST_F(AuthServiceTest, TokenAndUserRequestsAsSent) {
     const RecordedRequest& user = m_fake.requests()[1];
     EXPECT_EQ(user.method, "GET");
     EXPECT_EQ(user.target, "/public/connector/api/user/loggedin");
-    EXPECT_EQ(user.appHeaders(), (FakeHeaders{{"authorization", "Bearer tok-9"}, {"accept", "application/json"}}));
+    EXPECT_EQ(user.appHeaders(),
+              (FakeHeaders{{"authorization", "Bearer tok-9"}, {"accept", "application/json"}}));
 }
 
 TEST_F(AuthServiceTest, UserDetailsFailingIsNotALoginFailure) {
@@ -70,14 +72,16 @@ TEST_F(AuthServiceTest, FailuresAndTheirTexts) {
     EXPECT_EQ(errorOf(m_service.authenticate(FakeBackOffice::demoUsername, "wrong")),
               "Error during authentication: Exception: Failed to authenticate: 401");
     m_fake.script("POST", "/oauth/token", FakeReply::json(200, {{"token_type", "Bearer"}}));
-    EXPECT_EQ(errorOf(m_service.authenticate("a", "b")).rfind("Error during authentication: Exception: ", 0), 0u)
+    EXPECT_EQ(errorOf(m_service.authenticate("a", "b")).rfind("Error during authentication: Exception: ", 0),
+              0u)
         << "no access_token";
 }
 
 TEST(PlainHttpTest, WarnsOnlyForAnotherComputerInClear) {
     const std::pair<const char*, bool> cases[] = {
-        {"http://127.0.0.1:8000", false}, {"http://localhost", false},     {"http://[::1]:80", false},
-        {"https://shop.example", false},  {"http://192.168.1.5", true},    {"http://shop.example/api", true},
+        {"http://127.0.0.1:8000", false}, {"http://localhost", false},
+        {"http://[::1]:80", false},       {"https://shop.example", false},
+        {"http://192.168.1.5", true},     {"http://shop.example/api", true},
         {"HTTP://10.0.0.2", true},        {"", false},
     };
     for (const auto& [url, warn] : cases)

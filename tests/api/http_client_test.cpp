@@ -65,7 +65,8 @@ TEST_F(HttpClientTest, AddressIsKeptAsWritten) {
     const std::string withUser = "http://user:pw@127.0.0.1:" + std::to_string(m_fake.port()) + "/x";
     runTask(HttpClient::send(Method::Get, withUser, {}));
     ASSERT_EQ(m_fake.requests().size(), 2u);
-    EXPECT_EQ(m_fake.requests()[0].target, "//connector/api/./sell?q=a%20b") << "only unsendable bytes escaped";
+    EXPECT_EQ(m_fake.requests()[0].target, "//connector/api/./sell?q=a%20b")
+        << "only unsendable bytes escaped";
     EXPECT_EQ(m_fake.requests()[1].headers,
               (FakeHeaders{{"Host", "127.0.0.1:" + std::to_string(m_fake.port())}, {"Connection", "close"}}))
         << "user information is not sent";
@@ -146,7 +147,8 @@ TEST_F(HttpClientTest, NoAnswerIsAnError) {
                                 m_fake.baseUrl() + "/drop"};
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
-        EXPECT_THROW(runTask(HttpClient::send(Method::Get, url, {{"Authorization", "Bearer secret-t"}})), HttpError);
+        EXPECT_THROW(runTask(HttpClient::send(Method::Get, url, {{"Authorization", "Bearer secret-t"}})),
+                     HttpError);
     }
     try {
         runTask(HttpClient::send(Method::Get, urls[0], {{"Authorization", "Bearer secret-t"}}));
@@ -224,7 +226,8 @@ TEST_F(HttpClientTest, UntrustedCertificateIsRefusedBeforeAnythingIsSent) {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     const std::string url = "https://127.0.0.1:" + std::to_string(server.serverPort()) + "/oauth/token";
     try {
-        runTask(HttpClient::send(Method::Post, url, {{"Authorization", "Bearer secret-t"}}, std::string("x=1")));
+        runTask(
+            HttpClient::send(Method::Post, url, {{"Authorization", "Bearer secret-t"}}, std::string("x=1")));
         FAIL() << "an untrusted certificate must end the request";
     } catch (const HttpError& e) {
         EXPECT_EQ(std::string(e.what()), "Request failed: The certificate is self-signed, and untrusted");

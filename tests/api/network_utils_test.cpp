@@ -23,9 +23,10 @@ TEST(CredentialsTextTest, RowsAndTheirFailures) {
             EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << text << ": " << e.what();
         }
 
-    EXPECT_EQ(NetworkUtils::credentialsFromAuthData(
-                  R"([{"id":2,"network_url":"https://a","client_id":"7","client_secret":"s1"},{"id":1,"network_url":"https://b"}])"),
-              (Json{{"baseUrl", "https://a"}, {"clientId", "7"}, {"clientSecret", "s1"}}))
+    EXPECT_EQ(
+        NetworkUtils::credentialsFromAuthData(
+            R"([{"id":2,"network_url":"https://a","client_id":"7","client_secret":"s1"},{"id":1,"network_url":"https://b"}])"),
+        (Json{{"baseUrl", "https://a"}, {"clientId", "7"}, {"clientSecret", "s1"}}))
         << "the first row counts";
     EXPECT_EQ(NetworkUtils::credentialsFromAuthData(R"({"id":3})"),
               (Json{{"baseUrl", ""}, {"clientId", ""}, {"clientSecret", ""}}))
@@ -62,7 +63,8 @@ TEST_F(NetworkUtilsTest, SessionNeedsATokenButNotAUrl) {
     EXPECT_EQ(session.baseUrl, "");
     EXPECT_EQ(session.token, "t-1");
     // An empty URL gives a relative address, which the HTTP client refuses.
-    EXPECT_THROW(runTask(NetworkUtils::sendJson(HttpClient::Method::Get, session, "/connector/api/brand")), HttpError);
+    EXPECT_THROW(runTask(NetworkUtils::sendJson(HttpClient::Method::Get, session, "/connector/api/brand")),
+                 HttpError);
     Settings::instance().remove(SettingsKeys::token);
     EXPECT_EQ(errorOf(NetworkUtils::apiSession()), "Missing API credentials")
         << "a token removed since the last call is seen at once";

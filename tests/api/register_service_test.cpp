@@ -36,7 +36,8 @@ Json currentAnswer() {
         pt["custom_pay_" + std::to_string(i)] = "Method " + std::to_string(i);
     Json details = {{"transaction_details", {{"total_sales", "500"}}},
                     {"product_details", Json::array({{{"name", "Tea"}, {"qty", 3}}})}};
-    return Json{{"runningOrder", true}, {"register_details", rd}, {"payment_types", pt}, {"details", details}};
+    return Json{
+        {"runningOrder", true}, {"register_details", rd}, {"payment_types", pt}, {"details", details}};
 }
 } // namespace
 
@@ -50,20 +51,38 @@ struct CurrentRegisterCase {
 
 TEST_F(RegisterServiceTest, CurrentRegisterStatus) {
     const CurrentRegisterCase cases[] = {
-        {"open", FakeReply::json(200, Json::array({{{"id", 1}, {"closed_date", "x"}}, {{"id", 2}, {"closed_date", nullptr}}})),
-         std::nullopt, {{"register_open", true}}, 1},
-        {"open without closed_date", FakeReply::json(200, Json::array({{{"id", 2}}})), std::nullopt,
-         {{"register_open", true}}, 1},
-        {"none open, none closed", FakeReply::json(200, Json::array()), FakeReply::json(200, Json::array()),
-         {{"register_open", false}, {"cash_returned_to_cash_box", nullptr}}, 2},
-        {"last one closed", FakeReply::json(200, Json::array({{{"closed_date", "2024-05-01"}}})),
+        {"open",
+         FakeReply::json(
+             200, Json::array({{{"id", 1}, {"closed_date", "x"}}, {{"id", 2}, {"closed_date", nullptr}}})),
+         std::nullopt,
+         {{"register_open", true}},
+         1},
+        {"open without closed_date",
+         FakeReply::json(200, Json::array({{{"id", 2}}})),
+         std::nullopt,
+         {{"register_open", true}},
+         1},
+        {"none open, none closed",
+         FakeReply::json(200, Json::array()),
+         FakeReply::json(200, Json::array()),
+         {{"register_open", false}, {"cash_returned_to_cash_box", nullptr}},
+         2},
+        {"last one closed",
+         FakeReply::json(200, Json::array({{{"closed_date", "2024-05-01"}}})),
          FakeReply::json(200, Json::array({{{"cash_returned_to_cash_box", "10.00"}},
                                            {{"cash_returned_to_cash_box", "150.00"}}})),
-         {{"register_open", false}, {"cash_returned_to_cash_box", "150.00"}}, 2},
-        {"open query refused", FakeReply::json(500, {{"message", "x"}}), std::nullopt,
-         {{"error", "Failed to fetch open register data"}, {"status", 500}}, 1},
-        {"closed query refused", FakeReply::json(200, Json::array()), FakeReply::json(404, Json::object()),
-         {{"error", "Failed to fetch closed register data"}, {"status", 404}}, 2},
+         {{"register_open", false}, {"cash_returned_to_cash_box", "150.00"}},
+         2},
+        {"open query refused",
+         FakeReply::json(500, {{"message", "x"}}),
+         std::nullopt,
+         {{"error", "Failed to fetch open register data"}, {"status", 500}},
+         1},
+        {"closed query refused",
+         FakeReply::json(200, Json::array()),
+         FakeReply::json(404, Json::object()),
+         {{"error", "Failed to fetch closed register data"}, {"status", 404}},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,8 +161,8 @@ TEST(RegisterReportTest, CreditSaleWithoutTransactionDetails) {
 }
 
 TEST(RegisterReportTest, LenientNumbers) {
-    const std::pair<Json, double> cases[] = {{"1,000", 1000}, {"1,250.00", 1250}, {12, 12},  {4.5, 4.5},
-                                             {nullptr, 0},    {"abc", 0},         {"", 0},   {true, 0},
+    const std::pair<Json, double> cases[] = {{"1,000", 1000}, {"1,250.00", 1250}, {12, 12},    {4.5, 4.5},
+                                             {nullptr, 0},    {"abc", 0},         {"", 0},     {true, 0},
                                              {" 7 ", 7},      {"-3.5", -3.5},     {"1e2", 100}};
     for (const auto& [value, expected] : cases)
         EXPECT_DOUBLE_EQ(RegisterService::lenientNumber(value), expected) << value.dump();
@@ -184,8 +203,9 @@ TEST_F(RegisterServiceTest, OpenAndCloseSendTheirBodies) {
     const RecordedRequest& r = m_fake.requests().back();
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.target, "/connector/api/close-register");
-    EXPECT_EQ(r.body,
-              R"({"closing_amount":250.5,"cash_deposited":200.0,"balance_retained":50.5,"difference_noticed":0.0,"location_id":1})");
+    EXPECT_EQ(
+        r.body,
+        R"({"closing_amount":250.5,"cash_deposited":200.0,"balance_retained":50.5,"difference_noticed":0.0,"location_id":1})");
     EXPECT_FALSE(m_fake.registerOpen());
     EXPECT_TRUE(freeOfSecrets(log));
 
@@ -194,5 +214,6 @@ TEST_F(RegisterServiceTest, OpenAndCloseSendTheirBodies) {
               (Json{{"error", "Failed to create register"}, {"status", 422}, {"body", "already open"}}));
     m_fake.script("POST", "/connector/api/close-register", FakeReply::json(201, Json::array()));
     const Json listAnswer = runTask(m_service.closeRegister(1, 0, 0, 0, 0));
-    EXPECT_EQ(listAnswer["error"].get<std::string>().rfind("Exception: ", 0), 0u) << "a list is not an answer";
+    EXPECT_EQ(listAnswer["error"].get<std::string>().rfind("Exception: ", 0), 0u)
+        << "a list is not an answer";
 }

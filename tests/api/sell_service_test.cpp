@@ -27,13 +27,15 @@ TEST_F(SellServiceTest, CreateIsPostAndAnyIdIsPut) {
     EXPECT_EQ(post.method, "POST");
     EXPECT_EQ(post.target, "/connector/api/sell");
     EXPECT_EQ(post.body, payload().dump());
-    EXPECT_EQ(post.appHeaders(), (FakeHeaders{{"content-type", "application/json"},
-                                              {"accept", "application/json"},
-                                              {"authorization", std::string("Bearer ") + FakeBackOffice::demoToken}}));
+    EXPECT_EQ(post.appHeaders(),
+              (FakeHeaders{{"content-type", "application/json"},
+                           {"accept", "application/json"},
+                           {"authorization", std::string("Bearer ") + FakeBackOffice::demoToken}}));
     EXPECT_TRUE(log.contains("➕ Creating New Sell..."));
     EXPECT_TRUE(log.contains("✅ Sell successfully posted to API."));
 
-    m_fake.script("PUT", "/connector/api/sell/0", FakeReply::json(201, {{"success", 1}, {"id", 0}, {"extra", "kept"}}));
+    m_fake.script("PUT", "/connector/api/sell/0",
+                  FakeReply::json(201, {{"success", 1}, {"id", 0}, {"extra", "kept"}}));
     EXPECT_EQ(runTask(m_service.createSellAPI(payload(), 0)),
               (Json{{"success", 1}, {"id", 0}, {"extra", "kept"}}))
         << "id 0 is an id; a 201 object comes back unchanged";
@@ -45,8 +47,9 @@ TEST_F(SellServiceTest, CreateIsPostAndAnyIdIsPut) {
 TEST_F(SellServiceTest, CreateReportsEveryFailureInItsMap) {
     Json refused = {{"success", 0}, {"msg", "The given data was invalid."}};
     m_fake.script("POST", "/connector/api/sell", FakeReply::json(422, refused));
-    EXPECT_EQ(runTask(m_service.createSellAPI(payload())),
-              (Json{{"status", "error"}, {"message", "Failed to create/update sell"}, {"response", refused}}));
+    EXPECT_EQ(
+        runTask(m_service.createSellAPI(payload())),
+        (Json{{"status", "error"}, {"message", "Failed to create/update sell"}, {"response", refused}}));
 
     for (const FakeReply& reply : {FakeReply::text(200, "<html>error</html>"), FakeReply::empty(201),
                                    FakeReply::json(200, Json::array({1}))}) {
@@ -72,7 +75,8 @@ TEST_F(SellServiceTest, SilentServerEndsAsAFailedPost) {
 TEST_F(SellServiceTest, DeleteCountsOnly200WithAJsonObject) {
     const std::string path = "/connector/api/sell/41";
     const std::pair<FakeReply, Json> cases[] = {
-        {FakeReply::json(200, {{"success", 1}}), {{"status", "success"}, {"message", "Sell deleted successfully"}}},
+        {FakeReply::json(200, {{"success", 1}}),
+         {{"status", "success"}, {"message", "Sell deleted successfully"}}},
         {FakeReply::json(201, {{"success", 1}}),
          {{"status", "error"}, {"message", "Failed to delete sell"}, {"response", {{"success", 1}}}}},
         {FakeReply::json(404, {{"msg", "gone"}}),
@@ -99,20 +103,23 @@ struct ShippingCase {
 TEST_F(SellServiceTest, ShippingStatusBodyAndSuccessRule) {
     const std::string path = "/public/connector/api/update-shipping-status";
     m_fake.script("POST", path, FakeReply::json(200, {{"success", 1}}));
-    const ShippingCase cases[] = {{std::nullopt, std::nullopt, R"({"id":"88"})"},
-                                  {std::nullopt, "shipped", R"({"id":"88","shipping_status":"shipped"})"},
-                                  {7, std::nullopt, R"({"id":"88","res_waiter_id":7})"},
-                                  {7, "delivered", R"({"id":"88","shipping_status":"delivered","res_waiter_id":7})"}};
+    const ShippingCase cases[] = {
+        {std::nullopt, std::nullopt, R"({"id":"88"})"},
+        {std::nullopt, "shipped", R"({"id":"88","shipping_status":"shipped"})"},
+        {7, std::nullopt, R"({"id":"88","res_waiter_id":7})"},
+        {7, "delivered", R"({"id":"88","shipping_status":"delivered","res_waiter_id":7})"}};
     for (const auto& c : cases) {
         EXPECT_TRUE(runTask(m_service.updateSellShippingStatus(c.waiter, "88", c.status)));
         EXPECT_EQ(m_fake.requests().back().body, c.body);
     }
     LogCapture log;
     const std::pair<FakeReply, const char*> refusals[] = {
-        {FakeReply::json(200, {{"success", true}}), "\u26A0\uFE0F Failed to update shipping status: Unknown error"},
+        {FakeReply::json(200, {{"success", true}}),
+         "\u26A0\uFE0F Failed to update shipping status: Unknown error"},
         {FakeReply::json(200, {{"success", 0}, {"msg", "Sell not found"}}),
          "\u26A0\uFE0F Failed to update shipping status: Sell not found"},
-        {FakeReply::json(500, {{"success", 1}}), "\u26A0\uFE0F Failed to update shipping status: Unknown error"},
+        {FakeReply::json(500, {{"success", 1}}),
+         "\u26A0\uFE0F Failed to update shipping status: Unknown error"},
     };
     for (const auto& [reply, line] : refusals) {
         m_fake.script("POST", path, reply);
@@ -124,5 +131,6 @@ TEST_F(SellServiceTest, ShippingStatusBodyAndSuccessRule) {
                   .rfind("Error updating shipping status: Exception: [json.exception.parse_error", 0),
               0u);
     Settings::instance().remove(SettingsKeys::token);
-    EXPECT_EQ(errorOf(m_service.updateSellShippingStatus(std::nullopt, "88", "x")), "Missing API credentials");
+    EXPECT_EQ(errorOf(m_service.updateSellShippingStatus(std::nullopt, "88", "x")),
+              "Missing API credentials");
 }

@@ -12,8 +12,12 @@
 #include <optional>
 
 namespace {
-void chooseSqlServer() { Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue); }
-void chooseLocal() { Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::localStoreValue); }
+void chooseSqlServer() {
+    Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+}
+void chooseLocal() {
+    Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::localStoreValue);
+}
 } // namespace
 
 // The credential and login controllers with the process's SQL Server
@@ -109,8 +113,10 @@ TEST_F(AuthControllersMSSQLTest, EachStoreKeepsItsOwnLastLogin) {
 TEST_F(AuthControllersMSSQLTest, TheNewestSqlServerLoginIsOverwritten) {
     chooseSqlServer();
     storeCredentials();
-    m_server->sql("INSERT INTO auth_response (username, password, token) VALUES (?, ?, ?)", {"old", "x", "y"});
-    m_server->sql("INSERT INTO auth_response (username, password, token) VALUES (?, ?, ?)", {"older", "x", "y"});
+    m_server->sql("INSERT INTO auth_response (username, password, token) VALUES (?, ?, ?)",
+                  {"old", "x", "y"});
+    m_server->sql("INSERT INTO auth_response (username, password, token) VALUES (?, ?, ?)",
+                  {"older", "x", "y"});
     ASSERT_TRUE(login());
     const Rows rows = serverLogins();
     ASSERT_EQ(rows.size(), 2u);
@@ -127,8 +133,9 @@ TEST_F(AuthControllersMSSQLTest, AFailedLoginRowInsertFailsTheLoginWithoutShowin
     standInSqlite(m_server->standIn(), "DROP TABLE auth_response");
     LogCapture log;
     EXPECT_EQ(login(), std::nullopt) << "the token was granted but could not be kept";
-    EXPECT_TRUE(log.contains("Authentication save result: {\"status\":\"error\",\"message\":\"Error while inserting "
-                             "data: Invalid object name 'auth_response'.\"}"))
+    EXPECT_TRUE(
+        log.contains("Authentication save result: {\"status\":\"error\",\"message\":\"Error while inserting "
+                     "data: Invalid object name 'auth_response'.\"}"))
         << log.all();
     EXPECT_TRUE(log.contains("Failed to save authentication response."));
     EXPECT_TRUE(freeOfSecrets(log));
@@ -145,7 +152,8 @@ TEST_F(AuthControllersNotConnectedTest, LoginFailsBeforeAnyRequest) {
     LogCapture log;
     EXPECT_EQ(login(), std::nullopt);
     EXPECT_TRUE(m_fake.requests().empty());
-    EXPECT_TRUE(log.contains("Authentication error occurred: Exception: Failed to fetch authentication data"));
+    EXPECT_TRUE(
+        log.contains("Authentication error occurred: Exception: Failed to fetch authentication data"));
     const Json saved = runTask(AuthResponseController().saveAuthResponse("mona", "pw", "tok"));
     EXPECT_EQ(saved, (Json{{"status", "error"}, {"message", "Not connected to the database."}}));
     EXPECT_TRUE(localLogins().empty());

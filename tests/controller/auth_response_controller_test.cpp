@@ -52,12 +52,14 @@ TEST_F(AuthResponseControllerTest, FailedLoginsGiveNone) {
     LogCapture log;
     EXPECT_EQ(login(), std::nullopt) << "no credentials stored";
     EXPECT_TRUE(m_fake.requests().empty());
-    EXPECT_TRUE(log.contains("Authentication error occurred: Exception: Failed to fetch authentication data"));
+    EXPECT_TRUE(
+        log.contains("Authentication error occurred: Exception: Failed to fetch authentication data"));
 
     storeCredentials();
     EXPECT_EQ(login(FakeBackOffice::demoUsername, "wrong"), std::nullopt);
-    EXPECT_TRUE(log.contains("Authentication error occurred: Exception: Error during authentication: Exception: "
-                             "Failed to authenticate: 401"));
+    EXPECT_TRUE(
+        log.contains("Authentication error occurred: Exception: Error during authentication: Exception: "
+                     "Failed to authenticate: 401"));
     EXPECT_TRUE(storedLogins().empty());
 
     Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, 1);
@@ -81,7 +83,8 @@ TEST_F(AuthResponseControllerTest, UserDetailsMissingStillLogsIn) {
 
 TEST_F(AuthResponseControllerTest, TheNewestStoredLoginIsOverwritten) {
     storeCredentials();
-    execSql("INSERT INTO auth_response (username, password, token) VALUES ('old', 'x', 'y'), ('older', 'x', 'y')");
+    execSql("INSERT INTO auth_response (username, password, token) VALUES ('old', 'x', 'y'), ('older', 'x', "
+            "'y')");
     ASSERT_TRUE(login());
     const Rows rows = storedLogins();
     ASSERT_EQ(rows.size(), 2u);

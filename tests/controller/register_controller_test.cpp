@@ -27,11 +27,19 @@ Json answerWith(Json registerDetails) {
 }
 
 Json details() {
-    return Json{{"open_time", "2024-05-01 08:00:00"}, {"closed_at", nullptr},   {"location_name", "Main Shop"},
-                {"user_name", "Mona"},                {"initial_amount", "1,000"}, {"total_cash", "1,250.00"},
-                {"total_cash_refund", "50.00"},       {"total_card", "80"},      {"total_custom_pay_2", "15.50"},
-                {"total_sale", "350"},                {"current_register_credit_received", "50"},
-                {"cash_in_hand", "2,200"},            {"total_expense", "30"}};
+    return Json{{"open_time", "2024-05-01 08:00:00"},
+                {"closed_at", nullptr},
+                {"location_name", "Main Shop"},
+                {"user_name", "Mona"},
+                {"initial_amount", "1,000"},
+                {"total_cash", "1,250.00"},
+                {"total_cash_refund", "50.00"},
+                {"total_card", "80"},
+                {"total_custom_pay_2", "15.50"},
+                {"total_sale", "350"},
+                {"current_register_credit_received", "50"},
+                {"cash_in_hand", "2,200"},
+                {"total_expense", "30"}};
 }
 } // namespace
 
@@ -49,8 +57,7 @@ TEST_F(RegisterControllerTest, CurrentRegisterBecomesARecord) {
     EXPECT_DOUBLE_EQ(r.expectedCashInHand, 2200.0);
     EXPECT_EQ(r.expense, 30.0);
     ASSERT_TRUE(r.onlineSalesBreakdown);
-    EXPECT_EQ(*r.onlineSalesBreakdown,
-              (std::vector<RegisterModel::LabelAmounts>{{{"Pay 2", 15.5}}}))
+    EXPECT_EQ(*r.onlineSalesBreakdown, (std::vector<RegisterModel::LabelAmounts>{{{"Pay 2", 15.5}}}))
         << "labels with 0 are left out by the record";
 }
 
@@ -97,10 +104,12 @@ TEST_F(RegisterControllerTest, ClosingFollowsTheServersAnswer) {
                      {"locationId", 1}};
     EXPECT_TRUE(runTask(m_controller.closeRegister(closeMap)));
     EXPECT_FALSE(m_fake.registerOpen());
-    EXPECT_EQ(m_fake.requests().back().body,
-              R"({"closing_amount":250.0,"cash_deposited":200.0,"balance_retained":50.0,"difference_noticed":0.0,"location_id":1})");
+    EXPECT_EQ(
+        m_fake.requests().back().body,
+        R"({"closing_amount":250.0,"cash_deposited":200.0,"balance_retained":50.0,"difference_noticed":0.0,"location_id":1})");
 
-    m_fake.script("POST", "/connector/api/close-register", FakeReply::json(200, {{"error", "already closed"}}));
+    m_fake.script("POST", "/connector/api/close-register",
+                  FakeReply::json(200, {{"error", "already closed"}}));
     EXPECT_FALSE(runTask(m_controller.closeRegister(closeMap))) << "an answer holding \"error\"";
 
     const size_t sent = m_fake.requests().size();

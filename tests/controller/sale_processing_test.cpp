@@ -2,8 +2,8 @@
 #include "controller/sell_controller.h"
 
 #include "fake_back_office_fixture.h"
-#include "sale_fixture.h"
 #include "process_mssql.h"
+#include "sale_fixture.h"
 
 #include "database/mssql/mssql_connection.h"
 #include "database/sqlite/sell_sqlite.h"
@@ -299,7 +299,8 @@ TEST_F(SaleProcessingTest, SqlServerChoiceKeepsTheWholeRoadInTheSqlServerStore) 
     ASSERT_EQ(placed.size(), 1u);
     // Lines and payment resolved from the SQL Server catalogue and methods.
     EXPECT_EQ(server.sql("SELECT variation_id, quantity FROM product_sell ORDER BY id"),
-              (Rows{Json{{"variation_id", 101}, {"quantity", 1.0}}, Json{{"variation_id", 102}, {"quantity", 2.0}}}));
+              (Rows{Json{{"variation_id", 101}, {"quantity", 1.0}},
+                    Json{{"variation_id", 102}, {"quantity", 2.0}}}));
     EXPECT_EQ(server.sql("SELECT COUNT(*) AS n FROM payments").at(0)["n"], 1);
     EXPECT_EQ(placed[0]["invoice_no"], "W00001");
     EXPECT_EQ(placed[0]["is_sync"], 1);
@@ -313,7 +314,8 @@ TEST_F(SaleProcessingTest, SqlServerChoiceKeepsTheWholeRoadInTheSqlServerStore) 
     const std::string replacedPath = std::string(kSellPath) + "/" + placed[0]["online_sale_id"].dump();
     ASSERT_EQ(m_fake.requestsTo(replacedPath).size(), 1u) << "the edit replaced the sale by its online id";
     EXPECT_EQ(m_fake.requestsTo(replacedPath)[0].method, "PUT");
-    EXPECT_EQ(server.sql("SELECT is_sync, is_suspend FROM sells").at(0), (Json{{"is_sync", 1}, {"is_suspend", 0}}));
+    EXPECT_EQ(server.sql("SELECT is_sync, is_suspend FROM sells").at(0),
+              (Json{{"is_sync", 1}, {"is_suspend", 0}}));
 
     Settings::instance().setString(SettingsKeys::selectedServer, "SQLite");
     runTask(SaleProcessing::generatePayload(checkout("1")));

@@ -33,7 +33,9 @@ SellModel sale(std::vector<ProductSellModel> lines, std::vector<PaymentModel> pa
     return s;
 }
 
-PaymentModel cash(double amount) { return PaymentModel{1, amount, "cash", std::nullopt, std::nullopt}; }
+PaymentModel cash(double amount) {
+    return PaymentModel{1, amount, "cash", std::nullopt, std::nullopt};
+}
 } // namespace
 
 class SellControllerTest : public BackOfficeTest {
@@ -71,7 +73,8 @@ TEST_F(SellControllerTest, NewSaleIsStoredWholeOrNotAtAll) {
     // A line the database refuses leaves no header, line or payment behind.
     execSql("CREATE TRIGGER refuse_line BEFORE INSERT ON product_sell WHEN NEW.variation_id = 999 "
             "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
-    EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 1.0), line(999, 1.0)}, {cash(9)}))), std::nullopt);
+    EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 1.0), line(999, 1.0)}, {cash(9)}))),
+              std::nullopt);
     EXPECT_EQ(runTask(m_controller.getSells()).size(), 2u);
 }
 
@@ -92,10 +95,11 @@ TEST_F(SellControllerTest, StoreIsChosenAtEveryCall) {
 TEST_F(SellControllerTest, DeleteDependsOnWhetherTheSaleReachedTheServer) {
     runTask(m_controller.insertSell(sale({line(11, 1.0)}, {cash(3)})));
     const long long neverSynced = onlyStoredSaleId();
-    EXPECT_EQ(runTask(m_controller.deleteSell(neverSynced)),
-              (Json{{"status", "error"},
-                    {"message", "Error deleting sell: this sale was never synchronised with the server; it was "
-                                "deleted on this terminal only"}}));
+    EXPECT_EQ(
+        runTask(m_controller.deleteSell(neverSynced)),
+        (Json{{"status", "error"},
+              {"message", "Error deleting sell: this sale was never synchronised with the server; it was "
+                          "deleted on this terminal only"}}));
     EXPECT_TRUE(m_fake.requests().empty());
     EXPECT_TRUE(runTask(m_controller.getSells()).empty()) << "soft-deleted locally all the same";
 
@@ -133,7 +137,8 @@ TEST_F(SellControllerTest, UpdateWithoutPaymentsKeepsTheStoredOnes) {
     EXPECT_EQ(stored.products[0].variationId, 21);
     EXPECT_EQ(stored.products[0].quantity, 3.0);
     ASSERT_EQ(stored.payments.size(), 1u) << "payments stay when the record has none";
-    EXPECT_EQ(runTask(m_controller.getSells(std::nullopt, std::nullopt, 0)).size(), 1u) << "unsynchronised again";
+    EXPECT_EQ(runTask(m_controller.getSells(std::nullopt, std::nullopt, 0)).size(), 1u)
+        << "unsynchronised again";
 
     EXPECT_EQ(runTask(m_controller.updateSell(id + 100, sale({line(11, 1.0)}, {}))), std::nullopt);
 }
@@ -145,7 +150,8 @@ TEST_F(SellControllerTest, ShippingStatusGoesToTheServerFirstUnlessSkipped) {
     LogCapture log;
 
     m_fake.script("POST", path, FakeReply::json(200, {{"success", 0}, {"msg", "no"}}));
-    EXPECT_FALSE(runTask(m_controller.updateSellShippingStatusController(false, std::nullopt, "77", "shipped")));
+    EXPECT_FALSE(
+        runTask(m_controller.updateSellShippingStatusController(false, std::nullopt, "77", "shipped")));
     EXPECT_TRUE(log.contains("\u26A0\uFE0F Online update failed, aborting local update."));
     EXPECT_EQ(runTask(m_controller.getSells())[0].status, "final") << "no local change";
 
@@ -154,13 +160,15 @@ TEST_F(SellControllerTest, ShippingStatusGoesToTheServerFirstUnlessSkipped) {
     EXPECT_EQ(runTask(m_controller.getSells())[0].status, "shipped");
 
     m_fake.clearRequests();
-    EXPECT_TRUE(runTask(m_controller.updateSellShippingStatusController(true, std::nullopt, "77", "delivered")));
+    EXPECT_TRUE(
+        runTask(m_controller.updateSellShippingStatusController(true, std::nullopt, "77", "delivered")));
     EXPECT_TRUE(m_fake.requests().empty()) << "a change that came from the server is not sent back";
     EXPECT_EQ(runTask(m_controller.getSells())[0].status, "delivered");
 
     Settings::instance().remove(SettingsKeys::token);
     EXPECT_FALSE(runTask(m_controller.updateSellShippingStatusController(false, std::nullopt, "77", "x")));
-    EXPECT_TRUE(log.contains("❌ Error updating Sell Shipping Status Controller: Exception: Missing API credentials"));
+    EXPECT_TRUE(
+        log.contains("❌ Error updating Sell Shipping Status Controller: Exception: Missing API credentials"));
 }
 
 TEST_F(SellControllerTest, PreparingStatusIsNotKeptLocally) {
@@ -184,7 +192,8 @@ TEST_F(SellControllerTest, SqlServerStoreServesEveryOperationWhileChosen) {
     EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 2.0), line(21, 1.0)}, {cash(0)}))), "W00001");
     useSqlServer(false);
     EXPECT_TRUE(runTask(m_controller.getSells()).empty());
-    EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 1.0)}, {cash(3)}))), "W00001") << "numbered locally";
+    EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 1.0)}, {cash(3)}))), "W00001")
+        << "numbered locally";
     useSqlServer(true);
     EXPECT_EQ(runTask(m_controller.insertSell(sale({line(11, 1.0)}, {}))), "W00002");
     const auto onServer = runTask(m_controller.getSells(std::nullopt, std::nullopt, 0));
@@ -210,36 +219,43 @@ TEST_F(SellControllerTest, SqlServerStoreServesEveryOperationWhileChosen) {
     EXPECT_EQ(server.sql("SELECT is_sync FROM sells WHERE id = ?", {id}).at(0)["is_sync"], 0);
     EXPECT_EQ(runTask(m_controller.updateSell(id + 100, sale({line(11, 1.0)}, {}))), std::nullopt)
         << "no lines are written for a sale that is not there";
-    EXPECT_EQ(server.sql("SELECT COUNT(*) AS n FROM product_sell WHERE sell_id = ?", {id + 100}).at(0)["n"], 0);
+    EXPECT_EQ(server.sql("SELECT COUNT(*) AS n FROM product_sell WHERE sell_id = ?", {id + 100}).at(0)["n"],
+              0);
 
     // Kitchen state and shipping status from the push handler (no server call).
     const long long lineId = server.sql("SELECT id FROM product_sell WHERE sell_id = ? ORDER BY id", {id})
-                                 .at(0)["id"].get<long long>();
+                                 .at(0)["id"]
+                                 .get<long long>();
     EXPECT_TRUE(runTask(m_controller.updatePreparingStatus(lineId, "complete")));
-    EXPECT_EQ(server.sql("SELECT preparing_status FROM product_sell WHERE id = ?", {lineId}).at(0)["preparing_status"],
+    EXPECT_EQ(server.sql("SELECT preparing_status FROM product_sell WHERE id = ?", {lineId})
+                  .at(0)["preparing_status"],
               "complete");
     runTask(SellMSSQL(MSSQLConnection::instance()).updateSellSyncStatus("W00001", 77));
-    EXPECT_TRUE(runTask(m_controller.updateSellShippingStatusController(true, std::nullopt, "77", "delivered")));
+    EXPECT_TRUE(
+        runTask(m_controller.updateSellShippingStatusController(true, std::nullopt, "77", "delivered")));
     EXPECT_EQ(runTask(m_controller.getSells(id))[0].status, "delivered");
     useSqlServer(false);
     EXPECT_FALSE(runTask(m_controller.updateSellShippingStatusController(true, std::nullopt, "77", "x")))
         << "the local store has no sale 77";
     EXPECT_TRUE(runTask(m_controller.updatePreparingStatus(lineId, "ready")));
-    EXPECT_EQ(server.sql("SELECT preparing_status FROM product_sell WHERE id = ?", {lineId}).at(0)["preparing_status"],
-              "complete") << "the local choice writes no kitchen state";
+    EXPECT_EQ(server.sql("SELECT preparing_status FROM product_sell WHERE id = ?", {lineId})
+                  .at(0)["preparing_status"],
+              "complete")
+        << "the local choice writes no kitchen state";
 
     // Delete: soft-deleted on SQL Server, then on the back office by its online id.
     useSqlServer(true);
     const Json posted = runTask(SellService().createSellAPI(Json{{"sells", {{"invoice_no", "W00001"}}}}));
-    runTask(SellMSSQL(MSSQLConnection::instance()).updateSellSyncStatus("W00001", posted["id"].get<long long>()));
+    runTask(
+        SellMSSQL(MSSQLConnection::instance()).updateSellSyncStatus("W00001", posted["id"].get<long long>()));
     const Json deleted = runTask(m_controller.deleteSell(id));
     EXPECT_EQ(deleted["message"], "Sell soft deleted locally and deleted online");
     EXPECT_EQ(m_fake.requests().back().target, "/connector/api/sell/" + posted["id"].dump());
     EXPECT_EQ(runTask(m_controller.getSells()).size(), 1u);
-    EXPECT_EQ(runTask(m_controller.deleteSell(*onServer[0].id))["message"], "Error deleting sell: this sale was never synchronised with the server; it was deleted "
-                                                                     "on this terminal only");
+    EXPECT_EQ(runTask(m_controller.deleteSell(*onServer[0].id))["message"],
+              "Error deleting sell: this sale was never synchronised with the server; it was deleted "
+              "on this terminal only");
     EXPECT_TRUE(runTask(m_controller.getSells()).empty());
     useSqlServer(false);
     EXPECT_EQ(runTask(m_controller.getSells()).size(), 1u) << "the local sale is untouched";
 }
-

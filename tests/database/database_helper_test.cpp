@@ -15,35 +15,102 @@ struct ExpectedTable {
 
 // The tables a new file must have, in creation order.
 const ExpectedTable kExpected[] = {
-    {"auth_requirements", "id INTEGER PRIMARY KEY AUTOINCREMENT, network_url TEXT NOT NULL, client_id TEXT NOT NULL, client_secret TEXT NOT NULL"},
-    {"auth_response", "id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL, password TEXT NOT NULL, token TEXT NOT NULL"},
-    {"brands", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, name TEXT, description TEXT, created_by INTEGER, created_at TEXT, updated_at TEXT, deleted_at TEXT"},
-    {"BusinessLocations", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, location_id TEXT, name TEXT, landmark TEXT, country TEXT, state TEXT, city TEXT, zip_code TEXT, invoice_scheme_id INTEGER, sale_invoice_scheme_id INTEGER, invoice_layout_id INTEGER, sale_invoice_layout_id INTEGER, selling_price_group_id INTEGER, print_receipt_on_invoice INTEGER, receipt_printer_type TEXT, printer_id INTEGER, mobile TEXT, alternate_number TEXT, email TEXT, website TEXT, featured_products TEXT, is_active INTEGER, custom_field1 TEXT, custom_field2 TEXT, custom_field3 TEXT, custom_field4 TEXT, accounting_default_map TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
-    {"categories", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, name TEXT, parent_id INTEGER, category_type TEXT, created_by INTEGER, created_at TEXT, updated_at TEXT, deleted_at TEXT"},
-    {"combo_variations", "id INTEGER PRIMARY KEY AUTOINCREMENT, variation_id INTEGER, quantity INTEGER, unit_id INTEGER, product_id INTEGER"},
-    {"contacts", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, type TEXT, contact_type TEXT, supplier_business_name TEXT, name TEXT, prefix TEXT, first_name TEXT, middle_name TEXT, last_name TEXT, email TEXT, contact_id TEXT, contact_status TEXT, tax_number TEXT, city TEXT, state TEXT, country TEXT, address_line_1 TEXT, address_line_2 TEXT, zip_code TEXT, dob TEXT, mobile TEXT, landline TEXT, alternate_number TEXT, pay_term_number INTEGER, pay_term_type TEXT, credit_limit REAL, created_by INTEGER, balance REAL, total_rp INTEGER, total_rp_used INTEGER, total_rp_expired INTEGER, is_default INTEGER, shipping_address TEXT, shipping_custom_field_details TEXT, is_export INTEGER, export_custom_field_1 TEXT, export_custom_field_2 TEXT, export_custom_field_3 TEXT, export_custom_field_4 TEXT, export_custom_field_5 TEXT, export_custom_field_6 TEXT, position TEXT, customer_group_id INTEGER, custom_field1 TEXT, custom_field2 TEXT, custom_field3 TEXT, custom_field4 TEXT, custom_field5 TEXT, custom_field6 TEXT, custom_field7 TEXT, custom_field8 TEXT, custom_field9 TEXT, custom_field10 TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"auth_requirements", "id INTEGER PRIMARY KEY AUTOINCREMENT, network_url TEXT NOT NULL, client_id TEXT "
+                          "NOT NULL, client_secret TEXT NOT NULL"},
+    {"auth_response", "id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL, password TEXT NOT NULL, "
+                      "token TEXT NOT NULL"},
+    {"brands", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, name TEXT, description TEXT, "
+               "created_by INTEGER, created_at TEXT, updated_at TEXT, deleted_at TEXT"},
+    {"BusinessLocations",
+     "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, location_id TEXT, name TEXT, landmark TEXT, "
+     "country TEXT, state TEXT, city TEXT, zip_code TEXT, invoice_scheme_id INTEGER, sale_invoice_scheme_id "
+     "INTEGER, invoice_layout_id INTEGER, sale_invoice_layout_id INTEGER, selling_price_group_id INTEGER, "
+     "print_receipt_on_invoice INTEGER, receipt_printer_type TEXT, printer_id INTEGER, mobile TEXT, "
+     "alternate_number TEXT, email TEXT, website TEXT, featured_products TEXT, is_active INTEGER, "
+     "custom_field1 TEXT, custom_field2 TEXT, custom_field3 TEXT, custom_field4 TEXT, accounting_default_map "
+     "TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"categories",
+     "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, name TEXT, parent_id INTEGER, category_type "
+     "TEXT, created_by INTEGER, created_at TEXT, updated_at TEXT, deleted_at TEXT"},
+    {"combo_variations", "id INTEGER PRIMARY KEY AUTOINCREMENT, variation_id INTEGER, quantity INTEGER, "
+                         "unit_id INTEGER, product_id INTEGER"},
+    {"contacts",
+     "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, type TEXT, contact_type TEXT, "
+     "supplier_business_name TEXT, name TEXT, prefix TEXT, first_name TEXT, middle_name TEXT, last_name "
+     "TEXT, email TEXT, contact_id TEXT, contact_status TEXT, tax_number TEXT, city TEXT, state TEXT, "
+     "country TEXT, address_line_1 TEXT, address_line_2 TEXT, zip_code TEXT, dob TEXT, mobile TEXT, landline "
+     "TEXT, alternate_number TEXT, pay_term_number INTEGER, pay_term_type TEXT, credit_limit REAL, "
+     "created_by INTEGER, balance REAL, total_rp INTEGER, total_rp_used INTEGER, total_rp_expired INTEGER, "
+     "is_default INTEGER, shipping_address TEXT, shipping_custom_field_details TEXT, is_export INTEGER, "
+     "export_custom_field_1 TEXT, export_custom_field_2 TEXT, export_custom_field_3 TEXT, "
+     "export_custom_field_4 TEXT, export_custom_field_5 TEXT, export_custom_field_6 TEXT, position TEXT, "
+     "customer_group_id INTEGER, custom_field1 TEXT, custom_field2 TEXT, custom_field3 TEXT, custom_field4 "
+     "TEXT, custom_field5 TEXT, custom_field6 TEXT, custom_field7 TEXT, custom_field8 TEXT, custom_field9 "
+     "TEXT, custom_field10 TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
     {"expense_categories", "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, code TEXT"},
     {"LocationPriceGroup", "service_id INTEGER, location_id INTEGER, price INTEGER"},
-    {"PaymentMethods", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_location_id INTEGER, name TEXT, label TEXT, account_id TEXT"},
-    {"payments", "id INTEGER PRIMARY KEY AUTOINCREMENT, sell_id INTEGER, account_id INTEGER, amount REAL, method TEXT"},
+    {"PaymentMethods", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_location_id INTEGER, name TEXT, label "
+                       "TEXT, account_id TEXT"},
+    {"payments",
+     "id INTEGER PRIMARY KEY AUTOINCREMENT, sell_id INTEGER, account_id INTEGER, amount REAL, method TEXT"},
     {"product_locations", "id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER, location_id INTEGER"},
-    {"product_sell", "id INTEGER PRIMARY KEY AUTOINCREMENT, sell_id INTEGER, product_id INTEGER, product_type TEXT, product_unit_id INTEGER, quantity REAL, sub_unit_id INTEGER, tax_id TEXT, unit_price REAL, unit_price_inc_tax REAL, variation_id INTEGER, discount_amount REAL, discount_type TEXT, line_discount_amount REAL, line_discount_type TEXT, enable_stock INTEGER, item_tax REAL, description TEXT"},
-    {"product_variations", "id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER, template_name TEXT, variation_id INTEGER, variation_name TEXT, sub_sku TEXT, dpp_inc_tax REAL, sp_inc_tax REAL, created_at TEXT, updated_at TEXT"},
-    {"products", "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, business_id INTEGER, type TEXT, secondary_unit_id INTEGER, enable_stock INTEGER, alert_quantity REAL, sku TEXT, barcode_type TEXT, expiry_period REAL, expiry_period_type TEXT, enable_sr_no INTEGER, weight REAL, product_custom_field1 TEXT, product_custom_field2 TEXT, product_custom_field3 TEXT, product_custom_field4 TEXT, product_custom_field5 TEXT, image TEXT, product_description TEXT, kitchen_id INTEGER, created_by INTEGER, preparation_time_in_minutes INTEGER, warranty_id INTEGER, is_inactive INTEGER, not_for_selling INTEGER, image_url TEXT, brand_id INTEGER, unit_id INTEGER, category_id INTEGER, created_at TEXT, updated_at TEXT"},
-    {"sells", "id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_no TEXT, contact_id INTEGER, discount_amount REAL, discount_type TEXT, final_total REAL, is_quotation INTEGER, is_suspend INTEGER, location_id INTEGER, res_waiter_id INTEGER, status TEXT, tax_rate_id INTEGER, types_of_service_id INTEGER, is_sync INTEGER, online_sale_id INTEGER, shipping_charge REAL, packing_charge REAL, res_table_id INTEGER, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
-    {"tables", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, location_id INTEGER, name TEXT, description TEXT, created_by INTEGER, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
-    {"taxonomies", "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, business_id INTEGER, short_code TEXT, parent_id INTEGER, created_by INTEGER, category_type TEXT, description TEXT, slug TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
-    {"TypesOfService", "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, description TEXT, business_id INTEGER, packing_charge REAL, packing_charge_type TEXT, enable_custom_fields INTEGER, created_at TEXT, updated_at TEXT"},
-    {"units", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, actual_name TEXT, short_name TEXT, allow_decimal INTEGER, base_unit_id INTEGER, base_unit_multiplier REAL, created_by INTEGER, created_at TEXT, updated_at TEXT, deleted_at TEXT"},
-    {"waiters", "id INTEGER PRIMARY KEY AUTOINCREMENT, user_type TEXT, surname TEXT, first_name TEXT, last_name TEXT, username TEXT, email TEXT, language TEXT, contact_no TEXT, address TEXT, business_id INTEGER, available_at TEXT, paused_at TEXT, max_sales_discount_percent REAL, allow_login INTEGER, status TEXT, is_enable_service_staff_pin INTEGER, service_staff_pin TEXT, crm_contact_id INTEGER, is_cmmsn_agnt INTEGER, cmmsn_percent REAL, selected_contacts INTEGER, dob TEXT, gender TEXT, marital_status TEXT, blood_group TEXT, contact_number TEXT, alt_number TEXT, family_number TEXT, fb_link TEXT, twitter_link TEXT, social_media_1 TEXT, social_media_2 TEXT, permanent_address TEXT, current_address TEXT, guardian_name TEXT, custom_field_1 TEXT, custom_field_2 TEXT, custom_field_3 TEXT, custom_field_4 TEXT, bank_details TEXT, id_proof_name TEXT, id_proof_number TEXT, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
-    {"cash_drawer_history", "id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL, reason TEXT, opening_date TEXT NOT NULL, opening_time TEXT NOT NULL, created_at TEXT DEFAULT CURRENT_TIMESTAMP"},
-    {"warranties", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, name TEXT, description TEXT, duration INTEGER, duration_type TEXT, duration_display TEXT, created_at TEXT, updated_at TEXT"},
+    {"product_sell", "id INTEGER PRIMARY KEY AUTOINCREMENT, sell_id INTEGER, product_id INTEGER, "
+                     "product_type TEXT, product_unit_id INTEGER, quantity REAL, sub_unit_id INTEGER, tax_id "
+                     "TEXT, unit_price REAL, unit_price_inc_tax REAL, variation_id INTEGER, discount_amount "
+                     "REAL, discount_type TEXT, line_discount_amount REAL, line_discount_type TEXT, "
+                     "enable_stock INTEGER, item_tax REAL, description TEXT"},
+    {"product_variations", "id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER, template_name TEXT, "
+                           "variation_id INTEGER, variation_name TEXT, sub_sku TEXT, dpp_inc_tax REAL, "
+                           "sp_inc_tax REAL, created_at TEXT, updated_at TEXT"},
+    {"products",
+     "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, business_id INTEGER, type TEXT, secondary_unit_id "
+     "INTEGER, enable_stock INTEGER, alert_quantity REAL, sku TEXT, barcode_type TEXT, expiry_period REAL, "
+     "expiry_period_type TEXT, enable_sr_no INTEGER, weight REAL, product_custom_field1 TEXT, "
+     "product_custom_field2 TEXT, product_custom_field3 TEXT, product_custom_field4 TEXT, "
+     "product_custom_field5 TEXT, image TEXT, product_description TEXT, kitchen_id INTEGER, created_by "
+     "INTEGER, preparation_time_in_minutes INTEGER, warranty_id INTEGER, is_inactive INTEGER, "
+     "not_for_selling INTEGER, image_url TEXT, brand_id INTEGER, unit_id INTEGER, category_id INTEGER, "
+     "created_at TEXT, updated_at TEXT"},
+    {"sells", "id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_no TEXT, contact_id INTEGER, discount_amount "
+              "REAL, discount_type TEXT, final_total REAL, is_quotation INTEGER, is_suspend INTEGER, "
+              "location_id INTEGER, res_waiter_id INTEGER, status TEXT, tax_rate_id INTEGER, "
+              "types_of_service_id INTEGER, is_sync INTEGER, online_sale_id INTEGER, shipping_charge REAL, "
+              "packing_charge REAL, res_table_id INTEGER, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"tables", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, location_id INTEGER, name TEXT, "
+               "description TEXT, created_by INTEGER, deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"taxonomies", "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, business_id INTEGER, short_code TEXT, "
+                   "parent_id INTEGER, created_by INTEGER, category_type TEXT, description TEXT, slug TEXT, "
+                   "deleted_at TEXT, created_at TEXT, updated_at TEXT"},
+    {"TypesOfService",
+     "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, description TEXT, business_id INTEGER, packing_charge "
+     "REAL, packing_charge_type TEXT, enable_custom_fields INTEGER, created_at TEXT, updated_at TEXT"},
+    {"units", "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, actual_name TEXT, short_name TEXT, "
+              "allow_decimal INTEGER, base_unit_id INTEGER, base_unit_multiplier REAL, created_by INTEGER, "
+              "created_at TEXT, updated_at TEXT, deleted_at TEXT"},
+    {"waiters",
+     "id INTEGER PRIMARY KEY AUTOINCREMENT, user_type TEXT, surname TEXT, first_name TEXT, last_name TEXT, "
+     "username TEXT, email TEXT, language TEXT, contact_no TEXT, address TEXT, business_id INTEGER, "
+     "available_at TEXT, paused_at TEXT, max_sales_discount_percent REAL, allow_login INTEGER, status TEXT, "
+     "is_enable_service_staff_pin INTEGER, service_staff_pin TEXT, crm_contact_id INTEGER, is_cmmsn_agnt "
+     "INTEGER, cmmsn_percent REAL, selected_contacts INTEGER, dob TEXT, gender TEXT, marital_status TEXT, "
+     "blood_group TEXT, contact_number TEXT, alt_number TEXT, family_number TEXT, fb_link TEXT, twitter_link "
+     "TEXT, social_media_1 TEXT, social_media_2 TEXT, permanent_address TEXT, current_address TEXT, "
+     "guardian_name TEXT, custom_field_1 TEXT, custom_field_2 TEXT, custom_field_3 TEXT, custom_field_4 "
+     "TEXT, bank_details TEXT, id_proof_name TEXT, id_proof_number TEXT, deleted_at TEXT, created_at TEXT, "
+     "updated_at TEXT"},
+    {"cash_drawer_history",
+     "id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL, reason TEXT, opening_date TEXT NOT NULL, "
+     "opening_time TEXT NOT NULL, created_at TEXT DEFAULT CURRENT_TIMESTAMP"},
+    {"warranties",
+     "id INTEGER PRIMARY KEY AUTOINCREMENT, business_id INTEGER, name TEXT, description TEXT, duration "
+     "INTEGER, duration_type TEXT, duration_display TEXT, created_at TEXT, updated_at TEXT"},
 };
 
 // Reads the columns of a table back from the file as "name TYPE[ NOT NULL]...".
 std::string describe(SqliteConnection& c, const std::string& table) {
     std::string out;
-    for (const auto& col : c.rawQuery("PRAGMA table_info(" + SqliteConnection::quoteIdentifier(table) + ")")) {
+    for (const auto& col :
+         c.rawQuery("PRAGMA table_info(" + SqliteConnection::quoteIdentifier(table) + ")")) {
         if (!out.empty())
             out += ", ";
         out += col["name"].get<std::string>() + " " + col["type"].get<std::string>();
@@ -70,14 +137,17 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
     EXPECT_TRUE(log.contains("DatabaseHelper: Creating tables..."));
     runTask([](Database* db) -> QCoro::Task<void> {
         co_await db->run([](SqliteConnection& c) {
-            const Rows tables = c.rawQuery("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+            const Rows tables = c.rawQuery("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
+                                           "LIKE 'sqlite_%' ORDER BY rowid");
             ASSERT_EQ(tables.size(), std::size(kExpected));
             for (size_t i = 0; i < tables.size(); ++i) {
                 EXPECT_EQ(tables[i]["name"], kExpected[i].name);
                 EXPECT_EQ(describe(c, kExpected[i].name), kExpected[i].columns) << kExpected[i].name;
             }
             EXPECT_EQ(c.userVersion(), 1);
-            EXPECT_TRUE(c.rawQuery("SELECT name FROM sqlite_master WHERE type IN ('index','view','trigger') AND sql IS NOT NULL").empty());
+            EXPECT_TRUE(c.rawQuery("SELECT name FROM sqlite_master WHERE type IN ('index','view','trigger') "
+                                   "AND sql IS NOT NULL")
+                            .empty());
             EXPECT_EQ(c.rawQuery("PRAGMA journal_mode")[0]["journal_mode"], "wal");
         });
     }(db));
@@ -97,7 +167,8 @@ TEST_F(DatabaseHelperTest, ReopeningKeepsDataAndCreatesNothing) {
     db = open();
     EXPECT_FALSE(log.contains("Creating tables"));
     EXPECT_EQ(Settings::instance().getString("db_path"), dbFile()) << "written at every call";
-    const Rows rows = runTask([](Database* db) -> QCoro::Task<Rows> { co_return co_await db->query("brands"); }(db));
+    const Rows rows =
+        runTask([](Database* db) -> QCoro::Task<Rows> { co_return co_await db->query("brands"); }(db));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["name"], "O'Brien");
     EXPECT_EQ(rows[0]["id"], 5);
@@ -114,7 +185,11 @@ TEST_F(DatabaseHelperTest, AFileWithSomeTablesAtVersionZeroGetsTheMissingOnes) {
         co_await db->run([](SqliteConnection& c) {
             EXPECT_EQ(describe(c, "brands"), "id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT");
             EXPECT_EQ(c.rawQuery("SELECT name FROM brands")[0]["name"], "kept");
-            EXPECT_EQ(c.rawQuery("SELECT count(*) AS n FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")[0]["n"], 23);
+            EXPECT_EQ(
+                c.rawQuery(
+                    "SELECT count(*) AS n FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")
+                    [0]["n"],
+                23);
             EXPECT_EQ(c.userVersion(), 1);
         });
     }(db));
@@ -145,7 +220,8 @@ TEST_F(DatabaseHelperTest, AnUnopenableFileIsAnErrorForTheCaller) {
 TEST_F(DatabaseHelperTest, TableDefaultsAndKeylessTables) {
     Database* db = open();
     runTask([](Database* db) -> QCoro::Task<void> {
-        const Json row = Json{{"username", "ali"}, {"opening_date", "2024-01-01"}, {"opening_time", "10:00:00"}};
+        const Json row =
+            Json{{"username", "ali"}, {"opening_date", "2024-01-01"}, {"opening_time", "10:00:00"}};
         co_await db->insert("cash_drawer_history", row);
         const Rows rows = co_await db->query("cash_drawer_history");
         EXPECT_TRUE(DateTime::parse(rows.at(0)["created_at"].get<std::string>()).has_value());
@@ -162,11 +238,13 @@ TEST_F(DatabaseHelperTest, ATransactionCommitsAllOrNothing) {
     runTask([](Database* db) -> QCoro::Task<void> {
         bool threw = false;
         try {
-            co_await db->transaction([](SqliteConnection& c) {
-                c.insert("sells", Json{{"invoice_no", "W00001"}});
-                c.insert("payments", Json{{"id", 1}, {"amount", 5.0}});
-                c.insert("payments", Json{{"id", 1}, {"amount", 6.0}}); // duplicate key
-            }, Durability::Full);
+            co_await db->transaction(
+                [](SqliteConnection& c) {
+                    c.insert("sells", Json{{"invoice_no", "W00001"}});
+                    c.insert("payments", Json{{"id", 1}, {"amount", 5.0}});
+                    c.insert("payments", Json{{"id", 1}, {"amount", 6.0}}); // duplicate key
+                },
+                Durability::Full);
         } catch (const SqlError& e) {
             threw = true;
             EXPECT_TRUE(e.isKeyViolation());
@@ -174,7 +252,11 @@ TEST_F(DatabaseHelperTest, ATransactionCommitsAllOrNothing) {
         EXPECT_TRUE(threw);
         EXPECT_TRUE((co_await db->query("sells")).empty());
         EXPECT_TRUE((co_await db->query("payments")).empty());
-        const long long id = co_await db->transaction([](SqliteConnection& c) { return c.insert("sells", Json{{"invoice_no", "W00002"}}); }, Durability::Full);
+        const long long id = co_await db->transaction(
+            [](SqliteConnection& c) {
+                return c.insert("sells", Json{{"invoice_no", "W00002"}});
+            },
+            Durability::Full);
         EXPECT_GT(id, 0);
         // The connection is back at NORMAL after a full-sync commit.
         const Rows sync = co_await db->rawQuery("PRAGMA synchronous");
@@ -219,7 +301,8 @@ TEST_P(DeleteSqliteTest, AnswersWithAStatusMap) {
     EXPECT_EQ(result["status"], tc.status);
     EXPECT_EQ(result["message"].get<std::string>().rfind(tc.message, 0), 0u) << result.dump();
     EXPECT_TRUE(log.contains(std::string("📌 Deleting all rows from ") + tc.table + "..."));
-    const Rows left = runTask([](Database* db) -> QCoro::Task<Rows> { co_return co_await db->query("brands"); }(db));
+    const Rows left =
+        runTask([](Database* db) -> QCoro::Task<Rows> { co_return co_await db->query("brands"); }(db));
     EXPECT_EQ(left.size(), std::string(tc.table) == "brands" ? 0u : size_t(tc.rows));
 }
 

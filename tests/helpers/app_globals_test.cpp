@@ -20,7 +20,10 @@ TEST_F(AppGlobalsTest, DefaultsOfTheBusinessTypeThenTheDeclinedKeysOnce) {
         {std::nullopt, std::nullopt, 3, {"table", "kitchenDisplay"}},
         {"Restaurant", std::nullopt, 3, {"table", "kitchenDisplay"}},
         {"retail", List{"table", "stock"}, 3, {"table", "kitchenDisplay", "stock"}},
-        {"restaurant", List{"stock", "unit", "stock", "expense"}, 0, {"unit", "warranties", "stock", "expense"}},
+        {"restaurant",
+         List{"stock", "unit", "stock", "expense"},
+         0,
+         {"unit", "warranties", "stock", "expense"}},
         {"retail", List{}, 12, {"table", "kitchenDisplay"}},
     };
     for (const auto& c : cases) {

@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"2024-05-01", "2024-05-01T00:00:00.000"}));
 
 TEST(DateTime, RejectsMalformedText) {
-    for (const char* bad : {"", "2024-13-01", "2024-05-01X", "01/05/2024", "2024-05-01T25:00", "2024-05-01T09:30:00."})
+    for (const char* bad :
+         {"", "2024-13-01", "2024-05-01X", "01/05/2024", "2024-05-01T25:00", "2024-05-01T09:30:00."})
         EXPECT_FALSE(DateTime::parse(bad).has_value()) << bad;
 }
 

@@ -19,8 +19,8 @@ public:
     uint nextId = 41;
 
 public slots:
-    uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
+    uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
+                const QString& body, const QStringList&, const QVariantMap&, int) {
         received << QStringLiteral("%1|%2|%3|%4").arg(appName).arg(replacesId).arg(summary, body);
         return ++nextId;
     }
@@ -71,7 +71,8 @@ TEST_F(DesktopNotificationsTest, ToastsGoToTheServiceAndATapReachesTheHandler) {
     QDBusConnection serviceBus = bus.connect("pos-test-service");
     FakeNotificationService service;
     ASSERT_TRUE(serviceBus.registerService("org.freedesktop.Notifications"));
-    ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/Notifications", &service, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serviceBus.registerObject("/org/freedesktop/Notifications", &service,
+                                          QDBusConnection::ExportAllSlots));
 
     LogCapture log;
     DesktopNotifications notifications(bus.connect("pos-test-client"));
@@ -82,7 +83,8 @@ TEST_F(DesktopNotificationsTest, ToastsGoToTheServiceAndATapReachesTheHandler) {
     runTask(notifications.initialize({"Quorbel POS", "com.quorbel.pos", "guid"}, nullptr));
     runTask(notifications.show(0, "Kitchen", "Table 4 is ready", std::string("order-17")));
     runTask(notifications.show(0, "Waiter", "Come here"));
-    ASSERT_EQ(service.received, (QStringList{"Quorbel POS|0|Kitchen|Table 4 is ready", "Quorbel POS|0|Waiter|Come here"}));
+    ASSERT_EQ(service.received,
+              (QStringList{"Quorbel POS|0|Kitchen|Table 4 is ready", "Quorbel POS|0|Waiter|Come here"}));
     EXPECT_TRUE(log.lines().empty()) << log.all();
 
     auto click = [&serviceBus](uint id) {

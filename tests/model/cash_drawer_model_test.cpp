@@ -34,11 +34,16 @@ TEST(CashDrawerModel, KeepsTheTimeOfDayOnTheFirstOfJanuary1970) {
 }
 
 TEST(CashDrawerModel, RefusesMissingKeysWrongKindsAndNonDates) {
-    const std::pair<const char*, Json> bad[] = {
-        {"id", Json(Json::value_t::discarded)}, {"id", "3"},          {"username", nullptr},
-        {"reason", 5},                          {"opening_date", "yesterday"}, {"opening_date", 20240307},
-        {"opening_time", "25:00:00"},           {"opening_time", "2024-03-07T14:05:09"},
-        {"created_at", Json(Json::value_t::discarded)}, {"created_at", "soon"}};
+    const std::pair<const char*, Json> bad[] = {{"id", Json(Json::value_t::discarded)},
+                                                {"id", "3"},
+                                                {"username", nullptr},
+                                                {"reason", 5},
+                                                {"opening_date", "yesterday"},
+                                                {"opening_date", 20240307},
+                                                {"opening_time", "25:00:00"},
+                                                {"opening_time", "2024-03-07T14:05:09"},
+                                                {"created_at", Json(Json::value_t::discarded)},
+                                                {"created_at", "soon"}};
     for (const auto& [key, value] : bad) {
         Json row = storedRow();
         if (value.is_discarded())

@@ -30,7 +30,8 @@ TEST_F(PaymentModelTest, CustomMethodsCarryTheirTransactionKey) {
         std::string keys;
         for (auto it = out.begin(); it != out.end(); ++it)
             keys += it.key() + ",";
-        const std::string expectedKeys = std::string("account_id,amount,method,label,") + (tc.key ? tc.key + std::string(",") : "");
+        const std::string expectedKeys =
+            std::string("account_id,amount,method,label,") + (tc.key ? tc.key + std::string(",") : "");
         EXPECT_EQ(keys, expectedKeys) << tc.method;
         EXPECT_TRUE(out["label"].is_null());
         if (tc.key)
@@ -45,16 +46,18 @@ TEST_F(PaymentModelTest, ReadsTheFirstTransactionKeyAndChecksKinds) {
     EXPECT_EQ(p.transactionNo, "B");
     EXPECT_EQ(p.amount, 5.0);
     EXPECT_EQ(p.label, "Talabat");
-    EXPECT_EQ(p.toJson().dump(),
-              R"({"account_id":3,"amount":5.0,"method":"custom_pay_2","label":"Talabat","transaction_no_2":"B"})");
+    EXPECT_EQ(
+        p.toJson().dump(),
+        R"({"account_id":3,"amount":5.0,"method":"custom_pay_2","label":"Talabat","transaction_no_2":"B"})");
 
-    EXPECT_FALSE(PaymentModel::fromJson(Json::parse(R"({"account_id":3,"method":"cash","transaction_no_1":null})"))
-                     .transactionNo.has_value());
+    EXPECT_FALSE(
+        PaymentModel::fromJson(Json::parse(R"({"account_id":3,"method":"cash","transaction_no_1":null})"))
+            .transactionNo.has_value());
     EXPECT_EQ(PaymentModel::fromJson(Json::parse(R"({"account_id":3,"method":"cash"})")).amount, 0.0);
-    for (const char* bad : {R"({"account_id":3,"method":"cash","transaction_no_1":5})",
-                            R"({"account_id":"3","method":"cash"})", R"({"method":"cash"})",
-                            R"({"account_id":3})", R"({"account_id":3,"method":"cash","amount":"5"})",
-                            R"({"account_id":3,"method":"cash","label":1})"})
+    for (const char* bad :
+         {R"({"account_id":3,"method":"cash","transaction_no_1":5})", R"({"account_id":"3","method":"cash"})",
+          R"({"method":"cash"})", R"({"account_id":3})", R"({"account_id":3,"method":"cash","amount":"5"})",
+          R"({"account_id":3,"method":"cash","label":1})"})
         EXPECT_THROW(PaymentModel::fromJson(Json::parse(bad)), JsonKindError) << bad;
 }
 } // namespace

@@ -34,30 +34,31 @@ TEST_P(ProductSellReadTest, KindsAreCheckedStrictly) {
 
 const Json kAbsent = Json(Json::value_t::discarded);
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ProductSellReadTest,
-    ::testing::Values(LineCase{"WholeQuantity", "quantity", 1, true}, LineCase{"RealQuantity", "quantity", 1.0, false},
-                      LineCase{"NoQuantity", "quantity", kAbsent, true},
-                      LineCase{"ProductIdAsText", "product_id", "11", true},
-                      LineCase{"NoProductType", "product_type", kAbsent, true},
-                      LineCase{"NullVariation", "variation_id", nullptr, true},
-                      LineCase{"DiscountTypeNumber", "discount_type", 3, true},
-                      LineCase{"PriceAsText", "unit_price", "3.5", true},
-                      LineCase{"NoPrice", "unit_price", kAbsent, false},
-                      LineCase{"NoLineId", "id", kAbsent, false}, LineCase{"ItemTaxText", "item_tax", "7", true},
-                      LineCase{"TaxIdNumber", "tax_id", 5, true},
-                      LineCase{"CreatedAtNumber", "created_at", 5, true},
-                      LineCase{"CreatedAtGarbage", "created_at", "soon", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, ProductSellReadTest,
+                         ::testing::Values(LineCase{"WholeQuantity", "quantity", 1, true},
+                                           LineCase{"RealQuantity", "quantity", 1.0, false},
+                                           LineCase{"NoQuantity", "quantity", kAbsent, true},
+                                           LineCase{"ProductIdAsText", "product_id", "11", true},
+                                           LineCase{"NoProductType", "product_type", kAbsent, true},
+                                           LineCase{"NullVariation", "variation_id", nullptr, true},
+                                           LineCase{"DiscountTypeNumber", "discount_type", 3, true},
+                                           LineCase{"PriceAsText", "unit_price", "3.5", true},
+                                           LineCase{"NoPrice", "unit_price", kAbsent, false},
+                                           LineCase{"NoLineId", "id", kAbsent, false},
+                                           LineCase{"ItemTaxText", "item_tax", "7", true},
+                                           LineCase{"TaxIdNumber", "tax_id", 5, true},
+                                           LineCase{"CreatedAtNumber", "created_at", 5, true},
+                                           LineCase{"CreatedAtGarbage", "created_at", "soon", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProductSellModel, FlagsTaxAndTimes) {
     struct StockCase {
         Json value;
         bool expected;
     };
-    for (const StockCase& tc : {StockCase{true, true}, StockCase{1, true}, StockCase{1.0, true},
-                                StockCase{"1", false}, StockCase{false, false}, StockCase{0, false},
-                                StockCase{2, false}, StockCase{kAbsent, false}}) {
+    for (const StockCase& tc :
+         {StockCase{true, true}, StockCase{1, true}, StockCase{1.0, true}, StockCase{"1", false},
+          StockCase{false, false}, StockCase{0, false}, StockCase{2, false}, StockCase{kAbsent, false}}) {
         Json line = storedLine();
         if (tc.value.is_discarded())
             line.erase("enable_stock");
@@ -88,9 +89,10 @@ TEST(ProductSellModel, WritesAllKeysInOrder) {
     std::string keys;
     for (auto it = out.begin(); it != out.end(); ++it)
         keys += it.key() + ",";
-    EXPECT_EQ(keys, "id,product_id,product_type,product_unit_id,quantity,sub_unit_id,tax_id,unit_price,"
-                    "unit_price_inc_tax,variation_id,discount_amount,discount_type,line_discount_amount,"
-                    "line_discount_type,enable_stock,item_tax,description,preparing_status,created_at,updated_at,");
+    EXPECT_EQ(keys,
+              "id,product_id,product_type,product_unit_id,quantity,sub_unit_id,tax_id,unit_price,"
+              "unit_price_inc_tax,variation_id,discount_amount,discount_type,line_discount_amount,"
+              "line_discount_type,enable_stock,item_tax,description,preparing_status,created_at,updated_at,");
     EXPECT_EQ(out["enable_stock"], true);
     EXPECT_TRUE(out["quantity"].is_number_float());
     EXPECT_EQ(out["description"], "no onions");

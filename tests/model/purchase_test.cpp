@@ -46,14 +46,30 @@ TEST_P(PurchaseReader, ReadsEachFieldByItsRule) {
 }
 
 namespace {
-Json id(const Purchase& p) { return p.id; }
-Json total(const Purchase& p) { return p.finalTotal; }
-Json payTerm(const Purchase& p) { return JsonUtil::orNull(p.payTermNumber); }
-Json returnPaid(const Purchase& p) { return JsonUtil::orNull(p.returnPaid); }
-Json returnExists(const Purchase& p) { return p.returnExists; }
-Json refNo(const Purchase& p) { return p.refNo; }
-Json payTermType(const Purchase& p) { return JsonUtil::orNull(p.payTermType); }
-Json date(const Purchase& p) { return p.transactionDate.toIso8601(); }
+Json id(const Purchase& p) {
+    return p.id;
+}
+Json total(const Purchase& p) {
+    return p.finalTotal;
+}
+Json payTerm(const Purchase& p) {
+    return JsonUtil::orNull(p.payTermNumber);
+}
+Json returnPaid(const Purchase& p) {
+    return JsonUtil::orNull(p.returnPaid);
+}
+Json returnExists(const Purchase& p) {
+    return p.returnExists;
+}
+Json refNo(const Purchase& p) {
+    return p.refNo;
+}
+Json payTermType(const Purchase& p) {
+    return JsonUtil::orNull(p.payTermType);
+}
+Json date(const Purchase& p) {
+    return p.transactionDate.toIso8601();
+}
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,18 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
         PurchaseCase{"id", "abc", id, kAbsent}, PurchaseCase{"id", 17.0, id, kAbsent},
         PurchaseCase{"transaction_date", kAbsent, date, kAbsent},
         PurchaseCase{"transaction_date", "2024-05-01T10:00:00", date, "2024-05-01T10:00:00.000"},
-        PurchaseCase{"document", 5, id, kAbsent},
-        PurchaseCase{"final_total", "1,200.00", total, 0.0}, PurchaseCase{"final_total", 1200, total, 1200.0},
+        PurchaseCase{"document", 5, id, kAbsent}, PurchaseCase{"final_total", "1,200.00", total, 0.0},
+        PurchaseCase{"final_total", 1200, total, 1200.0},
         PurchaseCase{"final_total", "1200.00", total, 1200.0}, PurchaseCase{"final_total", "", total, 0.0},
-        PurchaseCase{"final_total", kAbsent, total, 0.0},
-        PurchaseCase{"pay_term_number", "30", payTerm, 30}, PurchaseCase{"pay_term_number", 30.0, payTerm, nullptr},
+        PurchaseCase{"final_total", kAbsent, total, 0.0}, PurchaseCase{"pay_term_number", "30", payTerm, 30},
+        PurchaseCase{"pay_term_number", 30.0, payTerm, nullptr},
         PurchaseCase{"pay_term_number", "30.5", payTerm, nullptr},
         PurchaseCase{"pay_term_number", kAbsent, payTerm, nullptr},
-        PurchaseCase{"return_paid", kAbsent, returnPaid, nullptr}, PurchaseCase{"return_paid", "abc", returnPaid, 0.0},
+        PurchaseCase{"return_paid", kAbsent, returnPaid, nullptr},
+        PurchaseCase{"return_paid", "abc", returnPaid, 0.0},
         PurchaseCase{"return_paid", "12.5", returnPaid, 12.5},
-        PurchaseCase{"return_exists", true, returnExists, 0}, PurchaseCase{"return_exists", "1", returnExists, 1},
-        PurchaseCase{"return_exists", kAbsent, returnExists, 0},
-        PurchaseCase{"ref_no", kAbsent, refNo, ""}, PurchaseCase{"ref_no", 42, refNo, "42"},
+        PurchaseCase{"return_exists", true, returnExists, 0},
+        PurchaseCase{"return_exists", "1", returnExists, 1},
+        PurchaseCase{"return_exists", kAbsent, returnExists, 0}, PurchaseCase{"ref_no", kAbsent, refNo, ""},
+        PurchaseCase{"ref_no", 42, refNo, "42"},
         PurchaseCase{"pay_term_type", "months", payTermType, "months"}));
 
 TEST(PurchaseWriter, WritesTheNineteenKeys) {
@@ -82,11 +100,11 @@ TEST(PurchaseWriter, WritesTheNineteenKeys) {
     std::vector<std::string> keys;
     for (auto it = out.begin(); it != out.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "document", "transaction_date", "ref_no", "name",
-                                              "supplier_business_name", "status", "payment_status", "final_total",
-                                              "location_name", "pay_term_number", "pay_term_type",
-                                              "return_transaction_id", "amount_paid", "return_paid", "return_exists",
-                                              "amount_return", "added_by", "supplier_due"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "id", "document", "transaction_date", "ref_no", "name", "supplier_business_name",
+                        "status", "payment_status", "final_total", "location_name", "pay_term_number",
+                        "pay_term_type", "return_transaction_id", "amount_paid", "return_paid",
+                        "return_exists", "amount_return", "added_by", "supplier_due"}));
     EXPECT_EQ(out["transaction_date"], "2024-05-01T10:00:00.000");
     EXPECT_EQ(out["supplier_due"], 1000.0);
 }
@@ -114,7 +132,8 @@ TEST_P(PageReader, ReadsRecordsAndTotal) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageReader,
     ::testing::Values(PageCase{R"({"data":[{"v":1},{"v":2}],"meta":{"total":40,"current_page":2}})", 40, 2},
-                      PageCase{R"({"data":[{"v":1}]})", 0, 1}, PageCase{R"({"data":[],"meta":{"total":12}})", 12, 0},
+                      PageCase{R"({"data":[{"v":1}]})", 0, 1},
+                      PageCase{R"({"data":[],"meta":{"total":12}})", 12, 0},
                       PageCase{R"({"data":[],"meta":{"total":"12"}})", -1, 0},
                       PageCase{R"({"data":[],"meta":{"total":3,"last_page":"2"}})", -1, 0},
                       PageCase{R"({"data":{"v":1}})", -1, 0}, PageCase{R"({"meta":{"total":1}})", -1, 0},

@@ -46,7 +46,8 @@ inline Json waiter(long long id = 7) {
                 {"custom_field_2", nullptr},
                 {"custom_field_3", nullptr},
                 {"custom_field_4", nullptr},
-                {"bank_details", R"({"account_holder_name":"Omar","account_number":"QA58DOHB00001234567890ABCDEFG"})"},
+                {"bank_details",
+                 R"({"account_holder_name":"Omar","account_number":"QA58DOHB00001234567890ABCDEFG"})"},
                 {"id_proof_name", "QID"},
                 {"id_proof_number", "28763400001"},
                 {"deleted_at", nullptr},
@@ -89,15 +90,27 @@ inline Json businessLocation(long long id = 1) {
 }
 
 inline Json paymentMethod(long long location = 1) {
-    return Json{{"id", 3}, {"business_location_id", location}, {"name", "card"}, {"label", "Card"}, {"account_id", 12}};
+    return Json{{"id", 3},
+                {"business_location_id", location},
+                {"name", "card"},
+                {"label", "Card"},
+                {"account_id", 12}};
 }
 
-inline Json expenseCategory(long long id = 4) { return Json{{"id", id}, {"name", "Rent"}, {"code", "R1"}}; }
+inline Json expenseCategory(long long id = 4) {
+    return Json{{"id", id}, {"name", "Rent"}, {"code", "R1"}};
+}
 
 inline Json table(long long id = 9) {
-    return Json{{"id", id},          {"business_id", 1},   {"location_id", 1},
-                {"name", "T-9"},     {"description", nullptr}, {"created_by", 2},
-                {"deleted_at", nullptr}, {"created_at", ""}, {"updated_at", nullptr}};
+    return Json{{"id", id},
+                {"business_id", 1},
+                {"location_id", 1},
+                {"name", "T-9"},
+                {"description", nullptr},
+                {"created_by", 2},
+                {"deleted_at", nullptr},
+                {"created_at", ""},
+                {"updated_at", nullptr}};
 }
 
 inline Json typeOfService(long long id = 1) {
@@ -164,6 +177,8 @@ inline Json warranty(long long id = 2) {
                 {"duration_display", "1 Years"}};
 }
 
-inline Json locationPriceGroup() { return Json{{"service_id", 1}, {"location_id", 1}, {"price", 25}}; }
+inline Json locationPriceGroup() {
+    return Json{{"service_id", 1}, {"location_id", 1}, {"price", 25}};
+}
 
 } // namespace ReferenceFixtures

@@ -97,35 +97,45 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"waiter", "id", kRemove, false}, AcceptCase{"waiter", "id", "7", false},
         AcceptCase{"waiter", "id", nullptr, false}, AcceptCase{"waiter", "surname", 5, false},
         AcceptCase{"waiter", "language", kRemove, true}, AcceptCase{"waiter", "language", 1, false},
-        AcceptCase{"waiter", "cmmsn_percent", kRemove, false}, AcceptCase{"waiter", "cmmsn_percent", "abc", false},
-        AcceptCase{"waiter", "cmmsn_percent", 7, true}, AcceptCase{"waiter", "max_sales_discount_percent", kRemove, true},
+        AcceptCase{"waiter", "cmmsn_percent", kRemove, false},
+        AcceptCase{"waiter", "cmmsn_percent", "abc", false}, AcceptCase{"waiter", "cmmsn_percent", 7, true},
+        AcceptCase{"waiter", "max_sales_discount_percent", kRemove, true},
         AcceptCase{"waiter", "max_sales_discount_percent", "ten", false},
-        AcceptCase{"waiter", "available_at", "not a date", false}, AcceptCase{"waiter", "created_at", kRemove, false},
+        AcceptCase{"waiter", "available_at", "not a date", false},
+        AcceptCase{"waiter", "created_at", kRemove, false},
         AcceptCase{"waiter", "created_at", 20240101, false}, AcceptCase{"waiter", "created_at", "", false},
         AcceptCase{"waiter", "bank_details", Json{{"bank", "QNB"}}, false},
-        AcceptCase{"waiter", "bank_details", "[1,2]", false}, AcceptCase{"waiter", "bank_details", "{broken", false},
+        AcceptCase{"waiter", "bank_details", "[1,2]", false},
+        AcceptCase{"waiter", "bank_details", "{broken", false},
         AcceptCase{"waiter", "bank_details", kRemove, true}, AcceptCase{"waiter", "allow_login", "yes", true},
         AcceptCase{"location", "id", kRemove, true}, AcceptCase{"location", "location_id", 1, false},
         AcceptCase{"location", "name", kRemove, false}, AcceptCase{"location", "created_at", kRemove, true},
-        AcceptCase{"location", "created_at", "31/12/2024", false}, AcceptCase{"location", "printer_id", "2", false},
+        AcceptCase{"location", "created_at", "31/12/2024", false},
+        AcceptCase{"location", "printer_id", "2", false},
         AcceptCase{"payment", "business_location_id", "1", false}, AcceptCase{"payment", "name", 5, false},
-        AcceptCase{"payment", "account_id", true, true}, AcceptCase{"payment", "account_id", Json::array(), true},
-        AcceptCase{"expense", "name", 5, false}, AcceptCase{"expense", "code", 5, false},
-        AcceptCase{"expense", "id", kRemove, true},
-        AcceptCase{"table", "location_id", kRemove, false}, AcceptCase{"table", "created_at", "not a date", true},
-        AcceptCase{"table", "created_at", 5, false}, AcceptCase{"table", "deleted_at", "not a date", false},
-        AcceptCase{"service", "packing_charge", "abc", false}, AcceptCase{"service", "packing_charge", true, false},
-        AcceptCase{"service", "packing_charge", kRemove, true}, AcceptCase{"service", "packing_charge_type", kRemove, false},
+        AcceptCase{"payment", "account_id", true, true},
+        AcceptCase{"payment", "account_id", Json::array(), true}, AcceptCase{"expense", "name", 5, false},
+        AcceptCase{"expense", "code", 5, false}, AcceptCase{"expense", "id", kRemove, true},
+        AcceptCase{"table", "location_id", kRemove, false},
+        AcceptCase{"table", "created_at", "not a date", true}, AcceptCase{"table", "created_at", 5, false},
+        AcceptCase{"table", "deleted_at", "not a date", false},
+        AcceptCase{"service", "packing_charge", "abc", false},
+        AcceptCase{"service", "packing_charge", true, false},
+        AcceptCase{"service", "packing_charge", kRemove, true},
+        AcceptCase{"service", "packing_charge_type", kRemove, false},
         AcceptCase{"service", "created_at", kRemove, false}, AcceptCase{"service", "id", kRemove, true},
-        AcceptCase{"taxonomy", "parent_id", nullptr, false}, AcceptCase{"taxonomy", "sub_categories", "x", false},
+        AcceptCase{"taxonomy", "parent_id", nullptr, false},
+        AcceptCase{"taxonomy", "sub_categories", "x", false},
         AcceptCase{"taxonomy", "sub_categories", Json::array({1}), false},
         AcceptCase{"taxonomy", "sub_categories", Json::array({Json::object()}), false},
-        AcceptCase{"unit", "allow_decimal", true, false}, AcceptCase{"unit", "base_unit_multiplier", "abc", true},
+        AcceptCase{"unit", "allow_decimal", true, false},
+        AcceptCase{"unit", "base_unit_multiplier", "abc", true},
         AcceptCase{"unit", "deleted_at", kRemove, true}, AcceptCase{"brand", "description", 5, false},
         AcceptCase{"brand", "created_by", kRemove, false},
         AcceptCase{"warranty", "created_at", kRemove, false}, AcceptCase{"warranty", "updated_at", 5, false},
-        AcceptCase{"warranty", "created_at", "any text", true}, AcceptCase{"warranty", "duration_display", kRemove, false},
-        AcceptCase{"price", "price", "25", false}, AcceptCase{"price", "service_id", kRemove, false}));
+        AcceptCase{"warranty", "created_at", "any text", true},
+        AcceptCase{"warranty", "duration_display", kRemove, false}, AcceptCase{"price", "price", "25", false},
+        AcceptCase{"price", "service_id", kRemove, false}));
 
 // ---- Writers give the keys in their order and read back to the same map ----
 
@@ -148,21 +158,82 @@ INSTANTIATE_TEST_SUITE_P(
     Records, WriterKeys,
     ::testing::Values(
         KeyOrderCase{"waiter",
-                     {"id", "user_type", "surname", "first_name", "last_name", "username", "email", "language",
-                      "contact_no", "address", "business_id", "available_at", "paused_at",
-                      "max_sales_discount_percent", "allow_login", "status", "is_enable_service_staff_pin",
-                      "service_staff_pin", "crm_contact_id", "is_cmmsn_agnt", "cmmsn_percent", "selected_contacts",
-                      "dob", "gender", "marital_status", "blood_group", "contact_number", "alt_number",
-                      "family_number", "fb_link", "twitter_link", "social_media_1", "social_media_2",
-                      "permanent_address", "current_address", "guardian_name", "custom_field_1", "custom_field_2",
-                      "custom_field_3", "custom_field_4", "bank_details", "id_proof_name", "id_proof_number",
-                      "deleted_at", "created_at", "updated_at"}},
+                     {"id",
+                      "user_type",
+                      "surname",
+                      "first_name",
+                      "last_name",
+                      "username",
+                      "email",
+                      "language",
+                      "contact_no",
+                      "address",
+                      "business_id",
+                      "available_at",
+                      "paused_at",
+                      "max_sales_discount_percent",
+                      "allow_login",
+                      "status",
+                      "is_enable_service_staff_pin",
+                      "service_staff_pin",
+                      "crm_contact_id",
+                      "is_cmmsn_agnt",
+                      "cmmsn_percent",
+                      "selected_contacts",
+                      "dob",
+                      "gender",
+                      "marital_status",
+                      "blood_group",
+                      "contact_number",
+                      "alt_number",
+                      "family_number",
+                      "fb_link",
+                      "twitter_link",
+                      "social_media_1",
+                      "social_media_2",
+                      "permanent_address",
+                      "current_address",
+                      "guardian_name",
+                      "custom_field_1",
+                      "custom_field_2",
+                      "custom_field_3",
+                      "custom_field_4",
+                      "bank_details",
+                      "id_proof_name",
+                      "id_proof_number",
+                      "deleted_at",
+                      "created_at",
+                      "updated_at"}},
         KeyOrderCase{"location",
-                     {"id", "business_id", "location_id", "name", "landmark", "country", "state", "city", "zip_code",
-                      "invoice_scheme_id", "sale_invoice_scheme_id", "invoice_layout_id", "sale_invoice_layout_id",
-                      "selling_price_group_id", "print_receipt_on_invoice", "receipt_printer_type", "printer_id",
-                      "mobile", "alternate_number", "email", "website", "featured_products", "is_active",
-                      "custom_field1", "custom_field2", "custom_field3", "custom_field4", "deleted_at", "created_at",
+                     {"id",
+                      "business_id",
+                      "location_id",
+                      "name",
+                      "landmark",
+                      "country",
+                      "state",
+                      "city",
+                      "zip_code",
+                      "invoice_scheme_id",
+                      "sale_invoice_scheme_id",
+                      "invoice_layout_id",
+                      "sale_invoice_layout_id",
+                      "selling_price_group_id",
+                      "print_receipt_on_invoice",
+                      "receipt_printer_type",
+                      "printer_id",
+                      "mobile",
+                      "alternate_number",
+                      "email",
+                      "website",
+                      "featured_products",
+                      "is_active",
+                      "custom_field1",
+                      "custom_field2",
+                      "custom_field3",
+                      "custom_field4",
+                      "deleted_at",
+                      "created_at",
                       "updated_at"}},
         KeyOrderCase{"payment", {"id", "business_location_id", "name", "label", "account_id"}},
         KeyOrderCase{"expense", {"id", "name", "code"}},
@@ -203,7 +274,8 @@ TEST_P(FlagRule, OnlyTheNumberOneIsTrue) {
     EXPECT_EQ(b.isActive, c.expected);
     EXPECT_EQ(b.toJson()["is_active"], written);
 
-    const TypeOfService s = TypeOfService::fromJson(with(F::typeOfService(), "enable_custom_fields", c.value));
+    const TypeOfService s =
+        TypeOfService::fromJson(with(F::typeOfService(), "enable_custom_fields", c.value));
     EXPECT_EQ(s.enableCustomFields, c.expected);
     EXPECT_EQ(s.toJson()["enable_custom_fields"], written);
 }
@@ -249,25 +321,29 @@ std::optional<double> maxDiscount(const Json& v) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, NumberRules,
-    ::testing::Values(NumberCase{"account", accountId, "12", 12}, NumberCase{"account", accountId, " 12 ", 12},
-                      NumberCase{"account", accountId, "abc", 0}, NumberCase{"account", accountId, 12, 12},
-                      NumberCase{"account", accountId, 12.0, 0}, NumberCase{"account", accountId, kRemove, 0},
-                      NumberCase{"packing", packingCharge, "2.5", 2.5}, NumberCase{"packing", packingCharge, 3, 3.0},
-                      NumberCase{"packing", packingCharge, kRemove, 0.0},
-                      NumberCase{"multiplier", multiplier, "12.0000", 12.0},
-                      NumberCase{"multiplier", multiplier, "abc", std::nullopt},
-                      NumberCase{"multiplier", multiplier, kRemove, std::nullopt},
-                      NumberCase{"multiplier", multiplier, 0.5, 0.5},
-                      NumberCase{"commission", commission, "5.00", 5.0}, NumberCase{"commission", commission, 7, 7.0},
-                      NumberCase{"commission", commission, "-1.5e1", -15.0},
-                      NumberCase{"max discount", maxDiscount, "10.50", 10.5},
-                      NumberCase{"max discount", maxDiscount, kRemove, std::nullopt}));
+    ::testing::Values(
+        NumberCase{"account", accountId, "12", 12}, NumberCase{"account", accountId, " 12 ", 12},
+        NumberCase{"account", accountId, "abc", 0}, NumberCase{"account", accountId, 12, 12},
+        NumberCase{"account", accountId, 12.0, 0}, NumberCase{"account", accountId, kRemove, 0},
+        NumberCase{"packing", packingCharge, "2.5", 2.5}, NumberCase{"packing", packingCharge, 3, 3.0},
+        NumberCase{"packing", packingCharge, kRemove, 0.0},
+        NumberCase{"multiplier", multiplier, "12.0000", 12.0},
+        NumberCase{"multiplier", multiplier, "abc", std::nullopt},
+        NumberCase{"multiplier", multiplier, kRemove, std::nullopt},
+        NumberCase{"multiplier", multiplier, 0.5, 0.5}, NumberCase{"commission", commission, "5.00", 5.0},
+        NumberCase{"commission", commission, 7, 7.0}, NumberCase{"commission", commission, "-1.5e1", -15.0},
+        NumberCase{"max discount", maxDiscount, "10.50", 10.5},
+        NumberCase{"max discount", maxDiscount, kRemove, std::nullopt}));
 
 TEST(TypeOfServiceWriter, PackingChargeIsWrittenAsText) {
-    EXPECT_EQ(TypeOfService::fromJson(with(F::typeOfService(), "packing_charge", "2.5")).toJson()["packing_charge"],
-              "2.5");
-    EXPECT_EQ(TypeOfService::fromJson(with(F::typeOfService(), "packing_charge", 3)).toJson()["packing_charge"], "3.0");
-    EXPECT_EQ(TypeOfService::fromJson(with(F::typeOfService(), "packing_charge", kRemove)).toJson()["packing_charge"],
+    EXPECT_EQ(
+        TypeOfService::fromJson(with(F::typeOfService(), "packing_charge", "2.5")).toJson()["packing_charge"],
+        "2.5");
+    EXPECT_EQ(
+        TypeOfService::fromJson(with(F::typeOfService(), "packing_charge", 3)).toJson()["packing_charge"],
+        "3.0");
+    EXPECT_EQ(TypeOfService::fromJson(with(F::typeOfService(), "packing_charge", kRemove))
+                  .toJson()["packing_charge"],
               "0.0");
 }
 
@@ -325,7 +401,8 @@ TEST(BusinessLocationReader, AccountingMapAndStoredLocations) {
     EXPECT_EQ(BusinessLocation::fromJson(with(F::businessLocation(), "accounting_default_map", object))
                   .accountingDefaultMap,
               R"({"sell":1})");
-    EXPECT_FALSE(BusinessLocation::fromJson(F::businessLocation()).toJson().contains("accounting_default_map"));
+    EXPECT_FALSE(
+        BusinessLocation::fromJson(F::businessLocation()).toJson().contains("accounting_default_map"));
 
     // A location read back from a store has no dates; it still converts.
     Json stored = F::businessLocation();

@@ -56,14 +56,29 @@ TEST(RegisterModel, NetTotalsFromAReportWithCommaAmountsAndABreakdown) {
     EXPECT_EQ(*r.transactionDetails, (Json{{"cash", 3}}));
 
     const Json out = r.toJson();
-    EXPECT_EQ(keysOf(out),
-              (std::vector<std::string>{"running_order", "open_date", "closed_date", "name", "username", "user_type",
-                                        "opening_balance", "total_cash_sales", "total_card_sales",
-                                        "total_online_sales", "credit_sale", "total_sale", "supplier_payment",
-                                        "supplier_payment_by_cash", "expense", "expense_by_cash",
-                                        "expected_cash_in_hand", "online_sales_breakdown", "product_details",
-                                        "product_details_by_brand", "types_of_service_details",
-                                        "transaction_details", "total_refund"}));
+    EXPECT_EQ(keysOf(out), (std::vector<std::string>{"running_order",
+                                                     "open_date",
+                                                     "closed_date",
+                                                     "name",
+                                                     "username",
+                                                     "user_type",
+                                                     "opening_balance",
+                                                     "total_cash_sales",
+                                                     "total_card_sales",
+                                                     "total_online_sales",
+                                                     "credit_sale",
+                                                     "total_sale",
+                                                     "supplier_payment",
+                                                     "supplier_payment_by_cash",
+                                                     "expense",
+                                                     "expense_by_cash",
+                                                     "expected_cash_in_hand",
+                                                     "online_sales_breakdown",
+                                                     "product_details",
+                                                     "product_details_by_brand",
+                                                     "types_of_service_details",
+                                                     "transaction_details",
+                                                     "total_refund"}));
     EXPECT_EQ(out["total_cash_sales"], 1200.0) << "the net total under the sales key";
     EXPECT_EQ(out["expense"], 30.0);
     EXPECT_EQ(out["open_date"], "2024-05-01T08:00:00.000");
@@ -76,8 +91,9 @@ TEST(RegisterModel, AnEmptyReportHasZeroTotalsAndNoOtherNumbers) {
     EXPECT_EQ(r.totalCashSales, 0.0);
     EXPECT_EQ(r.totalCardSales, 0.0);
     EXPECT_EQ(r.expectedCashInHand, 0.0);
-    for (const auto* n : {&r.openingBalance, &r.totalOnlineSales, &r.creditSale, &r.creditReceived, &r.totalSale,
-                          &r.supplierPayment, &r.supplierPaymentByCash, &r.expense, &r.expenseByCash, &r.totalRefund})
+    for (const auto* n :
+         {&r.openingBalance, &r.totalOnlineSales, &r.creditSale, &r.creditReceived, &r.totalSale,
+          &r.supplierPayment, &r.supplierPaymentByCash, &r.expense, &r.expenseByCash, &r.totalRefund})
         EXPECT_FALSE(n->has_value());
     EXPECT_FALSE(r.runningOrder.has_value());
     EXPECT_FALSE(r.onlineSalesBreakdown.has_value());
@@ -99,15 +115,16 @@ TEST_P(RegisterBreakdown, KeepsOnlyNonZeroAmounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterBreakdown,
-    ::testing::Values(
-        BreakdownCase{R"([{"A":"0.00","B":"15.50"}])", std::vector<RegisterModel::LabelAmounts>{{{"B", 15.5}}}},
-        BreakdownCase{R"([{"A":"0.00","B":0}])", std::nullopt},
-        BreakdownCase{R"([{"A":"QR 1,234.50"}])", std::vector<RegisterModel::LabelAmounts>{{{"A", 1234.5}}}},
-        BreakdownCase{R"([{"A":"-5 QR"},{"B":2}])",
-                      std::vector<RegisterModel::LabelAmounts>{{{"A", -5.0}}, {{"B", 2.0}}}},
-        BreakdownCase{R"([{"A":"none","B":null}])", std::nullopt},
-        BreakdownCase{R"({"A":5})", std::nullopt}, BreakdownCase{R"([])", std::nullopt},
-        BreakdownCase{R"(null)", std::nullopt}));
+    ::testing::Values(BreakdownCase{R"([{"A":"0.00","B":"15.50"}])",
+                                    std::vector<RegisterModel::LabelAmounts>{{{"B", 15.5}}}},
+                      BreakdownCase{R"([{"A":"0.00","B":0}])", std::nullopt},
+                      BreakdownCase{R"([{"A":"QR 1,234.50"}])",
+                                    std::vector<RegisterModel::LabelAmounts>{{{"A", 1234.5}}}},
+                      BreakdownCase{R"([{"A":"-5 QR"},{"B":2}])",
+                                    std::vector<RegisterModel::LabelAmounts>{{{"A", -5.0}}, {{"B", 2.0}}}},
+                      BreakdownCase{R"([{"A":"none","B":null}])", std::nullopt},
+                      BreakdownCase{R"({"A":5})", std::nullopt}, BreakdownCase{R"([])", std::nullopt},
+                      BreakdownCase{R"(null)", std::nullopt}));
 
 struct RegisterFailure {
     const char* key;
@@ -125,13 +142,16 @@ TEST_P(RegisterKinds, WrongKindsFailNumbersNever) {
         EXPECT_NO_THROW(RegisterModel::fromJson(report));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RegisterKinds,
-    ::testing::Values(RegisterFailure{"open_date", R"("")", true}, RegisterFailure{"open_date", R"("soon")", true},
-                      RegisterFailure{"open_date", "null", false}, RegisterFailure{"closed_date", "5", true},
-                      RegisterFailure{"running_order", "1", true}, RegisterFailure{"running_order", "true", false},
-                      RegisterFailure{"name", "5", true}, RegisterFailure{"product_details", "[1]", true},
-                      RegisterFailure{"types_of_service_details", R"({"a":1})", true},
-                      RegisterFailure{"transaction_details", "[]", true},
-                      RegisterFailure{"total_cash_sales", R"({"a":1})", false},
-                      RegisterFailure{"opening_balance", "true", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, RegisterKinds,
+                         ::testing::Values(RegisterFailure{"open_date", R"("")", true},
+                                           RegisterFailure{"open_date", R"("soon")", true},
+                                           RegisterFailure{"open_date", "null", false},
+                                           RegisterFailure{"closed_date", "5", true},
+                                           RegisterFailure{"running_order", "1", true},
+                                           RegisterFailure{"running_order", "true", false},
+                                           RegisterFailure{"name", "5", true},
+                                           RegisterFailure{"product_details", "[1]", true},
+                                           RegisterFailure{"types_of_service_details", R"({"a":1})", true},
+                                           RegisterFailure{"transaction_details", "[]", true},
+                                           RegisterFailure{"total_cash_sales", R"({"a":1})", false},
+                                           RegisterFailure{"opening_balance", "true", false}));

@@ -5,7 +5,8 @@
 namespace {
 // A sale as the local store lists it: a sells row with its lines and payments.
 Json storedSale() {
-    return Json::parse(R"({"id":12,"invoice_no":"W00012","contact_id":1,"discount_amount":0.0,"discount_type":"fixed",
+    return Json::parse(
+        R"({"id":12,"invoice_no":"W00012","contact_id":1,"discount_amount":0.0,"discount_type":"fixed",
         "final_total":40.0,"is_quotation":1,"is_suspend":0,"location_id":2,"res_waiter_id":null,"status":"final",
         "tax_rate_id":"","types_of_service_id":3,"is_sync":0,"online_sale_id":null,"shipping_charge":0.0,
         "packing_charge":0.0,"res_table_id":4,"deleted_at":null,"created_at":"2024-05-01 09:30:00.000",
@@ -51,12 +52,24 @@ struct FieldCase {
     bool throws;
 };
 
-long long taxRate(const SellModel& s) { return s.taxRateId; }
-long long service(const SellModel& s) { return s.typesOfServiceId; }
-long long waiter(const SellModel& s) { return s.resWaiterId; }
-long long suspend(const SellModel& s) { return s.isSuspend; }
-long long quotation(const SellModel& s) { return s.isQuotation; }
-long long lineCount(const SellModel& s) { return static_cast<long long>(s.products.size()); }
+long long taxRate(const SellModel& s) {
+    return s.taxRateId;
+}
+long long service(const SellModel& s) {
+    return s.typesOfServiceId;
+}
+long long waiter(const SellModel& s) {
+    return s.resWaiterId;
+}
+long long suspend(const SellModel& s) {
+    return s.isSuspend;
+}
+long long quotation(const SellModel& s) {
+    return s.isQuotation;
+}
+long long lineCount(const SellModel& s) {
+    return static_cast<long long>(s.products.size());
+}
 const Json kAbsent = Json(Json::value_t::discarded);
 
 class SellModelFieldTest : public ::testing::TestWithParam<FieldCase> {};
@@ -81,18 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"tax_rate_id", "", taxRate, 0, false}, FieldCase{"tax_rate_id", "5", taxRate, 5, false},
         FieldCase{"tax_rate_id", 5, taxRate, 5, false}, FieldCase{"tax_rate_id", kAbsent, taxRate, 0, true},
         FieldCase{"tax_rate_id", nullptr, taxRate, 0, true}, FieldCase{"tax_rate_id", "x", taxRate, 0, true},
-        FieldCase{"tax_rate_id", 5.0, taxRate, 0, true}, FieldCase{"types_of_service_id", "3", service, 3, false},
+        FieldCase{"tax_rate_id", 5.0, taxRate, 0, true},
+        FieldCase{"types_of_service_id", "3", service, 3, false},
         FieldCase{"types_of_service_id", "x", service, 0, false},
         FieldCase{"types_of_service_id", kAbsent, service, 0, false},
-        FieldCase{"types_of_service_id", 2.0, service, 0, true}, FieldCase{"res_waiter_id", "7", waiter, 7, false},
-        FieldCase{"res_waiter_id", "", waiter, 0, false}, FieldCase{"res_waiter_id", "abc", waiter, 0, false},
+        FieldCase{"types_of_service_id", 2.0, service, 0, true},
+        FieldCase{"res_waiter_id", "7", waiter, 7, false}, FieldCase{"res_waiter_id", "", waiter, 0, false},
+        FieldCase{"res_waiter_id", "abc", waiter, 0, false},
         FieldCase{"res_waiter_id", 7.0, waiter, 0, false}, FieldCase{"is_suspend", "1", suspend, 0, true},
-        FieldCase{"is_suspend", kAbsent, suspend, 0, true}, FieldCase{"is_quotation", true, quotation, 0, false},
-        FieldCase{"is_quotation", "1", quotation, 0, false}, FieldCase{"is_quotation", 1.0, quotation, 1, false},
-        FieldCase{"invoice_no", 12, waiter, 0, true}, FieldCase{"contact_id", "1", waiter, 0, true},
-        FieldCase{"status", kAbsent, waiter, 0, true}, FieldCase{"shipping_status", 5, waiter, 0, true},
-        FieldCase{"final_total", "40", waiter, 0, true}, FieldCase{"online_sale_id", "9", waiter, 0, true},
-        FieldCase{"products", "none", lineCount, 0, false}, FieldCase{"products", kAbsent, lineCount, 0, false},
+        FieldCase{"is_suspend", kAbsent, suspend, 0, true},
+        FieldCase{"is_quotation", true, quotation, 0, false},
+        FieldCase{"is_quotation", "1", quotation, 0, false},
+        FieldCase{"is_quotation", 1.0, quotation, 1, false}, FieldCase{"invoice_no", 12, waiter, 0, true},
+        FieldCase{"contact_id", "1", waiter, 0, true}, FieldCase{"status", kAbsent, waiter, 0, true},
+        FieldCase{"shipping_status", 5, waiter, 0, true}, FieldCase{"final_total", "40", waiter, 0, true},
+        FieldCase{"online_sale_id", "9", waiter, 0, true}, FieldCase{"products", "none", lineCount, 0, false},
+        FieldCase{"products", kAbsent, lineCount, 0, false},
         FieldCase{"products", Json::array({1}), lineCount, 0, true}));
 
 TEST(SellModel, WritesTwentyKeysAndDoesNotRoundTripEveryField) {
@@ -104,9 +121,10 @@ TEST(SellModel, WritesTwentyKeysAndDoesNotRoundTripEveryField) {
     std::string keys;
     for (auto it = out.begin(); it != out.end(); ++it)
         keys += it.key() + ",";
-    EXPECT_EQ(keys, "id,invoice_no,contact_id,discount_amount,discount_type,final_total,is_quotation,is_suspend,"
-                    "location_id,res_waiter_id,res_table_id,status,shipping_status,online_sale_id,tax_rate_id,"
-                    "types_of_service_id,shipping_charge,packing_charge,payments,products,");
+    EXPECT_EQ(keys,
+              "id,invoice_no,contact_id,discount_amount,discount_type,final_total,is_quotation,is_suspend,"
+              "location_id,res_waiter_id,res_table_id,status,shipping_status,online_sale_id,tax_rate_id,"
+              "types_of_service_id,shipping_charge,packing_charge,payments,products,");
     EXPECT_EQ(out["is_quotation"], true);
     EXPECT_EQ(out["online_sale_id"], 512);
     EXPECT_EQ(out["products"].size(), 2u);

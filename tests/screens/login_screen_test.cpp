@@ -203,7 +203,8 @@ TEST_F(LoginScreenTest, AFailedLoginSaysWhyAndChangesNothing) {
         bool asks;
     };
     const Case cases[] = {
-        {"refused or unreachable", std::nullopt, "", "alice", "wrong", "Authentication failed. Please try again. null", true},
+        {"refused or unreachable", std::nullopt, "", "alice", "wrong",
+         "Authentication failed. Please try again. null", true},
         {"not a success", Json{{"status", "error"}, {"token", "tok-9"}}, "", "alice", "pw",
          R"(Authentication failed. Please try again. {"status":"error"})", true},
         {"thrown", std::nullopt, "store locked", "alice", "pw", "Login Failed: store locked", true},
@@ -252,7 +253,8 @@ protected:
     }
     void storeCredentials(const std::string& baseUrl) {
         AuthRequirementsController controller;
-        runTask(controller.insertAuthData(baseUrl, FakeBackOffice::demoClientId, FakeBackOffice::demoClientSecret));
+        runTask(controller.insertAuthData(baseUrl, FakeBackOffice::demoClientId,
+                                          FakeBackOffice::demoClientSecret));
     }
 
     FakeBackOffice m_fake;
@@ -269,7 +271,8 @@ TEST_F(LoginAgainstBackOfficeTest, TheDemoCashierLogsIn) {
     EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
     const auto tokenRequests = m_fake.requestsTo("/oauth/token");
     ASSERT_EQ(tokenRequests.size(), 1u);
-    EXPECT_EQ(tokenRequests[0].formFields().at(0), (std::pair<std::string, std::string>{"username", "cashier"}));
+    EXPECT_EQ(tokenRequests[0].formFields().at(0),
+              (std::pair<std::string, std::string>{"username", "cashier"}));
     auto& s = Settings::instance();
     EXPECT_EQ(s.getString(SettingsKeys::username), FakeBackOffice::demoUsername);
     EXPECT_EQ(s.getSealed(SettingsKeys::token), FakeBackOffice::demoToken);
@@ -278,7 +281,8 @@ TEST_F(LoginAgainstBackOfficeTest, TheDemoCashierLogsIn) {
     EXPECT_EQ(s.getString(SettingsKeys::role), "Admin#1");
     EXPECT_EQ(s.getString(SettingsKeys::firstName), "Demo");
     EXPECT_EQ(AppGlobals::userRoles, (std::vector<std::string>{"unit", "warranties", "stock"}));
-    for (const char* secret : {FakeBackOffice::demoToken, FakeBackOffice::demoPassword, FakeBackOffice::demoClientSecret})
+    for (const char* secret :
+         {FakeBackOffice::demoToken, FakeBackOffice::demoPassword, FakeBackOffice::demoClientSecret})
         EXPECT_FALSE(log.contains(secret)) << secret;
 }
 

@@ -2,9 +2,9 @@
 #include "helpers/settings_keys.h"
 #include "helpers/widgets/message_bar.h"
 #include "screens/app_navigator.h"
+#include "screens/login_screen.h"
 #include "screens/multi_window.h"
 #include "screens/my_app.h"
-#include "screens/login_screen.h"
 #include "screens/sub_window_app.h"
 #include "screens/sub_window_screen.h"
 #include "shell_fixture.h"
@@ -42,8 +42,9 @@ TEST_F(MyAppTest, TheCustomerWindowComesOnceTenSecondsAfterStartAtTheSavedFrame)
     EXPECT_TRUE(customer->isVisible());
     EXPECT_EQ(MultiWindow::requestedFrame(1), QRect(1920, 10, 1024, 600));
     EXPECT_EQ(customer->size(), QSize(1024, 600));
-    EXPECT_EQ(customer->arguments(),
-              (Json{{"args1", "Sub window"}, {"args2", 100}, {"args3", true}, {"business", "business_test"}}));
+    EXPECT_EQ(
+        customer->arguments(),
+        (Json{{"args1", "Sub window"}, {"args2", 100}, {"args3", true}, {"business", "business_test"}}));
     EXPECT_TRUE(qobject_cast<SubWindowScreen*>(customer->root()->navigator()->top()));
     EXPECT_EQ(s.getInt(SettingsKeys::subWindowId), 1);
 
@@ -116,7 +117,8 @@ TEST_F(MyAppTest, ALanNotificationOpensTheKitchenDisplayOfItsOwnWindow) {
     });
     struct Restore {
         ~Restore() {
-            AppNavigator::registerRoute(RouteNames::kitchenDisplayPage, [](const Json&) -> QWidget* { return new QLabel; });
+            AppNavigator::registerRoute(RouteNames::kitchenDisplayPage,
+                                        [](const Json&) -> QWidget* { return new QLabel; });
         }
     } restore;
     auto* main = root();

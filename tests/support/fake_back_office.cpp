@@ -30,7 +30,8 @@ std::string percentDecode(std::string_view text) {
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -94,8 +95,8 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 }
 
 FakeHeaders RecordedRequest::appHeaders() const {
-    static const std::vector<std::string> transport = {"host",           "content-length",  "connection",
-                                                        "accept-encoding", "accept-language", "user-agent"};
+    static const std::vector<std::string> transport = {
+        "host", "content-length", "connection", "accept-encoding", "accept-language", "user-agent"};
     FakeHeaders out;
     for (const auto& [n, v] : headers) {
         const std::string name = lower(n);
@@ -105,11 +106,17 @@ FakeHeaders RecordedRequest::appHeaders() const {
     return out;
 }
 
-FakeHeaders RecordedRequest::queryItems() const { return splitPairs(query); }
+FakeHeaders RecordedRequest::queryItems() const {
+    return splitPairs(query);
+}
 
-FakeHeaders RecordedRequest::formFields() const { return splitPairs(body); }
+FakeHeaders RecordedRequest::formFields() const {
+    return splitPairs(body);
+}
 
-Json RecordedRequest::json() const { return Json::parse(body); }
+Json RecordedRequest::json() const {
+    return Json::parse(body);
+}
 
 FakeReply FakeReply::json(int status, const Json& body) {
     FakeReply r;
@@ -151,11 +158,17 @@ FakeBackOffice::~FakeBackOffice() {
     }
 }
 
-bool FakeBackOffice::listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
+bool FakeBackOffice::listen(quint16 port) {
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
 
-quint16 FakeBackOffice::port() const { return m_server.serverPort(); }
+quint16 FakeBackOffice::port() const {
+    return m_server.serverPort();
+}
 
-std::string FakeBackOffice::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port()); }
+std::string FakeBackOffice::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(port());
+}
 
 void FakeBackOffice::script(const std::string& method, const std::string& pathOrTarget, FakeReply reply) {
     script(method, pathOrTarget, [reply](const RecordedRequest&) { return reply; });
@@ -165,7 +178,9 @@ void FakeBackOffice::script(const std::string& method, const std::string& pathOr
     m_scripts[{method, pathOrTarget}] = std::move(handler);
 }
 
-void FakeBackOffice::clearScripts() { m_scripts.clear(); }
+void FakeBackOffice::clearScripts() {
+    m_scripts.clear();
+}
 
 std::vector<RecordedRequest> FakeBackOffice::requestsTo(const std::string& path) const {
     std::vector<RecordedRequest> out;
@@ -209,8 +224,8 @@ void FakeBackOffice::onReadyRead(QTcpSocket* socket) {
         size_t contentLength = 0;
         while (lineEnd != std::string::npos) {
             const size_t next = head.find("\r\n", lineEnd + 2);
-            const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos
-                                                                                         : next - lineEnd - 2);
+            const std::string line =
+                head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
             lineEnd = next;
             const size_t colon = line.find(':');
             if (colon == std::string::npos)
@@ -303,8 +318,10 @@ void FakeBackOffice::send(QTcpSocket* socket, const FakeReply& reply) {
 }
 
 FakeReply FakeBackOffice::answer(const RecordedRequest& request) {
-    const std::pair<std::string, std::string> keys[] = {
-        {request.method, request.target}, {"*", request.target}, {request.method, request.path}, {"*", request.path}};
+    const std::pair<std::string, std::string> keys[] = {{request.method, request.target},
+                                                        {"*", request.target},
+                                                        {request.method, request.path},
+                                                        {"*", request.path}};
     for (const auto& key : keys) {
         auto it = m_scripts.find(key);
         if (it != m_scripts.end())

@@ -23,9 +23,9 @@ using FakeHeaders = std::vector<std::pair<std::string, std::string>>;
 // doubled slash or an odd query is seen as the client sent it.
 struct RecordedRequest {
     std::string method;
-    std::string target; // the raw request target: path and query
-    std::string path;   // the target before "?"
-    std::string query;  // the target after "?" (raw), empty when there is none
+    std::string target;  // the raw request target: path and query
+    std::string path;    // the target before "?"
+    std::string query;   // the target after "?" (raw), empty when there is none
     FakeHeaders headers; // as sent, in order
     std::string body;
 
@@ -48,9 +48,9 @@ struct FakeReply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    int delayMs = 0;     // wait this long before answering
-    bool hang = false;   // accept the request and never answer
-    bool drop = false;   // close the connection without any answer
+    int delayMs = 0;   // wait this long before answering
+    bool hang = false; // accept the request and never answer
+    bool drop = false; // close the connection without any answer
     // Send the body in pieces of trickleBytes with trickleMs between them
     // (a slow download that keeps moving).
     int trickleBytes = 0;

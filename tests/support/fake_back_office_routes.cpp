@@ -34,12 +34,14 @@ long long queryInt(const RecordedRequest& r, const std::string& name, long long 
     }
 }
 
-std::string nowText() { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString(); }
+std::string nowText() {
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+}
 
 bool containsNoCase(const std::string& haystack, const std::string& needle) {
-    auto it = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                      std::tolower(static_cast<unsigned char>(b)); });
+    auto it = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
     return it != haystack.end();
 }
 
@@ -74,11 +76,14 @@ Json page(const Json& all, long long pageNo, long long perPage) {
                 data.push_back(all[static_cast<size_t>(i)]);
     }
     const long long last = std::max<long long>(1, (total + perPage - 1) / perPage);
-    return Json{{"data", data},
-                {"meta", {{"current_page", pageNo}, {"last_page", last}, {"per_page", perPage}, {"total", total}}}};
+    return Json{
+        {"data", data},
+        {"meta", {{"current_page", pageNo}, {"last_page", last}, {"per_page", perPage}, {"total", total}}}};
 }
 
-FakeReply notFound(const std::string& what) { return FakeReply::json(404, {{"success", 0}, {"msg", what + " not found"}}); }
+FakeReply notFound(const std::string& what) {
+    return FakeReply::json(404, {{"success", 0}, {"msg", what + " not found"}});
+}
 
 } // namespace
 
@@ -146,16 +151,22 @@ FakeReply FakeBackOffice::demoAnswer(const RecordedRequest& r) {
         const Json body = r.json();
         for (auto& c : m_data["contacts"])
             if (c["id"] == body.value("contact_id", Json())) {
-                const char* key = body.value("type", std::string()) == "supplier" ? "purchase_due" : "sell_due";
+                const char* key =
+                    body.value("type", std::string()) == "supplier" ? "purchase_due" : "sell_due";
                 c[key] = money(amount(c.value(key, Json(0))) - amount(body.value("amount", Json(0))));
                 return FakeReply::json(201, {{"success", 1}, {"msg", "Payment added"}, {"data", body}});
             }
         return notFound("Contact");
     }
     static const std::vector<std::pair<std::string, const char*>> lists = {
-        {"brand", "brands"}, {"business-location", "business_locations"}, {"table", "tables"},
-        {"taxonomy", "taxonomies"}, {"types-of-service", "types_of_service"}, {"unit", "units"},
-        {"warranties", "warranties"}, {"expense", "expenses"}};
+        {"brand", "brands"},
+        {"business-location", "business_locations"},
+        {"table", "tables"},
+        {"taxonomy", "taxonomies"},
+        {"types-of-service", "types_of_service"},
+        {"unit", "units"},
+        {"warranties", "warranties"},
+        {"expense", "expenses"}};
     if (m == "GET") {
         for (const auto& [path, key] : lists)
             if (p == api + path)
@@ -193,22 +204,24 @@ FakeReply FakeBackOffice::token(const RecordedRequest& r) {
     if (form["grant_type"] != "password")
         return FakeReply::json(400, {{"error", "unsupported_grant_type"}});
     if (form["client_id"] != demoClientId || form["client_secret"] != demoClientSecret)
-        return FakeReply::json(401, {{"error", "invalid_client"}, {"message", "Client authentication failed"}});
+        return FakeReply::json(401,
+                               {{"error", "invalid_client"}, {"message", "Client authentication failed"}});
     for (const auto& u : m_data["users"])
         if (u["username"] == form["username"] && u["password"] == form["password"])
             return FakeReply::json(200, {{"token_type", "Bearer"},
                                          {"expires_in", 31536000},
                                          {"access_token", u["token"]},
                                          {"refresh_token", "demo-refresh-token"}});
-    return FakeReply::json(401, {{"error", "invalid_grant"},
-                                 {"message", "The user credentials were incorrect."}});
+    return FakeReply::json(401,
+                           {{"error", "invalid_grant"}, {"message", "The user credentials were incorrect."}});
 }
 
 FakeReply FakeBackOffice::loggedInUser() {
     for (const auto& u : m_data["users"])
         if (u["id"] == m_data["current_user"]) {
-            Json data = {{"id", u["id"]},     {"first_name", u["first_name"]}, {"surname", nullptr},
-                         {"username", u["username"]}, {"business_id", 1}, {"roles", u["roles"]}};
+            Json data = {{"id", u["id"]},      {"first_name", u["first_name"]},
+                         {"surname", nullptr}, {"username", u["username"]},
+                         {"business_id", 1},   {"roles", u["roles"]}};
             return FakeReply::json(200, {{"data", data}});
         }
     return FakeReply::json(401, {{"message", "Unauthenticated."}});
@@ -232,7 +245,9 @@ FakeReply FakeBackOffice::createSell(const RecordedRequest& r, std::optional<lon
     Json stored = body["sells"];
     stored["created_at"] = nowText();
     sells[std::to_string(newId)] = stored;
-    return FakeReply::json(200, {{"success", 1}, {"msg", "Sell added successfully"}, {"id", newId},
+    return FakeReply::json(200, {{"success", 1},
+                                 {"msg", "Sell added successfully"},
+                                 {"id", newId},
                                  {"invoice_no", stored.value("invoice_no", Json())}});
 }
 
@@ -313,7 +328,8 @@ FakeReply FakeBackOffice::saveProduct(const RecordedRequest& r, std::optional<lo
             v["sub_sku"] = product["sku"];
         }
     all.push_back(product);
-    return FakeReply::json(201, {{"success", 1}, {"msg", "Product added successfully"}, {"product_id", newId}});
+    return FakeReply::json(201,
+                           {{"success", 1}, {"msg", "Product added successfully"}, {"product_id", newId}});
 }
 
 Json FakeBackOffice::registerDetails(const Json& reg) const {
@@ -473,7 +489,9 @@ FakeReply FakeBackOffice::saveContact(const RecordedRequest& r, std::optional<lo
     return FakeReply::json(201, {{"data", c}});
 }
 
-FakeReply FakeBackOffice::listOf(const char* key) { return FakeReply::json(200, {{"data", m_data[key]}}); }
+FakeReply FakeBackOffice::listOf(const char* key) {
+    return FakeReply::json(200, {{"data", m_data[key]}});
+}
 
 FakeReply FakeBackOffice::saveExpense(const RecordedRequest& r, std::optional<long long> id, bool remove) {
     Json& all = m_data["expenses"];
@@ -500,7 +518,8 @@ FakeReply FakeBackOffice::saveExpense(const RecordedRequest& r, std::optional<lo
 }
 
 FakeReply FakeBackOffice::purchases(const RecordedRequest& r) {
-    return FakeReply::json(200, page(m_data["purchases"], queryInt(r, "page", 1), queryInt(r, "per_page", 10)));
+    return FakeReply::json(200,
+                           page(m_data["purchases"], queryInt(r, "page", 1), queryInt(r, "per_page", 10)));
 }
 
 FakeReply FakeBackOffice::savePurchase(const RecordedRequest& r) {

@@ -5,13 +5,17 @@
 
 #include <algorithm>
 
-FakeTimers::FakeTimers(FakeClock& clock) : m_clock(clock) { Timers::setScheduler(this); }
+FakeTimers::FakeTimers(FakeClock& clock) : m_clock(clock) {
+    Timers::setScheduler(this);
+}
 
-FakeTimers::~FakeTimers() { Timers::setScheduler(nullptr); }
+FakeTimers::~FakeTimers() {
+    Timers::setScheduler(nullptr);
+}
 
 void FakeTimers::singleShot(int ms, QObject* context, std::function<void()> fn) {
-    m_entries.push_back(
-        {m_clock.now().microsSinceEpoch() + ms * 1000LL, m_sequence++, context, context != nullptr, std::move(fn)});
+    m_entries.push_back({m_clock.now().microsSinceEpoch() + ms * 1000LL, m_sequence++, context,
+                         context != nullptr, std::move(fn)});
 }
 
 void FakeTimers::settle() {

@@ -50,9 +50,13 @@ MSSQLSchemaScript::MSSQLSchemaScript(const std::string& scriptText) {
     qsizetype consumed = 0;
     while (matches.hasNext()) {
         const auto m = matches.next();
-        if (!text.mid(consumed, m.capturedStart() - consumed).trimmed().remove(QRegularExpression(
-                R"(SET (ANSI_NULLS|QUOTED_IDENTIFIER) ON;|GO)")).trimmed().isEmpty())
-            throw std::runtime_error("mssql_schema.sql: unexpected text before table " + m.captured(2).toStdString());
+        if (!text.mid(consumed, m.capturedStart() - consumed)
+                 .trimmed()
+                 .remove(QRegularExpression(R"(SET (ANSI_NULLS|QUOTED_IDENTIFIER) ON;|GO)"))
+                 .trimmed()
+                 .isEmpty())
+            throw std::runtime_error("mssql_schema.sql: unexpected text before table " +
+                                     m.captured(2).toStdString());
         consumed = m.capturedEnd();
         if (m.captured(1) != m.captured(2))
             throw std::runtime_error("mssql_schema.sql: the existence test names another table than " +
@@ -62,8 +66,8 @@ MSSQLSchemaScript::MSSQLSchemaScript(const std::string& scriptText) {
         for (const QString& line : m.captured(3).split(QRegularExpression(R"(,\s*\n)"), Qt::SkipEmptyParts)) {
             const auto c = columnLine.match(line);
             if (!c.hasMatch())
-                throw std::runtime_error("mssql_schema.sql: column form not understood in " + table.name + ": " +
-                                         line.trimmed().toStdString());
+                throw std::runtime_error("mssql_schema.sql: column form not understood in " + table.name +
+                                         ": " + line.trimmed().toStdString());
             Column column;
             column.name = c.captured(1).toStdString();
             const QString type = c.captured(2);

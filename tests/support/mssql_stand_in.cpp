@@ -130,7 +130,8 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (argc == 3) {
         const QString e = sqlText(argv[2]);
         if (e.size() != 1) {
-            sqlite3_result_error(context, "The invalid escape character was specified in a LIKE predicate.", -1);
+            sqlite3_result_error(context, "The invalid escape character was specified in a LIKE predicate.",
+                                 -1);
             return;
         }
         escape = e.toCaseFolded()[0];
@@ -148,7 +149,8 @@ void isDateTime(sqlite3_context* context, int, sqlite3_value** argv) {
         sqlite3_result_int(context, sqlite3_value_type(argv[0]) == SQLITE_NULL);
         return;
     }
-    const std::string text(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    const std::string text(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                           sqlite3_value_bytes(argv[0]));
     sqlite3_result_int(context, MSSQLValues::dateTimeText(text).has_value());
 }
 
@@ -225,8 +227,9 @@ std::string valueText(const Json& v) {
     };
     auto argumentOf = [&](const std::string& column) -> const Json* {
         auto it = st.parameterOfColumn.find(QString::fromStdString(column).toUpper().toStdString());
-        return it == st.parameterOfColumn.end() || it->second >= static_cast<int>(args.size()) ? nullptr
-                                                                                             : &args[it->second];
+        return it == st.parameterOfColumn.end() || it->second >= static_cast<int>(args.size())
+                   ? nullptr
+                   : &args[it->second];
     };
     const std::string verb = st.kind == TsqlStatement::Kind::Update ? "UPDATE" : "INSERT";
     switch (code) {
@@ -244,12 +247,14 @@ std::string valueText(const Json& v) {
     case SQLITE_CONSTRAINT_NOTNULL: {
         const auto [table, column] = split(after("constraint failed: "));
         serverError(515,
-                    "Cannot insert the value NULL into column '" + column + "', table '" + state.databaseName +
-                        ".dbo." + scriptName(table) + "'; column does not allow nulls. " + verb + " fails.",
+                    "Cannot insert the value NULL into column '" + column + "', table '" +
+                        state.databaseName + ".dbo." + scriptName(table) +
+                        "'; column does not allow nulls. " + verb + " fails.",
                     "23000");
     }
     case SQLITE_CONSTRAINT_CHECK:
-        serverError(241, "Conversion failed when converting date and/or time from character string.", "22007");
+        serverError(241, "Conversion failed when converting date and/or time from character string.",
+                    "22007");
     case SQLITE_CONSTRAINT_DATATYPE: {
         // "cannot store TEXT value in INTEGER column t.c"
         const bool fromText = message.find("TEXT value") != std::string::npos;
@@ -282,7 +287,8 @@ std::string valueText(const Json& v) {
 
 class StandInSession : public MSSQLSession {
 public:
-    explicit StandInSession(std::shared_ptr<State> state) : m_state(std::move(state)), m_db(openDatabase(m_state->path)) {}
+    explicit StandInSession(std::shared_ptr<State> state)
+        : m_state(std::move(state)), m_db(openDatabase(m_state->path)) {}
     ~StandInSession() override {
         if (m_sqliteTransaction)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -333,7 +339,8 @@ private:
     // sp_getapplock's answer: 0 granted at once, 1 granted after waiting, -1 timed out.
     long long acquire(const std::string& resource, long timeoutMs) {
         std::unique_lock lock(m_state->lockMutex);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         bool waited = false;
         for (;;) {
             auto it = m_state->lockOwners.find(resource);
@@ -425,14 +432,16 @@ private:
                             "42000");
         }
         if (table->key != MSSQLSchemaScript::Key::Generated)
-            serverError(8106, "Table '" + table->name + "' does not have the identity property. Cannot perform SET operation.",
+            serverError(8106,
+                        "Table '" + table->name +
+                            "' does not have the identity property. Cannot perform SET operation.",
                         "42000");
         if (st.on) {
             if (!m_identityInsertTable.empty() && !equalsNoCase(m_identityInsertTable, table->name))
                 serverError(8107,
                             "IDENTITY_INSERT is already ON for table '" + m_state->databaseName + ".dbo." +
-                                m_identityInsertTable + "'. Cannot perform SET operation for table '" + table->name +
-                                "'.",
+                                m_identityInsertTable + "'. Cannot perform SET operation for table '" +
+                                table->name + "'.",
                             "42000");
             m_identityInsertTable = table->name;
         } else if (equalsNoCase(m_identityInsertTable, table->name)) {
@@ -522,7 +531,8 @@ private:
         case SQLITE_NULL:
             return nullptr;
         default: {
-            std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c));
+            std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                             sqlite3_column_bytes(stmt, c));
             const char* table = sqlite3_column_table_name(stmt, c);
             const char* column = sqlite3_column_origin_name(stmt, c);
             if (table && column) {
@@ -546,7 +556,8 @@ private:
 
 } // namespace
 
-MSSQLStandIn::MSSQLStandIn(const std::string& path, std::string databaseName) : m_state(std::make_shared<State>()) {
+MSSQLStandIn::MSSQLStandIn(const std::string& path, std::string databaseName)
+    : m_state(std::make_shared<State>()) {
     m_state->path = path;
     m_state->databaseName = std::move(databaseName);
     sqlite3* db = openDatabase(path);
@@ -610,4 +621,6 @@ void MSSQLStandIn::clearRejections() {
     m_state->rejections.clear();
 }
 
-const std::string& MSSQLStandIn::path() const { return m_state->path; }
+const std::string& MSSQLStandIn::path() const {
+    return m_state->path;
+}

@@ -13,7 +13,9 @@ std::string mssqlTargetName(const testing::TestParamInfo<MSSQLTarget>& info) {
 }
 
 namespace {
-MSSQLLogin testLogin() { return MSSQLLogin{"localhost,1433", "pos", "pos_user", "pos-password", 30}; }
+MSSQLLogin testLogin() {
+    return MSSQLLogin{"localhost,1433", "pos", "pos_user", "pos-password", 30};
+}
 
 // With POS_MSSQL_STATEMENTS naming a folder, each test leaves there the
 // statements it sent, with their values, for a reviewer to read: what the
@@ -75,7 +77,9 @@ std::unique_ptr<MSSQLConnection> MSSQLTest::newTerminal() {
     return terminal;
 }
 
-Rows MSSQLTest::sql(const std::string& statement, const SqlArgs& args) { return m_direct->query(statement, args); }
+Rows MSSQLTest::sql(const std::string& statement, const SqlArgs& args) {
+    return m_direct->query(statement, args);
+}
 
 std::vector<std::string> MSSQLTest::statementTexts() const {
     std::vector<std::string> texts;

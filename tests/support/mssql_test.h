@@ -51,5 +51,5 @@ protected:
 };
 
 #define INSTANTIATE_MSSQL_TARGETS(Suite)                                                                     \
-    INSTANTIATE_TEST_SUITE_P(Targets, Suite, testing::Values(MSSQLTarget::StandIn, MSSQLTarget::Server), \
+    INSTANTIATE_TEST_SUITE_P(Targets, Suite, testing::Values(MSSQLTarget::StandIn, MSSQLTarget::Server),     \
                              mssqlTargetName)

@@ -8,7 +8,9 @@ LogCapture::LogCapture() {
     m_id = Log::addSink([this](const std::string& line) { m_lines.push_back(line); });
 }
 
-LogCapture::~LogCapture() { Log::removeSink(m_id); }
+LogCapture::~LogCapture() {
+    Log::removeSink(m_id);
+}
 
 bool LogCapture::contains(const std::string& fragment) const {
     for (const auto& l : m_lines)
@@ -37,4 +39,6 @@ void PosTest::TearDown() {
     m_dir.reset();
 }
 
-std::string PosTest::supportDir() const { return m_dir->path().toStdString(); }
+std::string PosTest::supportDir() const {
+    return m_dir->path().toStdString();
+}

@@ -14,7 +14,9 @@
 
 // Runs a task to completion on the event loop and gives its result (or throws
 // what it threw).
-template <typename T> T runTask(QCoro::Task<T>&& task) { return TaskRunner::waitFor(std::move(task)); }
+template <typename T> T runTask(QCoro::Task<T>&& task) {
+    return TaskRunner::waitFor(std::move(task));
+}
 
 // Collects the console lines written while it lives.
 class LogCapture {

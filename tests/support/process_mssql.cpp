@@ -18,7 +18,8 @@ ProcessMSSQL::ProcessMSSQL(const std::string& path, bool connect)
     MSSQLConnection& connection = MSSQLConnection::instance();
     connection.resetForTests();
     connection.setDriver(m_standIn);
-    if (connect && !runTask(connection.connect(kLogin.server, kLogin.database, kLogin.user, kLogin.password, "30")))
+    if (connect &&
+        !runTask(connection.connect(kLogin.server, kLogin.database, kLogin.user, kLogin.password, "30")))
         throw std::runtime_error("the stand-in refused the login");
 }
 
@@ -31,9 +32,13 @@ ProcessMSSQL::~ProcessMSSQL() {
     connection.setDriver(std::make_shared<OdbcDriver>());
 }
 
-Rows ProcessMSSQL::sql(const std::string& statement, const SqlArgs& args) { return m_direct->query(statement, args); }
+Rows ProcessMSSQL::sql(const std::string& statement, const SqlArgs& args) {
+    return m_direct->query(statement, args);
+}
 
-void ProcessMSSQL::disconnect() { MSSQLConnection::instance().resetForTests(); }
+void ProcessMSSQL::disconnect() {
+    MSSQLConnection::instance().resetForTests();
+}
 
 void standInSqlite(const MSSQLStandIn& standIn, const std::string& statement) {
     sqlite3* db = nullptr;

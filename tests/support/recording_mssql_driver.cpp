@@ -25,7 +25,8 @@ public:
 
 private:
     template <typename F>
-    auto call(RecordedCall::Kind kind, const std::string& sql, const SqlArgs& args, F work) -> decltype(work()) {
+    auto call(RecordedCall::Kind kind, const std::string& sql, const SqlArgs& args, F work)
+        -> decltype(work()) {
         RecordedCall recorded{m_id, kind, sql, args, {}};
         m_driver.announce(recorded);
         try {

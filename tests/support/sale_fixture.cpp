@@ -64,8 +64,8 @@ void stored(const Json& answer) {
 template <typename Methods, typename Warranties, typename Products, typename Variations, typename Links>
 QCoro::Task<void> seedInto(Methods methods, Warranties warranties, Products products, Variations variations,
                            Links links, int count, std::vector<int> withWarranty) {
-    for (const auto& [name, label, account] :
-         {std::tuple{"cash", "Cash", 5}, std::tuple{"card", "Card", 6}, std::tuple{"custom_pay_2", "Talabat", 7}}) {
+    for (const auto& [name, label, account] : {std::tuple{"cash", "Cash", 5}, std::tuple{"card", "Card", 6},
+                                               std::tuple{"custom_pay_2", "Talabat", 7}}) {
         PaymentMethod method;
         method.businessLocationId = 1;
         method.name = name;
@@ -119,6 +119,7 @@ void seedSaleCatalogue(int count, const std::vector<int>& withWarranty) {
 
 void seedSaleCatalogue(MSSQLConnection& connection, int count, const std::vector<int>& withWarranty) {
     Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
-    TaskRunner::waitFor(seedInto(PaymentMethodMSSQL(connection), WarrantyMSSQL(connection), ProductMSSQL(connection),
-                                 VariationMSSQL(connection), ProductLocationMSSQL(connection), count, withWarranty));
+    TaskRunner::waitFor(seedInto(PaymentMethodMSSQL(connection), WarrantyMSSQL(connection),
+                                 ProductMSSQL(connection), VariationMSSQL(connection),
+                                 ProductLocationMSSQL(connection), count, withWarranty));
 }

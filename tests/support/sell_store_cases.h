@@ -49,7 +49,7 @@ const std::vector<ReconcileCase>& reconcileCases();
 
 // The status a new sale stores, from its shipping status and status.
 struct StatusCase {
-    Json shipping;      // discarded: absent
+    Json shipping; // discarded: absent
     Json status;
     const char* stored; // nullptr: the sale is refused
 };

@@ -14,7 +14,8 @@ void ShellTest::SetUp() {
     Clock::setInstance(m_clock.get());
     m_timers = std::make_unique<FakeTimers>(*m_clock);
     // A connection that was never opened: every toast is a console line.
-    m_notifications = std::make_unique<DesktopNotifications>(QDBusConnection(QStringLiteral("pos-tests-no-bus")));
+    m_notifications =
+        std::make_unique<DesktopNotifications>(QDBusConnection(QStringLiteral("pos-tests-no-bus")));
     DesktopNotifications::setInstance(m_notifications.get());
     AppStart::registerRoutes();
     AppGlobals::userRoles.clear();

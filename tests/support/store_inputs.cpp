@@ -32,6 +32,8 @@ Json contactValues(long long id, const std::string& name, Json changes) {
     return values;
 }
 
-Json rowsOf(const std::string& text) { return text.empty() ? Json::array() : Json::parse(text); }
+Json rowsOf(const std::string& text) {
+    return text.empty() ? Json::array() : Json::parse(text);
+}
 
 } // namespace StoreInputs

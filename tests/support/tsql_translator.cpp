@@ -20,8 +20,12 @@ std::string upper(std::string s) {
     return s;
 }
 
-bool isWord(const Token& t, const char* word) { return t.kind == Token::Word && upper(t.text) == word; }
-bool isSymbol(const Token& t, const char* symbol) { return t.kind == Token::Symbol && t.text == symbol; }
+bool isWord(const Token& t, const char* word) {
+    return t.kind == Token::Word && upper(t.text) == word;
+}
+bool isSymbol(const Token& t, const char* symbol) {
+    return t.kind == Token::Symbol && t.text == symbol;
+}
 
 [[noreturn]] void reject(const std::string& why, const std::string& sql) {
     throw TsqlRejection("Not a T-SQL form the stores may use: " + why + " in: " + sql);
@@ -97,15 +101,16 @@ std::vector<std::pair<std::string, std::vector<Token>>> lex(const std::string& s
             ++i;
         } else if (c == '@') {
             size_t j = i + 1;
-            while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '@'))
+            while (j < n &&
+                   (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '@'))
                 ++j;
             tokens.push_back({Token::Variable, sql.substr(i, j - i)});
             i = j;
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '#' ||
                    static_cast<unsigned char>(c) >= 0x80) {
             size_t j = i;
-            while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '#' ||
-                             sql[j] == '$' || static_cast<unsigned char>(sql[j]) >= 0x80))
+            while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' ||
+                             sql[j] == '#' || sql[j] == '$' || static_cast<unsigned char>(sql[j]) >= 0x80))
                 ++j;
             tokens.push_back({Token::Word, sql.substr(i, j - i)});
             i = j;
@@ -154,26 +159,26 @@ std::string render(const std::vector<Token>& tokens) {
 
 // Words that SQLite takes and SQL Server does not (or that the stores must not use).
 const std::set<std::string>& foreignWords() {
-    static const std::set<std::string> words{"LIMIT",   "RETURNING", "AUTOINCREMENT", "PRAGMA", "ATTACH",
-                                             "DETACH",  "GLOB",      "REGEXP",        "MATCH",  "NOTNULL",
-                                             "TRUE",    "FALSE",     "ROWID",         "_ROWID_", "OID",
-                                             "CONFLICT", "OFFSET",   "VACUUM",        "INDEXED", "UPSERT"};
+    static const std::set<std::string> words{"LIMIT",    "RETURNING", "AUTOINCREMENT", "PRAGMA",  "ATTACH",
+                                             "DETACH",   "GLOB",      "REGEXP",        "MATCH",   "NOTNULL",
+                                             "TRUE",     "FALSE",     "ROWID",         "_ROWID_", "OID",
+                                             "CONFLICT", "OFFSET",    "VACUUM",        "INDEXED", "UPSERT"};
     return words;
 }
 
 // Words that may stand before "(" without being a function call.
 const std::set<std::string>& openingWords() {
-    static const std::set<std::string> words{"IN",   "VALUES", "EXISTS", "AND",  "OR",   "NOT",  "WHERE", "ON",
-                                             "AS",   "SELECT", "SET",    "THEN", "ELSE", "WHEN", "BY",    "FROM",
-                                             "JOIN", "IS",     "TOP",    "INTO", "CASE", "END",  "LIKE",  "ESCAPE",
-                                             "BETWEEN"};
+    static const std::set<std::string> words{"IN",  "VALUES", "EXISTS", "AND",    "OR",   "NOT",  "WHERE",
+                                             "ON",  "AS",     "SELECT", "SET",    "THEN", "ELSE", "WHEN",
+                                             "BY",  "FROM",   "JOIN",   "IS",     "TOP",  "INTO", "CASE",
+                                             "END", "LIKE",   "ESCAPE", "BETWEEN"};
     return words;
 }
 
 } // namespace
 
 const std::vector<std::string>& TsqlTranslator::functions() {
-    static const std::vector<std::string> names{"GETDATE", "COUNT", "SUM",   "MIN",   "MAX", "AVG",
+    static const std::vector<std::string> names{"GETDATE",  "COUNT",  "SUM",   "MIN",   "MAX", "AVG",
                                                 "COALESCE", "ISNULL", "UPPER", "LOWER", "LEN", "CAST"};
     return names;
 }
@@ -184,8 +189,8 @@ std::vector<TsqlStatement> TsqlTranslator::translate(const std::string& batch) c
         std::vector<Token> tokens;
         // "dbo." prefixes are valid T-SQL and mean nothing to SQLite.
         for (size_t i = 0; i < source.size(); ++i) {
-            const bool dbo = (isWord(source[i], "DBO") || (source[i].kind == Token::Identifier &&
-                                                            upper(source[i].text) == "DBO")) &&
+            const bool dbo = (isWord(source[i], "DBO") ||
+                              (source[i].kind == Token::Identifier && upper(source[i].text) == "DBO")) &&
                              i + 1 < source.size() && isSymbol(source[i + 1], ".");
             if (dbo) {
                 ++i;
@@ -206,8 +211,9 @@ std::vector<TsqlStatement> TsqlTranslator::translate(const std::string& batch) c
                 ++st.parameters;
             if (t.kind == Token::Symbol && (t.text == "||" || t.text == "=="))
                 reject(t.text, text);
-            if (t.kind == Token::String &&
-                std::any_of(t.text.begin(), t.text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            if (t.kind == Token::String && std::any_of(t.text.begin(), t.text.end(), [](char c) {
+                    return static_cast<unsigned char>(c) >= 0x80;
+                }))
                 reject("non-ASCII text in a '...' literal (SQL Server keeps it only in N'...')", text);
             if (t.kind != Token::Word)
                 continue;
@@ -218,7 +224,8 @@ std::vector<TsqlStatement> TsqlTranslator::translate(const std::string& batch) c
                 reject("ISNULL as an operator", text);
             if (word == "WITH")
                 reject("table hints or common table expressions", text);
-            if (word == "IN" && i + 2 < tokens.size() && isSymbol(tokens[i + 1], "(") && isSymbol(tokens[i + 2], ")"))
+            if (word == "IN" && i + 2 < tokens.size() && isSymbol(tokens[i + 1], "(") &&
+                isSymbol(tokens[i + 2], ")"))
                 throw TsqlServerError(102, "Incorrect syntax near ')'.", "42000");
             if (call && !openingWords().count(word) && !m_schema.find(t.text) &&
                 !(i > 0 && isWord(tokens[i - 1], "INTO"))) {
@@ -232,9 +239,9 @@ std::vector<TsqlStatement> TsqlTranslator::translate(const std::string& batch) c
                 reject("OUTPUT outside an INSERT", text);
         }
         for (const Token& t : tokens)
-            if (t.kind == Token::Variable && !(first == "DECLARE" || first == "EXEC" || first == "EXECUTE" ||
-                                               (first == "SELECT" && tokens.size() >= 2 &&
-                                                tokens[1].kind == Token::Variable)))
+            if (t.kind == Token::Variable &&
+                !(first == "DECLARE" || first == "EXEC" || first == "EXECUTE" ||
+                  (first == "SELECT" && tokens.size() >= 2 && tokens[1].kind == Token::Variable)))
                 reject("a variable (" + t.text + ") outside the application-lock batch", text);
 
         auto tableAt = [&](size_t i) -> std::string {
@@ -292,7 +299,8 @@ std::vector<TsqlStatement> TsqlTranslator::translate(const std::string& batch) c
             if (i < tokens.size() && isWord(tokens[i], "OUTPUT")) {
                 ++i;
                 for (;;) {
-                    if (i + 2 >= tokens.size() || !isWord(tokens[i], "INSERTED") || !isSymbol(tokens[i + 1], "."))
+                    if (i + 2 >= tokens.size() || !isWord(tokens[i], "INSERTED") ||
+                        !isSymbol(tokens[i + 1], "."))
                         reject("OUTPUT other than INSERTED columns", text);
                     returning.push_back(tokens[i + 2].text);
                     i += 3;
@@ -392,7 +400,8 @@ std::vector<TsqlStatement> TsqlTranslator::translate(const std::string& batch) c
             st.variable = upper(tokens[1].text);
             std::map<std::string, Token> named;
             for (size_t k = 4; k < tokens.size();) {
-                if (k + 2 >= tokens.size() || tokens[k].kind != Token::Variable || !isSymbol(tokens[k + 1], "="))
+                if (k + 2 >= tokens.size() || tokens[k].kind != Token::Variable ||
+                    !isSymbol(tokens[k + 1], "="))
                     reject("sp_getapplock arguments not given by name", text);
                 named.emplace(upper(tokens[k].text), tokens[k + 2]);
                 k += 3;

@@ -28,7 +28,17 @@ public:
 
 // One statement of a T-SQL batch, checked and turned into what the stand-in runs.
 struct TsqlStatement {
-    enum class Kind { Select, Insert, Update, Delete, SetIdentityInsert, SetNoCount, Declare, GetAppLock, SelectVariable };
+    enum class Kind {
+        Select,
+        Insert,
+        Update,
+        Delete,
+        SetIdentityInsert,
+        SetNoCount,
+        Declare,
+        GetAppLock,
+        SelectVariable
+    };
     Kind kind = Kind::Select;
     std::string tsql;   // the statement as written
     std::string sqlite; // what SQLite runs (Select, Insert, Update, Delete)

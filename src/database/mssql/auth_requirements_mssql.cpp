@@ -16,7 +16,8 @@ MssqlStatements::ReadTexts AuthRequirementsMSSQL::readTexts() {
 
 QCoro::Task<std::string> AuthRequirementsMSSQL::getAuthData() {
     MssqlStatement statement{"SELECT * FROM auth_requirements", {}};
-    const std::string answer = co_await MssqlStatements::read(m_connection, std::move(statement), readTexts());
+    const std::string answer =
+        co_await MssqlStatements::read(m_connection, std::move(statement), readTexts());
     if (answer.empty())
         co_return answer;
     try {
@@ -32,13 +33,14 @@ QCoro::Task<std::string> AuthRequirementsMSSQL::getAuthData() {
 
 QCoro::Task<void> AuthRequirementsMSSQL::insertAuthData(std::string networkUrl, std::string clientId,
                                                         std::string clientSecret) {
-    MssqlStatement statement{"INSERT INTO auth_requirements (network_url, client_id, client_secret) VALUES (?, ?, ?)",
-                             SqlArgs{networkUrl, clientId, SecretBox::seal(clientSecret)}};
+    MssqlStatement statement{
+        "INSERT INTO auth_requirements (network_url, client_id, client_secret) VALUES (?, ?, ?)",
+        SqlArgs{networkUrl, clientId, SecretBox::seal(clientSecret)}};
     co_await write(std::move(statement), "Data Inserted Successfully", "Error while inserting data: ");
 }
 
-QCoro::Task<void> AuthRequirementsMSSQL::updateAuthData(long long id, std::string networkUrl, std::string clientId,
-                                                        std::string clientSecret) {
+QCoro::Task<void> AuthRequirementsMSSQL::updateAuthData(long long id, std::string networkUrl,
+                                                        std::string clientId, std::string clientSecret) {
     MssqlStatement statement{
         "UPDATE auth_requirements SET network_url = ?, client_id = ?, client_secret = ? WHERE id = ?",
         SqlArgs{networkUrl, clientId, SecretBox::seal(clientSecret), id}};
@@ -58,7 +60,8 @@ QCoro::Task<void> AuthRequirementsMSSQL::write(MssqlStatement statement, std::st
     }
     try {
         // The client's answer names a row count, never a value.
-        const std::string reply = co_await m_connection.statement(std::move(statement.sql), std::move(statement.args));
+        const std::string reply =
+            co_await m_connection.statement(std::move(statement.sql), std::move(statement.args));
         Log::line(reply.find("Success") != std::string::npos ? doneLine : reply);
     } catch (const std::exception& e) {
         Log::line(errorPrefix + e.what());

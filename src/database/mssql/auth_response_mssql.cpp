@@ -18,10 +18,10 @@ struct WriteTexts {
     const char* doneMessage;
     const char* errorPrefix;
 };
-const WriteTexts kInsert{"Inserting Auth Response...", "Data Inserted Successfully", "Data inserted successfully",
-                         "Error while inserting data: "};
-const WriteTexts kUpdate{"Updating Auth Response...", "Data Updated Successfully", "Data updated successfully",
-                         "Error while updating data: "};
+const WriteTexts kInsert{"Inserting Auth Response...", "Data Inserted Successfully",
+                         "Data inserted successfully", "Error while inserting data: "};
+const WriteTexts kUpdate{"Updating Auth Response...", "Data Updated Successfully",
+                         "Data updated successfully", "Error while updating data: "};
 
 } // namespace
 
@@ -32,18 +32,18 @@ QCoro::Task<std::string> AuthResponseMSSQL::getAuthResponse() {
 
 QCoro::Task<Json> AuthResponseMSSQL::insertAuthResponse(std::string username, std::string password,
                                                         std::string token) {
-    return write("INSERT INTO auth_response (username, password, token) VALUES (?, ?, ?)", std::nullopt, std::move(username),
-                 std::move(password), std::move(token));
+    return write("INSERT INTO auth_response (username, password, token) VALUES (?, ?, ?)", std::nullopt,
+                 std::move(username), std::move(password), std::move(token));
 }
 
-QCoro::Task<Json> AuthResponseMSSQL::updateAuthResponse(long long id, std::string username, std::string password,
-                                                        std::string token) {
+QCoro::Task<Json> AuthResponseMSSQL::updateAuthResponse(long long id, std::string username,
+                                                        std::string password, std::string token) {
     return write("UPDATE auth_response SET username = ?, password = ?, token = ? WHERE id = ?", id,
                  std::move(username), std::move(password), std::move(token));
 }
 
-QCoro::Task<Json> AuthResponseMSSQL::write(std::string sql, std::optional<long long> id, std::string username, std::string password,
-                                           std::string token) {
+QCoro::Task<Json> AuthResponseMSSQL::write(std::string sql, std::optional<long long> id, std::string username,
+                                           std::string password, std::string token) {
     const WriteTexts& texts = id ? kUpdate : kInsert;
     if (!m_connection.isConnected())
         co_return MssqlStatements::status("error", AuthRequirementsMSSQL::notConnectedText);

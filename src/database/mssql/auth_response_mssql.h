@@ -26,8 +26,8 @@ public:
 
 private:
     // id: the row to update; none for an insert.
-    QCoro::Task<Json> write(std::string sql, std::optional<long long> id, std::string username, std::string password,
-                            std::string token);
+    QCoro::Task<Json> write(std::string sql, std::optional<long long> id, std::string username,
+                            std::string password, std::string token);
 
     MSSQLConnection& m_connection;
 };

@@ -14,8 +14,8 @@ class BusinessLocationMSSQL {
 public:
     explicit BusinessLocationMSSQL(MSSQLConnection& connection) : m_connection(connection) {}
 
-    // Every location, or the one with that id; names decoded from base64. JSON text; "" when none, not connected
-    // or on an error.
+    // Every location, or the one with that id; names decoded from base64. JSON text; "" when none, not
+    // connected or on an error.
     QCoro::Task<std::string> getBusinessLocations(std::optional<long long> locationId = std::nullopt);
     // A status map; never throws. The name is kept as base64; a stored id is refused.
     QCoro::Task<Json> insertBusinessLocation(BusinessLocation location);

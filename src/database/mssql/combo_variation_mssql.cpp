@@ -8,7 +8,7 @@ QCoro::Task<std::string> ComboVariationMSSQL::getComboVariations() {
     MssqlStatements::ReadTexts texts;
     texts.errorPrefix = "❌ Error fetching combo variations: ";
     return MssqlStatements::read(m_connection, MssqlStatement{"SELECT * FROM combo_variations", {}},
-                                             std::move(texts));
+                                 std::move(texts));
 }
 
 QCoro::Task<Json> ComboVariationMSSQL::insertComboVariation(Json combo) {
@@ -17,5 +17,5 @@ QCoro::Task<Json> ComboVariationMSSQL::insertComboVariation(Json combo) {
                                     "Combo variation inserted successfully",
                                     "❌ Error while inserting combo variation: "};
     return insertCatalogueMssqlRow(m_connection, CatalogueColumns::comboVariations(), std::move(combo),
-                                               texts);
+                                   texts);
 }

@@ -38,7 +38,8 @@ QCoro::Task<Json> ContactMSSQL::updateContact(long long contactId, Json values) 
         Log::line("✅ Contact Updated Successfully");
         co_return MssqlStatements::status("success", "Contact updated successfully");
     } catch (const std::exception& e) {
-        co_return MssqlStatements::status("error", std::string("❌ Error while updating contact: ") + e.what());
+        co_return MssqlStatements::status("error",
+                                          std::string("❌ Error while updating contact: ") + e.what());
     }
 }
 
@@ -53,6 +54,7 @@ QCoro::Task<Json> ContactMSSQL::insertContact(Json values) {
         Log::line("✅ Contact Inserted Successfully");
         co_return MssqlStatements::status("success", "Contact inserted successfully");
     } catch (const std::exception& e) {
-        co_return MssqlStatements::status("error", std::string("❌ Error while inserting contact: ") + e.what());
+        co_return MssqlStatements::status("error",
+                                          std::string("❌ Error while inserting contact: ") + e.what());
     }
 }

@@ -35,7 +35,8 @@ QCoro::Task<bool> MSSQLConnection::connect(std::string server, std::string datab
     }
     std::shared_ptr<MSSQLDriver> driver = m_driver;
     DbCall<std::shared_ptr<MSSQLSession>> opening(
-        [driver, login]() -> std::shared_ptr<MSSQLSession> { return driver->open(login); }, m_loginWorker.get());
+        [driver, login]() -> std::shared_ptr<MSSQLSession> { return driver->open(login); },
+        m_loginWorker.get());
     std::shared_ptr<MSSQLSession> opened = co_await opening;
     // The new session takes over on the worker, between two jobs, never inside one.
     DbCall<void> takeOver(
@@ -67,7 +68,9 @@ QCoro::Task<std::string> MSSQLConnection::statement(std::string sql, SqlArgs arg
     co_return co_await call;
 }
 
-void MSSQLConnection::setDriver(std::shared_ptr<MSSQLDriver> driver) { m_driver = std::move(driver); }
+void MSSQLConnection::setDriver(std::shared_ptr<MSSQLDriver> driver) {
+    m_driver = std::move(driver);
+}
 
 void MSSQLConnection::resetForTests() {
     m_worker->runBlocking([this] { m_session.reset(); });

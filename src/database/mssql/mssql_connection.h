@@ -46,13 +46,12 @@ public:
     bool isConnected() const { return m_connected.load(); }
 
     // server: the address, a comma and the port; loginTimeout: seconds as text ("30").
-    QCoro::Task<bool> connect(std::string server, std::string database, std::string user, std::string password,
-                              std::string loginTimeout);
+    QCoro::Task<bool> connect(std::string server, std::string database, std::string user,
+                              std::string password, std::string loginTimeout);
     QCoro::Task<std::string> query(std::string sql, SqlArgs args = {});
     QCoro::Task<std::string> statement(std::string sql, SqlArgs args = {});
 
-    template <typename F>
-    auto transaction(F fn) -> QCoro::Task<decltype(fn(std::declval<MSSQLSession&>()))> {
+    template <typename F> auto transaction(F fn) -> QCoro::Task<decltype(fn(std::declval<MSSQLSession&>()))> {
         using R = decltype(fn(std::declval<MSSQLSession&>()));
         DbCall<R> call(
             [this, fn = std::move(fn)]() mutable -> R {

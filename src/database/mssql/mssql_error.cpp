@@ -8,11 +8,12 @@ void removeAll(std::string& text, const std::string& part) {
 } // namespace
 
 MSSQLError::MSSQLError(const std::string& rawText, long nativeError, std::string sqlState)
-    : std::runtime_error(clean(rawText)), m_raw(rawText), m_native(nativeError), m_state(std::move(sqlState)) {}
+    : std::runtime_error(clean(rawText)), m_raw(rawText), m_native(nativeError),
+      m_state(std::move(sqlState)) {}
 
 std::string MSSQLError::clean(std::string text) {
-    for (const char* part : {"[Microsoft][ODBC Driver 18 for SQL Server]", "Message: ", "[SQL Server]", "[unixODBC]",
-                             "[FreeTDS]"})
+    for (const char* part : {"[Microsoft][ODBC Driver 18 for SQL Server]", "Message: ", "[SQL Server]",
+                             "[unixODBC]", "[FreeTDS]"})
         removeAll(text, part);
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)

@@ -8,8 +8,8 @@ namespace {
 QCoro::Task<void> connectAndRecord(MSSQLConnection* connection, std::string server, std::string database,
                                    std::string user, std::string password) {
     try {
-        const bool connected = co_await connection->connect(std::move(server), std::move(database), std::move(user),
-                                                            std::move(password), "30");
+        const bool connected = co_await connection->connect(std::move(server), std::move(database),
+                                                            std::move(user), std::move(password), "30");
         Settings::instance().setBool(SettingsKeys::isMssqlConnected, connected);
     } catch (const std::exception& e) {
         Settings::instance().setBool(SettingsKeys::isMssqlConnected, false);
@@ -21,7 +21,8 @@ QCoro::Task<void> connectAndRecord(MSSQLConnection* connection, std::string serv
 QCoro::Task<void> MSSQLHelper::initializeConnection() {
     Settings& settings = Settings::instance();
     const std::string address = settings.getString(SettingsKeys::serverIpAddress, "");
-    const std::string port = settings.getString(SettingsKeys::serverPort).value_or(SettingsKeys::serverPortDefault);
+    const std::string port =
+        settings.getString(SettingsKeys::serverPort).value_or(SettingsKeys::serverPortDefault);
     const std::string database = settings.getString(SettingsKeys::serverDatabaseName, "");
     const std::string user = settings.getString(SettingsKeys::serverUsername, "");
     const std::string password = settings.getSealed(SettingsKeys::serverPassword).value_or("");

@@ -6,13 +6,29 @@
 #include <array>
 
 namespace {
-constexpr std::array<const char*, 19> deletableTables = {
-    "warranties", "brands",         "product_sell",       "payments",           "sells",
-    "BusinessLocations", "contacts", "expense_categories", "LocationPriceGroup", "PaymentMethods",
-    "products",   "product_locations", "product_variations", "combo_variations", "tables",
-    "taxonomies", "TypesOfService",  "units",              "waiters"};
+constexpr std::array<const char*, 19> deletableTables = {"warranties",
+                                                         "brands",
+                                                         "product_sell",
+                                                         "payments",
+                                                         "sells",
+                                                         "BusinessLocations",
+                                                         "contacts",
+                                                         "expense_categories",
+                                                         "LocationPriceGroup",
+                                                         "PaymentMethods",
+                                                         "products",
+                                                         "product_locations",
+                                                         "product_variations",
+                                                         "combo_variations",
+                                                         "tables",
+                                                         "taxonomies",
+                                                         "TypesOfService",
+                                                         "units",
+                                                         "waiters"};
 
-Json notConnected() { return Json{{"status", "error"}, {"message", "❌ Not connected to the database."}}; }
+Json notConnected() {
+    return Json{{"status", "error"}, {"message", "❌ Not connected to the database."}};
+}
 } // namespace
 
 bool MSSQLService::isDeletableTable(const std::string& table) {
@@ -32,6 +48,7 @@ QCoro::Task<Json> MSSQLService::deleteMSSQL(std::string table) {
         Log::line("✅ Data Deleted Successfully from " + table);
         co_return Json{{"status", "success"}, {"message", "Data deleted successfully"}};
     } catch (const std::exception& e) {
-        co_return Json{{"status", "error"}, {"message", std::string("❌ Error while deleting data: ") + e.what()}};
+        co_return Json{{"status", "error"},
+                       {"message", std::string("❌ Error while deleting data: ") + e.what()}};
     }
 }

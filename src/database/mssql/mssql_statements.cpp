@@ -17,7 +17,9 @@ Json status(const char* status, const std::string& message) {
     return map;
 }
 
-Json notConnected() { return status("error", notConnectedText); }
+Json notConnected() {
+    return status("error", notConnectedText);
+}
 
 MssqlStatement insert(const std::string& table, const std::vector<MssqlCell>& cells, bool withId) {
     std::string names;
@@ -48,7 +50,8 @@ MssqlStatement insertRow(const std::string& table, const Json& row, const std::s
     return statement;
 }
 
-MssqlStatement update(const std::string& table, const Json& row, const std::string& where, SqlArgs whereArgs) {
+MssqlStatement update(const std::string& table, const Json& row, const std::string& where,
+                      SqlArgs whereArgs) {
     std::string set;
     SqlArgs args;
     for (auto it = row.begin(); it != row.end(); ++it) {
@@ -108,7 +111,8 @@ QCoro::Task<std::string> read(MSSQLConnection& connection, MssqlStatement statem
             co_return answer;
         Json rows = Json::parse(answer);
         MSSQLValues::decodeBase64Columns(
-            rows, base64Columns, [&onDecodeFailure](const Json& row, const std::string& column, const std::string& error) {
+            rows, base64Columns,
+            [&onDecodeFailure](const Json& row, const std::string& column, const std::string& error) {
                 Log::line(onDecodeFailure(row, column, error));
             });
         co_return rows.dump();

@@ -57,13 +57,15 @@ struct ReadTexts {
     std::string errorPrefix;
 };
 // The console line for a value of a base64 column that does not decode.
-using DecodeLine = std::function<std::string(const Json& row, const std::string& column, const std::string& error)>;
+using DecodeLine =
+    std::function<std::string(const Json& row, const std::string& column, const std::string& error)>;
 std::string decodeLine(const Json& row, const std::string& column, const std::string& error);
 
 // Runs a read after the connected-flag test: the rows as JSON text with the
 // base64 columns decoded, "" for none ("[]" counts as none), when not
 // connected and on an error. Never throws.
 QCoro::Task<std::string> read(MSSQLConnection& connection, MssqlStatement statement, ReadTexts texts,
-                              std::vector<std::string> base64Columns = {}, DecodeLine onDecodeFailure = decodeLine);
+                              std::vector<std::string> base64Columns = {},
+                              DecodeLine onDecodeFailure = decodeLine);
 
 } // namespace MssqlStatements

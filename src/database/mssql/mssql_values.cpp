@@ -25,8 +25,8 @@ std::string statementAnswer(long long rowsChanged) {
 
 std::string dateTimeText(int year, int month, int day, int hour, int minute, int second, int micros) {
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day, hour, minute, second,
-                  micros / 1000);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day, hour, minute,
+                  second, micros / 1000);
     std::string text = buffer;
     if (micros % 1000 != 0) {
         std::snprintf(buffer, sizeof buffer, "%03d", micros % 1000);
@@ -98,7 +98,8 @@ std::string fromBase64(std::string_view text) {
     return decodedText.toStdString();
 }
 
-void decodeBase64Columns(Json& rows, const std::vector<std::string>& columns, const DecodeFailure& onFailure) {
+void decodeBase64Columns(Json& rows, const std::vector<std::string>& columns,
+                         const DecodeFailure& onFailure) {
     if (!rows.is_array())
         return;
     for (auto& row : rows) {

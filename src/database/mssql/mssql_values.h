@@ -42,7 +42,8 @@ std::string fromBase64(std::string_view text);
 // Decodes the named columns of each row of a read answer in place. A value
 // that is not a string is left alone; one that fails to decode is left as it
 // came, onFailure is told (row, column, error text) and the row is kept.
-using DecodeFailure = std::function<void(const Json& row, const std::string& column, const std::string& error)>;
+using DecodeFailure =
+    std::function<void(const Json& row, const std::string& column, const std::string& error)>;
 void decodeBase64Columns(Json& rows, const std::vector<std::string>& columns, const DecodeFailure& onFailure);
 
 } // namespace MSSQLValues

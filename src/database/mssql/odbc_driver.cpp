@@ -28,7 +28,7 @@ std::string OdbcDriver::connectionString(const MSSQLLogin& login) {
     std::string text = std::string("DRIVER={") + driverName + "};SERVER=" + braced(host) + ";";
     if (!port.empty())
         text += "PORT=" + braced(port) + ";";
-    text += "DATABASE=" + braced(login.database) + ";UID=" + braced(login.user) + ";PWD=" + braced(login.password) +
-            ";TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require;";
+    text += "DATABASE=" + braced(login.database) + ";UID=" + braced(login.user) +
+            ";PWD=" + braced(login.password) + ";TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require;";
     return text;
 }

@@ -9,16 +9,19 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-std::u16string toUtf16(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
+std::u16string toUtf16(const std::string& text) {
+    return QString::fromStdString(text).toStdU16String();
+}
 
 std::string fromUtf16(const SQLWCHAR* text, size_t length) {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), static_cast<qsizetype>(length)).toStdString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), static_cast<qsizetype>(length))
+        .toStdString();
 }
 
 // Collects the diagnostic records of a handle into one error. Warnings
@@ -56,7 +59,8 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* w
 class Statement {
 public:
     explicit Statement(SQLHDBC dbc) {
-        check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle), SQL_HANDLE_DBC, dbc, "Cannot allocate a statement");
+        check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle), SQL_HANDLE_DBC, dbc,
+              "Cannot allocate a statement");
     }
     ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, m_handle); }
     Statement(const Statement&) = delete;
@@ -120,7 +124,8 @@ void Statement::bind(SQLUSMALLINT position, const Json& value, size_t index) {
     case Json::value_t::boolean:
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-        if (value.is_number_unsigned() && value.get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX))
+        if (value.is_number_unsigned() &&
+            value.get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX))
             throw MSSQLError("Integer value too large for the database: " + value.dump());
         m_numbers[index] = value.is_boolean() ? (value.get<bool>() ? 1 : 0) : value.get<std::int64_t>();
         indicator = 0;
@@ -233,8 +238,9 @@ Rows Statement::fetchAll(int columns) {
         SQLWCHAR name[512];
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        check(SQLDescribeColW(m_handle, static_cast<SQLUSMALLINT>(c), name, static_cast<SQLSMALLINT>(std::size(name)),
-                              &nameLength, &type, &size, &digits, &nullable),
+        check(SQLDescribeColW(m_handle, static_cast<SQLUSMALLINT>(c), name,
+                              static_cast<SQLSMALLINT>(std::size(name)), &nameLength, &type, &size, &digits,
+                              &nullable),
               SQL_HANDLE_STMT, m_handle, "Reading the result failed");
         names.push_back(fromUtf16(name, std::min<size_t>(nameLength, std::size(name) - 1)));
         kinds.push_back(kindOf(type, digits));
@@ -261,16 +267,17 @@ std::unique_ptr<OdbcSession> OdbcSession::open(const std::string& connectionStri
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         throw MSSQLError("Cannot allocate an ODBC environment");
     session->m_env = env;
-    check(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_HANDLE_ENV,
-          env, "Cannot select ODBC 3");
+    check(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          SQL_HANDLE_ENV, env, "Cannot select ODBC 3");
     SQLHDBC dbc = nullptr;
-    check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "Cannot allocate an ODBC connection");
+    check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env,
+          "Cannot allocate an ODBC connection");
     session->m_dbc = dbc;
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)), 0);
     std::u16string text = toUtf16(connectionString);
-    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS, nullptr,
-                                           0, nullptr, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS,
+                                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     // The text held the password: do not leave it in freed memory.
     std::fill(text.begin(), text.end(), u'\0');
     if (!SQL_SUCCEEDED(rc)) {
@@ -339,6 +346,10 @@ void OdbcSession::endTransaction(bool commit) {
     check(rc, SQL_HANDLE_DBC, m_dbc, commit ? "Commit failed" : "Rollback failed");
 }
 
-void OdbcSession::commit() { endTransaction(true); }
+void OdbcSession::commit() {
+    endTransaction(true);
+}
 
-void OdbcSession::rollback() { endTransaction(false); }
+void OdbcSession::rollback() {
+    endTransaction(false);
+}

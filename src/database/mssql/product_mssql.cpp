@@ -42,11 +42,12 @@ QCoro::Task<std::string> ProductMSSQL::getProducts(std::optional<long long> prod
     MssqlStatements::ReadTexts texts;
     texts.errorPrefix = "❌ Error fetching products: ";
     return MssqlStatements::read(m_connection, MssqlStatement{std::move(sql), std::move(args)},
-                                             std::move(texts));
+                                 std::move(texts));
 }
 
 QCoro::Task<std::string> ProductMSSQL::searchProducts(std::optional<long long> brandId,
-                                                      std::optional<long long> categoryId, std::string query) {
+                                                      std::optional<long long> categoryId,
+                                                      std::string query) {
     const Json location = selectedLocation();
     ProductQueries::Query q = ProductQueries::search(location, brandId, categoryId, query);
     std::string sql = "SELECT TOP 25" + q.body + " ORDER BY " + q.order;
@@ -57,7 +58,7 @@ QCoro::Task<std::string> ProductMSSQL::searchProducts(std::optional<long long> b
     texts.none = "⚠️ No search results found";
     texts.errorPrefix = "❌ Error searching products: ";
     return MssqlStatements::read(m_connection, MssqlStatement{std::move(sql), std::move(args)},
-                                             std::move(texts));
+                                 std::move(texts));
 }
 
 QCoro::Task<Json> ProductMSSQL::insertProduct(Json product) {
@@ -65,14 +66,15 @@ QCoro::Task<Json> ProductMSSQL::insertProduct(Json product) {
         co_return MssqlStatements::notConnected();
     try {
         Log::line("📌 Inserting Product...");
-        const MssqlStatement statement =
-            MssqlStatements::insert("products", MssqlStatements::cells(CatalogueColumns::products(), product));
+        const MssqlStatement statement = MssqlStatements::insert(
+            "products", MssqlStatements::cells(CatalogueColumns::products(), product));
         Log::line("✅ Generate Query : " + statement.sql);
         const std::string answer = co_await m_connection.statement(statement.sql, statement.args);
         Log::line("✅ Product Inserted Successfully: " + answer);
         co_return MssqlStatements::status("success", "Product inserted successfully");
     } catch (const std::exception& e) {
-        co_return MssqlStatements::status("error", std::string("❌ Error while inserting product: ") + e.what());
+        co_return MssqlStatements::status("error",
+                                          std::string("❌ Error while inserting product: ") + e.what());
     }
 }
 
@@ -84,8 +86,8 @@ QCoro::Task<bool> ProductMSSQL::updateKitchen(long long productId, long long kit
     try {
         Log::line("📌 Updating Kitchen ID for Product ID: " + std::to_string(productId) + "...");
         SqlArgs args{kitchenId, productId};
-        co_await m_connection.statement("UPDATE products SET kitchen_id = ?, updated_at = GETDATE() WHERE id = ?",
-                                        std::move(args));
+        co_await m_connection.statement(
+            "UPDATE products SET kitchen_id = ?, updated_at = GETDATE() WHERE id = ?", std::move(args));
         Log::line("✅ Kitchen ID Updated Successfully");
         co_return true;
     } catch (const std::exception& e) {
@@ -126,7 +128,8 @@ QCoro::Task<Json> ProductMSSQL::updateProduct(Json edit) {
         auto [productSet, productArgs] = changes(edit, {{"name", "name"}, {"sku", "sku"}});
         if (!productSet.empty()) {
             productArgs.emplace_back(id);
-            co_await m_connection.statement("UPDATE products SET " + productSet + " WHERE id = ?", productArgs);
+            co_await m_connection.statement("UPDATE products SET " + productSet + " WHERE id = ?",
+                                            productArgs);
             Log::line("✅ Product fields updated.");
         }
 
@@ -135,16 +138,18 @@ QCoro::Task<Json> ProductMSSQL::updateProduct(Json edit) {
                 "SELECT id AS variation_id FROM product_variations WHERE product_id = ?", byId);
             if (!variations.empty()) {
                 const Json variationRows = _parseJson(variations);
-                const long long variationId = VariationModel::fromJsonForLocal(variationRows.at(0)).variationId;
-                auto [priceSet, priceArgs] = changes(edit, {{"dpp_inc_tax", "single_dpp"}, {"sp_inc_tax", "single_dsp"}});
+                const long long variationId =
+                    VariationModel::fromJsonForLocal(variationRows.at(0)).variationId;
+                auto [priceSet, priceArgs] =
+                    changes(edit, {{"dpp_inc_tax", "single_dpp"}, {"sp_inc_tax", "single_dsp"}});
                 if (!priceSet.empty()) {
                     // Prices go in as numbers, also when the form gave text.
                     for (Json& price : priceArgs)
                         if (price.is_string())
                             price = std::stod(price.get<std::string>());
                     priceArgs.emplace_back(variationId);
-                    co_await m_connection.statement("UPDATE product_variations SET " + priceSet + " WHERE id = ?",
-                                                    priceArgs);
+                    co_await m_connection.statement(
+                        "UPDATE product_variations SET " + priceSet + " WHERE id = ?", priceArgs);
                     Log::line("✅ Variation updated.");
                 }
             }

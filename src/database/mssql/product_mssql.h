@@ -24,8 +24,8 @@ public:
 
     // The first 25 matches of the lower-cased query in name or SKU: an equal
     // SKU first, then names beginning with it, then the rest, each by name.
-    QCoro::Task<std::string> searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
-                                            std::string query);
+    QCoro::Task<std::string> searchProducts(std::optional<long long> brandId,
+                                            std::optional<long long> categoryId, std::string query);
 
     // A status map; dates from the database's clock; an id that exists is refused.
     QCoro::Task<Json> insertProduct(Json product);

@@ -15,11 +15,11 @@ constexpr const char* kDataLine = "✅ Data Inserted Successfully";
 const std::array<MssqlKindTexts, 11> kTexts{{
     {"❌ Error fetching waiters: ", "✅ Waiter Inserted Successfully", "Waiter inserted successfully",
      "❌ Error while inserting waiter: "},
-    {kFetchError, kDataLine, kDataInserted, kDataError},                  // BusinessLocation
-    {kFetchError, kDataLine, kDataInserted, kDataError},                  // PaymentMethod
-    {kFetchError, kDataLine, kDataInserted, kDataError},                  // ExpenseCategory
+    {kFetchError, kDataLine, kDataInserted, kDataError},                 // BusinessLocation
+    {kFetchError, kDataLine, kDataInserted, kDataError},                 // PaymentMethod
+    {kFetchError, kDataLine, kDataInserted, kDataError},                 // ExpenseCategory
     {"❌ Error fetching tables: ", kDataLine, kDataInserted, kDataError}, // Table
-    {kFetchError, kDataLine, kDataInserted, kDataError},                  // TypeOfService
+    {kFetchError, kDataLine, kDataInserted, kDataError},                 // TypeOfService
     {"❌ Error fetching taxonomies: ", "✅ Taxonomy Inserted Successfully", "Taxonomy inserted successfully",
      "❌ Error while inserting taxonomy: ", true},
     {"❌ Error fetching units: ", "✅ Unit Inserted Successfully", "Unit inserted successfully",
@@ -37,9 +37,13 @@ bool identityInsertRefused(const MSSQLError& e) {
 }
 } // namespace
 
-const MssqlKindTexts& ReferenceMSSQL::texts(ReferenceKind kind) { return kTexts.at(static_cast<size_t>(kind)); }
+const MssqlKindTexts& ReferenceMSSQL::texts(ReferenceKind kind) {
+    return kTexts.at(static_cast<size_t>(kind));
+}
 
-std::string ReferenceMSSQL::encode(const std::string& text) { return MSSQLValues::toBase64(text); }
+std::string ReferenceMSSQL::encode(const std::string& text) {
+    return MSSQLValues::toBase64(text);
+}
 
 QCoro::Task<std::string> ReferenceMSSQL::read(MSSQLConnection& connection, ReferenceTableInfo table,
                                               std::vector<std::string> base64Columns, MssqlKindTexts texts,
@@ -59,10 +63,11 @@ QCoro::Task<std::string> ReferenceMSSQL::read(MSSQLConnection& connection, Refer
     MssqlStatements::DecodeLine line = MssqlStatements::decodeLine;
     if (texts.decodeFailureNamesId)
         line = [](const Json& row, const std::string& column, const std::string& error) {
-            return "⚠️ Failed to decode " + column + " for item " + row.value("id", Json()).dump() + ": " + error;
+            return "⚠️ Failed to decode " + column + " for item " + row.value("id", Json()).dump() +
+                   ": " + error;
         };
-    return MssqlStatements::read(connection, std::move(statement), std::move(readTexts), std::move(base64Columns),
-                                 std::move(line));
+    return MssqlStatements::read(connection, std::move(statement), std::move(readTexts),
+                                 std::move(base64Columns), std::move(line));
 }
 
 QCoro::Task<Json> ReferenceMSSQL::insert(MSSQLConnection& connection, std::string table, std::string kindWord,
@@ -96,7 +101,8 @@ QCoro::Task<Json> ReferenceMSSQL::insert(MSSQLConnection& connection, std::strin
                 refusal = e.what();
             }
             if (refused) {
-                Log::line("⚠️ " + kindWord + " stored under a new id, the server's id was refused: " + refusal);
+                Log::line("⚠️ " + kindWord +
+                          " stored under a new id, the server's id was refused: " + refusal);
                 const MssqlStatement generated = MssqlStatements::insert(table, cells, false);
                 co_await connection.statement(generated.sql, generated.args);
             }

@@ -50,7 +50,8 @@ public:
                 value = encode(value.get<std::string>());
             cells.push_back({column.name, std::move(value)});
         }
-        return insert(connection, table.info.table, table.info.kindWord, texts(table.info.kind), std::move(cells));
+        return insert(connection, table.info.table, table.info.kindWord, texts(table.info.kind),
+                      std::move(cells));
     }
 
     static QCoro::Task<std::string> read(MSSQLConnection& connection, ReferenceTableInfo table,
@@ -60,7 +61,8 @@ public:
                                     MssqlKindTexts texts, std::vector<MssqlCell> cells);
 
 private:
-    template <typename Record> static std::vector<std::string> encodedColumns(const ReferenceTable<Record>& table) {
+    template <typename Record>
+    static std::vector<std::string> encodedColumns(const ReferenceTable<Record>& table) {
         std::vector<std::string> out;
         for (const auto& column : table.columns)
             if (column.base64OnServer)

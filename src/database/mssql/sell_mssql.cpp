@@ -21,7 +21,9 @@ constexpr const char* kInvoiceLockSql =
     "@LockMode = N'Exclusive', @LockOwner = N'Transaction', @LockTimeout = 10000; SELECT @result AS result";
 constexpr const char* kNewestInvoiceSql = "SELECT TOP 1 invoice_no FROM sells ORDER BY id DESC";
 
-std::string idText(long long id) { return std::to_string(id); }
+std::string idText(long long id) {
+    return std::to_string(id);
+}
 
 Json errorMap(const char* prefix, const std::exception& e) {
     return MssqlStatements::status("error", prefix + std::string(e.what()));
@@ -72,8 +74,8 @@ void takeInvoiceLock(MSSQLSession& session) {
     const Json result = answer.empty() ? Json(nullptr) : valueOrNull(answer.front(), "result");
     // 0: granted at once, 1: after waiting; below 0: timed out, deadlock, refused.
     if (!result.is_number_integer() || result.get<long long>() < 0)
-        throw std::runtime_error("the invoice numbers could not be locked (sp_getapplock answered " + result.dump() +
-                                 ")");
+        throw std::runtime_error("the invoice numbers could not be locked (sp_getapplock answered " +
+                                 result.dump() + ")");
 }
 
 class MissingSellId : public std::runtime_error {
@@ -109,7 +111,8 @@ QCoro::Task<Inserted> insertNumbered(MSSQLConnection& connection, bool lock, New
         for (std::vector<Json>* rows : {&sale.lines, &sale.payments}) {
             for (Json& row : *rows) {
                 row["sell_id"] = inserted.id;
-                const MssqlStatement st = MssqlStatements::insertRow(rows == &sale.lines ? "product_sell" : "payments", row);
+                const MssqlStatement st =
+                    MssqlStatements::insertRow(rows == &sale.lines ? "product_sell" : "payments", row);
                 session.execute(st.sql, st.args);
             }
         }
@@ -169,8 +172,10 @@ QCoro::Task<std::string> SellMSSQL::getSells(std::optional<long long> id, std::o
             Rows sells = session.query(sql, args);
             for (Json& sale : sells) {
                 const SqlArgs saleId{sale["id"]};
-                sale["products"] = session.query("SELECT * FROM product_sell WHERE sell_id = ? ORDER BY id", saleId);
-                sale["payments"] = session.query("SELECT * FROM payments WHERE sell_id = ? ORDER BY id", saleId);
+                sale["products"] =
+                    session.query("SELECT * FROM product_sell WHERE sell_id = ? ORDER BY id", saleId);
+                sale["payments"] =
+                    session.query("SELECT * FROM payments WHERE sell_id = ? ORDER BY id", saleId);
             }
             return sells;
         };
@@ -228,8 +233,8 @@ QCoro::Task<void> SellMSSQL::insertProductSell(Json line) {
         co_return;
     }
     try {
-        const MssqlStatement st =
-            MssqlStatements::insertRow("product_sell", SellRows::newLineRow(line, valueOrNull(line, "sell_id")));
+        const MssqlStatement st = MssqlStatements::insertRow(
+            "product_sell", SellRows::newLineRow(line, valueOrNull(line, "sell_id")));
         co_await m_connection.statement(st.sql, st.args);
         Log::line("✅ Product Sell Inserted Successfully");
     } catch (const std::exception& e) {
@@ -303,14 +308,16 @@ QCoro::Task<Json> SellMSSQL::updateProductSell(long long sellId, std::vector<Jso
         const std::vector<SellRows::IncomingLine> incoming = SellRows::incomingLines(lines, sellId);
         auto work = [sellId, incoming](MSSQLSession& session) {
             Done done;
-            done.stored = session.query("SELECT id, variation_id, quantity FROM product_sell WHERE sell_id = ? ORDER BY id",
-                                        {sellId});
+            done.stored = session.query(
+                "SELECT id, variation_id, quantity FROM product_sell WHERE sell_id = ? ORDER BY id",
+                {sellId});
             done.plan = SellRows::reconcile(done.stored, incoming);
             for (const auto& step : done.plan.steps) {
                 const SellRows::IncomingLine& line = incoming[step.line];
                 const MssqlStatement st =
-                    step.update ? MssqlStatements::update("product_sell", line.updateRow, "id = ?", {step.rowId})
-                                : MssqlStatements::insertRow("product_sell", line.insertRow);
+                    step.update
+                        ? MssqlStatements::update("product_sell", line.updateRow, "id = ?", {step.rowId})
+                        : MssqlStatements::insertRow("product_sell", line.insertRow);
                 session.execute(st.sql, st.args);
             }
             for (const long long rowId : done.plan.deletedRowIds)
@@ -326,10 +333,12 @@ QCoro::Task<Json> SellMSSQL::updateProductSell(long long sellId, std::vector<Jso
             for (const long long rowId : done.plan.deletedRowIds)
                 if (row["id"] == rowId)
                     removed.push_back(row["variation_id"]);
-        Log::line(removed.empty() ? "✅ No products to delete." : "🗑 Deleting removed variations: " + removed.dump());
+        Log::line(removed.empty() ? "✅ No products to delete."
+                                  : "🗑 Deleting removed variations: " + removed.dump());
         for (const auto& step : done.plan.steps) {
             const std::string variation = idText(incoming[step.line].variationId);
-            Log::line((step.update ? "🔄 Updating Product Sell for Variation ID: " : "➕ Inserting new Product Sell for Variation ID: ") +
+            Log::line((step.update ? "🔄 Updating Product Sell for Variation ID: "
+                                   : "➕ Inserting new Product Sell for Variation ID: ") +
                       variation + "...");
             Log::line(lines[step.line].dump());
         }
@@ -373,12 +382,14 @@ QCoro::Task<void> SellMSSQL::updateSellSyncStatus(std::string invoiceNoOrUpdate,
         co_return;
     }
     try {
-        Log::line("📌 Updating Sell Sync Status for Invoice: " + invoiceNoOrUpdate + "..." + std::to_string(value));
+        Log::line("📌 Updating Sell Sync Status for Invoice: " + invoiceNoOrUpdate + "..." +
+                  std::to_string(value));
         const bool edited = invoiceNoOrUpdate == updateWord;
         const SqlArgs args = edited ? SqlArgs{value} : SqlArgs{value, invoiceNoOrUpdate};
-        co_await m_connection.statement(edited ? "UPDATE sells SET is_sync = 0 WHERE id = ?"
-                                               : "UPDATE sells SET is_sync = 1, online_sale_id = ? WHERE invoice_no = ?",
-                                        args);
+        co_await m_connection.statement(
+            edited ? "UPDATE sells SET is_sync = 0 WHERE id = ?"
+                   : "UPDATE sells SET is_sync = 1, online_sale_id = ? WHERE invoice_no = ?",
+            args);
         Log::line("✅ Sell Sync Status Updated Successfully for Invoice: " + invoiceNoOrUpdate);
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error while updating Sell Sync Status: ") + e.what());
@@ -392,7 +403,8 @@ QCoro::Task<std::optional<long long>> SellMSSQL::getOnlineSaleId(long long sellI
     }
     try {
         const SqlArgs args{sellId};
-        const std::string answer = co_await m_connection.query("SELECT online_sale_id FROM sells WHERE id = ?", args);
+        const std::string answer =
+            co_await m_connection.query("SELECT online_sale_id FROM sells WHERE id = ?", args);
         if (answer.empty()) {
             Log::line("❌ No data found for Sell ID: " + idText(sellId));
             co_return std::nullopt;
@@ -427,7 +439,8 @@ QCoro::Task<Json> SellMSSQL::softDeleteSell(long long sellId) {
     }
 }
 
-QCoro::Task<bool> SellMSSQL::updateSellShippingStatus(std::optional<long long> waiterId, std::string onlineSaleId,
+QCoro::Task<bool> SellMSSQL::updateSellShippingStatus(std::optional<long long> waiterId,
+                                                      std::string onlineSaleId,
                                                       std::optional<std::string> status) {
     if (!m_connection.isConnected()) {
         Log::line(MssqlStatements::notConnectedText);
@@ -444,11 +457,13 @@ QCoro::Task<bool> SellMSSQL::updateSellShippingStatus(std::optional<long long> w
     }
     const std::optional<long long> onlineId = onlineIdNumber(onlineSaleId);
     if (!onlineId) {
-        Log::line("❌ Exception while updating shipping status: the online sale id is not a number: " + onlineSaleId);
+        Log::line("❌ Exception while updating shipping status: the online sale id is not a number: " +
+                  onlineSaleId);
         co_return false;
     }
     try {
-        const MssqlStatement update = MssqlStatements::update("sells", row, "online_sale_id = ?", {*onlineId});
+        const MssqlStatement update =
+            MssqlStatements::update("sells", row, "online_sale_id = ?", {*onlineId});
         Log::line("📡 Executing query: " + update.sql);
         co_await m_connection.statement(update.sql, update.args);
         Log::line("✅ Shipping status updated successfully for sellId: " + onlineSaleId);
@@ -474,4 +489,6 @@ QCoro::Task<void> SellMSSQL::updatePreparingStatus(long long sellLineId, std::st
     }
 }
 
-std::string SellMSSQL::escapeString(const std::string& text) { return MSSQLValues::escapeString(text); }
+std::string SellMSSQL::escapeString(const std::string& text) {
+    return MSSQLValues::escapeString(text);
+}

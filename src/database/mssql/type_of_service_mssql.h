@@ -14,8 +14,8 @@ class TypeOfServiceMSSQL {
 public:
     explicit TypeOfServiceMSSQL(MSSQLConnection& connection) : m_connection(connection) {}
 
-    // Every type, or the one with that id; names decoded from base64. JSON text; "" when none, not connected or
-    // on an error.
+    // Every type, or the one with that id; names decoded from base64. JSON text; "" when none, not connected
+    // or on an error.
     QCoro::Task<std::string> getTypesOfService(std::optional<long long> id = std::nullopt);
     // A status map; never throws. The name is kept as base64; times from the database's clock.
     QCoro::Task<Json> insertTypeOfService(TypeOfService service);

@@ -24,13 +24,11 @@ QCoro::Task<std::string> VariationMSSQL::getVariations(std::optional<long long> 
     for (const ColumnSpec& column : CatalogueColumns::variations().columns())
         if (column.base64OnServer)
             encoded.push_back(column.name);
-    return MssqlStatements::read(m_connection, std::move(statement), std::move(texts),
-                                             std::move(encoded));
+    return MssqlStatements::read(m_connection, std::move(statement), std::move(texts), std::move(encoded));
 }
 
 QCoro::Task<Json> VariationMSSQL::insertVariation(Json variation) {
     const CatalogueMssqlTexts texts{"📌 Inserting Variation...", "✅ Variation Inserted Successfully",
                                     "Variation inserted successfully", "❌ Error while inserting variation: "};
-    return insertCatalogueMssqlRow(m_connection, CatalogueColumns::variations(), std::move(variation),
-                                               texts);
+    return insertCatalogueMssqlRow(m_connection, CatalogueColumns::variations(), std::move(variation), texts);
 }

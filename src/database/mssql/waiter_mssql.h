@@ -14,8 +14,8 @@ class WaiterMSSQL {
 public:
     explicit WaiterMSSQL(MSSQLConnection& connection) : m_connection(connection) {}
 
-    // Every waiter, or the one with that id. Rows are never written to the console. JSON text; "" when none, not
-    // connected or on an error.
+    // Every waiter, or the one with that id. Rows are never written to the console. JSON text; "" when none,
+    // not connected or on an error.
     QCoro::Task<std::string> getWaiters(std::optional<long long> waiterId = std::nullopt);
     // A status map; never throws. The staff PIN is not kept.
     QCoro::Task<Json> insertWaiter(WaiterModel waiter);

@@ -43,7 +43,9 @@ QCoro::Task<int> AuthRequirementsSqlite::updateAuthData(long long id, Json value
         const auto it = values.find(column);
         if (it == values.end())
             continue;
-        row[column] = std::string_view(column) == kSecret && it->is_string() ? Json(SecretBox::seal(it->get<std::string>())) : *it;
+        row[column] = std::string_view(column) == kSecret && it->is_string()
+                          ? Json(SecretBox::seal(it->get<std::string>()))
+                          : *it;
     }
     if (row.empty())
         co_return 0;

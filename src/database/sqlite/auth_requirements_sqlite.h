@@ -17,7 +17,8 @@ public:
     // text when it cannot be opened with this installation's key).
     QCoro::Task<Rows> getAuthData();
     // New row id; throws on failure.
-    QCoro::Task<long long> insertAuthData(std::string networkUrl, std::string clientId, std::string clientSecret);
+    QCoro::Task<long long> insertAuthData(std::string networkUrl, std::string clientId,
+                                          std::string clientSecret);
     // Writes the given network_url, client_id and client_secret of the row;
     // the number of rows changed.
     QCoro::Task<int> updateAuthData(long long id, Json values);

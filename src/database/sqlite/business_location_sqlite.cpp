@@ -7,5 +7,6 @@ QCoro::Task<Rows> BusinessLocationSqlite::getBusinessLocations(std::optional<lon
 }
 
 QCoro::Task<Json> BusinessLocationSqlite::insertBusinessLocation(BusinessLocation location) {
-    return ReferenceSqlite::insertStatus(m_dbHelper, ReferenceTables::businessLocations(), std::move(location));
+    return ReferenceSqlite::insertStatus(m_dbHelper, ReferenceTables::businessLocations(),
+                                         std::move(location));
 }

@@ -16,7 +16,8 @@ QCoro::Task<Rows> CashDrawerSqlite::getCashDrawers() {
 }
 
 QCoro::Task<long long> CashDrawerSqlite::insertCashDrawer(std::string openingDate, std::string openingTime,
-                                                          std::optional<std::string> reason, std::string username) {
+                                                          std::optional<std::string> reason,
+                                                          std::string username) {
     try {
         Database* db = co_await m_dbHelper.database();
         Json row = Json::object();
@@ -25,7 +26,8 @@ QCoro::Task<long long> CashDrawerSqlite::insertCashDrawer(std::string openingDat
         row["opening_date"] = openingDate;
         row["opening_time"] = openingTime;
         row["created_at"] = Clock::localNow().toIso8601();
-        const long long id = co_await db->insert("cash_drawer_history", row, ConflictRule::None, Durability::Full);
+        const long long id =
+            co_await db->insert("cash_drawer_history", row, ConflictRule::None, Durability::Full);
         if (id == 0)
             throw std::runtime_error("❌ Failed to insert cash drawer history");
         Log::line("✅ Cash drawer history inserted successfully");

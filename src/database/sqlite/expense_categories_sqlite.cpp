@@ -7,5 +7,6 @@ QCoro::Task<Rows> ExpenseCategorySqlite::getExpenseCategories() {
 }
 
 QCoro::Task<Json> ExpenseCategorySqlite::insertExpenseCategory(ExpenseCategory category) {
-    return ReferenceSqlite::insertStatus(m_dbHelper, ReferenceTables::expenseCategories(), std::move(category));
+    return ReferenceSqlite::insertStatus(m_dbHelper, ReferenceTables::expenseCategories(),
+                                         std::move(category));
 }

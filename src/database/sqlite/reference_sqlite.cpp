@@ -16,8 +16,8 @@ const std::array<SqliteKindTexts, 11> kTexts{{
      "✅ Waiter Inserted Successfully with ID: ", true, Result::RowId, "❌ Failed to insert waiter",
      "❌ Error while inserting waiter: ", true, nullptr},
     // BusinessLocation: replaces a stored row of the same id; the row id is not looked at
-    {Read::Unguarded, nullptr, false, false, ConflictRule::Replace, false, "✅ Data Inserted Successfully", false,
-     Result::StatusMap, nullptr, "❌ Error while inserting data: ", true, "Data inserted successfully"},
+    {Read::Unguarded, nullptr, false, false, ConflictRule::Replace, false, "✅ Data Inserted Successfully",
+     false, Result::StatusMap, nullptr, "❌ Error while inserting data: ", true, "Data inserted successfully"},
     // PaymentMethod: silent insert
     {Read::Unguarded, nullptr, false, false, ConflictRule::Replace, false, nullptr, false, Result::StatusMap,
      nullptr, "❌ Error while inserting data: ", false, "Data inserted successfully"},
@@ -67,7 +67,9 @@ std::string argsText(const SqlArgs& args) {
 }
 } // namespace
 
-const SqliteKindTexts& ReferenceSqlite::texts(ReferenceKind kind) { return kTexts.at(static_cast<size_t>(kind)); }
+const SqliteKindTexts& ReferenceSqlite::texts(ReferenceKind kind) {
+    return kTexts.at(static_cast<size_t>(kind));
+}
 
 QCoro::Task<Rows> ReferenceSqlite::read(DatabaseHelper& helper, const ReferenceTableInfo& table,
                                         std::optional<long long> filter) {
@@ -137,7 +139,8 @@ QCoro::Task<Json> ReferenceSqlite::insert(DatabaseHelper& helper, const Referenc
             co_return statusMap("error", t.zeroRowIdMessage);
         }
         if (t.insertedLine)
-            Log::line(t.insertedLineWithId ? t.insertedLine + std::to_string(rowId) : std::string(t.insertedLine));
+            Log::line(t.insertedLineWithId ? t.insertedLine + std::to_string(rowId)
+                                           : std::string(t.insertedLine));
         if (t.result == Result::RowId)
             co_return Json(rowId);
         co_return statusMap("success", t.successMessage);
@@ -151,7 +154,8 @@ QCoro::Task<Json> ReferenceSqlite::insert(DatabaseHelper& helper, const Referenc
     }
 }
 
-QCoro::Task<long long> ReferenceSqlite::insertForRowId(DatabaseHelper& helper, const ReferenceTableInfo& table,
+QCoro::Task<long long> ReferenceSqlite::insertForRowId(DatabaseHelper& helper,
+                                                       const ReferenceTableInfo& table,
                                                        std::function<Json()> makeRow) {
     if (texts(table.kind).result != Result::RowId)
         throw std::logic_error("the " + table.table + " store answers with a status map");

@@ -27,14 +27,14 @@ struct SqliteKindTexts {
     // Statement: the query line with its arguments at every read, not only unfiltered.
     bool logQueryWithArgs;
     ConflictRule conflict;
-    bool announceInsert;         // "📌 Inserting <kind>..." first
-    const char* insertedLine;    // after a stored row; nullptr: none
-    bool insertedLineWithId;     // the row id follows insertedLine
+    bool announceInsert;      // "📌 Inserting <kind>..." first
+    const char* insertedLine; // after a stored row; nullptr: none
+    bool insertedLineWithId;  // the row id follows insertedLine
     Result result;
     const char* zeroRowIdMessage; // a row id of 0 counts as failure; nullptr: not checked
     const char* errorPrefix;
-    bool logInsertError;          // the error prefix line on the console (always for RowId)
-    const char* successMessage;   // StatusMap
+    bool logInsertError;        // the error prefix line on the console (always for RowId)
+    const char* successMessage; // StatusMap
 };
 
 // The one implementation behind the reference-data SQLite stores: each store

@@ -3,12 +3,24 @@
 namespace {
 // How a record's field becomes a column value: flags as 1/0, date-times as
 // ISO-8601 text, an empty optional as NULL.
-Json cell(long long v) { return v; }
-Json cell(double v) { return v; }
-Json cell(bool v) { return v ? 1 : 0; }
-Json cell(const std::string& v) { return v; }
-Json cell(const DateTime& v) { return v.toIso8601(); }
-template <typename T> Json cell(const std::optional<T>& v) { return v ? cell(*v) : Json(nullptr); }
+Json cell(long long v) {
+    return v;
+}
+Json cell(double v) {
+    return v;
+}
+Json cell(bool v) {
+    return v ? 1 : 0;
+}
+Json cell(const std::string& v) {
+    return v;
+}
+Json cell(const DateTime& v) {
+    return v.toIso8601();
+}
+template <typename T> Json cell(const std::optional<T>& v) {
+    return v ? cell(*v) : Json(nullptr);
+}
 
 template <typename R, typename T> ReferenceColumn<R> field(const char* name, T R::*member) {
     return {name, [member](const R& r) { return cell(r.*member); }};
@@ -20,11 +32,14 @@ template <typename R> ReferenceColumn<R> encodedName(std::string R::*member) {
 }
 
 // Stored as the empty text, not NULL, when the record has none.
-template <typename R> ReferenceColumn<R> emptyWhenAbsent(const char* name, std::optional<std::string> R::*member) {
+template <typename R>
+ReferenceColumn<R> emptyWhenAbsent(const char* name, std::optional<std::string> R::*member) {
     return {name, [member](const R& r) { return Json((r.*member).value_or("")); }};
 }
 
-template <typename R> ReferenceColumn<R> stamped(const char* name) { return {name, {}, ColumnFill::CurrentTime}; }
+template <typename R> ReferenceColumn<R> stamped(const char* name) {
+    return {name, {}, ColumnFill::CurrentTime};
+}
 } // namespace
 
 namespace ReferenceTables {
@@ -127,25 +142,26 @@ const ReferenceTable<BusinessLocation>& businessLocations() {
 const ReferenceTable<PaymentMethod>& paymentMethods() {
     using P = PaymentMethod;
     // No id: the store generates one, so every insert adds a row.
-    static const ReferenceTable<P> table{{ReferenceKind::PaymentMethod, "PaymentMethods", "Payment Method",
-                                          {"business_location_id"}},
-                                         {
-                                             field("business_location_id", &P::businessLocationId),
-                                             field("name", &P::name),
-                                             field("label", &P::label),
-                                             field("account_id", &P::accountId),
-                                         }};
+    static const ReferenceTable<P> table{
+        {ReferenceKind::PaymentMethod, "PaymentMethods", "Payment Method", {"business_location_id"}},
+        {
+            field("business_location_id", &P::businessLocationId),
+            field("name", &P::name),
+            field("label", &P::label),
+            field("account_id", &P::accountId),
+        }};
     return table;
 }
 
 const ReferenceTable<ExpenseCategory>& expenseCategories() {
     using E = ExpenseCategory;
-    static const ReferenceTable<E> table{{ReferenceKind::ExpenseCategory, "expense_categories", "Expense Category", {}},
-                                         {
-                                             field("id", &E::id),
-                                             field("name", &E::name),
-                                             field("code", &E::code),
-                                         }};
+    static const ReferenceTable<E> table{
+        {ReferenceKind::ExpenseCategory, "expense_categories", "Expense Category", {}},
+        {
+            field("id", &E::id),
+            field("name", &E::name),
+            field("code", &E::code),
+        }};
     return table;
 }
 
@@ -165,18 +181,19 @@ const ReferenceTable<TableModel>& tables() {
 
 const ReferenceTable<TypeOfService>& typesOfService() {
     using T = TypeOfService;
-    static const ReferenceTable<T> table{{ReferenceKind::TypeOfService, "TypesOfService", "Type of Service", {"id"}},
-                                         {
-                                             field("id", &T::id),
-                                             encodedName(&T::name),
-                                             field("description", &T::description),
-                                             field("business_id", &T::businessId),
-                                             field("packing_charge", &T::packingCharge),
-                                             field("packing_charge_type", &T::packingChargeType),
-                                             field("enable_custom_fields", &T::enableCustomFields),
-                                             stamped<T>("created_at"),
-                                             stamped<T>("updated_at"),
-                                         }};
+    static const ReferenceTable<T> table{
+        {ReferenceKind::TypeOfService, "TypesOfService", "Type of Service", {"id"}},
+        {
+            field("id", &T::id),
+            encodedName(&T::name),
+            field("description", &T::description),
+            field("business_id", &T::businessId),
+            field("packing_charge", &T::packingCharge),
+            field("packing_charge_type", &T::packingChargeType),
+            field("enable_custom_fields", &T::enableCustomFields),
+            stamped<T>("created_at"),
+            stamped<T>("updated_at"),
+        }};
     return table;
 }
 

@@ -17,7 +17,9 @@ using RecordReading::valueOrNull;
 
 constexpr const char* kNewestInvoiceSql = "SELECT invoice_no FROM sells ORDER BY id DESC LIMIT 1";
 
-std::string errorText(const std::exception& e) { return e.what(); }
+std::string errorText(const std::exception& e) {
+    return e.what();
+}
 
 // The row of a new sale; invoice_no is filled in when the number is taken.
 Json newSaleRow(const Json& sell) {
@@ -97,7 +99,8 @@ std::string invoiceSetting() {
 }
 
 // Takes the number and writes the header in the caller's transaction.
-std::pair<long long, Numbered> insertNumberedHeader(SqliteConnection& c, Json& row, const std::string& setting) {
+std::pair<long long, Numbered> insertNumberedHeader(SqliteConnection& c, Json& row,
+                                                    const std::string& setting) {
     Numbered numbered = numberFor(c, setting);
     row["invoice_no"] = numbered.number;
     const long long id = c.insert("sells", row);
@@ -116,7 +119,8 @@ Json errorMap(const char* prefix, const std::exception& e) {
 }
 } // namespace
 
-SellSqlite::SellSqlite(Durability durability) : m_dbHelper(DatabaseHelper::instance()), m_durability(durability) {}
+SellSqlite::SellSqlite(Durability durability)
+    : m_dbHelper(DatabaseHelper::instance()), m_durability(durability) {}
 
 QCoro::Task<Rows> SellSqlite::getSells(std::optional<long long> id, std::optional<long long> isSuspend,
                                        std::optional<long long> isSync) {
@@ -260,7 +264,8 @@ QCoro::Task<Json> SellSqlite::updateSell(long long sellId, Json sell) {
             throw std::runtime_error("❌ Failed to update sell");
         Log::line("✅ Sell Updated Successfully");
         const std::optional<std::string> invoiceNo = co_await getInvoiceNumber(sellId);
-        co_return Json{{"status", "success"}, {"invoice_no", JsonUtil::orNull(invoiceNo)}, {"sellId", sellId}};
+        co_return Json{
+            {"status", "success"}, {"invoice_no", JsonUtil::orNull(invoiceNo)}, {"sellId", sellId}};
     } catch (const std::exception& e) {
         Log::line("❌ Error updating Sell: " + errorText(e));
         co_return errorMap("❌ Error while updating Sell: ", e);
@@ -272,8 +277,9 @@ QCoro::Task<Json> SellSqlite::updateProductSell(long long sellId, std::vector<Js
         Database* db = co_await m_dbHelper.database();
         auto work = [sellId, incoming = SellRows::incomingLines(lines, sellId)](SqliteConnection& c) {
             const SqlArgs saleArgs{sellId};
-            const Rows stored =
-                c.rawQuery("SELECT id, variation_id, quantity FROM product_sell WHERE sell_id = ? ORDER BY id", saleArgs);
+            const Rows stored = c.rawQuery(
+                "SELECT id, variation_id, quantity FROM product_sell WHERE sell_id = ? ORDER BY id",
+                saleArgs);
             const SellRows::Reconciliation plan = SellRows::reconcile(stored, incoming);
             for (const auto& step : plan.steps) {
                 if (step.update)
@@ -372,7 +378,8 @@ QCoro::Task<std::optional<long long>> SellSqlite::getOnlineSaleId(long long sell
     }
 }
 
-QCoro::Task<bool> SellSqlite::updateSellShippingStatus(std::optional<long long> waiterId, std::string onlineSaleId,
+QCoro::Task<bool> SellSqlite::updateSellShippingStatus(std::optional<long long> waiterId,
+                                                       std::string onlineSaleId,
                                                        std::optional<std::string> shippingStatus) {
     Json row = Json::object();
     if (shippingStatus)

@@ -23,7 +23,8 @@ QColor withAlpha(QColor c, qreal alpha) {
 
 } // namespace
 
-AppButton::AppButton(AppButtonOptions options, QWidget* parent) : QPushButton(parent), m_options(std::move(options)) {
+AppButton::AppButton(AppButtonOptions options, QWidget* parent)
+    : QPushButton(parent), m_options(std::move(options)) {
     setText(m_options.label);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, &AppButton::handlePress);
@@ -104,16 +105,18 @@ void AppButton::applyLook() {
     const int leftPadding = m_loading ? 28 : 20;
     setText(m_loading ? m_options.loadingLabel : m_options.label);
     const QString background = outlined ? QStringLiteral("transparent") : rgba(c.background);
-    const QString border = outlined ? QStringLiteral("2px solid %1").arg(rgba(c.background)) : QStringLiteral("none");
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: %3; border-radius: %4px;"
-                                 " padding: 0px 20px 0px %5px; min-height: %6px; max-height: %6px; min-width: %7px;"
-                                 " font-size: %8px; font-weight: bold; }")
-                      .arg(background, rgba(c.label), border)
-                      .arg(radius)
-                      .arg(leftPadding)
-                      .arg(m.height)
-                      .arg(qMax(0, m.width - 40))
-                      .arg(m.fontSize));
+    const QString border =
+        outlined ? QStringLiteral("2px solid %1").arg(rgba(c.background)) : QStringLiteral("none");
+    setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: %3; border-radius: %4px;"
+                       " padding: 0px 20px 0px %5px; min-height: %6px; max-height: %6px; min-width: %7px;"
+                       " font-size: %8px; font-weight: bold; }")
+            .arg(background, rgba(c.label), border)
+            .arg(radius)
+            .arg(leftPadding)
+            .arg(m.height)
+            .arg(qMax(0, m.width - 40))
+            .arg(m.fontSize));
     updateGeometry();
 }
 

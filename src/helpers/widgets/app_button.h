@@ -10,7 +10,7 @@
 #include <optional>
 
 struct AppButtonOptions {
-    QString label;                 // not shown by the floating style
+    QString label;                   // not shown by the floating style
     std::function<void()> onPressed; // its result, if any, is not awaited
     ButtonType type = ButtonType::primary;
     ButtonStyleType style = ButtonStyleType::normal;

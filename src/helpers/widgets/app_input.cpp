@@ -10,7 +10,8 @@ QString rgba(const QColor& c, qreal alpha) {
 }
 } // namespace
 
-AppInput::AppInput(AppInputOptions options, QWidget* parent) : QLineEdit(parent), m_options(std::move(options)) {
+AppInput::AppInput(AppInputOptions options, QWidget* parent)
+    : QLineEdit(parent), m_options(std::move(options)) {
     setPlaceholderText(m_options.hint);
     setInputMethodHints(m_options.keyboard);
     QPalette pal = palette();
@@ -23,7 +24,8 @@ AppInput::AppInput(AppInputOptions options, QWidget* parent) : QLineEdit(parent)
                                  " QLineEdit:focus { border: 2px solid %3; padding: 11px 9px; }")
                       .arg(rgba(b, 0.1), m_options.textColor.name(), b.name()));
     if (m_options.prefixIcon)
-        addAction(QIcon(Symbols::tinted(*m_options.prefixIcon, m_options.iconColor, 48)), QLineEdit::LeadingPosition);
+        addAction(QIcon(Symbols::tinted(*m_options.prefixIcon, m_options.iconColor, 48)),
+                  QLineEdit::LeadingPosition);
     if (m_options.password) {
         m_eye = addAction(QIcon(), QLineEdit::TrailingPosition);
         m_eye->setToolTip(tr("Show or hide the password"));

@@ -47,7 +47,9 @@ constexpr std::array<StyleRow, 5> kStyles{{
 constexpr std::array<const char*, 2> kWidths{"fit", "full"};
 constexpr std::array<const char*, 3> kShapes{"circle", "square", "rounded"};
 
-template <typename E> size_t index(E value) { return static_cast<size_t>(value); }
+template <typename E> size_t index(E value) {
+    return static_cast<size_t>(value);
+}
 
 QString joined(const char* enumName, const char* valueName) {
     return QString::fromLatin1(enumName) + '.' + QString::fromLatin1(valueName);
@@ -62,11 +64,17 @@ ButtonColors colors(ButtonType type) {
     return {QColor::fromRgba(row.background), QColor::fromRgba(row.label)};
 }
 
-ButtonMeasures measures(ButtonSize size) { return kSizes.at(index(size)).measures; }
+ButtonMeasures measures(ButtonSize size) {
+    return kSizes.at(index(size)).measures;
+}
 
-int cornerRadius(ButtonStyleType style) { return kStyles.at(index(style)).radius; }
+int cornerRadius(ButtonStyleType style) {
+    return kStyles.at(index(style)).radius;
+}
 
-bool isOutlined(ButtonStyleType style) { return kStyles.at(index(style)).outlined; }
+bool isOutlined(ButtonStyleType style) {
+    return kStyles.at(index(style)).outlined;
+}
 
 int floatingRadius(FloatingIconShape shape, int side) {
     switch (shape) {
@@ -80,11 +88,23 @@ int floatingRadius(FloatingIconShape shape, int side) {
     return 0;
 }
 
-QString text(ButtonType value) { return joined("ButtonType", kTypes.at(index(value)).name); }
-QString text(ButtonSize value) { return joined("ButtonSize", kSizes.at(index(value)).name); }
-QString text(ButtonStyleType value) { return joined("ButtonStyleType", kStyles.at(index(value)).name); }
-QString text(WidthOption value) { return joined("WidthOption", kWidths.at(index(value))); }
-QString text(FloatingIconShape value) { return joined("FloatingIconShape", kShapes.at(index(value))); }
-QString text(InputStyle) { return joined("InputStyle", "floating"); }
+QString text(ButtonType value) {
+    return joined("ButtonType", kTypes.at(index(value)).name);
+}
+QString text(ButtonSize value) {
+    return joined("ButtonSize", kSizes.at(index(value)).name);
+}
+QString text(ButtonStyleType value) {
+    return joined("ButtonStyleType", kStyles.at(index(value)).name);
+}
+QString text(WidthOption value) {
+    return joined("WidthOption", kWidths.at(index(value)));
+}
+QString text(FloatingIconShape value) {
+    return joined("FloatingIconShape", kShapes.at(index(value)));
+}
+QString text(InputStyle) {
+    return joined("InputStyle", "floating");
+}
 
 } // namespace ButtonStyle

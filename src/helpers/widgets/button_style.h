@@ -42,6 +42,8 @@ QString text(FloatingIconShape value);
 QString text(InputStyle value);
 
 // The primary colour of the whole program.
-inline QColor primaryColor() { return QColor(0xFF05549B); }
+inline QColor primaryColor() {
+    return QColor(0xFF05549B);
+}
 
 } // namespace ButtonStyle

@@ -17,7 +17,8 @@ constexpr int kRadius = 10;
 
 QColor mix(const QColor& a, const QColor& b, qreal t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 QFont labelFont(QFont font) {
@@ -65,9 +66,13 @@ void IconButtonWidget::setHovered(bool hovered) {
     emit hoveredChanged(hovered);
 }
 
-void IconButtonWidget::enterEvent(QEnterEvent*) { setHovered(true); }
+void IconButtonWidget::enterEvent(QEnterEvent*) {
+    setHovered(true);
+}
 
-void IconButtonWidget::leaveEvent(QEvent*) { setHovered(false); }
+void IconButtonWidget::leaveEvent(QEvent*) {
+    setHovered(false);
+}
 
 void IconButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_options.onTap)
@@ -85,10 +90,11 @@ void IconButtonWidget::paintEvent(QPaintEvent*) {
 
     const QColor content = mix(m_options.color, Qt::white, m_progress);
     const int iconTop = (height() - m_options.iconSize) / 2;
-    p.drawPixmap(kPadX, iconTop, Symbols::tinted(m_options.icon, content, m_options.iconSize, devicePixelRatioF()));
+    p.drawPixmap(kPadX, iconTop,
+                 Symbols::tinted(m_options.icon, content, m_options.iconSize, devicePixelRatioF()));
     p.setFont(labelFont(font()));
     p.setPen(content);
-    const QRect textRect(kPadX + m_options.iconSize + kGap, 0, width() - kPadX * 2 - m_options.iconSize - kGap,
-                         height());
+    const QRect textRect(kPadX + m_options.iconSize + kGap, 0,
+                         width() - kPadX * 2 - m_options.iconSize - kGap, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_options.label);
 }

@@ -31,6 +31,10 @@ void ProgressRing::paintEvent(QPaintEvent*) {
     paintRing(painter, rect(), m_stroke, m_color, m_angle);
 }
 
-void ProgressRing::showEvent(QShowEvent*) { m_spin->start(); }
+void ProgressRing::showEvent(QShowEvent*) {
+    m_spin->start();
+}
 
-void ProgressRing::hideEvent(QHideEvent*) { m_spin->stop(); }
+void ProgressRing::hideEvent(QHideEvent*) {
+    m_spin->stop();
+}

@@ -5,7 +5,8 @@ NotificationHelper::NotificationHelper(DesktopNotifications& notifications, QObj
 
 QCoro::Task<void> NotificationHelper::init(Arrival onArrival) {
     m_onArrival = std::move(onArrival);
-    DesktopNotifications::Identity identity{"Quorbel POS", "com.quorbel.pos", "{d25f3ed2-c91b-4f6c-b2e1-66f4b88e12bc}"};
+    DesktopNotifications::Identity identity{"Quorbel POS", "com.quorbel.pos",
+                                            "{d25f3ed2-c91b-4f6c-b2e1-66f4b88e12bc}"};
     co_await m_notifications.initialize(identity, nullptr);
 }
 

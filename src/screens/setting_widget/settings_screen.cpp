@@ -24,5 +24,6 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
 }
 
 void SettingsScreen::registerRoute() {
-    AppNavigator::registerRoute(RouteNames::settingsScreen, [](const Json&) -> QWidget* { return new SettingsScreen(); });
+    AppNavigator::registerRoute(RouteNames::settingsScreen,
+                                [](const Json&) -> QWidget* { return new SettingsScreen(); });
 }

@@ -5,8 +5,8 @@
 #include "helpers/secret_box.h"
 #include "model/auth_response.h"
 #include "mssql_test.h"
-#include "store_inputs.h"
 #include "process_mssql.h"
+#include "store_inputs.h"
 
 #include <QFile>
 
@@ -28,7 +28,9 @@ const std::vector<Credentials> kCredentials{
     {"arabic", "https://متجر.example", "عميل-١٢", "سرّ-العميل'٣"},
 };
 
-Json parsed(const std::string& text) { return StoreInputs::rowsOf(text); }
+Json parsed(const std::string& text) {
+    return StoreInputs::rowsOf(text);
+}
 
 } // namespace
 
@@ -70,7 +72,8 @@ TEST_P(AuthMSSQLTest, CredentialsReadBackAsTheLocalStoreGivesThemAndStaySealed) 
         LogCapture log;
         runTask(requirements().insertAuthData(c.url, c.clientId, c.secret));
         const Json rows = credentialRows();
-        EXPECT_EQ(log.lines(), (std::vector<std::string>{"Data Inserted Successfully", "Data fetched successfully"}));
+        EXPECT_EQ(log.lines(),
+                  (std::vector<std::string>{"Data Inserted Successfully", "Data fetched successfully"}));
 
         ASSERT_EQ(rows.size(), static_cast<size_t>(expectedId));
         const Json localRow = runTask(local.getAuthData()).back();
@@ -86,7 +89,8 @@ TEST_P(AuthMSSQLTest, CredentialsReadBackAsTheLocalStoreGivesThemAndStaySealed) 
     }
     const auto inserts = recorder().statements();
     ASSERT_FALSE(inserts.empty());
-    EXPECT_EQ(inserts[0].sql, "INSERT INTO auth_requirements (network_url, client_id, client_secret) VALUES (?, ?, ?)");
+    EXPECT_EQ(inserts[0].sql,
+              "INSERT INTO auth_requirements (network_url, client_id, client_secret) VALUES (?, ?, ?)");
     EXPECT_EQ(inserts[0].args[0], kCredentials[0].url);
 
     // Sealed under another installation's key: the secret reads as empty.
@@ -118,7 +122,8 @@ TEST_P(AuthMSSQLTest, CredentialUpdateAndDeleteReportOnlyOnTheConsole) {
                                                      "Data Updated Successfully", "Data Deleted Successfully",
                                                      "Data fetched successfully", "Data Deleted Successfully",
                                                      "No data found"}));
-    for (const std::string& clear : {std::string("first-secret"), changed.secret, std::string("other-secret")})
+    for (const std::string& clear :
+         {std::string("first-secret"), changed.secret, std::string("other-secret")})
         EXPECT_FALSE(log.contains(clear)) << log.all();
     expectNowhereInClear({"first-secret", changed.secret, "other-secret"});
 }
@@ -127,7 +132,8 @@ TEST_P(AuthMSSQLTest, LoginRowsKeepOnlyHashesOfPasswordAndToken) {
     LogCapture log;
     EXPECT_EQ(runTask(responses().insertAuthResponse("mona's", "pw-clear-1", "tok-clear-1")),
               (Json{{"status", "success"}, {"message", "Data inserted successfully"}}));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Inserting Auth Response...", "Data Inserted Successfully"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Inserting Auth Response...", "Data Inserted Successfully"}));
     Json rows = loginRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(AuthResponse::fromJson(rows[0]).id, 1);
@@ -138,7 +144,8 @@ TEST_P(AuthMSSQLTest, LoginRowsKeepOnlyHashesOfPasswordAndToken) {
     log.clear();
     EXPECT_EQ(runTask(responses().updateAuthResponse(1, "علي", "pw-clear-'2", "tok-clear-2")),
               (Json{{"status", "success"}, {"message", "Data updated successfully"}}));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Updating Auth Response...", "Data Updated Successfully"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Updating Auth Response...", "Data Updated Successfully"}));
     rows = loginRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["username"], "علي");
@@ -146,12 +153,14 @@ TEST_P(AuthMSSQLTest, LoginRowsKeepOnlyHashesOfPasswordAndToken) {
     EXPECT_TRUE(PasswordHash::verify(rows[0]["token"].get<std::string>(), "tok-clear-2"));
 
     // Where the local store counts no changed row, this store still answers success.
-    EXPECT_EQ(runTask(responses().updateAuthResponse(7, "x", "pw-clear-3", "tok-clear-3"))["status"], "success");
+    EXPECT_EQ(runTask(responses().updateAuthResponse(7, "x", "pw-clear-3", "tok-clear-3"))["status"],
+              "success");
     EXPECT_EQ(loginRows(), rows);
 
     for (const char* clear : {"pw-clear", "tok-clear"})
         EXPECT_FALSE(log.contains(clear)) << log.all();
-    expectNowhereInClear({"pw-clear-1", "tok-clear-1", "pw-clear-'2", "tok-clear-2", "pw-clear-3", "tok-clear-3"});
+    expectNowhereInClear(
+        {"pw-clear-1", "tok-clear-1", "pw-clear-'2", "tok-clear-2", "pw-clear-3", "tok-clear-3"});
 }
 
 INSTANTIATE_MSSQL_TARGETS(AuthMSSQLTest);
@@ -193,15 +202,18 @@ TEST_F(AuthMSSQLStandInTest, RefusedStatementsNeverThrowAndNameNoSecret) {
     const auto [inserted, updated] = everyOperation(connection());
 
     const std::string missing = "Invalid object name 'auth_requirements'.";
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Error while fetching data: " + missing,
-                                                     "Error while fetching data: Invalid object name 'auth_response'.",
-                                                     "Error while inserting data: " + missing,
-                                                     "Error while updating data: " + missing,
-                                                     "Error while deleting data: " + missing,
-                                                     "Inserting Auth Response...", "Updating Auth Response..."}));
-    EXPECT_EQ(inserted, (Json{{"status", "error"},
-                              {"message", "Error while inserting data: Invalid object name 'auth_response'."}}));
-    EXPECT_EQ(updated, (Json{{"status", "error"},
-                             {"message", "Error while updating data: Invalid object name 'auth_response'."}}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Error while fetching data: " + missing,
+                                        "Error while fetching data: Invalid object name 'auth_response'.",
+                                        "Error while inserting data: " + missing,
+                                        "Error while updating data: " + missing,
+                                        "Error while deleting data: " + missing, "Inserting Auth Response...",
+                                        "Updating Auth Response..."}));
+    EXPECT_EQ(inserted,
+              (Json{{"status", "error"},
+                    {"message", "Error while inserting data: Invalid object name 'auth_response'."}}));
+    EXPECT_EQ(updated,
+              (Json{{"status", "error"},
+                    {"message", "Error while updating data: Invalid object name 'auth_response'."}}));
     expectNoSecret(log);
 }

@@ -19,7 +19,9 @@ namespace {
 using Item = StoreInputs::CatalogueItem;
 using StoreInputs::productMap;
 
-Json parsed(const std::string& text) { return StoreInputs::rowsOf(text); }
+Json parsed(const std::string& text) {
+    return StoreInputs::rowsOf(text);
+}
 
 std::vector<std::string> names(const std::string& text) {
     std::vector<std::string> out;
@@ -30,12 +32,18 @@ std::vector<std::string> names(const std::string& text) {
 
 Json variationMap(long long productId, long long variationId, const std::string& templateName,
                   const std::string& variationName) {
-    return Json{{"product_id", productId},     {"template_name", templateName}, {"variation_id", variationId},
-                {"variation_name", variationName}, {"sub_sku", "S-" + std::to_string(variationId)},
-                {"dpp_inc_tax", "10.50"},      {"sp_inc_tax", "12.00"}};
+    return Json{{"product_id", productId},
+                {"template_name", templateName},
+                {"variation_id", variationId},
+                {"variation_name", variationName},
+                {"sub_sku", "S-" + std::to_string(variationId)},
+                {"dpp_inc_tax", "10.50"},
+                {"sp_inc_tax", "12.00"}};
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 const Json kNotConnected = Json{{"status", "error"}, {"message", "❌ Not connected to the database."}};
 
@@ -54,7 +62,8 @@ protected:
             ASSERT_EQ(runTask(links().insertProductLocation(item.id, item.location))["status"], "success");
         }
     }
-    std::string listing(std::optional<long long> id = std::nullopt, std::optional<long long> limit = std::nullopt) {
+    std::string listing(std::optional<long long> id = std::nullopt,
+                        std::optional<long long> limit = std::nullopt) {
         return runTask(products().getProducts(id, limit));
     }
     std::vector<std::string> search(const std::string& q, std::optional<long long> brand = std::nullopt,
@@ -106,10 +115,15 @@ TEST_P(CatalogueMSSQLTest, SearchRanksAnEqualSkuThenNamePrefixesAndStopsAtTwenty
 
     std::vector<Item> items;
     for (int i = 1; i <= 30; ++i)
-        items.push_back({100 + i, "Tea " + std::to_string(100 + i), "", 1, {{"brand_id", i % 2}, {"category_id", i % 3}}});
+        items.push_back({100 + i,
+                         "Tea " + std::to_string(100 + i),
+                         "",
+                         1,
+                         {{"brand_id", i % 2}, {"category_id", i % 3}}});
     add(items);
     EXPECT_EQ(search("tea").size(), 25u);
-    EXPECT_EQ(search("tea", 1, 0), (std::vector<std::string>{"Tea 103", "Tea 109", "Tea 115", "Tea 121", "Tea 127"}));
+    EXPECT_EQ(search("tea", 1, 0),
+              (std::vector<std::string>{"Tea 103", "Tea 109", "Tea 115", "Tea 121", "Tea 127"}));
     for (const auto& call : recorder().statements())
         EXPECT_EQ(call.sql.find("tea"), std::string::npos) << "the query is bound: " << call.sql;
 }
@@ -166,8 +180,10 @@ TEST_P(CatalogueMSSQLTest, KitchenIdIsSetAndAMissingProductStillAnswersTrue) {
 TEST_P(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType) {
     add({{1, "Karak"}, {2, "Combo", "", 1, {{"type", "combo"}}}});
     sql("UPDATE products SET type = NULL WHERE id = 1");
-    ASSERT_EQ(runTask(variations().insertVariation(variationMap(1, 11, "Karak", "DUMMY")))["status"], "success");
-    ASSERT_EQ(runTask(variations().insertVariation(variationMap(2, 21, "Combo", "DUMMY")))["status"], "success");
+    ASSERT_EQ(runTask(variations().insertVariation(variationMap(1, 11, "Karak", "DUMMY")))["status"],
+              "success");
+    ASSERT_EQ(runTask(variations().insertVariation(variationMap(2, 21, "Combo", "DUMMY")))["status"],
+              "success");
 
     const Json edit = {{"id", 1}, {"single_dpp", 4.0}, {"single_dsp", "5.5"}};
     EXPECT_EQ(runTask(products().updateProduct(edit))["status"], "success");
@@ -178,7 +194,8 @@ TEST_P(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType)
 
     const Json comboEdit = {{"id", 2}, {"single_dpp", 4.0}};
     EXPECT_EQ(runTask(products().updateProduct(comboEdit))["status"], "success");
-    EXPECT_EQ(parsed(runTask(variations().getVariations(2)))[0]["dpp_inc_tax"], 10.5) << "only single products";
+    EXPECT_EQ(parsed(runTask(variations().getVariations(2)))[0]["dpp_inc_tax"], 10.5)
+        << "only single products";
 
     struct Case {
         Json edit;
@@ -186,7 +203,8 @@ TEST_P(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType)
     };
     for (const Case& c : {Case{{{"id", 99}, {"name", "x"}}, "❌ Product not found."},
                           Case{{{"id", "1"}, {"name", "x"}}, "❌ Error: the product id is not an integer"}})
-        EXPECT_EQ(runTask(products().updateProduct(c.edit)), (Json{{"status", "error"}, {"message", c.message}}));
+        EXPECT_EQ(runTask(products().updateProduct(c.edit)),
+                  (Json{{"status", "error"}, {"message", c.message}}));
 }
 
 TEST_P(CatalogueMSSQLTest, ABlankPriceIsStoredAsNoValueInsteadOfLosingTheVariation) {

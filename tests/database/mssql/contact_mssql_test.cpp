@@ -10,9 +10,13 @@ namespace {
 
 using StoreInputs::contactValues;
 
-Json parsed(const std::string& text) { return StoreInputs::rowsOf(text); }
+Json parsed(const std::string& text) {
+    return StoreInputs::rowsOf(text);
+}
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 } // namespace
 
@@ -39,7 +43,8 @@ TEST_P(ContactMSSQLTest, AnInsertedContactReadsBackWithEveryColumn) {
                                     {"dob", "1990-05-01T00:00:00.000"},
                                     {"first_name", "علي"}})),
               (Json{{"status", "success"}, {"message", "Contact inserted successfully"}}));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"📌 Inserting Contact...", "✅ Contact Inserted Successfully"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"📌 Inserting Contact...", "✅ Contact Inserted Successfully"}));
     const Json rows = byId(7);
     ASSERT_EQ(rows.size(), 1u);
     const Contact c = Contact::fromJson(rows[0]);
@@ -73,7 +78,8 @@ TEST_P(ContactMSSQLTest, SearchLooksInMobileAndNamesCaseInsensitively) {
     const struct {
         const char* search;
         Ids ids;
-    } cases[] = {{"55", {2}}, {"ALI", {3, 5}}, {"hass", {3}}, {"o'neil", {4}}, {"Walk-in", {1}}, {"nobody", {}}};
+    } cases[] = {{"55", {2}},     {"ALI", {3, 5}},  {"hass", {3}},
+                 {"o'neil", {4}}, {"Walk-in", {1}}, {"nobody", {}}};
     for (const auto& c : cases)
         EXPECT_EQ(found(c.search), c.ids) << c.search;
     EXPECT_EQ(found("").size(), 5u);
@@ -87,7 +93,8 @@ TEST_P(ContactMSSQLTest, UpdateSetsTheWrittenColumnsOfThatIdOnly) {
     insert(contactValues(1, "First"));
     insert(contactValues(2, "Second"));
     LogCapture log;
-    EXPECT_EQ(runTask(store().updateContact(1, contactValues(999, "First, edited", {{"shipping_address", "Zone 56"}}))),
+    EXPECT_EQ(runTask(store().updateContact(
+                  1, contactValues(999, "First, edited", {{"shipping_address", "Zone 56"}}))),
               (Json{{"status", "success"}, {"message", "Contact updated successfully"}}));
     EXPECT_EQ(log.lines().front(), "📌 Updating Contact with ID: 1");
     EXPECT_EQ(byId(1)[0]["name"], "First, edited");
@@ -98,7 +105,8 @@ TEST_P(ContactMSSQLTest, UpdateSetsTheWrittenColumnsOfThatIdOnly) {
     EXPECT_EQ(runTask(store().updateContact(42, contactValues(42, "Ghost")))["status"], "success");
     EXPECT_EQ(parsed(runTask(store().getContacts())).size(), 2u);
 
-    const Json failed = runTask(store().updateContact(1, contactValues(1, "Bad", {{"created_by", "not a number"}})));
+    const Json failed =
+        runTask(store().updateContact(1, contactValues(1, "Bad", {{"created_by", "not a number"}})));
     EXPECT_EQ(failed["status"], "error");
     EXPECT_TRUE(startsWith(failed["message"], "❌ Error while updating contact: ")) << failed.dump();
     EXPECT_EQ(byId(1)[0]["name"], "First, edited");

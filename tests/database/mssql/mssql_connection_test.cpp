@@ -99,7 +99,8 @@ TEST_F(MSSQLConnectionTest, ATransactionIsOneJobAndRollsBackWhenItThrows) {
     std::vector<Kind> kinds;
     for (const auto& call : recorder().calls())
         kinds.push_back(call.kind);
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Begin, Kind::Execute, Kind::Execute, Kind::Commit, Kind::Query}));
+    EXPECT_EQ(kinds,
+              (std::vector<Kind>{Kind::Begin, Kind::Execute, Kind::Execute, Kind::Commit, Kind::Query}));
 }
 
 // A driver whose logins wait until the test lets them through.
@@ -119,7 +120,8 @@ private:
 };
 
 TEST_F(MSSQLConnectionTest, ASlowLoginHoldsUpNoStatement) {
-    auto gated = std::make_shared<GatedDriver>(std::shared_ptr<MSSQLDriver>(&recorder(), [](MSSQLDriver*) {}));
+    auto gated =
+        std::make_shared<GatedDriver>(std::shared_ptr<MSSQLDriver>(&recorder(), [](MSSQLDriver*) {}));
     connection().setDriver(gated);
     bool reconnected = false;
     auto reconnect = [](MSSQLConnection* c, bool* done) -> QCoro::Task<void> {
@@ -127,7 +129,8 @@ TEST_F(MSSQLConnectionTest, ASlowLoginHoldsUpNoStatement) {
         *done = true;
     }(&connection(), &reconnected);
     // The login is waiting; statements still run on the session in place.
-    EXPECT_EQ(runTask(connection().statement("INSERT INTO brands (id) VALUES (?)", {1})), "Success: 1 row affected");
+    EXPECT_EQ(runTask(connection().statement("INSERT INTO brands (id) VALUES (?)", {1})),
+              "Success: 1 row affected");
     EXPECT_FALSE(reconnected);
     gated->release();
     runTask(std::move(reconnect));

@@ -36,7 +36,8 @@ class MSSQLHelperTest : public MSSQLTest, public testing::WithParamInterface<Set
 
 TEST_P(MSSQLHelperTest, ConnectsFromTheSavedSettingsWithoutWaiting) {
     const SettingsCase& c = GetParam();
-    MSSQLConnection terminal(standIn() ? std::shared_ptr<MSSQLDriver>(standIn(), [](MSSQLDriver*) {}) : nullptr);
+    MSSQLConnection terminal(standIn() ? std::shared_ptr<MSSQLDriver>(standIn(), [](MSSQLDriver*) {})
+                                       : nullptr);
     Settings& settings = Settings::instance();
     settings.setString(SettingsKeys::serverIpAddress, "10.0.0.5");
     if (c.port)

@@ -15,18 +15,28 @@ using Key = MSSQLSchemaScript::Key;
 using Type = MSSQLSchemaScript::Type;
 
 TEST(MSSQLSchema, ShipsTheTwentyTwoTablesWithTheirKeyKinds) {
-    const std::map<std::string, Key> expected{
-        {"auth_requirements", Key::Generated}, {"auth_response", Key::Generated},
-        {"brands", Key::Given},                {"BusinessLocations", Key::Given},
-        {"cash_drawer_history", Key::Generated}, {"combo_variations", Key::Given},
-        {"Contacts", Key::Given},              {"expense_categories", Key::Given},
-        {"LocationPriceGroup", Key::None},     {"PaymentMethods", Key::Generated},
-        {"payments", Key::Generated},          {"product_locations", Key::Given},
-        {"product_sell", Key::Generated},      {"product_variations", Key::Given},
-        {"products", Key::Given},              {"sells", Key::Generated},
-        {"tables", Key::Given},                {"taxonomies", Key::Given},
-        {"TypesOfService", Key::Given},        {"units", Key::Given},
-        {"waiters", Key::Given},               {"warranties", Key::Generated}};
+    const std::map<std::string, Key> expected{{"auth_requirements", Key::Generated},
+                                              {"auth_response", Key::Generated},
+                                              {"brands", Key::Given},
+                                              {"BusinessLocations", Key::Given},
+                                              {"cash_drawer_history", Key::Generated},
+                                              {"combo_variations", Key::Given},
+                                              {"Contacts", Key::Given},
+                                              {"expense_categories", Key::Given},
+                                              {"LocationPriceGroup", Key::None},
+                                              {"PaymentMethods", Key::Generated},
+                                              {"payments", Key::Generated},
+                                              {"product_locations", Key::Given},
+                                              {"product_sell", Key::Generated},
+                                              {"product_variations", Key::Given},
+                                              {"products", Key::Given},
+                                              {"sells", Key::Generated},
+                                              {"tables", Key::Given},
+                                              {"taxonomies", Key::Given},
+                                              {"TypesOfService", Key::Given},
+                                              {"units", Key::Given},
+                                              {"waiters", Key::Given},
+                                              {"warranties", Key::Generated}};
     std::map<std::string, Key> shipped;
     for (const auto& t : MSSQLSchemaScript::shipped().tables())
         shipped[t.name] = t.key;
@@ -53,7 +63,8 @@ TEST(MSSQLSchema, ColumnsFollowTheLocalSchemaWithTheirValueKinds) {
         for (const auto& c : local.columns) {
             const auto* column = table->find(c.name);
             ASSERT_NE(column, nullptr);
-            const bool dateTime = c.name == "created_at" || c.name == "updated_at" || c.name == "deleted_at" ||
+            const bool dateTime = c.name == "created_at" || c.name == "updated_at" ||
+                                  c.name == "deleted_at" ||
                                   (local.name == "waiters" &&
                                    (c.name == "available_at" || c.name == "paused_at" || c.name == "dob"));
             const std::string kind = c.declaration.substr(0, c.declaration.find(' '));
@@ -127,7 +138,8 @@ TEST_F(MSSQLStandInTest, RefusesSqliteFormsLoudly) {
 
 TEST_F(MSSQLStandInTest, RunsTheTsqlFormsTheStoresUse) {
     for (int i = 1; i <= 3; ++i)
-        sql("INSERT INTO sells (invoice_no, final_total) VALUES (?, ?)", {"W0000" + std::to_string(i), 10.0 * i});
+        sql("INSERT INTO sells (invoice_no, final_total) VALUES (?, ?)",
+            {"W0000" + std::to_string(i), 10.0 * i});
     EXPECT_EQ(run("SELECT TOP 1 invoice_no FROM sells ORDER BY id DESC").at(0)["invoice_no"], "W00003");
     EXPECT_EQ(run("SELECT TOP (2) id FROM [dbo].[sells] ORDER BY id DESC").size(), 2u);
     const Rows inserted = run("INSERT INTO sells (invoice_no) OUTPUT INSERTED.id VALUES (N'قهوة ''x''')");
@@ -141,7 +153,8 @@ TEST_F(MSSQLStandInTest, RunsTheTsqlFormsTheStoresUse) {
 
 TEST_F(MSSQLStandInTest, ComparesAndOrdersTextWithoutRegardToCase) {
     for (const char* name : {"banana", "Apple", "cherry", "قهوة"})
-        sql("INSERT INTO expense_categories (id, name) VALUES ((SELECT COUNT(*) FROM expense_categories) + 1, ?)",
+        sql("INSERT INTO expense_categories (id, name) VALUES ((SELECT COUNT(*) FROM expense_categories) + "
+            "1, ?)",
             {name});
     Rows ordered = run("SELECT name FROM expense_categories ORDER BY name");
     std::vector<std::string> names;
@@ -157,7 +170,8 @@ TEST_F(MSSQLStandInTest, ComparesAndOrdersTextWithoutRegardToCase) {
 TEST_F(MSSQLStandInTest, GetDateIsTheClocksLocalTimeAndDateTimesReadBackSpaced) {
     FakeClock clock(DateTime::fromLocal(2024, 5, 1, 9, 30, 0, 250000));
     Clock::setInstance(&clock);
-    sql("INSERT INTO brands (id, created_at, updated_at) VALUES (1, GETDATE(), ?)", {"2024-06-02T08:00:00.000"});
+    sql("INSERT INTO brands (id, created_at, updated_at) VALUES (1, GETDATE(), ?)",
+        {"2024-06-02T08:00:00.000"});
     EXPECT_EQ(runTask(connection().query("SELECT created_at, updated_at FROM brands")),
               R"([{"created_at":"2024-05-01 09:30:00.250","updated_at":"2024-06-02 08:00:00.000"}])");
 }
@@ -172,21 +186,36 @@ struct ErrorCase {
 TEST_F(MSSQLStandInTest, AnswersErrorsInSqlServersNumbersAndWords) {
     sql("INSERT INTO brands (id, name) VALUES (7, N'x')");
     const ErrorCase cases[] = {
-        {"INSERT INTO brands (id, name) VALUES (?, ?)", {7, "again"}, 2627,
-         "Violation of PRIMARY KEY constraint 'PK_brands'. Cannot insert duplicate key in object 'dbo.brands'. "
+        {"INSERT INTO brands (id, name) VALUES (?, ?)",
+         {7, "again"},
+         2627,
+         "Violation of PRIMARY KEY constraint 'PK_brands'. Cannot insert duplicate key in object "
+         "'dbo.brands'. "
          "The duplicate key value is (7)."},
         {"INSERT INTO auth_requirements (network_url, client_id, client_secret) VALUES (?, ?, ?)",
-         {nullptr, "c", "s"}, 515,
-         "Cannot insert the value NULL into column 'network_url', table 'pos.dbo.auth_requirements'; column does not "
+         {nullptr, "c", "s"},
+         515,
+         "Cannot insert the value NULL into column 'network_url', table 'pos.dbo.auth_requirements'; column "
+         "does not "
          "allow nulls. INSERT fails."},
-        {"INSERT INTO brands (name) VALUES (?)", {"no id"}, 515,
-         "Cannot insert the value NULL into column 'id', table 'pos.dbo.brands'; column does not allow nulls. "
+        {"INSERT INTO brands (name) VALUES (?)",
+         {"no id"},
+         515,
+         "Cannot insert the value NULL into column 'id', table 'pos.dbo.brands'; column does not allow "
+         "nulls. "
          "INSERT fails."},
-        {"INSERT INTO sells (id, invoice_no) VALUES (?, ?)", {5, "W1"}, 544,
-         "Cannot insert explicit value for identity column in table 'sells' when IDENTITY_INSERT is set to OFF."},
-        {"UPDATE brands SET created_at = ? WHERE id = 7", {"yesterday"}, 241,
+        {"INSERT INTO sells (id, invoice_no) VALUES (?, ?)",
+         {5, "W1"},
+         544,
+         "Cannot insert explicit value for identity column in table 'sells' when IDENTITY_INSERT is set to "
+         "OFF."},
+        {"UPDATE brands SET created_at = ? WHERE id = 7",
+         {"yesterday"},
+         241,
          "Conversion failed when converting date and/or time from character string."},
-        {"UPDATE brands SET business_id = ? WHERE id = 7", {"abc"}, 8114,
+        {"UPDATE brands SET business_id = ? WHERE id = 7",
+         {"abc"},
+         8114,
          "Error converting data type nvarchar to bigint."},
         {"DELETE FROM nothing_here", {}, 208, "Invalid object name 'nothing_here'."},
         {"UPDATE brands SET nope = 1", {}, 207, "Invalid column name 'nope'."},
@@ -201,9 +230,10 @@ TEST_F(MSSQLStandInTest, AnswersErrorsInSqlServersNumbersAndWords) {
 }
 
 TEST_F(MSSQLStandInTest, IdentityInsertTakesAGivenIdOnlyWhileOnAndWhereAllowed) {
-    runTask(connection().statement("SET IDENTITY_INSERT warranties ON; INSERT INTO warranties (id, name) VALUES "
-                                   "(?, ?); SET IDENTITY_INSERT warranties OFF",
-                                   {40, "One year"}));
+    runTask(
+        connection().statement("SET IDENTITY_INSERT warranties ON; INSERT INTO warranties (id, name) VALUES "
+                               "(?, ?); SET IDENTITY_INSERT warranties OFF",
+                               {40, "One year"}));
     runTask(connection().statement("INSERT INTO warranties (name) VALUES (?)", {"Two years"}));
     EXPECT_EQ(runTask(connection().query("SELECT id, name FROM warranties ORDER BY id")),
               R"([{"id":40,"name":"One year"},{"id":41,"name":"Two years"}])");
@@ -215,8 +245,9 @@ TEST_F(MSSQLStandInTest, IdentityInsertTakesAGivenIdOnlyWhileOnAndWhereAllowed) 
 }
 
 TEST_F(MSSQLStandInTest, ApplicationLockIsHeldUntilTheTransactionEnds) {
-    const char* lock = "DECLARE @r INT; EXEC @r = sp_getapplock @Resource = N'invoice', @LockMode = N'Exclusive', "
-                       "@LockOwner = N'Transaction', @LockTimeout = 50; SELECT @r AS result";
+    const char* lock =
+        "DECLARE @r INT; EXEC @r = sp_getapplock @Resource = N'invoice', @LockMode = N'Exclusive', "
+        "@LockOwner = N'Transaction', @LockTimeout = 50; SELECT @r AS result";
     auto first = standIn()->open({});
     auto second = standIn()->open({});
     first->begin();

@@ -59,13 +59,13 @@ TEST(MSSQLValues, Base64DecodingIsStrict) {
 
 TEST(MSSQLValues, DecodeBase64ColumnsKeepsUndecodableValuesAndReportsThem) {
     Json rows = Json::array({Json{{"id", 1}, {"name", MSSQLValues::toBase64("قهوة")}, {"other", "x"}},
-                             Json{{"id", 2}, {"name", "Plain name"}},
-                             Json{{"id", 3}, {"name", nullptr}}, Json{{"id", 4}, {"name", 12}}});
+                             Json{{"id", 2}, {"name", "Plain name"}}, Json{{"id", 3}, {"name", nullptr}},
+                             Json{{"id", 4}, {"name", 12}}});
     std::vector<std::string> failures;
-    MSSQLValues::decodeBase64Columns(rows, {"name"}, [&](const Json& row, const std::string& column,
-                                                         const std::string& error) {
-        failures.push_back(std::to_string(row["id"].get<int>()) + " " + column + " " + error);
-    });
+    MSSQLValues::decodeBase64Columns(
+        rows, {"name"}, [&](const Json& row, const std::string& column, const std::string& error) {
+            failures.push_back(std::to_string(row["id"].get<int>()) + " " + column + " " + error);
+        });
     EXPECT_EQ(rows[0]["name"], "قهوة");
     EXPECT_EQ(rows[0]["other"], "x");
     EXPECT_EQ(rows[1]["name"], "Plain name");

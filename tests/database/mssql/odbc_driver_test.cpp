@@ -23,9 +23,10 @@ TEST_P(OdbcConnectionString, SplitsServerAndPortAndBracesEveryValue) {
 INSTANTIATE_TEST_SUITE_P(
     Logins, OdbcConnectionString,
     testing::Values(
-        ConnectionCase{"10.0.0.5,1433", "secret",
-                       "DRIVER={FreeTDS};SERVER={10.0.0.5};PORT={1433};DATABASE={pos};UID={cashier};PWD={secret};"
-                       "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require;"},
+        ConnectionCase{
+            "10.0.0.5,1433", "secret",
+            "DRIVER={FreeTDS};SERVER={10.0.0.5};PORT={1433};DATABASE={pos};UID={cashier};PWD={secret};"
+            "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require;"},
         // An empty saved port stays empty: no port is sent, none is made up.
         ConnectionCase{"10.0.0.5,", "secret",
                        "DRIVER={FreeTDS};SERVER={10.0.0.5};DATABASE={pos};UID={cashier};PWD={secret};"
@@ -50,12 +51,16 @@ protected:
 
 TEST_F(OdbcSessionTest, BoundValuesComeBackWithTheirKinds) {
     const std::string name = "O'Brien's قهوة ☕";
-    EXPECT_EQ(m_session->execute("INSERT INTO t VALUES (?, ?, ?, ?)", {5, 2.0, name, "2024-05-01 09:30:00.123"}), 1);
-    EXPECT_EQ(m_session->execute("INSERT INTO t VALUES (?, ?, ?, ?)", {9007199254740993LL, nullptr, nullptr, nullptr}),
+    EXPECT_EQ(
+        m_session->execute("INSERT INTO t VALUES (?, ?, ?, ?)", {5, 2.0, name, "2024-05-01 09:30:00.123"}),
+        1);
+    EXPECT_EQ(m_session->execute("INSERT INTO t VALUES (?, ?, ?, ?)",
+                                 {9007199254740993LL, nullptr, nullptr, nullptr}),
               1);
     const Rows rows = m_session->query("SELECT id, qty, name, at FROM t ORDER BY id");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].dump(), R"({"id":5,"qty":2.0,"name":"O'Brien's قهوة ☕","at":"2024-05-01 09:30:00.123"})");
+    EXPECT_EQ(rows[0].dump(),
+              R"({"id":5,"qty":2.0,"name":"O'Brien's قهوة ☕","at":"2024-05-01 09:30:00.123"})");
     EXPECT_EQ(rows[1].dump(), R"({"id":9007199254740993,"qty":null,"name":null,"at":null})");
 }
 

@@ -43,7 +43,9 @@ template <typename R> Reader reader() {
 const std::vector<Store>& stores() {
     static const std::vector<Store> all{
         {"waiter", "waiters", [] { return F::waiter(); },
-         [](MSSQLConnection& c, const Json& j) { return WaiterMSSQL(c).insertWaiter(WaiterModel::fromJson(j)); },
+         [](MSSQLConnection& c, const Json& j) {
+             return WaiterMSSQL(c).insertWaiter(WaiterModel::fromJson(j));
+         },
          [](MSSQLConnection& c) { return WaiterMSSQL(c).getWaiters(); }, reader<WaiterModel>()},
         {"location", "BusinessLocations", [] { return F::businessLocation(); },
          [](MSSQLConnection& c, const Json& j) {
@@ -55,7 +57,8 @@ const std::vector<Store>& stores() {
          [](MSSQLConnection& c, const Json& j) {
              return PaymentMethodMSSQL(c).insertPaymentMethod(PaymentMethod::fromJson(j));
          },
-         [](MSSQLConnection& c) { return PaymentMethodMSSQL(c).getPaymentMethods(); }, reader<PaymentMethod>()},
+         [](MSSQLConnection& c) { return PaymentMethodMSSQL(c).getPaymentMethods(); },
+         reader<PaymentMethod>()},
         {"expense", "expense_categories", [] { return F::expenseCategory(); },
          [](MSSQLConnection& c, const Json& j) {
              return ExpenseCategoryMSSQL(c).insertExpenseCategory(ExpenseCategory::fromJson(j));
@@ -69,9 +72,12 @@ const std::vector<Store>& stores() {
          [](MSSQLConnection& c, const Json& j) {
              return TypeOfServiceMSSQL(c).insertTypeOfService(TypeOfService::fromJson(j));
          },
-         [](MSSQLConnection& c) { return TypeOfServiceMSSQL(c).getTypesOfService(); }, reader<TypeOfService>()},
+         [](MSSQLConnection& c) { return TypeOfServiceMSSQL(c).getTypesOfService(); },
+         reader<TypeOfService>()},
         {"taxonomy", "taxonomies", [] { return F::taxonomy(); },
-         [](MSSQLConnection& c, const Json& j) { return TaxonomyMSSQL(c).insertTaxonomy(TaxonomyModel::fromJson(j)); },
+         [](MSSQLConnection& c, const Json& j) {
+             return TaxonomyMSSQL(c).insertTaxonomy(TaxonomyModel::fromJson(j));
+         },
          [](MSSQLConnection& c) { return TaxonomyMSSQL(c).getTaxonomies(); }, reader<TaxonomyModel>()},
         {"unit", "units", [] { return F::unit(); },
          [](MSSQLConnection& c, const Json& j) { return UnitMSSQL(c).insertUnit(UnitModel::fromJson(j)); },
@@ -80,7 +86,9 @@ const std::vector<Store>& stores() {
          [](MSSQLConnection& c, const Json& j) { return BrandMSSQL(c).insertBrand(BrandModel::fromJson(j)); },
          [](MSSQLConnection& c) { return BrandMSSQL(c).getBrands(); }, reader<BrandModel>()},
         {"warranty", "warranties", [] { return F::warranty(); },
-         [](MSSQLConnection& c, const Json& j) { return WarrantyMSSQL(c).insertWarranty(WarrantyModel::fromJson(j)); },
+         [](MSSQLConnection& c, const Json& j) {
+             return WarrantyMSSQL(c).insertWarranty(WarrantyModel::fromJson(j));
+         },
          [](MSSQLConnection& c) { return WarrantyMSSQL(c).getWarranties(); }, reader<WarrantyModel>()},
         {"price", "LocationPriceGroup", [] { return F::locationPriceGroup(); },
          [](MSSQLConnection& c, const Json& j) {
@@ -99,14 +107,20 @@ const Store& store(const std::string& name) {
     throw std::out_of_range(name);
 }
 
-Json success(const char* message) { return Json{{"status", "success"}, {"message", message}}; }
+Json success(const char* message) {
+    return Json{{"status", "success"}, {"message", message}};
+}
 const Json kNotConnected = Json{{"status", "error"}, {"message", "❌ Not connected to the database."}};
 const std::string kStamp = "2024-05-01T09:30:00.250";
 const std::string kServerTime = "2024-05-01 09:30:00.250"; // GETDATE() as the database gives it back
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
-Json parsed(const std::string& text) { return StoreInputs::rowsOf(text); }
+Json parsed(const std::string& text) {
+    return StoreInputs::rowsOf(text);
+}
 } // namespace
 
 class ReferenceMSSQLTest : public MSSQLTest {
@@ -132,7 +146,8 @@ struct RoundTripCase {
     std::vector<std::string> lines;
 };
 
-class ReferenceMSSQLRoundTrip : public ReferenceMSSQLTest, public ::testing::WithParamInterface<RoundTripCase> {};
+class ReferenceMSSQLRoundTrip : public ReferenceMSSQLTest,
+                                public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(ReferenceMSSQLRoundTrip, StoresTheColumnsAndReadsBack) {
     const RoundTripCase& c = GetParam();
@@ -164,10 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {"dob", "1990-02-03 00:00:00.000"},
                        {"service_staff_pin", nullptr}},
                       {"📌 Inserting Waiter...", "✅ Waiter Inserted Successfully"}},
-        RoundTripCase{"location",
-                      success("Data inserted successfully"),
-                      {{"id", 1}, {"name", "Main Shop"}, {"print_receipt_on_invoice", 1}, {"created_at", nullptr}},
-                      {"📌 Inserting Business Location...", "✅ Data Inserted Successfully"}},
+        RoundTripCase{
+            "location",
+            success("Data inserted successfully"),
+            {{"id", 1}, {"name", "Main Shop"}, {"print_receipt_on_invoice", 1}, {"created_at", nullptr}},
+            {"📌 Inserting Business Location...", "✅ Data Inserted Successfully"}},
         RoundTripCase{"payment",
                       success("Data inserted successfully"),
                       {{"id", 1}, {"business_location_id", 1}, {"label", "Card"}},
@@ -200,10 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
                       success("Brand inserted successfully"),
                       {{"id", 5}, {"description", nullptr}, {"created_at", kServerTime}},
                       {"📌 Inserting Brand...", "✅ Brand Inserted Successfully"}},
-        RoundTripCase{"warranty",
-                      success("Warranty inserted successfully"),
-                      {{"id", 2}, {"description", ""}, {"duration_display", "1 Years"}, {"created_at", kServerTime}},
-                      {"📌 Inserting Warranty...", "✅ Warranty Inserted Successfully"}},
+        RoundTripCase{
+            "warranty",
+            success("Warranty inserted successfully"),
+            {{"id", 2}, {"description", ""}, {"duration_display", "1 Years"}, {"created_at", kServerTime}},
+            {"📌 Inserting Warranty...", "✅ Warranty Inserted Successfully"}},
         RoundTripCase{"price",
                       success("Data inserted successfully"),
                       {{"service_id", 1}, {"location_id", 1}, {"price", 25.0}},
@@ -217,7 +234,8 @@ struct DuplicateCase {
     const char* prefix; // nullptr: a second row is added
 };
 
-class ReferenceMSSQLDuplicate : public ReferenceMSSQLTest, public ::testing::WithParamInterface<DuplicateCase> {};
+class ReferenceMSSQLDuplicate : public ReferenceMSSQLTest,
+                                public ::testing::WithParamInterface<DuplicateCase> {};
 
 TEST_P(ReferenceMSSQLDuplicate, SecondInsertIsRefusedOrAdded) {
     const DuplicateCase& c = GetParam();
@@ -249,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReferenceMSSQLDuplicate,
                                            DuplicateCase{"unit", "❌ Error while inserting unit: "},
                                            DuplicateCase{"brand", "❌ Error while inserting brand: "},
                                            DuplicateCase{"warranty", "❌ Error while inserting warranty: "},
-                                           DuplicateCase{"payment", nullptr}, DuplicateCase{"price", nullptr}),
+                                           DuplicateCase{"payment", nullptr},
+                                           DuplicateCase{"price", nullptr}),
                          [](const auto& info) { return std::string(info.param.store); });
 
 // ---- Names kept as base64 ----
@@ -373,8 +392,9 @@ TEST_F(ReferenceMSSQLTest, NotConnectedReadsGiveTheEmptyTextAndInsertsTheErrorMa
         EXPECT_EQ(runTask(s.insert(fresh, s.fixture())), kNotConnected) << s.name;
     }
     EXPECT_EQ(runTask(CashDrawerMSSQL(fresh).getCashDrawers()), "");
-    EXPECT_EQ(runTask(CashDrawerMSSQL(fresh).insertCashDrawer("2024-05-01", "09:30:00", std::nullopt, "omar")),
-              kNotConnected);
+    EXPECT_EQ(
+        runTask(CashDrawerMSSQL(fresh).insertCashDrawer("2024-05-01", "09:30:00", std::nullopt, "omar")),
+        kNotConnected);
     EXPECT_TRUE(log.contains("❌ Not connected to the database."));
     EXPECT_TRUE(recorder().statements().empty());
 }
@@ -383,10 +403,13 @@ TEST_F(ReferenceMSSQLTest, NotConnectedReadsGiveTheEmptyTextAndInsertsTheErrorMa
 
 TEST_F(ReferenceMSSQLTest, ACashDrawerOpeningWithoutReasonGetsTheServerTime) {
     LogCapture log;
-    EXPECT_EQ(runTask(CashDrawerMSSQL(connection()).insertCashDrawer("2024-05-01", "09:30:00", std::nullopt, "omar")),
-              success("Record inserted successfully"));
-    EXPECT_EQ(runTask(CashDrawerMSSQL(connection()).insertCashDrawer("2024-05-02", "10:00:00", "Change", "ali")),
-              success("Record inserted successfully"));
+    EXPECT_EQ(
+        runTask(
+            CashDrawerMSSQL(connection()).insertCashDrawer("2024-05-01", "09:30:00", std::nullopt, "omar")),
+        success("Record inserted successfully"));
+    EXPECT_EQ(
+        runTask(CashDrawerMSSQL(connection()).insertCashDrawer("2024-05-02", "10:00:00", "Change", "ali")),
+        success("Record inserted successfully"));
     EXPECT_EQ(log.lines().front(), "📌 Inserting cash drawer history...");
     const Json rows = parsed(runTask(CashDrawerMSSQL(connection()).getCashDrawers()));
     ASSERT_EQ(rows.size(), 2u);

@@ -20,7 +20,9 @@ using SellStoreCases::line;
 using SellStoreCases::Lines;
 using SellStoreCases::sale;
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 class SellMSSQLTest : public MSSQLTargetTest {
 protected:
@@ -36,10 +38,13 @@ protected:
         MSSQLTargetTest::TearDown();
     }
 
-    SellMSSQL store(SellMSSQL::InvoiceLock lock = SellMSSQL::InvoiceLock::Held) { return SellMSSQL(connection(), lock); }
+    SellMSSQL store(SellMSSQL::InvoiceLock lock = SellMSSQL::InvoiceLock::Held) {
+        return SellMSSQL(connection(), lock);
+    }
 
     long long insertInvoice(const Json& invoiceNo) {
-        return sql("INSERT INTO sells (invoice_no, is_suspend, is_sync, status) OUTPUT INSERTED.id VALUES (?, 0, 0, "
+        return sql("INSERT INTO sells (invoice_no, is_suspend, is_sync, status) OUTPUT INSERTED.id VALUES "
+                   "(?, 0, 0, "
                    "N'final')",
                    {invoiceNo})
             .at(0)["id"]
@@ -52,7 +57,8 @@ protected:
     }
     Lines storedLines(long long sellId) {
         Lines out;
-        for (const Json& r : sql("SELECT variation_id, quantity FROM product_sell WHERE sell_id = ? ORDER BY id", {sellId}))
+        for (const Json& r :
+             sql("SELECT variation_id, quantity FROM product_sell WHERE sell_id = ? ORDER BY id", {sellId}))
             out.emplace_back(r["variation_id"].get<long long>(), r["quantity"].get<double>());
         return out;
     }
@@ -100,7 +106,8 @@ TEST_P(SellMSSQLTest, NumbersFollowTheNewestSaleWithPrefixW) {
         LogCapture log;
         EXPECT_EQ(runTask(store().getNextInvoiceNumber()), tc.server);
         EXPECT_EQ(log.contains("❌ Error generating invoice number: "), tc.serverLogsError) << log.all();
-        EXPECT_EQ(stored(sale({line(1, 1.0)})).invoiceNumber, tc.server) << "a stored sale receives that number";
+        EXPECT_EQ(stored(sale({line(1, 1.0)})).invoiceNumber, tc.server)
+            << "a stored sale receives that number";
     }
 }
 
@@ -111,7 +118,9 @@ protected:
     // Holds every transaction right after its newest-number read until
     // another terminal has read too or is asking for the lock.
     void interleaveAtTheWorstMoment() {
-        auto isRead = [](const RecordedCall& c) { return c.sql.find("SELECT TOP 1 invoice_no") != std::string::npos; };
+        auto isRead = [](const RecordedCall& c) {
+            return c.sql.find("SELECT TOP 1 invoice_no") != std::string::npos;
+        };
         recorder().setBeforeCall([this](const RecordedCall& call) {
             if (call.sql.find("sp_getapplock") == std::string::npos)
                 return;
@@ -194,7 +203,8 @@ TEST_P(SellMSSQLTest, StoresHeaderLinesAndPaymentsInOneLockedTransaction) {
     LogCapture log;
     const StoredSell first = stored(s);
     EXPECT_EQ(first.invoiceNumber, "W00001");
-    EXPECT_TRUE(log.contains("✅ Successfully Inserted Sell with ID: " + std::to_string(first.sellId))) << log.all();
+    EXPECT_TRUE(log.contains("✅ Successfully Inserted Sell with ID: " + std::to_string(first.sellId)))
+        << log.all();
     EXPECT_TRUE(log.contains("Next Invoice Number: W00001"));
 
     // What went over the wire: one transaction, the lock before the read,
@@ -241,8 +251,8 @@ TEST_P(SellMSSQLTest, StoresHeaderLinesAndPaymentsInOneLockedTransaction) {
 TEST_P(SellMSSQLTest, ASaleWhoseLineIsRefusedLeavesNothingStored) {
     refuse([](const RecordedCall& call) { return insertsVariation(call, 666); });
     LogCapture log;
-    const auto result = runTask(
-        store().insertCompleteSell(sale({line(7, 1.0), line(666, 1.0)}, {PaymentModel{11, 5.0, "cash", {}, {}}})));
+    const auto result = runTask(store().insertCompleteSell(
+        sale({line(7, 1.0), line(666, 1.0)}, {PaymentModel{11, 5.0, "cash", {}, {}}})));
     EXPECT_FALSE(result.has_value());
     EXPECT_TRUE(log.contains("❌ Error inserting Sell: The statement was refused.")) << log.all();
     EXPECT_EQ(recorder().calls().back().kind, RecordedCall::Kind::Rollback);
@@ -265,7 +275,8 @@ TEST_P(SellMSSQLTest, SingleInsertsChooseTheStatusAndAnswerNoneOnBadMaps) {
             continue;
         }
         ASSERT_TRUE(result.has_value()) << map.dump();
-        EXPECT_EQ(sql("SELECT status FROM sells WHERE id = ?", {(*result)["sellId"]}).at(0)["status"], tc.stored);
+        EXPECT_EQ(sql("SELECT status FROM sells WHERE id = ?", {(*result)["sellId"]}).at(0)["status"],
+                  tc.stored);
     }
     Json notBoolean = sale({}).toJson();
     notBoolean["is_quotation"] = 1;
@@ -282,10 +293,12 @@ TEST_P(SellMSSQLTest, SingleInsertsChooseTheStatusAndAnswerNoneOnBadMaps) {
     EXPECT_TRUE(log.contains("❌ Error inserting Product Sell: "));
     EXPECT_EQ(storedLines(1).size(), 1u);
 
-    const std::vector<Json> payments{PaymentModel{1, 2.0, "cash", {}, {}}.toJson(),
-                                     Json{{"account_id", "not a number"}, {"amount", 1.0}, {"method", "card"}}};
+    const std::vector<Json> payments{
+        PaymentModel{1, 2.0, "cash", {}, {}}.toJson(),
+        Json{{"account_id", "not a number"}, {"amount", 1.0}, {"method", "card"}}};
     runTask(store().insertPayments(payments, 1));
-    EXPECT_TRUE(log.contains("❌ Error inserting Payments: Error converting data type nvarchar to bigint.")) << log.all();
+    EXPECT_TRUE(log.contains("❌ Error inserting Payments: Error converting data type nvarchar to bigint."))
+        << log.all();
     EXPECT_EQ(count("payments"), 0) << "no payment of a failed list is kept";
     runTask(store().insertPayments({payments[0], payments[0]}, 1));
     EXPECT_EQ(count("payments"), 2);
@@ -305,17 +318,20 @@ TEST_P(SellMSSQLTest, ListsUndeletedSalesNewestFirstAtMost200) {
             runTask(store().softDeleteSell(one.sellId));
         ids.push_back(one.sellId);
     }
-    auto listed = [&](std::optional<long long> id, std::optional<long long> suspend, std::optional<long long> sync) {
+    auto listed = [&](std::optional<long long> id, std::optional<long long> suspend,
+                      std::optional<long long> sync) {
         std::vector<long long> out;
         for (const Json& r : sells(id, suspend, sync))
             out.push_back(r["id"].get<long long>());
         return out;
     };
     recorder().clear();
-    EXPECT_EQ(listed({}, 1, 0), (std::vector<long long>{ids[4], ids[0]})) << "held, unsynchronised, undeleted";
+    EXPECT_EQ(listed({}, 1, 0), (std::vector<long long>{ids[4], ids[0]}))
+        << "held, unsynchronised, undeleted";
     const RecordedCall first = recorder().statements().at(0);
-    EXPECT_EQ(first.sql, "SELECT TOP 200 * FROM sells WHERE is_suspend = ? AND is_sync = ? AND deleted_at IS NULL "
-                         "ORDER BY id DESC");
+    EXPECT_EQ(first.sql,
+              "SELECT TOP 200 * FROM sells WHERE is_suspend = ? AND is_sync = ? AND deleted_at IS NULL "
+              "ORDER BY id DESC");
     EXPECT_EQ(first.args, (SqlArgs{1, 0}));
     EXPECT_EQ(listed({}, 0, 1), (std::vector<long long>{ids[2]}));
     EXPECT_EQ(listed({}, {}, {}), (std::vector<long long>{ids[5], ids[4], ids[3], ids[2], ids[0]}));
@@ -346,13 +362,15 @@ TEST_P(SellMSSQLTest, ReconcilesLinesPerVariationAsTheLocalStoreDoes) {
         const long long id = stored(sale(SellStoreCases::linesOf(tc.stored))).sellId;
         const long long other = stored(sale({line(7, 4.0)})).sellId;
         const Rows before = sql("SELECT id FROM product_sell WHERE sell_id = ? ORDER BY id", {id});
-        const Json result = runTask(store().updateProductSell(id, SellStoreCases::lineMaps(tc.given, "edited, it's")));
+        const Json result =
+            runTask(store().updateProductSell(id, SellStoreCases::lineMaps(tc.given, "edited, it's")));
         EXPECT_EQ(result["status"], "success");
         EXPECT_EQ(result["message"], "Product sell updated successfully");
         EXPECT_EQ(result["existingVariation"], tc.existing);
         EXPECT_EQ(storedLines(id), tc.after);
         EXPECT_EQ(storedLines(other), (Lines{{7, 4.0}})) << "another sale's lines are untouched";
-        const Rows after = sql("SELECT id, description FROM product_sell WHERE sell_id = ? ORDER BY id", {id});
+        const Rows after =
+            sql("SELECT id, description FROM product_sell WHERE sell_id = ? ORDER BY id", {id});
         for (int i = 0; i < tc.keptRowIds; ++i)
             EXPECT_EQ(after.at(i)["id"], before.at(i)["id"]) << "an updated line keeps its row";
         for (const Json& r : after)
@@ -372,7 +390,8 @@ TEST_P(SellMSSQLTest, AReconciliationWithAFailingStatementChangesNothingAndSaysS
         const std::vector<Json> given{line(7, 5.0).toJson(), bad};
         const Json result = runTask(store().updateProductSell(id, given));
         EXPECT_EQ(result["status"], "error");
-        EXPECT_TRUE(startsWith(result["message"], "❌ Error while processing Product Sell: ")) << result.dump();
+        EXPECT_TRUE(startsWith(result["message"], "❌ Error while processing Product Sell: "))
+            << result.dump();
         EXPECT_TRUE(log.contains("❌ Error while processing Product Sell: "));
         EXPECT_EQ(storedLines(id), (Lines{{7, 1.0}, {9, 2.0}}));
     }
@@ -402,8 +421,9 @@ TEST_P(SellMSSQLTest, UpdatesTheHeaderOfAnExistingSaleOnly) {
     EXPECT_TRUE(row["updated_at"].is_null());
 
     // No sale with that id: an error, so no lines are written for it.
-    EXPECT_EQ(runTask(store().updateSell(one.sellId + 100, s.toJson())),
-              (Json{{"status", "error"}, {"message", "❌ Error while updating Sell: ❌ Failed to update sell"}}));
+    EXPECT_EQ(
+        runTask(store().updateSell(one.sellId + 100, s.toJson())),
+        (Json{{"status", "error"}, {"message", "❌ Error while updating Sell: ❌ Failed to update sell"}}));
     Json notBoolean = s.toJson();
     notBoolean["is_quotation"] = 0;
     EXPECT_EQ(runTask(store().updateSell(one.sellId, notBoolean))["status"], "error");
@@ -434,8 +454,10 @@ TEST_P(SellMSSQLTest, PaymentsBecomeTheGivenOnes) {
     refuse([](const RecordedCall& call) {
         return startsWith(call.sql, "INSERT INTO payments") && call.args.at(1) == 14;
     });
-    const Json failed = runTask(store().updatePayments(id, {paid[0], PaymentModel{14, 1.0, "cash", {}, {}}.toJson()}));
-    EXPECT_EQ(failed, (Json{{"status", "error"}, {"message", "❌ Error while updating Payments: The statement was refused."}}));
+    const Json failed =
+        runTask(store().updatePayments(id, {paid[0], PaymentModel{14, 1.0, "cash", {}, {}}.toJson()}));
+    EXPECT_EQ(failed, (Json{{"status", "error"},
+                            {"message", "❌ Error while updating Payments: The statement was refused."}}));
     EXPECT_EQ(stored(id).size(), 2u) << "a failed update leaves the payments as they were";
 }
 
@@ -458,7 +480,8 @@ TEST_P(SellMSSQLTest, SyncMarksSoftDeleteOnlineIdAndPreparingStatus) {
     EXPECT_EQ(sql("SELECT is_sync, online_sale_id FROM sells WHERE id = ?", {a}).at(0),
               (Json{{"is_sync", 0}, {"online_sale_id", 512}}));
     runTask(store().updateSellSyncStatus("W00001' OR '1'='1", 7));
-    EXPECT_EQ(sql("SELECT COUNT(*) AS n FROM sells WHERE is_sync = 1").at(0)["n"], 0) << "the invoice number is bound";
+    EXPECT_EQ(sql("SELECT COUNT(*) AS n FROM sells WHERE is_sync = 1").at(0)["n"], 0)
+        << "the invoice number is bound";
     EXPECT_EQ(runTask(store().getInvoiceNumber(a)), "W00001");
     EXPECT_FALSE(runTask(store().getInvoiceNumber(9999)).has_value());
 
@@ -466,7 +489,8 @@ TEST_P(SellMSSQLTest, SyncMarksSoftDeleteOnlineIdAndPreparingStatus) {
     EXPECT_EQ(runTask(store().softDeleteSell(a)),
               (Json{{"status", "success"}, {"message", "Sell soft deleted successfully"}}));
     if (standIn()) // the stand-in's GETDATE() follows the program's clock
-        EXPECT_EQ(sql("SELECT deleted_at FROM sells WHERE id = ?", {a}).at(0)["deleted_at"], "2024-05-01 09:30:01.250");
+        EXPECT_EQ(sql("SELECT deleted_at FROM sells WHERE id = ?", {a}).at(0)["deleted_at"],
+                  "2024-05-01 09:30:01.250");
     EXPECT_FALSE(sql("SELECT deleted_at FROM sells WHERE id = ?", {a}).at(0)["deleted_at"].is_null());
     EXPECT_EQ(storedLines(a).size(), 2u) << "lines stay with a deleted sale";
     EXPECT_EQ(runTask(store().softDeleteSell(9999))["status"], "success");
@@ -493,7 +517,8 @@ TEST_P(SellMSSQLTest, ShippingStatusMatchesTheServerIdAsANumber) {
         EXPECT_EQ(log.contains("⚠️ No fields to update."), !tc.waiter && !tc.status);
         const auto statements = recorder().statements();
         if (!tc.server) {
-            EXPECT_TRUE(statements.empty()) << "no statement for nothing to set or an id that is not a number";
+            EXPECT_TRUE(statements.empty())
+                << "no statement for nothing to set or an id that is not a number";
             continue;
         }
         ASSERT_EQ(statements.size(), 1u);

@@ -3,9 +3,9 @@
 
 #include "helpers/app_paths.h"
 #include "helpers/password_hash.h"
+#include "helpers/secret_box.h"
 #include "model/auth_requirements.h"
 #include "model/auth_response.h"
-#include "helpers/secret_box.h"
 #include "pos_test.h"
 
 #include <QDir>
@@ -17,7 +17,8 @@ protected:
     // Every byte of the database files (main file and write-ahead log).
     std::string databaseBytes() const {
         std::string out;
-        for (const QString& name : QDir(QString::fromStdString(supportDir())).entryList({"quorbel_pos.db*"}, QDir::Files)) {
+        for (const QString& name :
+             QDir(QString::fromStdString(supportDir())).entryList({"quorbel_pos.db*"}, QDir::Files)) {
             QFile f(QString::fromStdString(supportDir()) + "/" + name);
             if (f.open(QIODevice::ReadOnly))
                 out += f.readAll().toStdString();

@@ -18,11 +18,12 @@ TEST_F(CashDrawerSqliteTest, StoresOpeningsThatReadBackAsRecords) {
     const DateTime now = Clock::localNow();
     const CashDrawerModel opened{0, "mona", std::nullopt, now, now, now};
     LogCapture log;
-    const long long first = runTask(
-        m_store.insertCashDrawer(opened.openingDateString(), opened.openingTimeString(), opened.reason, opened.username));
+    const long long first = runTask(m_store.insertCashDrawer(
+        opened.openingDateString(), opened.openingTimeString(), opened.reason, opened.username));
     EXPECT_TRUE(log.contains("✅ Cash drawer history inserted successfully"));
     m_clock.advanceMicros(750'000);
-    const long long second = runTask(m_store.insertCashDrawer("2024-03-07", "14:05:10", "float check", "ali"));
+    const long long second =
+        runTask(m_store.insertCashDrawer("2024-03-07", "14:05:10", "float check", "ali"));
     EXPECT_GT(second, first);
 
     const Rows rows = runTask(m_store.getCashDrawers());

@@ -23,7 +23,9 @@ namespace F = ReferenceFixtures;
 namespace {
 // Inserts as the controllers do: the record read from the server's element.
 // Row-id stores answer the id as a number, the others their status map.
-QCoro::Task<Json> rowIdAsJson(QCoro::Task<long long> task) { co_return Json(co_await std::move(task)); }
+QCoro::Task<Json> rowIdAsJson(QCoro::Task<long long> task) {
+    co_return Json(co_await std::move(task));
+}
 
 using Insert = std::function<QCoro::Task<Json>(const Json&)>;
 using Read = std::function<QCoro::Task<Rows>()>;
@@ -48,19 +50,25 @@ const std::vector<Store>& stores() {
          [](const Json& j) { return rowIdAsJson(WaiterSqlite().insertWaiter(WaiterModel::fromJson(j))); },
          [] { return WaiterSqlite().getWaiters(); }, reader<WaiterModel>()},
         {"location", "BusinessLocations", [] { return F::businessLocation(); },
-         [](const Json& j) { return BusinessLocationSqlite().insertBusinessLocation(BusinessLocation::fromJson(j)); },
+         [](const Json& j) {
+             return BusinessLocationSqlite().insertBusinessLocation(BusinessLocation::fromJson(j));
+         },
          [] { return BusinessLocationSqlite().getBusinessLocations(); }, reader<BusinessLocation>()},
         {"payment", "PaymentMethods", [] { return F::paymentMethod(); },
          [](const Json& j) { return PaymentMethodSqlite().insertPaymentMethod(PaymentMethod::fromJson(j)); },
          [] { return PaymentMethodSqlite().getPaymentMethods(); }, reader<PaymentMethod>()},
         {"expense", "expense_categories", [] { return F::expenseCategory(); },
-         [](const Json& j) { return ExpenseCategorySqlite().insertExpenseCategory(ExpenseCategory::fromJson(j)); },
+         [](const Json& j) {
+             return ExpenseCategorySqlite().insertExpenseCategory(ExpenseCategory::fromJson(j));
+         },
          [] { return ExpenseCategorySqlite().getExpenseCategories(); }, reader<ExpenseCategory>()},
         {"table", "tables", [] { return F::table(); },
          [](const Json& j) { return rowIdAsJson(TableSqlite().insertTable(TableModel::fromJson(j))); },
          [] { return TableSqlite().getTables(); }, reader<TableModel>()},
         {"service", "TypesOfService", [] { return F::typeOfService(); },
-         [](const Json& j) { return rowIdAsJson(TypeOfServiceSqlite().insertTypeOfService(TypeOfService::fromJson(j))); },
+         [](const Json& j) {
+             return rowIdAsJson(TypeOfServiceSqlite().insertTypeOfService(TypeOfService::fromJson(j)));
+         },
          [] { return TypeOfServiceSqlite().getTypesOfService(); }, reader<TypeOfService>()},
         {"taxonomy", "taxonomies", [] { return F::taxonomy(); },
          [](const Json& j) { return TaxonomySqlite().insertTaxonomy(TaxonomyModel::fromJson(j)); },
@@ -72,11 +80,14 @@ const std::vector<Store>& stores() {
          [](const Json& j) { return rowIdAsJson(BrandSqlite().insertBrand(BrandModel::fromJson(j))); },
          [] { return BrandSqlite().getBrands(); }, reader<BrandModel>()},
         {"warranty", "warranties", [] { return F::warranty(); },
-         [](const Json& j) { return rowIdAsJson(WarrantySqlite().insertWarranty(WarrantyModel::fromJson(j))); },
+         [](const Json& j) {
+             return rowIdAsJson(WarrantySqlite().insertWarranty(WarrantyModel::fromJson(j)));
+         },
          [] { return WarrantySqlite().getWarranties(); }, reader<WarrantyModel>()},
         {"price", "LocationPriceGroup", [] { return F::locationPriceGroup(); },
          [](const Json& j) {
-             return rowIdAsJson(LocationPriceGroupSqlite().insertLocationPriceGroup(LocationPriceGroup::fromJson(j)));
+             return rowIdAsJson(
+                 LocationPriceGroupSqlite().insertLocationPriceGroup(LocationPriceGroup::fromJson(j)));
          },
          [] { return LocationPriceGroupSqlite().getLocationPriceGroups(); }, reader<LocationPriceGroup>()},
     };
@@ -93,7 +104,9 @@ const Store& store(const std::string& name) {
 const Json kSuccess = Json{{"status", "success"}, {"message", "Data inserted successfully"}};
 const std::string kStamp = "2024-05-01T09:30:00.250";
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 } // namespace
 
 class ReferenceSqliteTest : public PosTest {
@@ -145,20 +158,21 @@ TEST_P(ReferenceRoundTrip, StoresTheColumnsAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ReferenceRoundTrip,
     ::testing::Values(
-        RoundTripCase{"waiter",
-                      7,
-                      {{"id", 7},
-                       {"allow_login", 1},
-                       {"is_cmmsn_agnt", 0},
-                       {"max_sales_discount_percent", 10.0},
-                       {"available_at", nullptr},
-                       {"paused_at", "2024-05-01T12:00:00.000"},
-                       {"dob", "1990-02-03T00:00:00.000"},
-                       {"created_at", "2023-01-10T08:00:00.000Z"},
-                       {"service_staff_pin", nullptr},
-                       {"bank_details",
-                        R"({"account_holder_name":"Omar","account_number":"QA58DOHB00001234567890ABCDEFG"})"}},
-                      {"✅ Waiter Inserted Successfully with ID: 7"}},
+        RoundTripCase{
+            "waiter",
+            7,
+            {{"id", 7},
+             {"allow_login", 1},
+             {"is_cmmsn_agnt", 0},
+             {"max_sales_discount_percent", 10.0},
+             {"available_at", nullptr},
+             {"paused_at", "2024-05-01T12:00:00.000"},
+             {"dob", "1990-02-03T00:00:00.000"},
+             {"created_at", "2023-01-10T08:00:00.000Z"},
+             {"service_staff_pin", nullptr},
+             {"bank_details",
+              R"({"account_holder_name":"Omar","account_number":"QA58DOHB00001234567890ABCDEFG"})"}},
+            {"✅ Waiter Inserted Successfully with ID: 7"}},
         RoundTripCase{"location",
                       kSuccess,
                       {{"id", 1},
@@ -201,10 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
                       5,
                       {{"description", nullptr}, {"created_at", kStamp}},
                       {"📌 Inserting Brand...", "✅ Brand Inserted Successfully"}},
-        RoundTripCase{"warranty",
-                      2,
-                      {{"id", 2}, {"description", ""}, {"duration_display", "1 Years"}, {"created_at", kStamp}},
-                      {"📌 Inserting Warranty...", "✅ Warranty Inserted Successfully"}},
+        RoundTripCase{
+            "warranty",
+            2,
+            {{"id", 2}, {"description", ""}, {"duration_display", "1 Years"}, {"created_at", kStamp}},
+            {"📌 Inserting Warranty...", "✅ Warranty Inserted Successfully"}},
         RoundTripCase{"price",
                       1,
                       {{"service_id", 1}, {"location_id", 1}, {"price", 25}},
@@ -310,9 +325,11 @@ TEST_F(ReferenceSqliteTest, UnitsByIdIncludeTheUnitsDerivedFromIt) {
         ids.push_back(r["id"].get<long long>());
     EXPECT_EQ(ids, (std::vector<long long>{1, 2, 3}));
     EXPECT_EQ(family[1]["base_unit_multiplier"], 12.0);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "📌 Executing Query: SELECT * FROM units with args: []",
-                               "📌 Executing Query: SELECT * FROM units WHERE id = ? OR base_unit_id = ? with args: [1,1]"}));
+    EXPECT_EQ(
+        log.lines(),
+        (std::vector<std::string>{
+            "📌 Executing Query: SELECT * FROM units with args: []",
+            "📌 Executing Query: SELECT * FROM units WHERE id = ? OR base_unit_id = ? with args: [1,1]"}));
 }
 
 TEST_F(ReferenceSqliteTest, StatementReadsLogOnlyTheUnfilteredQuery) {
@@ -415,7 +432,8 @@ TEST_P(ReferenceReadError, GuardedReadsGiveNoRowsOthersThrow) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReferenceReadError,
                          ::testing::Values(ReadErrorCase{"waiter", "❌ Error fetching waiters: "},
-                                           ReadErrorCase{"location", nullptr}, ReadErrorCase{"payment", nullptr},
+                                           ReadErrorCase{"location", nullptr},
+                                           ReadErrorCase{"payment", nullptr},
                                            ReadErrorCase{"expense", "❌ Error while fetching data: "},
                                            ReadErrorCase{"table", "❌ Error fetching tables: "},
                                            ReadErrorCase{"service", "❌ Error while fetching data: "},

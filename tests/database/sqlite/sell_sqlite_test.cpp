@@ -30,7 +30,8 @@ protected:
         }(m_db, sql, std::move(args)));
     }
     long long insertInvoice(const Json& invoiceNo) {
-        exec("INSERT INTO sells (invoice_no, is_suspend, is_sync, status) VALUES (?, 0, 0, 'final')", {invoiceNo});
+        exec("INSERT INTO sells (invoice_no, is_suspend, is_sync, status) VALUES (?, 0, 0, 'final')",
+             {invoiceNo});
         return rows("SELECT max(id) AS id FROM sells")[0]["id"].get<long long>();
     }
     StoredSell store(SellModel s) {
@@ -41,7 +42,8 @@ protected:
     // Variation id and quantity of a sale's stored lines, in id order.
     std::vector<std::pair<long long, double>> storedLines(long long sellId) {
         std::vector<std::pair<long long, double>> out;
-        for (const Json& r : rows("SELECT variation_id, quantity FROM product_sell WHERE sell_id = ? ORDER BY id", {sellId}))
+        for (const Json& r :
+             rows("SELECT variation_id, quantity FROM product_sell WHERE sell_id = ? ORDER BY id", {sellId}))
             out.emplace_back(r["variation_id"].get<long long>(), r["quantity"].get<double>());
         return out;
     }
@@ -81,9 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Numbers, InvoiceNumberTest, ::testing::ValuesIn(SellSto
 
 TEST_F(SellSqliteTest, StoresHeaderLinesAndPaymentsTogether) {
     SellModel s = sale({line(7, 2.0, "no ice"), line(9, 1.0)},
-                       {PaymentModel{11, 30.0, "cash", "Cash", std::nullopt}, PaymentModel{12, 10.0, "custom_pay_2", std::nullopt, "TX"}});
-    s.id = 99;           // ignored
-    s.onlineSaleId = 5;  // ignored
+                       {PaymentModel{11, 30.0, "cash", "Cash", std::nullopt},
+                        PaymentModel{12, 10.0, "custom_pay_2", std::nullopt, "TX"}});
+    s.id = 99;          // ignored
+    s.onlineSaleId = 5; // ignored
     s.isQuotation = true;
     s.shippingStatus = "ordered";
     const StoredSell first = store(s);
@@ -111,7 +114,8 @@ TEST_F(SellSqliteTest, StoresHeaderLinesAndPaymentsTogether) {
     EXPECT_EQ(lines[0]["enable_stock"], 1);
     EXPECT_EQ(lines[0]["description"], "no ice");
     EXPECT_TRUE(lines[1]["description"].is_null());
-    const Rows payments = rows("SELECT account_id, amount, method FROM payments WHERE sell_id = ? ORDER BY id", {first.sellId});
+    const Rows payments =
+        rows("SELECT account_id, amount, method FROM payments WHERE sell_id = ? ORDER BY id", {first.sellId});
     ASSERT_EQ(payments.size(), 2u);
     EXPECT_EQ(payments[0].dump(), R"({"account_id":11,"amount":30.0,"method":"cash"})");
     EXPECT_EQ(payments[1]["method"], "custom_pay_2");
@@ -192,7 +196,8 @@ TEST_F(SellSqliteTest, SingleInsertsChooseTheStatusAndThrowOnBadMaps) {
 TEST_F(SellSqliteTest, ListsUndeletedSalesNewestFirstWithTheirLinesAndPayments) {
     std::vector<long long> ids;
     for (const SellStoreCases::ListSeed& seed : SellStoreCases::listSeeds()) {
-        SellModel s = sale({line(7, 1.0), line(9, 2.0)}, {PaymentModel{3, 1.0, "cash", std::nullopt, std::nullopt}});
+        SellModel s =
+            sale({line(7, 1.0), line(9, 2.0)}, {PaymentModel{3, 1.0, "cash", std::nullopt, std::nullopt}});
         s.isSuspend = seed.suspend;
         const long long id = store(s).sellId;
         if (seed.sync)
@@ -201,13 +206,15 @@ TEST_F(SellSqliteTest, ListsUndeletedSalesNewestFirstWithTheirLinesAndPayments) 
             runTask(m_store.softDeleteSell(id));
         ids.push_back(id);
     }
-    auto listed = [&](std::optional<long long> id, std::optional<long long> suspend, std::optional<long long> sync) {
+    auto listed = [&](std::optional<long long> id, std::optional<long long> suspend,
+                      std::optional<long long> sync) {
         std::vector<long long> out;
         for (const Json& r : runTask(m_store.getSells(id, suspend, sync)))
             out.push_back(r["id"].get<long long>());
         return out;
     };
-    EXPECT_EQ(listed({}, 1, 0), (std::vector<long long>{ids[4], ids[0]})) << "held, unsynchronised, undeleted";
+    EXPECT_EQ(listed({}, 1, 0), (std::vector<long long>{ids[4], ids[0]}))
+        << "held, unsynchronised, undeleted";
     EXPECT_EQ(listed({}, 0, 1), (std::vector<long long>{ids[2]}));
     EXPECT_EQ(listed({}, {}, {}), (std::vector<long long>{ids[5], ids[4], ids[3], ids[2], ids[0]}));
     EXPECT_EQ(listed(ids[3], {}, {}), (std::vector<long long>{ids[3]}));
@@ -324,13 +331,15 @@ TEST_F(SellSqliteTest, ReplacesPaymentsAllOrNothing) {
     EXPECT_EQ(rows("SELECT account_id, amount, method FROM payments WHERE sell_id = ?", {id}),
               (Rows{Json{{"account_id", 12}, {"amount", 40.0}, {"method", "card"}}}));
 
-    const std::vector<Json> broken{cash.toJson(), Json{{"account_id", 1}, {"amount", Json::array()}, {"method", "x"}}};
+    const std::vector<Json> broken{cash.toJson(),
+                                   Json{{"account_id", 1}, {"amount", Json::array()}, {"method", "x"}}};
     LogCapture log;
     const Json failed = runTask(m_store.updatePayments(id, broken));
     EXPECT_EQ(failed["status"], "error");
     EXPECT_EQ(failed["message"].get<std::string>().rfind("❌ Error while replacing Payments: ", 0), 0u);
     EXPECT_TRUE(log.contains("❌ Error replacing Payments: "));
-    EXPECT_EQ(rows("SELECT method FROM payments WHERE sell_id = ?", {id}).size(), 1u) << "the card payment stays";
+    EXPECT_EQ(rows("SELECT method FROM payments WHERE sell_id = ?", {id}).size(), 1u)
+        << "the card payment stays";
     EXPECT_EQ(rows("SELECT method FROM payments WHERE sell_id = ?", {other}).size(), 1u);
 }
 
@@ -351,7 +360,8 @@ TEST_F(SellSqliteTest, SyncMarksSoftDeleteAndOnlineId) {
     EXPECT_EQ(rows("SELECT is_sync, online_sale_id FROM sells WHERE id = ?", {a})[0],
               (Json{{"is_sync", 0}, {"online_sale_id", 512}}));
     runTask(m_store.updateSellSyncStatus("W00001' OR '1'='1", 7));
-    EXPECT_EQ(rows("SELECT count(*) AS n FROM sells WHERE is_sync = 1")[0]["n"], 0) << "the invoice number is bound";
+    EXPECT_EQ(rows("SELECT count(*) AS n FROM sells WHERE is_sync = 1")[0]["n"], 0)
+        << "the invoice number is bound";
 
     exec("UPDATE sells SET online_sale_id = 'abc' WHERE id = ?", {b});
     EXPECT_FALSE(runTask(m_store.getOnlineSaleId(b)).has_value());
@@ -359,7 +369,8 @@ TEST_F(SellSqliteTest, SyncMarksSoftDeleteAndOnlineId) {
     m_clock.advanceMicros(1'000'000);
     EXPECT_EQ(runTask(m_store.softDeleteSell(a)),
               (Json{{"status", "success"}, {"message", "Sell soft deleted successfully"}}));
-    EXPECT_EQ(rows("SELECT deleted_at FROM sells WHERE id = ?", {a})[0]["deleted_at"], "2024-05-01T09:30:01.250");
+    EXPECT_EQ(rows("SELECT deleted_at FROM sells WHERE id = ?", {a})[0]["deleted_at"],
+              "2024-05-01T09:30:01.250");
     EXPECT_EQ(storedLines(a).size(), 1u) << "lines stay with a deleted sale";
     EXPECT_EQ(runTask(m_store.softDeleteSell(9999))["status"], "success");
     EXPECT_FALSE(runTask(m_store.getInvoiceNumber(9999)).has_value());

@@ -23,7 +23,8 @@ TEST_F(AppButtonTest, ASecondPressWithinTheGuardIsIgnored) {
         int gapMs;
         bool secondRuns;
     };
-    for (const Case c : {Case{50, false}, Case{150, false}, Case{199, false}, Case{200, true}, Case{250, true}}) {
+    for (const Case c :
+         {Case{50, false}, Case{150, false}, Case{199, false}, Case{200, true}, Case{250, true}}) {
         m_presses = 0;
         AppButtonOptions o;
         o.label = "Login";
@@ -112,7 +113,9 @@ TEST_F(AppButtonTest, FullFillsItsParentAndFitGrowsWithItsLabel) {
 }
 
 namespace {
-QColor pixel(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+QColor pixel(QWidget* w, QPoint at) {
+    return w->grab().toImage().pixelColor(at);
+}
 } // namespace
 
 TEST_F(AppButtonTest, DrawsTheColoursOfItsTypeAndStyle) {

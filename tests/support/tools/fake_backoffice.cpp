@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     std::printf("Fake back office at %s\n", fake.baseUrl().c_str());
     std::printf("  API credentials: URL %s  client id %s  client secret %s\n", fake.baseUrl().c_str(),
                 FakeBackOffice::demoClientId, FakeBackOffice::demoClientSecret);
-    std::printf("  Login: user %s  password %s\n", FakeBackOffice::demoUsername, FakeBackOffice::demoPassword);
+    std::printf("  Login: user %s  password %s\n", FakeBackOffice::demoUsername,
+                FakeBackOffice::demoPassword);
     std::fflush(stdout);
     QObject::connect(&fake, &FakeBackOffice::requestRecorded, [&fake] {
         const RecordedRequest& r = fake.requests().back();

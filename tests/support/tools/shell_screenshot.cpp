@@ -39,8 +39,9 @@ QWidget* wordSheet() {
     sheet->setStyleSheet("background: white;");
     auto* grid = new QGridLayout(sheet);
     const Language english("en"), arabic("ar");
-    const char* keys[] = {"placeOrder", "paid", "FinalTotal", "SearchProducts", "NoContactsFound",
-                          "balanceNotAllowed", "last10Sales", "100"};
+    const char* keys[] = {
+        "placeOrder",        "paid",        "FinalTotal", "SearchProducts", "NoContactsFound",
+        "balanceNotAllowed", "last10Sales", "100"};
     int row = 0;
     for (const char* key : keys) {
         grid->addWidget(new QLabel(QString::fromStdString(english.getWord(key))), row, 0);
@@ -54,7 +55,8 @@ QWidget* wordSheet() {
         grid->addWidget(ar, row, 1);
         ++row;
     }
-    auto* amount = new QLabel(QStringLiteral("%1: ﷼ 12.50").arg(QString::fromStdString(arabic.getWord("total"))));
+    auto* amount =
+        new QLabel(QStringLiteral("%1: ﷼ 12.50").arg(QString::fromStdString(arabic.getWord("total"))));
     QFont f = amount->font();
     f.setPixelSize(22);
     amount->setFont(f);
