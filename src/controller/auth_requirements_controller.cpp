@@ -1,9 +1,9 @@
 #include "controller/auth_requirements_controller.h"
 
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 QCoro::Task<std::string> AuthRequirementsController::getAuthData() {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.getAuthData();
     const Rows rows = co_await m_sqlite.getAuthData();
     Json list = Json::array();
@@ -14,7 +14,7 @@ QCoro::Task<std::string> AuthRequirementsController::getAuthData() {
 
 QCoro::Task<void> AuthRequirementsController::insertAuthData(std::string networkUrl, std::string clientId,
                                                              std::string clientSecret) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_await m_mssql.insertAuthData(std::move(networkUrl), std::move(clientId), std::move(clientSecret));
     else
         co_await m_sqlite.insertAuthData(std::move(networkUrl), std::move(clientId), std::move(clientSecret));
@@ -22,7 +22,7 @@ QCoro::Task<void> AuthRequirementsController::insertAuthData(std::string network
 
 QCoro::Task<void> AuthRequirementsController::updateAuthData(long long id, std::string networkUrl,
                                                              std::string clientId, std::string clientSecret) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         co_await m_mssql.updateAuthData(id, std::move(networkUrl), std::move(clientId),
                                         std::move(clientSecret));
         co_return;
@@ -32,7 +32,7 @@ QCoro::Task<void> AuthRequirementsController::updateAuthData(long long id, std::
 }
 
 QCoro::Task<void> AuthRequirementsController::deleteAuthData(long long id) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_await m_mssql.deleteAuthData(id);
     else
         co_await m_sqlite.deleteAuthData(id);

@@ -1,7 +1,7 @@
 #include "controller/auth_response_controller.h"
 
 #include "api/network_utils.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 #include "helpers/log.h"
 
 namespace {
@@ -46,14 +46,14 @@ std::optional<AuthResponse> AuthResponseController::newestLogin(const std::strin
 }
 
 QCoro::Task<std::optional<AuthResponse>> AuthResponseController::getAuthResponse() {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return newestLogin(co_await m_mssql.getAuthResponse());
     co_return newestOf(co_await m_sqlite.getAuthResponse());
 }
 
 QCoro::Task<Json> AuthResponseController::saveAuthResponse(std::string username, std::string password,
                                                            std::string token) {
-    const bool sqlServer = StoreChoice::useSqlServer();
+    const bool sqlServer = Stores::useSqlServer();
     const std::optional<AuthResponse> existing = co_await getAuthResponse();
     if (sqlServer) {
         if (!existing)

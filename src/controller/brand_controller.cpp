@@ -1,10 +1,10 @@
 #include "controller/brand_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 QCoro::Task<std::vector<BrandModel>> BrandController::getBrands() {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getBrands();
         co_return MasterData::fromText(text, &BrandModel::fromJson);
     }
@@ -22,7 +22,7 @@ QCoro::Task<DownloadResult> BrandController::getOnlineBrands() {
 
 QCoro::Task<Json> BrandController::addBrand(BrandModel brand) {
     MasterData::emptyWhenAbsent(brand.description);
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertBrand(std::move(brand));
     const long long rowId = co_await m_sqlite.insertBrand(std::move(brand));
     co_return MasterData::statusFromRowId(rowId, "Brand inserted successfully", "❌ Failed to insert brand");

@@ -1,13 +1,13 @@
 #include "controller/business_location_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 #include "helpers/log.h"
 
 QCoro::Task<std::vector<BusinessLocation>>
 BusinessLocationController::getBusinessLocations(std::optional<long long> id) {
     std::string text;
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         text = co_await m_mssql.getBusinessLocations(id);
     } else {
         // Through JSON text, as the SQL Server store answers, so both stores'
@@ -38,7 +38,7 @@ QCoro::Task<Json> BusinessLocationController::addBusinessLocation(BusinessLocati
           &location.website, &location.featuredProducts, &location.customField1, &location.customField2,
           &location.customField3, &location.customField4})
         MasterData::emptyWhenAbsent(*text);
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertBusinessLocation(std::move(location));
     co_return co_await m_sqlite.insertBusinessLocation(std::move(location));
 }

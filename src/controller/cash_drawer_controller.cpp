@@ -2,11 +2,11 @@
 
 #include "api/network_utils.h"
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 #include "helpers/log.h"
 
 QCoro::Task<std::vector<CashDrawerModel>> CashDrawerController::getCashDrawers() {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getCashDrawers();
         co_return MasterData::fromText(text, &CashDrawerModel::fromJson);
     }
@@ -16,7 +16,7 @@ QCoro::Task<std::vector<CashDrawerModel>> CashDrawerController::getCashDrawers()
 
 QCoro::Task<Json> CashDrawerController::addCashDrawer(CashDrawerModel drawer) {
     Json local;
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         local = co_await m_mssql.insertCashDrawer(drawer.openingDateString(), drawer.openingTimeString(),
                                                   drawer.reason, drawer.username);
     } else {

@@ -1,7 +1,7 @@
 #include "controller/contact_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 #include "database/columns/contact_columns.h"
 #include "helpers/log.h"
 
@@ -29,7 +29,7 @@ Json ContactController::columnValues(const Contact& contact, bool requireBusines
 QCoro::Task<std::vector<Contact>> ContactController::getContacts(std::optional<long long> contactId,
                                                                  std::optional<std::string> search) {
     Json rows;
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getContacts(contactId, std::move(search));
         rows = MasterData::parseList(text);
     } else {
@@ -63,14 +63,14 @@ QCoro::Task<Json> ContactController::updateContact(Contact contact) {
     // the server either.
     Json values = columnValues(contact, true);
     co_await m_service.updateOnlineContact(contact.toJson());
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.updateContact(*contact.id, std::move(values));
     co_return co_await m_sqlite.updateContact(*contact.id, std::move(values));
 }
 
 QCoro::Task<Json> ContactController::addContact(Contact contact) {
     Json values = columnValues(contact, false);
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertContact(std::move(values));
     co_return co_await m_sqlite.insertContact(std::move(values));
 }

@@ -1,7 +1,7 @@
 #include "controller/expense_category_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 namespace {
 std::string describe(const ExpenseCategory& category) {
@@ -11,7 +11,7 @@ std::string describe(const ExpenseCategory& category) {
 } // namespace
 
 QCoro::Task<std::vector<ExpenseCategory>> ExpenseCategoryController::getExpenseCategories() {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getExpenseCategories();
         co_return MasterData::fromText(text, &ExpenseCategory::fromJson);
     }
@@ -36,7 +36,7 @@ QCoro::Task<Json> ExpenseCategoryController::addExpenseCategory(ExpenseCategory 
     if (!category.id)
         throw std::runtime_error("Expense category \"" + category.name + "\" has no id");
     MasterData::emptyWhenAbsent(category.code);
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertExpenseCategory(std::move(category));
     co_return co_await m_sqlite.insertExpenseCategory(std::move(category));
 }

@@ -1,10 +1,10 @@
 #include "controller/location_price_group_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 QCoro::Task<std::vector<LocationPriceGroup>> LocationPriceGroupController::getLocationPriceGroups() {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getLocationPriceGroups();
         co_return MasterData::fromText(text, &LocationPriceGroup::fromJson);
     }
@@ -24,7 +24,7 @@ QCoro::Task<DownloadResult> LocationPriceGroupController::getOnlineLocationPrice
 }
 
 QCoro::Task<Json> LocationPriceGroupController::addLocationPriceGroup(LocationPriceGroup group) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertLocationPriceGroup(std::move(group));
     const long long rowId = co_await m_sqlite.insertLocationPriceGroup(std::move(group));
     co_return MasterData::statusFromRowId(rowId, "Location price group inserted successfully",

@@ -1,11 +1,11 @@
 #include "controller/payment_method_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 QCoro::Task<std::vector<PaymentMethod>>
 PaymentMethodController::getPaymentMethods(std::optional<long long> businessLocationId) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getPaymentMethods(businessLocationId);
         co_return MasterData::fromText(text, &PaymentMethod::fromJson);
     }
@@ -24,7 +24,7 @@ QCoro::Task<DownloadResult> PaymentMethodController::getOnlinePaymentMethods() {
 }
 
 QCoro::Task<Json> PaymentMethodController::addPaymentMethod(PaymentMethod method) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertPaymentMethod(std::move(method));
     co_return co_await m_sqlite.insertPaymentMethod(std::move(method));
 }

@@ -1,7 +1,7 @@
 #include "controller/product_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 #include "database/columns/link_id.h"
 #include "database/database_helper.h"
 #include "database/sql_error.h"
@@ -51,7 +51,7 @@ QCoro::Task<void> writeLink(LinkWrite link, DownloadResult& result) {
         co_await std::move(writing);
         co_return;
     } catch (const SqlError& e) {
-        if (!e.isKeyViolation() || StoreChoice::useSqlServer())
+        if (!e.isKeyViolation() || Stores::useSqlServer())
             throw;
         refusal = e;
     }
@@ -133,7 +133,7 @@ Json ProductController::comboMap(const ComboVariationModel& c) {
 
 QCoro::Task<std::vector<ProductModel>> ProductController::getProducts(std::optional<long long> limit,
                                                                       std::optional<long long> productId) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_productMssql.getProducts(productId, limit);
         co_return MasterData::fromText(text, &ProductModel::fromJsonLocal);
     }
@@ -154,7 +154,7 @@ ProductController::getVariations(std::optional<long long> productId, std::option
     } else if (productId) {
         subSku.reset();
     }
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_variationMssql.getVariations(productId, variationId, subSku);
         co_return MasterData::fromText(text, &VariationModel::fromJsonForLocal);
     }
@@ -165,7 +165,7 @@ ProductController::getVariations(std::optional<long long> productId, std::option
 QCoro::Task<std::vector<ProductModel>> ProductController::searchProducts(std::optional<long long> brandId,
                                                                          std::optional<long long> categoryId,
                                                                          std::string query) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text =
             co_await m_productMssql.searchProducts(brandId, categoryId, std::move(query));
         co_return MasterData::fromText(text, &ProductModel::fromJsonLocal);
@@ -175,7 +175,7 @@ QCoro::Task<std::vector<ProductModel>> ProductController::searchProducts(std::op
 }
 
 QCoro::Task<std::vector<ComboVariationModel>> ProductController::getComboVariations() {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_comboVariationMssql.getComboVariations();
         co_return MasterData::fromText(text, &ComboVariationModel::fromJson);
     }
@@ -185,7 +185,7 @@ QCoro::Task<std::vector<ComboVariationModel>> ProductController::getComboVariati
 
 QCoro::Task<std::vector<ProductLocationModel>> ProductController::getProductLocations() {
     Json rows;
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_productLocationMssql.getProductLocations();
         rows = MasterData::parseList(text);
     } else {
@@ -209,7 +209,7 @@ ProductController::getProductAndVariationByVariationId(long long variationId) {
 
 QCoro::Task<Json> ProductController::addProduct(ProductModel product) {
     Json row = productRowMap(product);
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_productMssql.insertProduct(std::move(row));
     const long long rowId = co_await m_productSqlite.insertProduct(std::move(row));
     co_return MasterData::statusFromRowId(rowId, "Product inserted successfully",
@@ -218,7 +218,7 @@ QCoro::Task<Json> ProductController::addProduct(ProductModel product) {
 
 QCoro::Task<Json> ProductController::addVariation(VariationModel variation) {
     Json map = variationMap(variation);
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_variationMssql.insertVariation(std::move(map));
     const long long rowId = co_await m_variationSqlite.insertVariation(std::move(map));
     co_return MasterData::statusFromRowId(rowId, "Variation inserted successfully",
@@ -227,7 +227,7 @@ QCoro::Task<Json> ProductController::addVariation(VariationModel variation) {
 
 QCoro::Task<Json> ProductController::addComboVariation(ComboVariationModel combo) {
     Json map = comboMap(combo);
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_comboVariationMssql.insertComboVariation(std::move(map));
     const long long rowId = co_await m_comboVariationSqlite.insertComboVariation(std::move(map));
     co_return MasterData::statusFromRowId(rowId, "Combo variation inserted successfully",
@@ -235,7 +235,7 @@ QCoro::Task<Json> ProductController::addComboVariation(ComboVariationModel combo
 }
 
 QCoro::Task<Json> ProductController::addProductLocation(ProductLocationModel link) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_productLocationMssql.insertProductLocation(link.productId, link.locationId);
     const long long rowId =
         co_await m_productLocationSqlite.insertProductLocation(link.productId, link.locationId);
@@ -244,13 +244,13 @@ QCoro::Task<Json> ProductController::addProductLocation(ProductLocationModel lin
 }
 
 QCoro::Task<bool> ProductController::updateKitchenId(long long productId, long long kitchenId) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_productMssql.updateKitchen(productId, kitchenId);
     co_return co_await m_productSqlite.updateKitchen(productId, kitchenId);
 }
 
 QCoro::Task<Json> ProductController::update(Json productUpdate) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_productMssql.updateProduct(std::move(productUpdate));
     co_return co_await m_productSqlite.updateProduct(std::move(productUpdate));
 }

@@ -6,7 +6,7 @@
 #include "controller/product_controller.h"
 #include "controller/sell_controller.h"
 #include "controller/sell_payload_builder.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 #include "controller/warranty_controller.h"
 #include "database/mssql/sell_mssql.h"
 #include "database/sqlite/sell_sqlite.h"
@@ -53,7 +53,7 @@ std::optional<long long> sellIdOf(const Json& checkout) {
 
 // The chosen sale store's online-id read and synchronisation mark.
 QCoro::Task<std::optional<long long>> onlineSaleId(long long sellId) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         SellMSSQL store(MSSQLConnection::instance());
         co_return co_await store.getOnlineSaleId(sellId);
     }
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<long long>> onlineSaleId(long long sellId) {
 }
 
 QCoro::Task<void> markSynchronised(std::string invoiceNo, long long onlineId) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         SellMSSQL store(MSSQLConnection::instance());
         co_await store.updateSellSyncStatus(std::move(invoiceNo), onlineId);
         co_return;

@@ -3,7 +3,7 @@
 #include "api/network_utils.h"
 #include "controller/master_data.h"
 #include "controller/sale_processing.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 #include "helpers/log.h"
 
 namespace {
@@ -28,7 +28,7 @@ QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long 
                                                              std::optional<long long> isSuspend,
                                                              std::optional<long long> isSync) {
     try {
-        if (StoreChoice::useSqlServer()) {
+        if (Stores::useSqlServer()) {
             // "" is the store's answer for no sales and for no connection alike.
             const std::string text = co_await m_mssql.getSells(id, isSuspend, isSync);
             co_return MasterData::fromText(text, &SellModel::fromJson);
@@ -44,7 +44,7 @@ QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long 
 QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sell) {
     try {
         std::optional<StoredSell> stored;
-        if (StoreChoice::useSqlServer())
+        if (Stores::useSqlServer())
             stored = co_await m_mssql.insertCompleteSell(std::move(sell));
         else
             stored = co_await m_sqlite.insertCompleteSell(std::move(sell));
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sel
 
 QCoro::Task<void> SellController::insertProductSell(Json line) {
     try {
-        if (StoreChoice::useSqlServer())
+        if (Stores::useSqlServer())
             co_await m_mssql.insertProductSell(std::move(line));
         else
             co_await m_sqlite.insertProductSell(std::move(line));
@@ -74,7 +74,7 @@ QCoro::Task<void> SellController::insertProductSell(Json line) {
 
 QCoro::Task<void> SellController::insertPayments(std::vector<Json> payments, long long sellId) {
     try {
-        if (StoreChoice::useSqlServer())
+        if (Stores::useSqlServer())
             co_await m_mssql.insertPayments(std::move(payments), sellId);
         else
             co_await m_sqlite.insertPayments(std::move(payments), sellId);
@@ -85,7 +85,7 @@ QCoro::Task<void> SellController::insertPayments(std::vector<Json> payments, lon
 
 QCoro::Task<std::optional<Json>> SellController::updateSell(long long sellId, SellModel sell) {
     try {
-        const bool sqlServer = StoreChoice::useSqlServer();
+        const bool sqlServer = Stores::useSqlServer();
         Json updated;
         if (sqlServer) {
             co_await m_mssql.updateSellSyncStatus(SellMSSQL::updateWord, sellId);
@@ -113,7 +113,7 @@ QCoro::Task<std::optional<Json>> SellController::updateSell(long long sellId, Se
 }
 
 QCoro::Task<Json> SellController::updateProductSell(long long sellId, std::vector<Json> lines) {
-    return updateProductSell(StoreChoice::useSqlServer(), sellId, std::move(lines));
+    return updateProductSell(Stores::useSqlServer(), sellId, std::move(lines));
 }
 
 QCoro::Task<Json> SellController::updateProductSell(bool sqlServer, long long sellId,
@@ -129,7 +129,7 @@ QCoro::Task<Json> SellController::updateProductSell(bool sqlServer, long long se
 }
 
 QCoro::Task<void> SellController::updatePayments(std::vector<Json> payments, long long sellId) {
-    return updatePayments(StoreChoice::useSqlServer(), std::move(payments), sellId);
+    return updatePayments(Stores::useSqlServer(), std::move(payments), sellId);
 }
 
 QCoro::Task<void> SellController::updatePayments(bool sqlServer, std::vector<Json> payments,
@@ -151,7 +151,7 @@ QCoro::Task<Json> SellController::deleteSell(long long sellId) {
     try {
         Json result;
         std::optional<long long> onlineId;
-        if (StoreChoice::useSqlServer()) {
+        if (Stores::useSqlServer()) {
             result = co_await m_mssql.softDeleteSell(sellId);
             onlineId = co_await m_mssql.getOnlineSaleId(sellId);
         } else {
@@ -188,7 +188,7 @@ SellController::updateSellShippingStatusController(bool skipServer, std::optiona
                 co_return false;
             }
         }
-        if (StoreChoice::useSqlServer())
+        if (Stores::useSqlServer())
             co_return co_await m_mssql.updateSellShippingStatus(waiterId, std::move(onlineSaleId),
                                                                 std::move(shippingStatus));
         co_return co_await m_sqlite.updateSellShippingStatus(waiterId, std::move(onlineSaleId),
@@ -202,7 +202,7 @@ SellController::updateSellShippingStatusController(bool skipServer, std::optiona
 QCoro::Task<bool> SellController::updatePreparingStatus(long long sellLineId, std::string preparingStatus) {
     try {
         // The local schema has no preparing_status column.
-        if (StoreChoice::useSqlServer())
+        if (Stores::useSqlServer())
             co_await m_mssql.updatePreparingStatus(sellLineId, std::move(preparingStatus));
         co_return true;
     } catch (const std::exception& e) {

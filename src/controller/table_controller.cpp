@@ -1,7 +1,7 @@
 #include "controller/table_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 #include "helpers/log.h"
 
 namespace {
@@ -11,7 +11,7 @@ std::string describe(const TableModel& table) {
 } // namespace
 
 QCoro::Task<std::vector<TableModel>> TableController::getTables(std::optional<long long> tableId) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getTables(tableId);
         co_return MasterData::fromText(text, &TableModel::fromJson);
     }
@@ -30,7 +30,7 @@ QCoro::Task<DownloadResult> TableController::getOnlineTables() {
 }
 
 QCoro::Task<Json> TableController::addTable(TableModel table) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertTable(std::move(table));
     const long long rowId = co_await m_sqlite.insertTable(std::move(table));
     co_return MasterData::statusFromRowId(rowId, "Table inserted successfully", "❌ Failed to insert table");

@@ -1,10 +1,10 @@
 #include "controller/taxonomy_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 QCoro::Task<std::vector<TaxonomyModel>> TaxonomyController::getTaxonomies() {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getTaxonomies();
         co_return MasterData::fromText(text, &TaxonomyModel::fromJson);
     }
@@ -26,7 +26,7 @@ QCoro::Task<Json> TaxonomyController::addTaxonomy(TaxonomyModel taxonomy) {
     MasterData::emptyWhenAbsent(taxonomy.shortCode);
     MasterData::emptyWhenAbsent(taxonomy.description);
     MasterData::emptyWhenAbsent(taxonomy.slug);
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertTaxonomy(std::move(taxonomy));
     co_return co_await m_sqlite.insertTaxonomy(std::move(taxonomy));
 }

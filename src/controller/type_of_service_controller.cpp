@@ -1,11 +1,11 @@
 #include "controller/type_of_service_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 QCoro::Task<std::vector<TypeOfService>>
 TypeOfServiceController::getTypesOfService(std::optional<long long> id) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getTypesOfService(id);
         co_return MasterData::fromText(text, &TypeOfService::fromJson);
     }
@@ -26,7 +26,7 @@ QCoro::Task<DownloadResult> TypeOfServiceController::getOnlineTypesOfService() {
 QCoro::Task<Json> TypeOfServiceController::addTypeOfService(TypeOfService service) {
     service.id = service.id.value_or(0);
     MasterData::emptyWhenAbsent(service.description);
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertTypeOfService(std::move(service));
     const long long rowId = co_await m_sqlite.insertTypeOfService(std::move(service));
     co_return MasterData::statusFromRowId(rowId, "Type of service inserted successfully",

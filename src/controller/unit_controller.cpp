@@ -1,10 +1,10 @@
 #include "controller/unit_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 QCoro::Task<std::vector<UnitModel>> UnitController::getUnits(std::optional<long long> unitId) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getUnits(unitId);
         co_return MasterData::fromText(text, &UnitModel::fromJson);
     }
@@ -19,7 +19,7 @@ QCoro::Task<DownloadResult> UnitController::getOnlineUnits() {
 }
 
 QCoro::Task<Json> UnitController::addUnit(UnitModel unit) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertUnit(std::move(unit));
     const long long rowId = co_await m_sqlite.insertUnit(std::move(unit));
     co_return MasterData::statusFromRowId(rowId, "Unit inserted successfully", "❌ Failed to insert unit");

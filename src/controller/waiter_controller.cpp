@@ -1,7 +1,7 @@
 #include "controller/waiter_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 namespace {
 // Names only: a waiter record also carries contact, bank and identity details.
@@ -11,7 +11,7 @@ std::string describe(const WaiterModel& waiter) {
 } // namespace
 
 QCoro::Task<std::vector<WaiterModel>> WaiterController::getWaiters(std::optional<long long> waiterId) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getWaiters(waiterId);
         co_return MasterData::fromText(text, &WaiterModel::fromJson);
     }
@@ -31,7 +31,7 @@ QCoro::Task<DownloadResult> WaiterController::getOnlineWaiters() {
 }
 
 QCoro::Task<Json> WaiterController::addWaiter(WaiterModel waiter) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertWaiter(std::move(waiter));
     const long long rowId = co_await m_sqlite.insertWaiter(std::move(waiter));
     co_return MasterData::statusFromRowId(rowId, "Waiter inserted successfully", "❌ Failed to insert waiter");

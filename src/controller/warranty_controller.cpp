@@ -1,10 +1,10 @@
 #include "controller/warranty_controller.h"
 
 #include "controller/master_data.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 QCoro::Task<std::vector<WarrantyModel>> WarrantyController::getWarranties(std::optional<long long> id) {
-    if (StoreChoice::useSqlServer()) {
+    if (Stores::useSqlServer()) {
         const std::string text = co_await m_mssql.getWarranties(id);
         co_return MasterData::fromText(text, &WarrantyModel::fromJson, "❌ Error parsing warranty JSON: ");
     }
@@ -23,7 +23,7 @@ QCoro::Task<DownloadResult> WarrantyController::getOnlineWarranties() {
 }
 
 QCoro::Task<Json> WarrantyController::addWarranty(WarrantyModel warranty) {
-    if (StoreChoice::useSqlServer())
+    if (Stores::useSqlServer())
         co_return co_await m_mssql.insertWarranty(std::move(warranty));
     const long long rowId = co_await m_sqlite.insertWarranty(std::move(warranty));
     co_return MasterData::statusFromRowId(rowId, "Warranty inserted successfully",

@@ -1,5 +1,5 @@
 #include "api/network_utils.h"
-#include "controller/store_choice.h"
+#include "database/stores.h"
 #include "fake_back_office_fixture.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -35,8 +35,8 @@ TEST(CredentialsTextTest, RowsAndTheirFailures) {
 
 TEST(StoreChoiceTest, OnlyTheExactTextSelectsSqlServer) {
     for (const char* other : {"", "SQLite", "sql server", "SQL Server ", " SQL Server", "SQLServer"})
-        EXPECT_FALSE(StoreChoice::isSqlServer(other)) << other;
-    EXPECT_TRUE(StoreChoice::isSqlServer("SQL Server"));
+        EXPECT_FALSE(Stores::isSqlServer(other)) << other;
+    EXPECT_TRUE(Stores::isSqlServer("SQL Server"));
 }
 
 TEST_F(NetworkUtilsTest, CredentialsAreReadAfreshFromTheChosenStore) {

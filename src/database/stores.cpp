@@ -1,9 +1,9 @@
-#include "controller/store_choice.h"
+#include "database/stores.h"
 
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
-namespace StoreChoice {
+namespace Stores {
 
 std::string selectedServer() {
     return Settings::instance().getString(SettingsKeys::selectedServer, SettingsKeys::localStoreValue);
@@ -17,4 +17,4 @@ bool useSqlServer() {
     return isSqlServer(selectedServer());
 }
 
-} // namespace StoreChoice
+} // namespace Stores
