@@ -1,15 +1,14 @@
 #include "controller/sale_processing.h"
 
 #include "api/sell_service.h"
-#include "controller/cart_line.h"
 #include "controller/payment_method_controller.h"
 #include "controller/product_controller.h"
 #include "controller/sell_controller.h"
 #include "controller/sell_payload_builder.h"
-#include "database/stores.h"
 #include "controller/warranty_controller.h"
 #include "database/mssql/sell_mssql.h"
 #include "database/sqlite/sell_sqlite.h"
+#include "database/stores.h"
 #include "helpers/log.h"
 #include "helpers/messenger_key.h"
 #include "helpers/navigator_key.h"
@@ -18,6 +17,7 @@
 #include "model/record_reading.h"
 #include "model/sell_model.h"
 #include "printing/demo_printer.h"
+#include "sale/cart_line.h"
 
 #include <optional>
 #include <string>

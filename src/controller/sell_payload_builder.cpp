@@ -3,6 +3,7 @@
 #include "helpers/clock.h"
 #include "model/lenient_values.h"
 #include "model/payment_model.h"
+#include "model/read_rules.h"
 #include "model/record_reading.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ using RecordReading::valueOrNull;
 } // namespace
 
 double SellPayloadBuilder::amount(const Json& checkout, const char* key) {
-    return Lenient::number(Lenient::textForm(Lenient::present(checkout, key))).value_or(0);
+    return ReadRules::decimalNumber(Lenient::textForm(Lenient::present(checkout, key))).value_or(0);
 }
 
 SellPayloadBuilder::Payments SellPayloadBuilder::payments(const Json& checkout,

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "controller/cart_line.h"
 #include "helpers/json.h"
 #include "model/payment_method_model.h"
 #include "model/product_model.h"
 #include "model/variation_model.h"
+#include "sale/cart_line.h"
 
 #include <string>
 #include <vector>
@@ -19,8 +19,8 @@ public:
         std::string label;
     };
 
-    // A checkout amount: its text form parsed as a decimal number, 0 when it
-    // does not parse (absent included).
+    // A checkout amount: its text form read by ReadRules::decimalNumber, 0
+    // when it is no number (absent, "inf" and "nan" included).
     static double amount(const Json& checkout, const char* key);
 
     // The payment entries and label for the checkout's method, from the

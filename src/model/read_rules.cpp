@@ -4,6 +4,7 @@
 #include "model/record_reading.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace ReadRules {
@@ -178,6 +179,25 @@ std::vector<Json> objectList(const Json& object, const char* key) {
 
 Json dateOrNull(const std::optional<DateTime>& value) {
     return value ? Json(value->toIso8601()) : Json(nullptr);
+}
+
+std::optional<double> decimalNumber(std::string_view text) {
+    const char* blanks = " \t\n\r\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    const std::string_view magnitude = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    // from_chars alone would take "inf" and "nan"; a number starts with a digit or the point.
+    if (magnitude.empty() || !(isDigit(magnitude.front()) || magnitude.front() == '.'))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace ReadRules

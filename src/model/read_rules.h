@@ -56,4 +56,11 @@ std::vector<Json> objectList(const Json& object, const char* key);
 // Writers: ISO-8601 text or null.
 Json dateOrNull(const std::optional<DateTime>& value);
 
+// Text read as a decimal number, the way the cashier's fields and the cart
+// are read: plain C-locale notation (optional sign, digits, point, exponent)
+// with blanks around it. Hex ("0x10"), group or comma separators ("1,500",
+// "12,5"), "inf", "nan" and values beyond a double are no number, since a
+// sale cannot carry them as JSON.
+std::optional<double> decimalNumber(std::string_view text);
+
 } // namespace ReadRules

@@ -1,6 +1,7 @@
-#include "controller/cart_line.h"
+#include "sale/cart_line.h"
 
 #include "model/lenient_values.h"
+#include "model/read_rules.h"
 #include "model/record_reading.h"
 
 CartLine CartLine::fromJson(const Json& line) {
@@ -12,7 +13,8 @@ CartLine CartLine::fromJson(const Json& line) {
     if (Lenient::present(line, "price"))
         out.price = JsonUtil::requireNumber(line, "price");
     out.description = JsonUtil::optString(line, "description").value_or("");
-    out.discount = Lenient::number(Lenient::textForm(Lenient::present(line, "discount"))).value_or(0);
+    out.discount =
+        ReadRules::decimalNumber(Lenient::textForm(Lenient::present(line, "discount"))).value_or(0);
     out.discountType = JsonUtil::optString(line, "discount_type").value_or("fixed");
     return out;
 }

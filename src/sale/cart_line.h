@@ -4,7 +4,9 @@
 
 #include <string>
 
-// One line of the checkout's cart as the sale processing reads it.
+// One line of the checkout's cart as the sale processing reads it. The cart
+// itself stays a JSON array of line maps (see Cart); this is the payload's
+// reading of one of them.
 struct CartLine {
     long long variationId = 0;
     double quantity = 1;
@@ -18,7 +20,8 @@ struct CartLine {
     // description and discount type must be of their kind when present.
     static CartLine fromJson(const Json& line);
 
-    // The price after the line's discount, never below 0 once a discount
-    // applies; an unknown discount type leaves the price.
+    // The payload's rule: the price after the line's discount, never below 0
+    // once a discount applies; a discount of 0 or less, or an unknown type,
+    // leaves the price. The cart panel prices lines by Cart::discountedUnitPrice.
     double discountedPrice() const;
 };

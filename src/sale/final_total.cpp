@@ -1,0 +1,37 @@
+#include "sale/final_total.h"
+
+#include "helpers/json.h"
+#include "model/read_rules.h"
+
+#include <cmath>
+
+FinalTotal FinalTotal::compute(double subTotal, std::string_view discountText, std::string_view discountType,
+                               std::string_view chargeText) {
+    FinalTotal out;
+    out.appliedDiscount = ReadRules::decimalNumber(discountText).value_or(0);
+    out.serviceCharge = ReadRules::decimalNumber(chargeText).value_or(0);
+    const double base = discountType == "fixed" ? subTotal - out.appliedDiscount
+                                                : subTotal - out.appliedDiscount / 100 * subTotal;
+    out.finalTotal = customRoundOff(base + out.serviceCharge);
+    return out;
+}
+
+double FinalTotal::customRoundOff(double x) {
+    const double whole = std::floor(x);
+    const double f = x - whole;
+    // Both tolerances first: 19.999995 is near 1, not 0, and goes up to 20.
+    if (std::fabs(f) < 0.00001)
+        return x;
+    if (std::fabs(f - 0.5) < 0.00001)
+        return x;
+    if (f > 0 && f < 0.5)
+        return whole + 0.5;
+    if (f > 0.5)
+        return whole + 1;
+    return x;
+}
+
+double FinalTotal::twoDecimals(double value) {
+    // Through the shown text, so the value handed on is the one displayed.
+    return ReadRules::decimalNumber(JsonUtil::fixed2(value)).value_or(value);
+}

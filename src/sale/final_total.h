@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The totals panel's arithmetic: the overall discount, the charge and the
+// round-off to the next half unit.
+struct FinalTotal {
+    double finalTotal = 0;
+    double appliedDiscount = 0; // the number read from the discount field
+    double serviceCharge = 0;   // the number read from the charge field
+
+    // Discount and charge texts are read as numbers (0 when none). "fixed"
+    // subtracts the discount; any other type takes discount ÷ 100 × sub total
+    // off. The charge is added, then the sum is rounded off. Nothing bounds
+    // the result: a discount above the sub total gives a negative total.
+    static FinalTotal compute(double subTotal, std::string_view discountText, std::string_view discountType,
+                              std::string_view chargeText);
+
+    // Moves x up to the next half unit. The fraction is taken towards minus
+    // infinity (also for negative x); within 0.00001 of a whole or a half
+    // unit, x stays as it is.
+    static double customRoundOff(double x);
+
+    // The value rounded to two decimals, a tie away from zero (as shown).
+    static double twoDecimals(double value);
+};

@@ -1,0 +1,35 @@
+#include "sale/line_dialog.h"
+
+#include "model/lenient_values.h"
+#include "sale/cart.h"
+
+LineDialog LineDialog::open(const Json& line) {
+    LineDialog dialog;
+    const Json* description = Lenient::present(line, "description");
+    dialog.description = description ? Lenient::textForm(description) : std::string();
+    const std::string discount = Cart::discountTextOf(line);
+    const std::string type = Cart::discountTypeOf(line);
+    dialog.kind = type == "fixed" ? Kind::Fixed : Kind::Percentage;
+    if (type == "fixed")
+        dialog.fixedText = discount;
+    else if (type == "percentage")
+        dialog.percentageText = discount;
+    return dialog;
+}
+
+void LineDialog::choose(Kind chosen) {
+    if (chosen == kind)
+        return;
+    kind = chosen;
+    if (kind == Kind::Fixed)
+        percentageText.clear();
+    else
+        fixedText.clear();
+}
+
+void LineDialog::submitInto(Json& line) const {
+    const bool percentage = kind == Kind::Percentage;
+    line["description"] = description;
+    line["discount"] = percentage ? percentageText : fixedText;
+    line["discount_type"] = percentage ? "percentage" : "fixed";
+}
