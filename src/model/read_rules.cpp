@@ -187,9 +187,11 @@ std::optional<double> decimalNumber(std::string_view text) {
     if (first == std::string_view::npos)
         return std::nullopt;
     text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
-    if (text.front() == '+')
+    // One sign at most; from_chars takes "-" but not "+".
+    const bool plus = text.front() == '+';
+    if (plus)
         text.remove_prefix(1);
-    const std::string_view magnitude = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    const std::string_view magnitude = !plus && !text.empty() && text.front() == '-' ? text.substr(1) : text;
     // from_chars alone would take "inf" and "nan"; a number starts with a digit or the point.
     if (magnitude.empty() || !(isDigit(magnitude.front()) || magnitude.front() == '.'))
         return std::nullopt;
