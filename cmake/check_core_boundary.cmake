@@ -1,7 +1,8 @@
 # cmake -DSOURCE_DIR=... -DINPUTS=.../core_boundary_inputs.cmake -P check_core_boundary.cmake
 cmake_minimum_required(VERSION 3.25)
-# Fails when a file of the core library includes a Qt Widgets header or the
-# core library links a Widgets library (see core_boundary.cmake).
+# Fails when a file of the core library includes a Qt Widgets header or a
+# header of src/screens/, or the core library links a Widgets library (see
+# core_boundary.cmake).
 include("${INPUTS}")
 
 set(failures)
@@ -56,7 +57,9 @@ foreach(file ${sources})
     endif()
     set(included "${CMAKE_MATCH_1}")
     set(widget FALSE)
-    if(included MATCHES "^([^/]+)/")
+    if(included MATCHES "^screens/")
+      list(APPEND failures "${relative} includes the GUI's ${included}")
+    elseif(included MATCHES "^([^/]+)/")
       if(CMAKE_MATCH_1 IN_LIST widget_modules)
         set(widget TRUE)
       endif()

@@ -1,7 +1,7 @@
 # Registers the test core_has_no_widgets: it fails when a source file outside
 # src/screens/ (src/main.cpp, the program, aside) includes a header of a Qt
-# Widgets module, or when the core library links a Widgets library, directly
-# or through another target.
+# Widgets module or of src/screens/, or when the core library links a Widgets
+# library, directly or through another target.
 
 # Every library the target links, following targets through their own links.
 function(_pos_link_closure target out)
