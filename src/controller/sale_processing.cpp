@@ -10,14 +10,13 @@
 #include "database/sqlite/sell_sqlite.h"
 #include "database/stores.h"
 #include "helpers/log.h"
-#include "helpers/messenger_key.h"
-#include "helpers/navigator_key.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "model/record_reading.h"
 #include "model/sell_model.h"
 #include "printing/demo_printer.h"
 #include "sale/cart_line.h"
+#include "state/shell_events.h"
 
 #include <optional>
 #include <string>
@@ -26,10 +25,9 @@
 namespace {
 
 // The cashier has gone on working by the time any of this happens, so the
-// root message bar is the only place to say it.
+// main window's message bar is the only place to say it.
 void tellCashier(const std::string& text) {
-    if (MessengerState* bar = messengerKey().currentState())
-        bar->showMessage(text);
+    ShellEvents::installed().showMessage(text, MessageKind::information);
 }
 
 std::string textOf(const Json& value) {
@@ -206,8 +204,7 @@ QCoro::Task<void> SaleProcessing::run(Json checkout) {
         auto post = handleSellProcess(payload, checkout);
     }
 
-    if (NavigatorState* navigator = navigatorKey().currentState())
-        navigator->pushReplacement(Route{RouteNames::homeScreen, nullptr});
+    ShellEvents::installed().replaceWith(Route{RouteNames::homeScreen, nullptr});
 }
 
 QCoro::Task<void> SaleProcessing::handleSellProcess(Json payload, Json checkout) {

@@ -12,7 +12,10 @@ bool AppGlobals::isHidden(const std::string& key) {
 }
 
 std::vector<std::string> AppGlobals::buildUserRoles(long long userId) {
-    auto& settings = Settings::instance();
+    return buildUserRoles(userId, Settings::instance());
+}
+
+std::vector<std::string> AppGlobals::buildUserRoles(long long userId, Settings& settings) {
     const auto appType = settings.getString(SettingsKeys::permissionAppType);
     std::vector<std::string> roles;
     if (appType && *appType == "restaurant")

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class Settings;
+
 // Process-wide state of the signed-in user.
 class AppGlobals {
 public:
@@ -17,4 +19,6 @@ public:
     // warranties; anything else or unset: table, kitchenDisplay), then the
     // user's stored declined keys ("decline_<id>"), each key once, first place kept.
     static std::vector<std::string> buildUserRoles(long long userId);
+    // The same, read from the given settings store.
+    static std::vector<std::string> buildUserRoles(long long userId, Settings& settings);
 };

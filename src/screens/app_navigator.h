@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/navigator_key.h"
+#include "screens/navigator_key.h"
 
 #include <QStackedWidget>
 

@@ -5,12 +5,12 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "helpers/timers.h"
-#include "helpers/widgets/message_bar.h"
 #include "screens/app_navigator.h"
 #include "screens/multi_window.h"
 #include "screens/notification/local_server.h"
 #include "screens/notification/notification_helper.h"
 #include "screens/splash_screen.h"
+#include "screens/widgets/message_bar.h"
 
 #include <QVBoxLayout>
 
@@ -26,11 +26,14 @@ std::string idList(const std::vector<int>& ids) {
 } // namespace
 
 MyApp::MyApp(HomeFactory home, QWidget* parent)
-    : MyApp(std::move(home), navigatorKey(), messengerKey(), parent) {}
+    : MyApp(std::move(home), navigatorKey(), messengerKey(), parent) {
+    ShellEvents::install(&m_shellEvents);
+}
 
 MyApp::MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messengerKey, QWidget* parent)
     : QWidget(parent), m_navigatorKey(navigatorKey), m_messengerKey(messengerKey),
-      m_navigator(new AppNavigator(navigatorKey, this)), m_messageBar(new MessageBar(this)) {
+      m_shellEvents(navigatorKey, messengerKey), m_navigator(new AppNavigator(navigatorKey, this)),
+      m_messageBar(new MessageBar(this)) {
     setObjectName("MyApp");
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
@@ -42,6 +45,7 @@ MyApp::MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messeng
 }
 
 MyApp::~MyApp() {
+    ShellEvents::uninstall(&m_shellEvents);
     if (auto* manager = WindowManager::instance())
         manager->removeListener(this);
     m_messengerKey.detach(m_messageBar);
@@ -69,13 +73,10 @@ QCoro::Task<void> MyApp::startLanServer() {
 }
 
 void MyApp::onNotificationArrived(const std::string& title, const std::string& message) {
-    NavigatorState* navigator = m_navigatorKey.currentState();
-    if (!navigator)
-        return;
     Json arguments = Json::object();
     arguments["title"] = title;
     arguments["message"] = message;
-    navigator->push(Route{RouteNames::kitchenDisplayPage, arguments});
+    m_shellEvents.goTo(Route{RouteNames::kitchenDisplayPage, arguments});
 }
 
 QCoro::Task<void> MyApp::_setupMainWindow() {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "helpers/messenger_key.h"
-#include "helpers/navigator_key.h"
+#include "screens/messenger_key.h"
+#include "screens/navigator_key.h"
 #include "screens/window_manager.h"
+#include "screens/window_shell_events.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -24,7 +25,8 @@ class MyApp : public QWidget, public WindowListener {
 public:
     using HomeFactory = std::function<QWidget*()>;
 
-    // A root on the application's global keys (the main window).
+    // A root on the application's global keys (the main window); its shell
+    // events are the installed ones while it lives.
     explicit MyApp(HomeFactory home = {}, QWidget* parent = nullptr);
     // A root on keys of its own (a secondary window keeps its own).
     MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messengerKey,
@@ -33,6 +35,7 @@ public:
 
     AppNavigator* navigator() const { return m_navigator; }
     MessageBar* messageBar() const { return m_messageBar; }
+    ShellEvents& shellEvents() { return m_shellEvents; }
 
     // A LAN notification was shown: open the kitchen display with it, when
     // a screen is mounted on this window's navigator.
@@ -48,6 +51,7 @@ private:
 
     NavigatorKey& m_navigatorKey;
     MessengerKey& m_messengerKey;
+    WindowShellEvents m_shellEvents;
     AppNavigator* m_navigator;
     MessageBar* m_messageBar;
     NotificationHelper* m_notificationHelper = nullptr;

@@ -1,9 +1,7 @@
 #include "screens/splash_screen.h"
 
-#include "helpers/navigator_key.h"
-#include "helpers/timers.h"
-#include "screens/app_navigator.h"
 #include "screens/app_theme.h"
+#include "state/splash_screen_state.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -49,12 +47,5 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(welcome, 0, Qt::AlignHCenter);
     layout->addStretch();
 
-    _navigateToLogin();
-}
-
-void SplashScreen::_navigateToLogin() {
-    Timers::singleShot(Timers::durations().splashMs, this, [this] {
-        if (auto* navigator = AppNavigator::of(this))
-            navigator->pushReplacement(Route{RouteNames::loginScreen, nullptr});
-    });
+    (new SplashScreenState(nullptr, this))->navigateToLogin();
 }

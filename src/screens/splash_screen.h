@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // The first screen of the main window: logo and title on a dark background,
-// replaced by the login screen after the splash time, clicks or not.
+// replaced by the login screen after the splash time, clicks or not (its
+// state, SplashScreenState, does the waiting).
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -11,7 +12,4 @@ public:
 
     static constexpr const char* titleText = "Quorbel POS";
     static constexpr const char* welcomeText = "Welcome to Quorbel POS";
-
-private:
-    void _navigateToLogin();
 };

@@ -2,8 +2,8 @@
 
 #include "helpers/json.h"
 #include "helpers/language.h"
-#include "helpers/messenger_key.h"
-#include "helpers/navigator_key.h"
+#include "screens/messenger_key.h"
+#include "screens/navigator_key.h"
 
 #include <QWidget>
 

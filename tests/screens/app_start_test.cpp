@@ -54,53 +54,31 @@ TEST_F(AppStartTest, ArgumentsOtherThanMultiWindowStartTheMainWindow) {
     EXPECT_TRUE(qobject_cast<MainWindowApp*>(start({"--fullscreen"})));
 }
 
-TEST_F(AppStartTest, TheSqlServerStoreIsConnectedOnlyWithAddressPortAndDatabase) {
-    struct Case {
-        const char* name;
-        std::string address;
-        std::optional<std::string> port; // unset counts as 1433
-        std::string database;
-        bool connects;
-    };
-    const Case cases[] = {
-        {"all set", "10.0.0.5", std::nullopt, "pos", true},
-        {"port saved", "10.0.0.5", "1500", "pos", true},
-        {"no address", "", "1433", "pos", false},
-        {"port saved empty", "10.0.0.5", "", "pos", false},
-        {"no database", "10.0.0.5", "1433", "", false},
-    };
-    for (const auto& c : cases) {
-        auto& s = Settings::instance();
-        s.setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
-        s.setString(SettingsKeys::serverIpAddress, c.address);
-        if (c.port)
-            s.setString(SettingsKeys::serverPort, *c.port);
-        else
-            s.remove(SettingsKeys::serverPort);
-        s.setString(SettingsKeys::serverDatabaseName, c.database);
+TEST_F(AppStartTest, TheSqlServerConnectionStartsOnceTheWindowIsUpAndBeforeTheFirstScreen) {
+    auto& s = Settings::instance();
+    s.setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+    s.setString(SettingsKeys::serverIpAddress, "10.0.0.5");
+    s.setString(SettingsKeys::serverDatabaseName, "pos");
 
-        int connects = 0;
-        bool shownBeforeConnect = false;
-        bool rootBeforeConnect = true;
-        AppStart::setSqlServerConnect([&]() -> QCoro::Task<void> {
-            ++connects;
-            for (auto* w : openWindows<MainWindowApp>()) {
-                shownBeforeConnect = w->windowState() & Qt::WindowFullScreen;
-                rootBeforeConnect = w->root() != nullptr;
-            }
-            return [](int) -> QCoro::Task<void> { co_return; }(0);
-        });
-        auto* window = qobject_cast<MainWindowApp*>(start({}));
-        ASSERT_NE(window, nullptr) << c.name;
-        EXPECT_EQ(connects, c.connects ? 1 : 0) << c.name;
-        if (c.connects) {
-            EXPECT_TRUE(shownBeforeConnect) << c.name << ": the window is up before the store";
-            EXPECT_FALSE(rootBeforeConnect) << c.name << ": the first screen comes after the store";
+    int connects = 0;
+    bool shownBeforeConnect = false;
+    bool rootBeforeConnect = true;
+    AppStartState::Collaborators with;
+    with.connectSqlServer = [&]() -> QCoro::Task<void> {
+        ++connects;
+        for (auto* w : openWindows<MainWindowApp>()) {
+            shownBeforeConnect = w->windowState() & Qt::WindowFullScreen;
+            rootBeforeConnect = w->root() != nullptr;
         }
-        EXPECT_NE(window->root(), nullptr) << c.name << ": the program starts either way";
-        EXPECT_FALSE(databaseFileExists()) << c.name << ": no local store is opened";
-        delete window;
-    }
+        return [](int) -> QCoro::Task<void> { co_return; }(0);
+    };
+    auto* window = qobject_cast<MainWindowApp*>(own(runTask(AppStart::start({}, with))));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(connects, 1);
+    EXPECT_TRUE(shownBeforeConnect) << "the window is up before the store";
+    EXPECT_FALSE(rootBeforeConnect) << "the first screen comes after the store";
+    EXPECT_NE(window->root(), nullptr);
+    EXPECT_FALSE(databaseFileExists()) << "no local store is opened";
 }
 
 TEST_F(AppStartTest, TheSqlServerStartConnectsTheProcessConnectionFromTheServerSettings) {

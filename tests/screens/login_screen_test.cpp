@@ -2,69 +2,28 @@
 #include "database/database_helper.h"
 #include "fake_back_office.h"
 #include "helpers/app_globals.h"
-#include "helpers/password_hash.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "helpers/widgets/app_button.h"
-#include "helpers/widgets/app_input.h"
-#include "helpers/widgets/message_bar.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/home_screen.h"
 #include "screens/login_screen.h"
 #include "screens/my_app.h"
 #include "screens/setting_widget/settings_screen.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/app_input.h"
+#include "screens/widgets/message_bar.h"
 #include "shell_fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
 namespace {
-
-struct LoginCall {
-    std::string username;
-    std::string password;
-};
-
-// The back-office login as the login screen sees it: an answer per call.
-struct FakeLogin {
-    std::vector<LoginCall> calls;
-    std::optional<Json> answer;
-    std::string error; // thrown when set
-
-    LoginScreen::LoginFunction function() {
-        return [this](std::string username, std::string password) {
-            calls.push_back({username, password});
-            return respond(answer, error);
-        };
-    }
-    static QCoro::Task<std::optional<Json>> respond(std::optional<Json> answer, std::string error) {
-        if (!error.empty())
-            throw std::runtime_error(error);
-        co_return answer;
-    }
-};
-
-Json success(Json userId = 12) {
-    return Json{{"status", "success"}, {"message", "Login saved"}, {"token", "tok-SECRET-123"},
-                {"role", "Admin"},     {"firstName", "Sara"},      {"userId", std::move(userId)}};
-}
 
 void execSqlOnStore(const std::string& sql) {
     runTask([](std::string statement) -> QCoro::Task<void> {
         Database* db = co_await DatabaseHelper::instance().database();
         co_await db->execute(statement);
     }(sql));
-}
-
-std::string settingsFileText() {
-    std::ifstream in(Settings::instance().filePath());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace
@@ -97,146 +56,32 @@ protected:
     MyApp* m_root = nullptr;
 };
 
-// Against a scripted login, for answers the back office seldom gives.
-class LoginScreenTest : public LoginFixture {
-protected:
-    void SetUp() override {
-        LoginFixture::SetUp();
-        LoginScreen::setLoginFunction(m_login.function());
-    }
+// The widget over its state: the busy ring while loading, the form after.
+// What a login does is tested on LoginScreenState.
+using LoginScreenTest = LoginFixture;
 
-    FakeLogin m_login;
-};
-
-TEST_F(LoginScreenTest, ASavedLoginOpensTheSalesScreenWithItsPermissions) {
+TEST_F(LoginScreenTest, ASavedLoginOpensTheSalesScreenOverTheBusyLogin) {
     auto& s = Settings::instance();
-    s.setString(SettingsKeys::username, "");
-    s.setString(SettingsKeys::password, "");
-    s.setString(SettingsKeys::token, "");
-    s.setInt(SettingsKeys::userId, 5);
-    s.setString(SettingsKeys::permissionAppType, "restaurant");
-    s.setStringList("decline_5", {"stock", "unit"});
+    for (const char* key : {SettingsKeys::username, SettingsKeys::password, SettingsKeys::token})
+        s.setString(key, "");
     LoginScreen* login = openLogin();
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
     EXPECT_FALSE(qobject_cast<HomeScreen*>(navigator()->top())->orderEditMap().has_value());
     EXPECT_EQ(navigator()->depth(), 2) << "the login stays beneath";
     EXPECT_TRUE(login->isLoading());
-    EXPECT_EQ(AppGlobals::userRoles, (std::vector<std::string>{"unit", "warranties", "stock"}));
-    EXPECT_TRUE(m_login.calls.empty());
+    EXPECT_FALSE(login->usernameInput()->isVisibleTo(login)) << "only the progress ring";
 }
 
-TEST_F(LoginScreenTest, APartialSavedLoginShowsTheForm) {
-    for (const char* missing : {SettingsKeys::token, SettingsKeys::password, SettingsKeys::username}) {
-        auto& s = Settings::instance();
-        for (const char* key : {SettingsKeys::username, SettingsKeys::password, SettingsKeys::token})
-            s.setString(key, "x");
-        s.remove(missing);
-        LoginScreen* login = openLogin();
-        EXPECT_FALSE(login->isLoading()) << missing;
-        EXPECT_EQ(navigator()->top(), login) << missing;
-        EXPECT_TRUE(AppGlobals::userRoles.empty());
-    }
-}
-
-TEST_F(LoginScreenTest, AFormLoginSavesTheLoginBuildsThePermissionsAndOpensTheSalesScreen) {
-    LogCapture log;
-    auto& s = Settings::instance();
-    s.setString(SettingsKeys::permissionAppType, "retail");
-    s.setStringList("decline_12", {"table", "stock"});
-    m_login.answer = success();
+TEST_F(LoginScreenTest, TheFormShowsTheGearOpensTheSettingsAndEnterDoesNotSubmit) {
     LoginScreen* login = openLogin();
-    ASSERT_FALSE(login->isLoading());
-    submit(login, "  alice  ", " pa ss+&= ");
-
-    ASSERT_EQ(m_login.calls.size(), 1u);
-    EXPECT_EQ(m_login.calls[0].username, "alice");
-    EXPECT_EQ(m_login.calls[0].password, "pa ss+&=");
-    EXPECT_EQ(s.getString(SettingsKeys::username), "alice");
-    EXPECT_TRUE(s.matchesHashed(SettingsKeys::password, "pa ss+&="));
-    EXPECT_TRUE(PasswordHash::isHash(s.getString(SettingsKeys::password, "")));
-    EXPECT_EQ(s.getSealed(SettingsKeys::token), "tok-SECRET-123");
-    EXPECT_EQ(s.getInt(SettingsKeys::userId), 12);
-    EXPECT_EQ(s.getString(SettingsKeys::role), "Admin");
-    EXPECT_EQ(s.getString(SettingsKeys::firstName), "Sara");
-    EXPECT_EQ(AppGlobals::userRoles, (std::vector<std::string>{"table", "kitchenDisplay", "stock"}));
-    EXPECT_EQ(message(), "Login Successful!");
-    EXPECT_EQ(navigator()->depth(), 1) << "the sales screen replaces the login";
-    EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
-
-    const std::string file = settingsFileText();
-    EXPECT_EQ(file.find("tok-SECRET-123"), std::string::npos);
-    EXPECT_EQ(file.find("pa ss+&="), std::string::npos);
-    EXPECT_FALSE(log.contains("tok-SECRET-123"));
-    EXPECT_FALSE(log.contains("pa ss+&="));
-    EXPECT_TRUE(log.contains("12")) << "the user id is written to the console";
-}
-
-TEST_F(LoginScreenTest, TheUserIdIsAWholeNumberOrZero) {
-    struct Case {
-        Json userId;
-        long long expected;
-    };
-    const Case cases[] = {{12, 12}, {"12", 12}, {nullptr, 0}, {"abc", 0}, {12.5, 0}, {"12 ", 0}};
-    for (const auto& c : cases) {
-        Json answer = success(c.userId);
-        answer["role"] = nullptr;
-        answer.erase("firstName");
-        m_login.answer = answer;
-        Settings::instance().setStringList("decline_0", {"expense"});
-        submit(openLogin(), "bob", "pw");
-        EXPECT_EQ(Settings::instance().getInt(SettingsKeys::userId), c.expected) << c.userId.dump();
-        EXPECT_EQ(Settings::instance().getString(SettingsKeys::role), "");
-        EXPECT_EQ(Settings::instance().getString(SettingsKeys::firstName), "");
-        EXPECT_EQ(AppGlobals::isHidden("expense"), c.expected == 0) << c.userId.dump();
-    }
-}
-
-TEST_F(LoginScreenTest, AFailedLoginSaysWhyAndChangesNothing) {
-    struct Case {
-        const char* name;
-        std::optional<Json> answer;
-        std::string error;
-        QString username;
-        QString password;
-        QString message;
-        bool asks;
-    };
-    const Case cases[] = {
-        {"refused or unreachable", std::nullopt, "", "alice", "wrong",
-         "Authentication failed. Please try again. null", true},
-        {"not a success", Json{{"status", "error"}, {"token", "tok-9"}}, "", "alice", "pw",
-         R"(Authentication failed. Please try again. {"status":"error"})", true},
-        {"thrown", std::nullopt, "store locked", "alice", "pw", "Login Failed: store locked", true},
-        {"no user name", success(), "", "   ", "pw", "Please enter username and password", false},
-        {"no password", success(), "", "alice", "  ", "Please enter username and password", false},
-    };
-    for (const auto& c : cases) {
-        m_login.calls.clear();
-        m_login.answer = c.answer;
-        m_login.error = c.error;
-        AppGlobals::userRoles = {"kept"};
-        LoginScreen* login = openLogin();
-        submit(login, c.username, c.password);
-        EXPECT_EQ(message(), c.message) << c.name;
-        EXPECT_EQ(m_login.calls.size(), c.asks ? 1u : 0u) << c.name;
-        EXPECT_FALSE(Settings::instance().contains(SettingsKeys::username)) << c.name;
-        EXPECT_FALSE(Settings::instance().contains(SettingsKeys::token)) << c.name;
-        EXPECT_EQ(AppGlobals::userRoles, std::vector<std::string>{"kept"}) << c.name;
-        EXPECT_EQ(navigator()->top(), login) << c.name;
-        m_timers->advance(4000);
-        EXPECT_EQ(message(), "") << c.name << ": the bar goes after four seconds";
-    }
-}
-
-TEST_F(LoginScreenTest, TheGearOpensTheSettingsAndEnterDoesNotSubmit) {
-    m_login.answer = success();
-    LoginScreen* login = openLogin();
-    login->usernameInput()->setText("alice");
-    login->passwordInput()->setText("pw");
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->isLoading());
+    EXPECT_TRUE(login->usernameInput()->isVisibleTo(login));
+    // Empty fields: a login tried now would say so at once.
     QTest::keyClick(login->passwordInput(), Qt::Key_Return);
     FakeTimers::settle();
-    EXPECT_TRUE(m_login.calls.empty());
+    EXPECT_EQ(message(), "") << "no login was tried";
 
     EXPECT_EQ(login->settingsButton()->options().style, ButtonStyleType::floatingIcon);
     login->settingsButton()->click();

@@ -1,14 +1,17 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "helpers/widgets/message_bar.h"
 #include "screens/app_navigator.h"
+#include "screens/home_widget/home_screen.h"
 #include "screens/login_screen.h"
 #include "screens/multi_window.h"
 #include "screens/my_app.h"
+#include "screens/setting_widget/settings_screen.h"
 #include "screens/sub_window_app.h"
 #include "screens/sub_window_screen.h"
+#include "screens/widgets/message_bar.h"
 #include "shell_fixture.h"
 
+#include <QImage>
 #include <QLabel>
 
 #include <stdexcept>
@@ -157,4 +160,42 @@ TEST_F(MyAppTest, AMessageStaysFourSecondsUnlessTheNextReplacesIt) {
     messenger->showMessage("short", 500);
     m_timers->advance(500);
     EXPECT_EQ(app->messageBar()->currentText(), "");
+}
+
+TEST_F(MyAppTest, TheInstalledShellEventsReachTheMainWindowInEachKindsColour) {
+    auto* app = root();
+    auto* customer = own(new SubWindowApp(1, Json::object(), Language()));
+    ShellEvents& shell = ShellEvents::installed();
+    ASSERT_EQ(&shell, &app->shellEvents()) << "the main window's, not the customer window's";
+
+    EXPECT_EQ(MessageBar::colourOf(MessageKind::information), QColor("#323232"));
+    EXPECT_NE(MessageBar::colourOf(MessageKind::success), MessageBar::colourOf(MessageKind::error));
+    for (MessageKind kind : {MessageKind::success, MessageKind::error, MessageKind::information}) {
+        shell.showMessage("Setting updated!", kind);
+        MessageBar* bar = app->messageBar();
+        EXPECT_EQ(bar->currentText(), "Setting updated!");
+        EXPECT_EQ(bar->currentKind(), kind);
+        const QImage shown = bar->grab().toImage();
+        EXPECT_EQ(QColor(shown.pixel(4, shown.height() / 2)), MessageBar::colourOf(kind))
+            << static_cast<int>(kind);
+    }
+    shell.showMessage("short", MessageKind::error, 800);
+    m_timers->advance(800);
+    EXPECT_EQ(app->messageBar()->currentText(), "");
+
+    shell.goTo(Route{RouteNames::settingsScreen, nullptr});
+    EXPECT_TRUE(qobject_cast<SettingsScreen*>(app->navigator()->top()));
+    EXPECT_EQ(app->navigator()->depth(), 2);
+    shell.goBack();
+    EXPECT_EQ(app->navigator()->depth(), 1);
+    shell.replaceWith(Route{RouteNames::homeScreen, nullptr});
+    FakeTimers::settle();
+    EXPECT_TRUE(qobject_cast<HomeScreen*>(app->navigator()->top()));
+    EXPECT_EQ(app->navigator()->depth(), 1);
+    EXPECT_EQ(customer->root()->navigator()->depth(), 1);
+    EXPECT_EQ(customer->root()->messageBar()->currentText(), "");
+
+    delete app;
+    EXPECT_NE(&ShellEvents::installed(), &shell) << "a closed window is no longer told anything";
+    ShellEvents::installed().showMessage("after the window", MessageKind::information);
 }

@@ -20,8 +20,7 @@
 #include <stdexcept>
 
 SaleSeams::SaleSeams() {
-    navigatorKey().attach(this);
-    messengerKey().attach(this);
+    ShellEvents::install(this);
     DemoPrinter::setInvoicePrinter([this](Json payload, bool customer, bool modified, Json previous,
                                           std::string title) -> QCoro::Task<void> {
         m_prints.push_back(
@@ -34,21 +33,7 @@ SaleSeams::SaleSeams() {
 
 SaleSeams::~SaleSeams() {
     DemoPrinter::setInvoicePrinter({});
-    navigatorKey().detach(this);
-    messengerKey().detach(this);
-}
-
-void SaleSeams::pushReplacement(const Route& route) {
-    m_routes.push_back(route);
-    if (onNavigate)
-        onNavigate();
-}
-
-std::string SaleSeams::allMessages() const {
-    std::string out;
-    for (const auto& m : m_messages)
-        out += m + "\n";
-    return out;
+    ShellEvents::uninstall(this);
 }
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "helpers/json.h"
-#include "helpers/messenger_key.h"
-#include "helpers/navigator_key.h"
+#include "recording_shell_events.h"
 
 #include <functional>
 #include <string>
@@ -11,8 +10,9 @@
 class MSSQLConnection;
 
 // The seams a finished checkout goes through, recorded: the printer's five
-// arguments, the routes the navigator was given and the message-bar texts.
-class SaleSeams : public NavigatorState, public MessengerState {
+// arguments, and (as the installed shell events) the screens it opened and
+// the messages it showed.
+class SaleSeams : public RecordingShellEvents {
 public:
     struct Print {
         Json payload;
@@ -25,25 +25,13 @@ public:
     SaleSeams();
     ~SaleSeams() override;
 
-    void push(const Route& route) override { m_routes.push_back(route); }
-    void pushReplacement(const Route& route) override;
-    void pop() override {}
-    void showMessage(const std::string& text, int) override { m_messages.push_back(text); }
-
     // When set, the printer throws this text after recording the call.
     std::string printerError;
-    // Called when the navigator replaces the top screen.
-    std::function<void()> onNavigate;
 
     const std::vector<Print>& prints() const { return m_prints; }
-    const std::vector<Route>& routes() const { return m_routes; }
-    const std::vector<std::string>& messages() const { return m_messages; }
-    std::string allMessages() const;
 
 private:
     std::vector<Print> m_prints;
-    std::vector<Route> m_routes;
-    std::vector<std::string> m_messages;
 };
 
 // A small catalogue in the local store at location 1 (selected): products

@@ -3,7 +3,6 @@
 #include "helpers/app_globals.h"
 #include "helpers/language.h"
 #include "screens/app_start.h"
-#include "screens/login_screen.h"
 #include "screens/multi_window.h"
 
 #include <QApplication>
@@ -28,8 +27,6 @@ void ShellTest::TearDown() {
     m_windows.clear();
     MultiWindow::closeAll();
     FakeTimers::settle();
-    LoginScreen::setLoginFunction(nullptr);
-    AppStart::setSqlServerConnect(nullptr);
     AppStart::registerRoutes();
     DesktopNotifications::setInstance(nullptr);
     m_notifications.reset();

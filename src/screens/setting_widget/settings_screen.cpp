@@ -1,8 +1,8 @@
 #include "screens/setting_widget/settings_screen.h"
 
-#include "helpers/navigator_key.h"
-#include "helpers/widgets/app_button.h"
 #include "screens/app_navigator.h"
+#include "screens/navigator_key.h"
+#include "screens/widgets/app_button.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

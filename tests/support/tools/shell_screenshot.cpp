@@ -4,14 +4,14 @@
 // Run it under Xvfb (xvfb-run) or with QT_QPA_PLATFORM=offscreen.
 #include "helpers/app_paths.h"
 #include "helpers/language.h"
-#include "helpers/widgets/app_button.h"
-#include "helpers/widgets/app_input.h"
-#include "helpers/widgets/icon_button_widget.h"
-#include "helpers/widgets/symbols.h"
 #include "screens/app_start.h"
 #include "screens/app_theme.h"
 #include "screens/login_screen.h"
 #include "screens/splash_screen.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/app_input.h"
+#include "screens/widgets/icon_button_widget.h"
+#include "screens/widgets/symbols.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "helpers/date_time.h"
-#include "helpers/widgets/button_style.h"
+#include "screens/widgets/button_style.h"
 
 #include <QIcon>
 #include <QPushButton>

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "state/screen_outcome.h"
+
 #include <string>
 
-// The message bar as code without widgets sees it: a transient line of text at
-// the foot of the window.
+// A window's message bar as the shell events see it: a transient line of text
+// at the foot of the window.
 class MessengerState {
 public:
     virtual ~MessengerState() = default;
-    // Shows the text for the given time (the default duration when 0 or less),
-    // replacing a message still shown.
-    virtual void showMessage(const std::string& text, int durationMs = 0) = 0;
+    // Shows the text in its kind's colour for the given time (the default
+    // duration when 0 or less), replacing a message still shown.
+    virtual void showMessage(const std::string& text, int durationMs = 0,
+                             MessageKind kind = MessageKind::information) = 0;
 };
 
 // The main window's one message-bar key: the application root hands its
-// message bar to it; screens and the push-socket handling read it.
+// message bar to it, and the main window's shell events go through it.
 class MessengerKey {
 public:
     MessengerState* currentState() const { return m_state; }

@@ -1,5 +1,5 @@
-#include "helpers/widgets/app_button.h"
-#include "helpers/widgets/symbols.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/symbols.h"
 #include "shell_fixture.h"
 
 #include <QHBoxLayout>

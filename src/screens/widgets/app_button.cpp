@@ -1,10 +1,10 @@
-#include "helpers/widgets/app_button.h"
+#include "screens/widgets/app_button.h"
 
 #include "helpers/clock.h"
 #include "helpers/log.h"
 #include "helpers/timers.h"
-#include "helpers/widgets/progress_ring.h"
-#include "helpers/widgets/symbols.h"
+#include "screens/widgets/progress_ring.h"
+#include "screens/widgets/symbols.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "helpers/navigator_key.h"
+#include "screens/navigator_key.h"
 
 NavigatorKey& navigatorKey() {
     static NavigatorKey key;

@@ -1,6 +1,6 @@
-#include "helpers/widgets/icon_button_widget.h"
+#include "screens/widgets/icon_button_widget.h"
 
-#include "helpers/widgets/symbols.h"
+#include "screens/widgets/symbols.h"
 
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>

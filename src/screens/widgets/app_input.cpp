@@ -1,6 +1,6 @@
-#include "helpers/widgets/app_input.h"
+#include "screens/widgets/app_input.h"
 
-#include "helpers/widgets/symbols.h"
+#include "screens/widgets/symbols.h"
 
 #include <QAction>
 

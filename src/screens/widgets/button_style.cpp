@@ -1,4 +1,4 @@
-#include "helpers/widgets/button_style.h"
+#include "screens/widgets/button_style.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
-#include "helpers/widgets/icon_button_widget.h"
-#include "helpers/widgets/symbols.h"
+#include "screens/widgets/icon_button_widget.h"
+#include "screens/widgets/symbols.h"
 #include "shell_fixture.h"
 
 #include <QSignalSpy>

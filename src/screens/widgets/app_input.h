@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/widgets/button_style.h"
+#include "screens/widgets/button_style.h"
 
 #include <QColor>
 #include <QIcon>

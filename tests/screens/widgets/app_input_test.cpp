@@ -1,4 +1,4 @@
-#include "helpers/widgets/app_input.h"
+#include "screens/widgets/app_input.h"
 #include "shell_fixture.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "helpers/widgets/symbols.h"
+#include "screens/widgets/symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "helpers/widgets/progress_ring.h"
+#include "screens/widgets/progress_ring.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

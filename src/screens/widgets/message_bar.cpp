@@ -1,21 +1,46 @@
-#include "helpers/widgets/message_bar.h"
+#include "screens/widgets/message_bar.h"
 
 #include "helpers/timers.h"
 
 #include <QEvent>
 
+namespace {
+
+QString styleFor(MessageKind kind) {
+    return QStringLiteral("QLabel#MessageBar { background-color: %1; color: white; border-radius: 4px;"
+                          " padding: 14px 16px; font-size: 14pt; }")
+        .arg(MessageBar::colourOf(kind).name());
+}
+
+} // namespace
+
 MessageBar::MessageBar(QWidget* parent) : QLabel(parent) {
     setObjectName("MessageBar");
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setStyleSheet("QLabel#MessageBar { background-color: #323232; color: white; border-radius: 4px;"
-                  " padding: 14px 16px; font-size: 14pt; }");
+    setStyleSheet(styleFor(m_kind));
     hide();
     parent->installEventFilter(this);
 }
 
-void MessageBar::showMessage(const std::string& message, int durationMs) {
+QColor MessageBar::colourOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::success:
+        return QColor(0x4C, 0xAF, 0x50);
+    case MessageKind::error:
+        return QColor(0xF4, 0x43, 0x36);
+    case MessageKind::information:
+        break;
+    }
+    return QColor(0x32, 0x32, 0x32);
+}
+
+void MessageBar::showMessage(const std::string& message, int durationMs, MessageKind kind) {
     const int ms = durationMs > 0 ? durationMs : Timers::durations().messageBarMs;
+    if (kind != m_kind) {
+        m_kind = kind;
+        setStyleSheet(styleFor(kind));
+    }
     setText(QString::fromStdString(message));
     place();
     show();

@@ -1,4 +1,4 @@
-#include "helpers/messenger_key.h"
+#include "screens/messenger_key.h"
 
 MessengerKey& messengerKey() {
     static MessengerKey key;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "screens/messenger_key.h"
+
+#include <QColor>
+#include <QLabel>
+
+// The transient message bar at the foot of a window: one line of white text on
+// a box in the colour of the message's kind, over whatever screen is shown,
+// until its time is up or the next message replaces it.
+class MessageBar : public QLabel, public MessengerState {
+    Q_OBJECT
+public:
+    explicit MessageBar(QWidget* parent);
+
+    void showMessage(const std::string& text, int durationMs = 0,
+                     MessageKind kind = MessageKind::information) override;
+    // The message shown, empty when none is.
+    QString currentText() const { return isVisible() ? text() : QString(); }
+    // The kind of the message shown last.
+    MessageKind currentKind() const { return m_kind; }
+
+    // The box colour of each kind of message.
+    static QColor colourOf(MessageKind kind);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    quint64 m_generation = 0;
+    MessageKind m_kind = MessageKind::information;
+};

@@ -1,0 +1,24 @@
+#include "screens/window_shell_events.h"
+
+WindowShellEvents::WindowShellEvents(NavigatorKey& navigatorKey, MessengerKey& messengerKey)
+    : m_navigatorKey(navigatorKey), m_messengerKey(messengerKey) {}
+
+void WindowShellEvents::showMessage(const std::string& text, MessageKind kind, int durationMs) {
+    if (MessengerState* bar = m_messengerKey.currentState())
+        bar->showMessage(text, durationMs, kind);
+}
+
+void WindowShellEvents::goTo(const Route& route) {
+    if (NavigatorState* navigator = m_navigatorKey.currentState())
+        navigator->push(route);
+}
+
+void WindowShellEvents::replaceWith(const Route& route) {
+    if (NavigatorState* navigator = m_navigatorKey.currentState())
+        navigator->pushReplacement(route);
+}
+
+void WindowShellEvents::goBack() {
+    if (NavigatorState* navigator = m_navigatorKey.currentState())
+        navigator->pop();
+}

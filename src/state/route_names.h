@@ -1,0 +1,25 @@
+#pragma once
+
+#include "helpers/json.h"
+
+#include <string>
+
+// A screen to show, by name, with its arguments (the GUI maps names to screens).
+struct Route {
+    std::string name;
+    Json arguments; // null when the screen takes none
+
+    bool operator==(const Route&) const = default;
+};
+
+// The names of the screens the shell can open. A screen's name is added here
+// when the screen is built, or when another screen opens it before that.
+namespace RouteNames {
+// The sales screen; its argument is the order edit map, or null for a new sale.
+inline constexpr const char* homeScreen = "HomeScreen";
+inline constexpr const char* loginScreen = "LoginScreen";
+inline constexpr const char* settingsScreen = "SettingsScreen";
+// The kitchen display; its argument is {"title", "message"} of a received
+// waiter notification, or null.
+inline constexpr const char* kitchenDisplayPage = "KitchenDisplayPage";
+} // namespace RouteNames

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "state/route_names.h"
+#include "state/screen_outcome.h"
+
+#include <string>
+
+// How code without widgets steers the shell: tell the cashier something on
+// the message bar, or move between screens. The GUI implements it over a
+// window's navigator and message bar and installs the main window's one;
+// tests install a recording one.
+class ShellEvents {
+public:
+    virtual ~ShellEvents() = default;
+
+    // Shows the text for the given time (the bar's default time when 0 or
+    // less), replacing a message still shown.
+    virtual void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) = 0;
+    // Opens the screen over the current one.
+    virtual void goTo(const Route& route) = 0;
+    // Replaces the current screen with the route's.
+    virtual void replaceWith(const Route& route) = 0;
+    // Closes the current screen, back to the one beneath (never the last one).
+    virtual void goBack() = 0;
+
+    // Shows an action's message; a done outcome shows nothing.
+    void show(const ScreenOutcome& outcome);
+
+    // The installed shell; while none is, one that does nothing, as code that
+    // runs on after its window is gone must not fail for it.
+    static ShellEvents& installed();
+    static void install(ShellEvents* events);
+    // Uninstalls the shell only when it is the one installed.
+    static void uninstall(ShellEvents* events);
+};

@@ -1,0 +1,38 @@
+#include "recording_shell_events.h"
+
+void RecordingShellEvents::showMessage(const std::string& text, MessageKind kind, int durationMs) {
+    m_messages.push_back(Message{text, kind, durationMs});
+}
+
+void RecordingShellEvents::goTo(const Route& route) {
+    record(Move::goTo, route);
+}
+
+void RecordingShellEvents::replaceWith(const Route& route) {
+    record(Move::replaceWith, route);
+}
+
+void RecordingShellEvents::goBack() {
+    record(Move::goBack, Route{});
+}
+
+void RecordingShellEvents::record(Move move, const Route& route) {
+    m_steps.push_back(Step{move, route});
+    if (onNavigate)
+        onNavigate();
+}
+
+std::vector<Route> RecordingShellEvents::routes() const {
+    std::vector<Route> routes;
+    for (const auto& step : m_steps)
+        if (step.move != Move::goBack)
+            routes.push_back(step.route);
+    return routes;
+}
+
+std::string RecordingShellEvents::allMessages() const {
+    std::string out;
+    for (const auto& m : m_messages)
+        out += m.text + "\n";
+    return out;
+}

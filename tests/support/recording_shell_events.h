@@ -1,0 +1,46 @@
+#pragma once
+
+#include "state/shell_events.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Shell events that only record what they were asked: the messages with their
+// kinds, and every move between screens in order.
+class RecordingShellEvents : public ShellEvents {
+public:
+    struct Message {
+        std::string text;
+        MessageKind kind = MessageKind::information;
+        int durationMs = 0;
+        bool operator==(const Message&) const = default;
+    };
+    enum class Move { goTo, replaceWith, goBack };
+    struct Step {
+        Move move;
+        Route route; // empty for goBack
+        bool operator==(const Step&) const = default;
+    };
+
+    void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) override;
+    void goTo(const Route& route) override;
+    void replaceWith(const Route& route) override;
+    void goBack() override;
+
+    // Called after each move between screens.
+    std::function<void()> onNavigate;
+
+    const std::vector<Message>& messages() const { return m_messages; }
+    const std::vector<Step>& steps() const { return m_steps; }
+    // The routes opened or replaced with, in order.
+    std::vector<Route> routes() const;
+    // Every message's text, one a line.
+    std::string allMessages() const;
+
+private:
+    void record(Move move, const Route& route);
+
+    std::vector<Message> m_messages;
+    std::vector<Step> m_steps;
+};
