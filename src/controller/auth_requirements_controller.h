@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/mssql/auth_requirements_mssql.h"
-#include "database/sqlite/auth_requirements_sqlite.h"
+#include "database/sqlite/auth_requirements_sqlite_store.h"
 
 #include <QCoro/QCoroTask>
 
@@ -22,6 +22,9 @@ public:
     QCoro::Task<void> deleteAuthData(long long id);
 
 private:
-    AuthRequirementsSqlite m_sqlite;
+    // The store that selectedServer names now.
+    CredentialStore& store();
+
+    AuthRequirementsSqliteStore m_sqlite;
     AuthRequirementsMSSQL m_mssql{MSSQLConnection::instance()};
 };

@@ -30,47 +30,29 @@ std::optional<AuthResponse> newestOf(const Rows& rows) {
     return stored;
 }
 
-Json statusMap(const char* status, const char* message) {
-    return Json{{"status", status}, {"message", message}};
-}
-
 } // namespace
 
+LoginStore& AuthResponseController::store() {
+    return Stores::chosen<LoginStore>(m_sqlite, m_mssql);
+}
+
 std::optional<AuthResponse> AuthResponseController::newestLogin(const std::string& sqlServerAnswer) {
-    const Json answer = Json::parse(sqlServerAnswer, nullptr, false);
-    if (answer.is_object())
-        return newestOf(Rows{answer});
-    if (answer.is_array())
-        return newestOf(Rows(answer.begin(), answer.end()));
-    return std::nullopt; // empty, not JSON or another kind
+    return newestOf(AuthResponseMSSQLStore::rowsOf(sqlServerAnswer));
 }
 
 QCoro::Task<std::optional<AuthResponse>> AuthResponseController::getAuthResponse() {
-    if (Stores::useSqlServer())
-        co_return newestLogin(co_await m_mssql.getAuthResponse());
-    co_return newestOf(co_await m_sqlite.getAuthResponse());
+    co_return newestOf(co_await store().getAuthResponse());
 }
 
 QCoro::Task<Json> AuthResponseController::saveAuthResponse(std::string username, std::string password,
                                                            std::string token) {
-    const bool sqlServer = Stores::useSqlServer();
-    const std::optional<AuthResponse> existing = co_await getAuthResponse();
-    if (sqlServer) {
-        if (!existing)
-            co_return co_await m_mssql.insertAuthResponse(std::move(username), std::move(password),
-                                                          std::move(token));
-        co_return co_await m_mssql.updateAuthResponse(*existing->id, std::move(username), std::move(password),
-                                                      std::move(token));
-    }
-    Json row = {{"username", username}, {"password", password}, {"token", token}};
-    if (!existing) {
-        const long long id = co_await m_sqlite.insertAuthResponse(std::move(row));
-        co_return id >= 1 ? statusMap("success", "Data inserted successfully")
-                          : statusMap("error", "Failed to insert data");
-    }
-    const int changed = co_await m_sqlite.updateAuthResponse(*existing->id, std::move(row));
-    co_return changed >= 1 ? statusMap("success", "Data updated successfully")
-                           : statusMap("error", "Failed to update data");
+    LoginStore& chosen = store();
+    const std::optional<AuthResponse> existing = newestOf(co_await chosen.getAuthResponse());
+    if (!existing)
+        co_return co_await chosen.insertAuthResponse(std::move(username), std::move(password),
+                                                     std::move(token));
+    co_return co_await chosen.updateAuthResponse(*existing->id, std::move(username), std::move(password),
+                                                 std::move(token));
 }
 
 QCoro::Task<std::optional<Json>> AuthResponseController::Authentication(std::string username,

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "api/auth_service.h"
-#include "database/mssql/auth_response_mssql.h"
-#include "database/sqlite/auth_response_sqlite.h"
+#include "database/login_store.h"
+#include "database/mssql/auth_response_mssql_store.h"
+#include "database/sqlite/auth_response_sqlite_store.h"
 #include "helpers/json.h"
 #include "model/auth_response.h"
 
@@ -33,7 +34,10 @@ public:
     static std::optional<AuthResponse> newestLogin(const std::string& sqlServerAnswer);
 
 private:
-    AuthResponseSqlite m_sqlite;
-    AuthResponseMSSQL m_mssql{MSSQLConnection::instance()};
+    // The store that selectedServer names now.
+    LoginStore& store();
+
+    AuthResponseSqliteStore m_sqlite;
+    AuthResponseMSSQLStore m_mssql{MSSQLConnection::instance()};
     AuthService m_service;
 };

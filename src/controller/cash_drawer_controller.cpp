@@ -5,25 +5,18 @@
 #include "database/stores.h"
 #include "helpers/log.h"
 
+CashDrawerStore& CashDrawerController::store() {
+    return Stores::chosen<CashDrawerStore>(m_sqlite, m_mssql);
+}
+
 QCoro::Task<std::vector<CashDrawerModel>> CashDrawerController::getCashDrawers() {
-    if (Stores::useSqlServer()) {
-        const std::string text = co_await m_mssql.getCashDrawers();
-        co_return MasterData::fromText(text, &CashDrawerModel::fromJson);
-    }
-    const Rows rows = co_await m_sqlite.getCashDrawers();
+    const Rows rows = co_await store().getCashDrawers();
     co_return MasterData::fromRows(rows, &CashDrawerModel::fromJson);
 }
 
 QCoro::Task<Json> CashDrawerController::addCashDrawer(CashDrawerModel drawer) {
-    Json local;
-    if (Stores::useSqlServer()) {
-        local = co_await m_mssql.insertCashDrawer(drawer.openingDateString(), drawer.openingTimeString(),
-                                                  drawer.reason, drawer.username);
-    } else {
-        co_await m_sqlite.insertCashDrawer(drawer.openingDateString(), drawer.openingTimeString(),
-                                           drawer.reason, drawer.username);
-        local = Json{{"status", "success"}, {"message", "Record inserted locally"}};
-    }
+    const Json local = co_await store().addCashDrawer(drawer.openingDateString(), drawer.openingTimeString(),
+                                                      drawer.reason, drawer.username);
     if (local.value("status", std::string()) != "success")
         co_return local;
     try {

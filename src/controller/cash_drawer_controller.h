@@ -1,7 +1,8 @@
 #pragma once
 
 #include "api/cash_drawer_service.h"
-#include "database/mssql/cash_drawer_mssql.h"
+#include "database/cash_drawer_store.h"
+#include "database/mssql/cash_drawer_mssql_store.h"
 #include "database/mssql/mssql_connection.h"
 #include "database/sqlite/cash_drawer_sqlite.h"
 #include "helpers/json.h"
@@ -28,7 +29,10 @@ public:
     QCoro::Task<Json> addCashDrawer(CashDrawerModel drawer);
 
 private:
-    CashDrawerMSSQL m_mssql{MSSQLConnection::instance()};
+    // The store that selectedServer names now.
+    CashDrawerStore& store();
+
+    CashDrawerMSSQLStore m_mssql{MSSQLConnection::instance()};
     CashDrawerSqlite m_sqlite;
     CashDrawerService m_service;
 };

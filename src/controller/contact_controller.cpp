@@ -1,8 +1,8 @@
 #include "controller/contact_controller.h"
 
 #include "controller/master_data.h"
-#include "database/stores.h"
 #include "database/columns/contact_columns.h"
+#include "database/stores.h"
 #include "helpers/log.h"
 
 #include <stdexcept>
@@ -26,15 +26,13 @@ Json ContactController::columnValues(const Contact& contact, bool requireBusines
     return values;
 }
 
+ContactStore& ContactController::store() {
+    return Stores::chosen<ContactStore>(m_sqlite, m_mssql);
+}
+
 QCoro::Task<std::vector<Contact>> ContactController::getContacts(std::optional<long long> contactId,
                                                                  std::optional<std::string> search) {
-    Json rows;
-    if (Stores::useSqlServer()) {
-        const std::string text = co_await m_mssql.getContacts(contactId, std::move(search));
-        rows = MasterData::parseList(text);
-    } else {
-        rows = co_await m_sqlite.getContacts(contactId, std::move(search));
-    }
+    Rows rows = co_await store().getContacts(contactId, std::move(search));
     Json customers = Json::array();
     for (Json& row : rows)
         if (row.value("type", Json()) == "customer")
@@ -63,16 +61,12 @@ QCoro::Task<Json> ContactController::updateContact(Contact contact) {
     // the server either.
     Json values = columnValues(contact, true);
     co_await m_service.updateOnlineContact(contact.toJson());
-    if (Stores::useSqlServer())
-        co_return co_await m_mssql.updateContact(*contact.id, std::move(values));
-    co_return co_await m_sqlite.updateContact(*contact.id, std::move(values));
+    co_return co_await store().updateContact(*contact.id, std::move(values));
 }
 
 QCoro::Task<Json> ContactController::addContact(Contact contact) {
     Json values = columnValues(contact, false);
-    if (Stores::useSqlServer())
-        co_return co_await m_mssql.insertContact(std::move(values));
-    co_return co_await m_sqlite.insertContact(std::move(values));
+    co_return co_await store().insertContact(std::move(values));
 }
 
 QCoro::Task<Contact> ContactController::addOnlineContact(Json contact) {

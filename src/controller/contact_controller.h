@@ -2,7 +2,8 @@
 
 #include "api/contact_service.h"
 #include "controller/download_result.h"
-#include "database/mssql/contact_mssql.h"
+#include "database/contact_store.h"
+#include "database/mssql/contact_mssql_store.h"
 #include "database/mssql/mssql_connection.h"
 #include "database/sqlite/contact_sqlite.h"
 #include "helpers/json.h"
@@ -54,8 +55,10 @@ public:
 private:
     // Every contact of every type in one page.
     QCoro::Task<std::vector<Contact>> fetchAllContacts();
+    // The store that selectedServer names now.
+    ContactStore& store();
 
-    ContactMSSQL m_mssql{MSSQLConnection::instance()};
+    ContactMSSQLStore m_mssql{MSSQLConnection::instance()};
     ContactSqlite m_sqlite;
     ContactService m_service;
 };

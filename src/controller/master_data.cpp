@@ -1,26 +1,16 @@
 #include "controller/master_data.h"
 
+#include "database/mssql/mssql_values.h"
+#include "database/store_status.h"
+
 namespace MasterData {
 
 Json parseList(const std::string& text, const char* errorLine) {
-    if (text.empty())
-        return Json::array();
-    try {
-        Json list = Json::parse(text);
-        if (!list.is_array())
-            throw JsonKindError(std::string("expected a list, got ") + list.type_name());
-        return list;
-    } catch (const std::exception& e) {
-        Log::line(errorLine + std::string(e.what()));
-        return Json::array();
-    }
+    return Json(MSSQLValues::answerRows(text, errorLine));
 }
 
 Json statusFromRowId(long long rowId, const char* success, const char* failure) {
-    Json status = Json::object();
-    status["status"] = rowId != 0 ? "success" : "error";
-    status["message"] = rowId != 0 ? success : failure;
-    return status;
+    return StoreStatus::fromRowId(rowId, success, failure);
 }
 
 bool isSuccess(const Json& status) {

@@ -1,10 +1,9 @@
 #include "controller/product_controller.h"
 
 #include "controller/master_data.h"
-#include "database/stores.h"
 #include "database/columns/link_id.h"
-#include "database/database_helper.h"
 #include "database/sql_error.h"
+#include "database/stores.h"
 #include "helpers/log.h"
 
 #include <QByteArray>
@@ -22,40 +21,27 @@ Json textOrEmpty(const std::optional<std::string>& value) {
 // A link row that may be refused because another pair already holds its
 // joined id (product 1 at location 23 and product 12 at location 3 both give 123).
 struct LinkWrite {
-    const char* table;
-    const char* otherColumn;
+    CatalogueLink link;
     const char* what; // for the console: "product location", "combo variation"
     long long productId;
     long long otherId;
     std::function<QCoro::Task<Json>()> write;
 };
 
-// The pair stored under the link's id, none when no row holds it.
-QCoro::Task<std::optional<std::pair<long long, long long>>> heldBy(const LinkWrite& link) {
-    Database* db = co_await DatabaseHelper::instance().database();
-    SqlArgs args{LinkId::join(link.productId, link.otherId)};
-    std::vector<std::string> columns{"product_id", link.otherColumn};
-    const Rows rows = co_await db->query(link.table, std::move(columns), "id = ?", std::move(args));
-    if (rows.empty())
-        co_return std::nullopt;
-    co_return std::make_pair(JsonUtil::optInt(rows[0], "product_id").value_or(0),
-                             JsonUtil::optInt(rows[0], link.otherColumn).value_or(0));
-}
-
 // Writes the link; a refusal for a colliding id is logged and counted as
 // skipped, every other failure is thrown on.
-QCoro::Task<void> writeLink(LinkWrite link, DownloadResult& result) {
+QCoro::Task<void> writeLink(CatalogueStore& store, LinkWrite link, DownloadResult& result) {
     std::optional<SqlError> refusal;
     try {
         QCoro::Task<Json> writing = link.write();
         co_await std::move(writing);
         co_return;
     } catch (const SqlError& e) {
-        if (!e.isKeyViolation() || Stores::useSqlServer())
+        if (!e.isKeyViolation())
             throw;
         refusal = e;
     }
-    const auto held = co_await heldBy(link);
+    const auto held = co_await store.linkHolder(link.link, link.productId, link.otherId);
     if (!held || (held->first == link.productId && held->second == link.otherId))
         throw *refusal;
     const std::string id = std::to_string(LinkId::join(link.productId, link.otherId));
@@ -131,13 +117,13 @@ Json ProductController::comboMap(const ComboVariationModel& c) {
     return map;
 }
 
+CatalogueStore& ProductController::store() {
+    return Stores::chosen<CatalogueStore>(m_sqlite, m_mssql);
+}
+
 QCoro::Task<std::vector<ProductModel>> ProductController::getProducts(std::optional<long long> limit,
                                                                       std::optional<long long> productId) {
-    if (Stores::useSqlServer()) {
-        const std::string text = co_await m_productMssql.getProducts(productId, limit);
-        co_return MasterData::fromText(text, &ProductModel::fromJsonLocal);
-    }
-    const Rows rows = co_await m_productSqlite.getProducts(productId, limit);
+    const Rows rows = co_await store().getProducts(productId, limit);
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
 
@@ -154,43 +140,24 @@ ProductController::getVariations(std::optional<long long> productId, std::option
     } else if (productId) {
         subSku.reset();
     }
-    if (Stores::useSqlServer()) {
-        const std::string text = co_await m_variationMssql.getVariations(productId, variationId, subSku);
-        co_return MasterData::fromText(text, &VariationModel::fromJsonForLocal);
-    }
-    const Rows rows = co_await m_variationSqlite.getVariations(productId, variationId, subSku);
+    const Rows rows = co_await store().getVariations(productId, variationId, std::move(subSku));
     co_return MasterData::fromRows(rows, &VariationModel::fromJsonForLocal);
 }
 
 QCoro::Task<std::vector<ProductModel>> ProductController::searchProducts(std::optional<long long> brandId,
                                                                          std::optional<long long> categoryId,
                                                                          std::string query) {
-    if (Stores::useSqlServer()) {
-        const std::string text =
-            co_await m_productMssql.searchProducts(brandId, categoryId, std::move(query));
-        co_return MasterData::fromText(text, &ProductModel::fromJsonLocal);
-    }
-    const Rows rows = co_await m_productSqlite.searchProducts(brandId, categoryId, std::move(query));
+    const Rows rows = co_await store().searchProducts(brandId, categoryId, std::move(query));
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
 
 QCoro::Task<std::vector<ComboVariationModel>> ProductController::getComboVariations() {
-    if (Stores::useSqlServer()) {
-        const std::string text = co_await m_comboVariationMssql.getComboVariations();
-        co_return MasterData::fromText(text, &ComboVariationModel::fromJson);
-    }
-    const Rows rows = co_await m_comboVariationSqlite.getComboVariations();
+    const Rows rows = co_await store().getComboVariations();
     co_return MasterData::fromRows(rows, &ComboVariationModel::fromJson);
 }
 
 QCoro::Task<std::vector<ProductLocationModel>> ProductController::getProductLocations() {
-    Json rows;
-    if (Stores::useSqlServer()) {
-        const std::string text = co_await m_productLocationMssql.getProductLocations();
-        rows = MasterData::parseList(text);
-    } else {
-        rows = co_await m_productLocationSqlite.getProductLocations();
-    }
+    const Rows rows = co_await store().getProductLocations();
     co_return MasterData::fromRows(rows, &storedLink);
 }
 
@@ -208,51 +175,27 @@ ProductController::getProductAndVariationByVariationId(long long variationId) {
 }
 
 QCoro::Task<Json> ProductController::addProduct(ProductModel product) {
-    Json row = productRowMap(product);
-    if (Stores::useSqlServer())
-        co_return co_await m_productMssql.insertProduct(std::move(row));
-    const long long rowId = co_await m_productSqlite.insertProduct(std::move(row));
-    co_return MasterData::statusFromRowId(rowId, "Product inserted successfully",
-                                          "❌ Failed to insert product");
+    co_return co_await store().addProduct(productRowMap(product));
 }
 
 QCoro::Task<Json> ProductController::addVariation(VariationModel variation) {
-    Json map = variationMap(variation);
-    if (Stores::useSqlServer())
-        co_return co_await m_variationMssql.insertVariation(std::move(map));
-    const long long rowId = co_await m_variationSqlite.insertVariation(std::move(map));
-    co_return MasterData::statusFromRowId(rowId, "Variation inserted successfully",
-                                          "❌ Failed to insert variation");
+    co_return co_await store().addVariation(variationMap(variation));
 }
 
 QCoro::Task<Json> ProductController::addComboVariation(ComboVariationModel combo) {
-    Json map = comboMap(combo);
-    if (Stores::useSqlServer())
-        co_return co_await m_comboVariationMssql.insertComboVariation(std::move(map));
-    const long long rowId = co_await m_comboVariationSqlite.insertComboVariation(std::move(map));
-    co_return MasterData::statusFromRowId(rowId, "Combo variation inserted successfully",
-                                          "❌ Failed to insert combo variation");
+    co_return co_await store().addComboVariation(comboMap(combo));
 }
 
 QCoro::Task<Json> ProductController::addProductLocation(ProductLocationModel link) {
-    if (Stores::useSqlServer())
-        co_return co_await m_productLocationMssql.insertProductLocation(link.productId, link.locationId);
-    const long long rowId =
-        co_await m_productLocationSqlite.insertProductLocation(link.productId, link.locationId);
-    co_return MasterData::statusFromRowId(rowId, "Product location inserted successfully",
-                                          "❌ Failed to insert product location");
+    co_return co_await store().addProductLocation(link.productId, link.locationId);
 }
 
 QCoro::Task<bool> ProductController::updateKitchenId(long long productId, long long kitchenId) {
-    if (Stores::useSqlServer())
-        co_return co_await m_productMssql.updateKitchen(productId, kitchenId);
-    co_return co_await m_productSqlite.updateKitchen(productId, kitchenId);
+    co_return co_await store().updateKitchen(productId, kitchenId);
 }
 
 QCoro::Task<Json> ProductController::update(Json productUpdate) {
-    if (Stores::useSqlServer())
-        co_return co_await m_productMssql.updateProduct(std::move(productUpdate));
-    co_return co_await m_productSqlite.updateProduct(std::move(productUpdate));
+    co_return co_await store().updateProduct(std::move(productUpdate));
 }
 
 QCoro::Task<void> ProductController::storeInto(CatalogueLists& lists, DownloadResult& result) {
@@ -262,18 +205,16 @@ QCoro::Task<void> ProductController::storeInto(CatalogueLists& lists, DownloadRe
             ++result.stored;
     }
     for (const ProductLocationModel& link : lists.productLocation) {
-        LinkWrite write{"product_locations", "location_id",
-                        "product location",  link.productId,
-                        link.locationId,     [this, link] { return addProductLocation(link); }};
-        co_await writeLink(std::move(write), result);
+        LinkWrite write{CatalogueLink::ProductLocation, "product location", link.productId, link.locationId,
+                        [this, link] { return addProductLocation(link); }};
+        co_await writeLink(store(), std::move(write), result);
     }
     for (VariationModel& variation : lists.variation)
         co_await addVariation(std::move(variation));
     for (const ComboVariationModel& combo : lists.comboVariation) {
-        LinkWrite write{"combo_variations", "variation_id",
-                        "combo variation",  combo.productId,
-                        combo.variationId,  [this, combo] { return addComboVariation(combo); }};
-        co_await writeLink(std::move(write), result);
+        LinkWrite write{CatalogueLink::ComboVariation, "combo variation", combo.productId, combo.variationId,
+                        [this, combo] { return addComboVariation(combo); }};
+        co_await writeLink(store(), std::move(write), result);
     }
 }
 

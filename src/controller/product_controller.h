@@ -2,15 +2,10 @@
 
 #include "api/product_service.h"
 #include "controller/download_result.h"
-#include "database/mssql/combo_variation_mssql.h"
+#include "database/catalogue_store.h"
+#include "database/mssql/catalogue_mssql_store.h"
 #include "database/mssql/mssql_connection.h"
-#include "database/mssql/product_location_mssql.h"
-#include "database/mssql/product_mssql.h"
-#include "database/mssql/variation_mssql.h"
-#include "database/sqlite/combo_variation_sqlite.h"
-#include "database/sqlite/product_location_sqlite.h"
-#include "database/sqlite/product_sqlite.h"
-#include "database/sqlite/variation_sqlite.h"
+#include "database/sqlite/catalogue_sqlite_store.h"
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
@@ -82,13 +77,10 @@ private:
     // refusal that is not a colliding link id.
     QCoro::Task<void> storeInto(CatalogueLists& lists, DownloadResult& result);
 
-    ProductMSSQL m_productMssql{MSSQLConnection::instance()};
-    ProductSqlite m_productSqlite;
-    ProductLocationMSSQL m_productLocationMssql{MSSQLConnection::instance()};
-    ProductLocationSqlite m_productLocationSqlite;
-    VariationMSSQL m_variationMssql{MSSQLConnection::instance()};
-    VariationSqlite m_variationSqlite;
-    ComboVariationMSSQL m_comboVariationMssql{MSSQLConnection::instance()};
-    ComboVariationSqlite m_comboVariationSqlite;
+    // The store that selectedServer names now.
+    CatalogueStore& store();
+
+    CatalogueMSSQLStore m_mssql{MSSQLConnection::instance()};
+    CatalogueSqliteStore m_sqlite;
     ProductService m_service;
 };

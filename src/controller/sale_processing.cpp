@@ -6,7 +6,7 @@
 #include "controller/sell_controller.h"
 #include "controller/sell_payload_builder.h"
 #include "controller/warranty_controller.h"
-#include "database/mssql/sell_mssql.h"
+#include "database/mssql/sell_mssql_store.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "database/stores.h"
 #include "helpers/log.h"
@@ -51,22 +51,15 @@ std::optional<long long> sellIdOf(const Json& checkout) {
 
 // The chosen sale store's online-id read and synchronisation mark.
 QCoro::Task<std::optional<long long>> onlineSaleId(long long sellId) {
-    if (Stores::useSqlServer()) {
-        SellMSSQL store(MSSQLConnection::instance());
-        co_return co_await store.getOnlineSaleId(sellId);
-    }
-    SellSqlite store;
-    co_return co_await store.getOnlineSaleId(sellId);
+    SellSqlite local;
+    SellMSSQLStore server(MSSQLConnection::instance());
+    co_return co_await Stores::chosen<SellStore>(local, server).getOnlineSaleId(sellId);
 }
 
 QCoro::Task<void> markSynchronised(std::string invoiceNo, long long onlineId) {
-    if (Stores::useSqlServer()) {
-        SellMSSQL store(MSSQLConnection::instance());
-        co_await store.updateSellSyncStatus(std::move(invoiceNo), onlineId);
-        co_return;
-    }
-    SellSqlite store;
-    co_await store.updateSellSyncStatus(std::move(invoiceNo), onlineId);
+    SellSqlite local;
+    SellMSSQLStore server(MSSQLConnection::instance());
+    co_await Stores::chosen<SellStore>(local, server).updateSellSyncStatus(std::move(invoiceNo), onlineId);
 }
 
 } // namespace

@@ -24,16 +24,15 @@ std::vector<Json> paymentsOf(const SellModel& sell) {
 
 SellController::SellController() : m_mssql(MSSQLConnection::instance()) {}
 
+SellStore& SellController::store() {
+    return Stores::chosen<SellStore>(m_sqlite, m_mssql);
+}
+
 QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long long> id,
                                                              std::optional<long long> isSuspend,
                                                              std::optional<long long> isSync) {
     try {
-        if (Stores::useSqlServer()) {
-            // "" is the store's answer for no sales and for no connection alike.
-            const std::string text = co_await m_mssql.getSells(id, isSuspend, isSync);
-            co_return MasterData::fromText(text, &SellModel::fromJson);
-        }
-        const Rows rows = co_await m_sqlite.getSells(id, isSuspend, isSync);
+        const Rows rows = co_await store().getSells(id, isSuspend, isSync);
         co_return MasterData::fromRows(rows, &SellModel::fromJson);
     } catch (const std::exception& e) {
         Log::line("❌ Error fetching sells: " + NetworkUtils::describe(e));
@@ -43,11 +42,7 @@ QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long 
 
 QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sell) {
     try {
-        std::optional<StoredSell> stored;
-        if (Stores::useSqlServer())
-            stored = co_await m_mssql.insertCompleteSell(std::move(sell));
-        else
-            stored = co_await m_sqlite.insertCompleteSell(std::move(sell));
+        const std::optional<StoredSell> stored = co_await store().insertCompleteSell(std::move(sell));
         if (!stored)
             co_return std::nullopt;
         const std::string id = std::to_string(stored->sellId);
@@ -63,10 +58,7 @@ QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sel
 
 QCoro::Task<void> SellController::insertProductSell(Json line) {
     try {
-        if (Stores::useSqlServer())
-            co_await m_mssql.insertProductSell(std::move(line));
-        else
-            co_await m_sqlite.insertProductSell(std::move(line));
+        co_await store().insertProductSell(std::move(line));
     } catch (const std::exception& e) {
         Log::line("❌ Error inserting Product Sell: " + NetworkUtils::describe(e));
     }
@@ -74,10 +66,7 @@ QCoro::Task<void> SellController::insertProductSell(Json line) {
 
 QCoro::Task<void> SellController::insertPayments(std::vector<Json> payments, long long sellId) {
     try {
-        if (Stores::useSqlServer())
-            co_await m_mssql.insertPayments(std::move(payments), sellId);
-        else
-            co_await m_sqlite.insertPayments(std::move(payments), sellId);
+        co_await store().insertPayments(std::move(payments), sellId);
     } catch (const std::exception& e) {
         Log::line("❌ Error inserting Payments: " + NetworkUtils::describe(e));
     }
@@ -85,24 +74,18 @@ QCoro::Task<void> SellController::insertPayments(std::vector<Json> payments, lon
 
 QCoro::Task<std::optional<Json>> SellController::updateSell(long long sellId, SellModel sell) {
     try {
-        const bool sqlServer = Stores::useSqlServer();
-        Json updated;
-        if (sqlServer) {
-            co_await m_mssql.updateSellSyncStatus(SellMSSQL::updateWord, sellId);
-            updated = co_await m_mssql.updateSell(sellId, sell.toJson());
-        } else {
-            co_await m_sqlite.updateSellSyncStatus(SellSqlite::updateWord, sellId);
-            updated = co_await m_sqlite.updateSell(sellId, sell.toJson());
-        }
+        SellStore& chosen = store();
+        co_await chosen.updateSellSyncStatus(SellStore::updateWord, sellId);
+        const Json updated = co_await chosen.updateSell(sellId, sell.toJson());
         if (updated.value("status", std::string()) == "error") {
             Log::line("❌ Error updating Sell: " + updated.value("message", std::string()));
             co_return std::nullopt;
         }
         const std::string id = std::to_string(sellId);
         Log::line("✅ Sell updated successfully for ID: " + id);
-        const Json lines = co_await updateProductSell(sqlServer, sellId, linesOf(sell));
+        const Json lines = co_await updateProductSell(chosen, sellId, linesOf(sell));
         if (!sell.payments.empty())
-            co_await updatePayments(sqlServer, paymentsOf(sell), sellId);
+            co_await updatePayments(chosen, paymentsOf(sell), sellId);
         Log::line("✅ Sell update completed for ID: " + id);
         Json previous = lines.value("existingVariation", Json::object());
         co_return Json{{"invoice_no", updated.value("invoice_no", Json())}, {"existingVariation", previous}};
@@ -113,15 +96,13 @@ QCoro::Task<std::optional<Json>> SellController::updateSell(long long sellId, Se
 }
 
 QCoro::Task<Json> SellController::updateProductSell(long long sellId, std::vector<Json> lines) {
-    return updateProductSell(Stores::useSqlServer(), sellId, std::move(lines));
+    return updateProductSell(store(), sellId, std::move(lines));
 }
 
-QCoro::Task<Json> SellController::updateProductSell(bool sqlServer, long long sellId,
+QCoro::Task<Json> SellController::updateProductSell(SellStore& store, long long sellId,
                                                     std::vector<Json> lines) {
     try {
-        if (sqlServer)
-            co_return co_await m_mssql.updateProductSell(sellId, std::move(lines));
-        co_return co_await m_sqlite.updateProductSell(sellId, std::move(lines));
+        co_return co_await store.updateProductSell(sellId, std::move(lines));
     } catch (const std::exception& e) {
         Log::line("❌ Error updating Product Sell: " + NetworkUtils::describe(e));
         co_return Json::object();
@@ -129,17 +110,13 @@ QCoro::Task<Json> SellController::updateProductSell(bool sqlServer, long long se
 }
 
 QCoro::Task<void> SellController::updatePayments(std::vector<Json> payments, long long sellId) {
-    return updatePayments(Stores::useSqlServer(), std::move(payments), sellId);
+    return updatePayments(store(), std::move(payments), sellId);
 }
 
-QCoro::Task<void> SellController::updatePayments(bool sqlServer, std::vector<Json> payments,
+QCoro::Task<void> SellController::updatePayments(SellStore& store, std::vector<Json> payments,
                                                  long long sellId) {
     try {
-        Json result;
-        if (sqlServer)
-            result = co_await m_mssql.updatePayments(sellId, std::move(payments));
-        else
-            result = co_await m_sqlite.updatePayments(sellId, std::move(payments));
+        const Json result = co_await store.updatePayments(sellId, std::move(payments));
         if (result.value("status", std::string()) == "error")
             Log::line("❌ Error updating Payments: " + result.value("message", std::string()));
     } catch (const std::exception& e) {
@@ -149,15 +126,9 @@ QCoro::Task<void> SellController::updatePayments(bool sqlServer, std::vector<Jso
 
 QCoro::Task<Json> SellController::deleteSell(long long sellId) {
     try {
-        Json result;
-        std::optional<long long> onlineId;
-        if (Stores::useSqlServer()) {
-            result = co_await m_mssql.softDeleteSell(sellId);
-            onlineId = co_await m_mssql.getOnlineSaleId(sellId);
-        } else {
-            result = co_await m_sqlite.softDeleteSell(sellId);
-            onlineId = co_await m_sqlite.getOnlineSaleId(sellId);
-        }
+        SellStore& chosen = store();
+        const Json result = co_await chosen.softDeleteSell(sellId);
+        const std::optional<long long> onlineId = co_await chosen.getOnlineSaleId(sellId);
         if (!onlineId)
             co_return Json{{"status", "error"}, {"message", neverSyncedMessage}};
         const Json resultApi = co_await m_service.deleteSell(*onlineId);
@@ -188,11 +159,8 @@ SellController::updateSellShippingStatusController(bool skipServer, std::optiona
                 co_return false;
             }
         }
-        if (Stores::useSqlServer())
-            co_return co_await m_mssql.updateSellShippingStatus(waiterId, std::move(onlineSaleId),
-                                                                std::move(shippingStatus));
-        co_return co_await m_sqlite.updateSellShippingStatus(waiterId, std::move(onlineSaleId),
-                                                             std::move(shippingStatus));
+        co_return co_await store().updateSellShippingStatus(waiterId, std::move(onlineSaleId),
+                                                            std::move(shippingStatus));
     } catch (const std::exception& e) {
         Log::line("❌ Error updating Sell Shipping Status Controller: " + NetworkUtils::describe(e));
         co_return false;
@@ -201,9 +169,7 @@ SellController::updateSellShippingStatusController(bool skipServer, std::optiona
 
 QCoro::Task<bool> SellController::updatePreparingStatus(long long sellLineId, std::string preparingStatus) {
     try {
-        // The local schema has no preparing_status column.
-        if (Stores::useSqlServer())
-            co_await m_mssql.updatePreparingStatus(sellLineId, std::move(preparingStatus));
+        co_await store().updatePreparingStatus(sellLineId, std::move(preparingStatus));
         co_return true;
     } catch (const std::exception& e) {
         Log::line("❌ Error updating preparing_status: " + NetworkUtils::describe(e));

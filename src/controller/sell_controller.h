@@ -1,7 +1,8 @@
 #pragma once
 
 #include "api/sell_service.h"
-#include "database/mssql/sell_mssql.h"
+#include "database/mssql/sell_mssql_store.h"
+#include "database/sell_store.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "helpers/json.h"
 #include "model/sell_model.h"
@@ -65,12 +66,15 @@ public:
                                                       "with the server; it was deleted on this terminal only";
 
 private:
-    // The store choice is read once per operation and handed down, so the
-    // steps of one operation never go to different stores.
-    QCoro::Task<Json> updateProductSell(bool sqlServer, long long sellId, std::vector<Json> lines);
-    QCoro::Task<void> updatePayments(bool sqlServer, std::vector<Json> payments, long long sellId);
+    // The store that selectedServer names now.
+    SellStore& store();
 
-    SellMSSQL m_mssql;
+    // The store is chosen once per operation and handed down, so the steps
+    // of one operation never go to different stores.
+    QCoro::Task<Json> updateProductSell(SellStore& store, long long sellId, std::vector<Json> lines);
+    QCoro::Task<void> updatePayments(SellStore& store, std::vector<Json> payments, long long sellId);
+
+    SellMSSQLStore m_mssql;
     SellService m_service;
     SellSqlite m_sqlite;
 };

@@ -1,5 +1,8 @@
 #include "database/stores.h"
 
+#include "database/mssql/mssql_service.h"
+#include "database/sqlite_service.h"
+
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
@@ -15,6 +18,12 @@ bool isSqlServer(const std::string& selected) {
 
 bool useSqlServer() {
     return isSqlServer(selectedServer());
+}
+
+TableDeleteService& tableDeleteService() {
+    static SqliteService local;
+    static MSSQLService server(MSSQLConnection::instance());
+    return chosen<TableDeleteService>(local, server);
 }
 
 } // namespace Stores

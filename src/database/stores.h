@@ -2,6 +2,8 @@
 
 #include <string>
 
+class TableDeleteService;
+
 // Which store a controller uses, decided afresh at every call from the
 // setting selectedServer: only the exact text "SQL Server" selects the SQL
 // Server store; anything else, absent included, the local SQLite store.
@@ -20,5 +22,9 @@ bool useSqlServer();
 template <typename Face> Face& chosen(Face& local, Face& server) {
     return useSqlServer() ? server : local;
 }
+
+// The table-delete service of the chosen store ("Delete All"); both members
+// live for the process.
+TableDeleteService& tableDeleteService();
 
 } // namespace Stores

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/credential_store.h"
 #include "database/mssql/mssql_connection.h"
 #include "database/mssql/mssql_statements.h"
 
@@ -11,18 +12,19 @@
 // The client secret is sealed before it is bound, so neither a statement, the
 // stored row nor a driver's error text ever holds it in clear; the read opens
 // it again in memory. The credential writes report only on the console.
-class AuthRequirementsMSSQL {
+class AuthRequirementsMSSQL : public CredentialStore {
 public:
     explicit AuthRequirementsMSSQL(MSSQLConnection& connection) : m_connection(connection) {}
 
     // Every row as JSON text, client_secret in clear (the empty text when it
     // cannot be opened with this installation's key); "" when there are none,
     // when not connected and on an error.
-    QCoro::Task<std::string> getAuthData();
-    QCoro::Task<void> insertAuthData(std::string networkUrl, std::string clientId, std::string clientSecret);
+    QCoro::Task<std::string> getAuthData() override;
+    QCoro::Task<void> insertAuthData(std::string networkUrl, std::string clientId,
+                                     std::string clientSecret) override;
     QCoro::Task<void> updateAuthData(long long id, std::string networkUrl, std::string clientId,
-                                     std::string clientSecret);
-    QCoro::Task<void> deleteAuthData(long long id);
+                                     std::string clientSecret) override;
+    QCoro::Task<void> deleteAuthData(long long id) override;
 
     // The credential and login stores answer "not connected" without a
     // marker and read with the same console lines.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/mssql/mssql_connection.h"
+#include "database/table_delete_service.h"
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
@@ -8,13 +9,14 @@
 #include <string>
 
 // Empties a SQL Server table by name (the load-data screens' "Delete All").
-class MSSQLService {
+class MSSQLService : public TableDeleteService {
 public:
     explicit MSSQLService(MSSQLConnection& connection) : m_connection(connection) {}
 
     // Status map: "success" (also for an empty table), or "error" when not
     // connected, for a name outside the fixed list, or when the statement failed.
     QCoro::Task<Json> deleteMSSQL(std::string table);
+    QCoro::Task<Json> deleteTable(std::string table) override { return deleteMSSQL(std::move(table)); }
 
     // The only names accepted; "contacts" reaches the table Contacts, as
     // table names compare case-insensitively on the server.

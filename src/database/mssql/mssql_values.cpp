@@ -1,11 +1,13 @@
 #include "database/mssql/mssql_values.h"
 
 #include "helpers/date_time.h"
+#include "helpers/log.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
 
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 namespace MSSQLValues {
@@ -17,6 +19,20 @@ std::string answerText(const Rows& rows) {
     for (const auto& row : rows)
         array.push_back(row);
     return array.dump();
+}
+
+Rows answerRows(const std::string& text, const char* errorLine) {
+    if (text.empty())
+        return {};
+    try {
+        Json list = Json::parse(text);
+        if (!list.is_array())
+            throw JsonKindError(std::string("expected a list, got ") + list.type_name());
+        return Rows(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    } catch (const std::exception& e) {
+        Log::line(errorLine + std::string(e.what()));
+        return {};
+    }
 }
 
 std::string statementAnswer(long long rowsChanged) {

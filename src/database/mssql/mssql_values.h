@@ -17,6 +17,10 @@ namespace MSSQLValues {
 // The client's query answer: the rows as a JSON array, or the empty text when
 // there are none.
 std::string answerText(const Rows& rows);
+// The rows of a query answer, for the stores' readers: the empty text is no
+// rows (the answer for none, no connection and errors alike); text that is no
+// JSON list gives the console line `errorLine` + the error, and no rows.
+Rows answerRows(const std::string& text, const char* errorLine = "❌ Error parsing JSON: ");
 
 // The client's statement answer. It names the number of rows changed, never a value.
 std::string statementAnswer(long long rowsChanged);

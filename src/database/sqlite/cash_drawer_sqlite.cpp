@@ -37,3 +37,10 @@ QCoro::Task<long long> CashDrawerSqlite::insertCashDrawer(std::string openingDat
         throw;
     }
 }
+
+QCoro::Task<Json> CashDrawerSqlite::addCashDrawer(std::string openingDate, std::string openingTime,
+                                                  std::optional<std::string> reason, std::string username) {
+    co_await insertCashDrawer(std::move(openingDate), std::move(openingTime), std::move(reason),
+                              std::move(username));
+    co_return Json{{"status", "success"}, {"message", "Record inserted locally"}};
+}

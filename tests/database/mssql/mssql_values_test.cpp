@@ -1,5 +1,7 @@
 #include "database/mssql/mssql_values.h"
 
+#include "pos_test.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,6 +14,34 @@ TEST(MSSQLValues, AnswerTextIsEmptyForNoRowsAndKeepsValueKinds) {
     const Json back = Json::parse(text);
     EXPECT_TRUE(back[0]["id"].is_number_integer());
     EXPECT_TRUE(back[0]["quantity"].is_number_float());
+}
+
+TEST(MSSQLValues, AnswerRowsReadsAListAndTellsOfAnyOtherText) {
+    struct Case {
+        const char* answer;
+        size_t rows;
+        const char* logged; // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"", 0, nullptr},
+        {R"([{"id":5},{"id":6}])", 2, nullptr},
+        {"[]", 0, nullptr},
+        {R"({"id":5})", 0, "❌ Error parsing JSON: expected a list, got object"},
+        {"[{", 0, "❌ Error parsing JSON: "},
+    };
+    for (const Case& tc : cases) {
+        LogCapture log;
+        const Rows rows = MSSQLValues::answerRows(tc.answer);
+        EXPECT_EQ(rows.size(), tc.rows) << tc.answer;
+        if (tc.logged)
+            EXPECT_TRUE(log.contains(tc.logged)) << tc.answer;
+        else
+            EXPECT_TRUE(log.lines().empty()) << tc.answer << ": " << log.all();
+    }
+    EXPECT_EQ(MSSQLValues::answerRows(R"([{"id":5,"name":"قهوة"}])")[0], (Json{{"id", 5}, {"name", "قهوة"}}));
+    LogCapture log;
+    MSSQLValues::answerRows("nope", "❌ Error parsing contacts: ");
+    EXPECT_TRUE(log.contains("❌ Error parsing contacts: ")) << "the caller's line";
 }
 
 TEST(MSSQLValues, DateTimeTextHasMillisecondsAndMicrosecondsOnlyWhenSet) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "database/sqlite_connection.h" // Rows
+#include "helpers/json.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+// The two link tables, whose row id joins the digits of the two ids it links.
+enum class CatalogueLink { ProductLocation, ComboVariation };
+
+// The catalogue (products, variations, combo components and product-location
+// links) as the product controller uses it: CatalogueSqlite over the four
+// local table stores, CatalogueMSSQLStore over the four SQL Server ones.
+// Writes answer status maps; the local store throws where it refuses a row
+// (an SqlError for an id that exists), SQL Server answers its error map.
+class CatalogueStore {
+public:
+    virtual ~CatalogueStore() = default;
+
+    // Active, sellable products of the selected location, by name.
+    virtual QCoro::Task<Rows> getProducts(std::optional<long long> productId,
+                                          std::optional<long long> limit) = 0;
+    virtual QCoro::Task<Rows> searchProducts(std::optional<long long> brandId,
+                                             std::optional<long long> categoryId, std::string query) = 0;
+    // By product id when given, else by variation id, else by sub-SKU.
+    virtual QCoro::Task<Rows> getVariations(std::optional<long long> productId,
+                                            std::optional<long long> variationId,
+                                            std::optional<std::string> subSku) = 0;
+    virtual QCoro::Task<Rows> getComboVariations() = 0;
+    virtual QCoro::Task<Rows> getProductLocations() = 0;
+
+    virtual QCoro::Task<Json> addProduct(Json product) = 0;
+    virtual QCoro::Task<Json> addVariation(Json variation) = 0;
+    virtual QCoro::Task<Json> addComboVariation(Json combo) = 0;
+    virtual QCoro::Task<Json> addProductLocation(long long productId, long long locationId) = 0;
+
+    // The pair (product id, other id) stored under the link id that these two
+    // ids form; none when no row holds it, or when the store cannot tell (SQL
+    // Server, which reports a taken id in its error map).
+    virtual QCoro::Task<std::optional<std::pair<long long, long long>>>
+    linkHolder(CatalogueLink link, long long productId, long long otherId) = 0;
+
+    virtual QCoro::Task<bool> updateKitchen(long long productId, long long kitchenId) = 0;
+    // The product edit map of an edit made on the server: a status map.
+    virtual QCoro::Task<Json> updateProduct(Json edit) = 0;
+};

@@ -1,0 +1,62 @@
+#include "database/mssql/catalogue_mssql_store.h"
+
+#include "database/mssql/mssql_values.h"
+
+QCoro::Task<Rows> CatalogueMSSQLStore::getProducts(std::optional<long long> productId,
+                                                   std::optional<long long> limit) {
+    const std::string text = co_await m_products.getProducts(productId, limit);
+    co_return MSSQLValues::answerRows(text);
+}
+
+QCoro::Task<Rows> CatalogueMSSQLStore::searchProducts(std::optional<long long> brandId,
+                                                      std::optional<long long> categoryId,
+                                                      std::string query) {
+    const std::string text = co_await m_products.searchProducts(brandId, categoryId, std::move(query));
+    co_return MSSQLValues::answerRows(text);
+}
+
+QCoro::Task<Rows> CatalogueMSSQLStore::getVariations(std::optional<long long> productId,
+                                                     std::optional<long long> variationId,
+                                                     std::optional<std::string> subSku) {
+    const std::string text = co_await m_variations.getVariations(productId, variationId, std::move(subSku));
+    co_return MSSQLValues::answerRows(text);
+}
+
+QCoro::Task<Rows> CatalogueMSSQLStore::getComboVariations() {
+    const std::string text = co_await m_combos.getComboVariations();
+    co_return MSSQLValues::answerRows(text);
+}
+
+QCoro::Task<Rows> CatalogueMSSQLStore::getProductLocations() {
+    const std::string text = co_await m_locations.getProductLocations();
+    co_return MSSQLValues::answerRows(text);
+}
+
+QCoro::Task<Json> CatalogueMSSQLStore::addProduct(Json product) {
+    return m_products.insertProduct(std::move(product));
+}
+
+QCoro::Task<Json> CatalogueMSSQLStore::addVariation(Json variation) {
+    return m_variations.insertVariation(std::move(variation));
+}
+
+QCoro::Task<Json> CatalogueMSSQLStore::addComboVariation(Json combo) {
+    return m_combos.insertComboVariation(std::move(combo));
+}
+
+QCoro::Task<Json> CatalogueMSSQLStore::addProductLocation(long long productId, long long locationId) {
+    return m_locations.insertProductLocation(productId, locationId);
+}
+
+QCoro::Task<std::optional<std::pair<long long, long long>>>
+CatalogueMSSQLStore::linkHolder(CatalogueLink, long long, long long) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> CatalogueMSSQLStore::updateKitchen(long long productId, long long kitchenId) {
+    return m_products.updateKitchen(productId, kitchenId);
+}
+
+QCoro::Task<Json> CatalogueMSSQLStore::updateProduct(Json edit) {
+    return m_products.updateProduct(std::move(edit));
+}

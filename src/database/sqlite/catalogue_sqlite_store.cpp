@@ -1,0 +1,76 @@
+#include "database/sqlite/catalogue_sqlite_store.h"
+
+#include "database/columns/link_id.h"
+#include "database/database_helper.h"
+#include "database/store_status.h"
+
+QCoro::Task<Rows> CatalogueSqliteStore::getProducts(std::optional<long long> productId,
+                                                    std::optional<long long> limit) {
+    return m_products.getProducts(productId, limit);
+}
+
+QCoro::Task<Rows> CatalogueSqliteStore::searchProducts(std::optional<long long> brandId,
+                                                       std::optional<long long> categoryId,
+                                                       std::string query) {
+    return m_products.searchProducts(brandId, categoryId, std::move(query));
+}
+
+QCoro::Task<Rows> CatalogueSqliteStore::getVariations(std::optional<long long> productId,
+                                                      std::optional<long long> variationId,
+                                                      std::optional<std::string> subSku) {
+    return m_variations.getVariations(productId, variationId, std::move(subSku));
+}
+
+QCoro::Task<Rows> CatalogueSqliteStore::getComboVariations() {
+    return m_combos.getComboVariations();
+}
+
+QCoro::Task<Rows> CatalogueSqliteStore::getProductLocations() {
+    return m_locations.getProductLocations();
+}
+
+QCoro::Task<Json> CatalogueSqliteStore::addProduct(Json product) {
+    const long long rowId = co_await m_products.insertProduct(std::move(product));
+    co_return StoreStatus::fromRowId(rowId, "Product inserted successfully", "❌ Failed to insert product");
+}
+
+QCoro::Task<Json> CatalogueSqliteStore::addVariation(Json variation) {
+    const long long rowId = co_await m_variations.insertVariation(std::move(variation));
+    co_return StoreStatus::fromRowId(rowId, "Variation inserted successfully",
+                                     "❌ Failed to insert variation");
+}
+
+QCoro::Task<Json> CatalogueSqliteStore::addComboVariation(Json combo) {
+    const long long rowId = co_await m_combos.insertComboVariation(std::move(combo));
+    co_return StoreStatus::fromRowId(rowId, "Combo variation inserted successfully",
+                                     "❌ Failed to insert combo variation");
+}
+
+QCoro::Task<Json> CatalogueSqliteStore::addProductLocation(long long productId, long long locationId) {
+    const long long rowId = co_await m_locations.insertProductLocation(productId, locationId);
+    co_return StoreStatus::fromRowId(rowId, "Product location inserted successfully",
+                                     "❌ Failed to insert product location");
+}
+
+QCoro::Task<std::optional<std::pair<long long, long long>>>
+CatalogueSqliteStore::linkHolder(CatalogueLink link, long long productId, long long otherId) {
+    const bool location = link == CatalogueLink::ProductLocation;
+    const std::string table = location ? "product_locations" : "combo_variations";
+    const std::string otherColumn = location ? "location_id" : "variation_id";
+    Database* db = co_await DatabaseHelper::instance().database();
+    SqlArgs args{LinkId::join(productId, otherId)};
+    std::vector<std::string> columns{"product_id", otherColumn};
+    const Rows rows = co_await db->query(table, std::move(columns), "id = ?", std::move(args));
+    if (rows.empty())
+        co_return std::nullopt;
+    co_return std::make_pair(JsonUtil::optInt(rows[0], "product_id").value_or(0),
+                             JsonUtil::optInt(rows[0], otherColumn.c_str()).value_or(0));
+}
+
+QCoro::Task<bool> CatalogueSqliteStore::updateKitchen(long long productId, long long kitchenId) {
+    return m_products.updateKitchen(productId, kitchenId);
+}
+
+QCoro::Task<Json> CatalogueSqliteStore::updateProduct(Json edit) {
+    return m_products.updateProduct(std::move(edit));
+}
