@@ -56,9 +56,10 @@ public:
     // The whole catalogue as fetched, nothing stored; empty lists on a failure.
     QCoro::Task<CatalogueLists> fetchOnlineProducts();
     // Stores fetched lists as getOnlineProducts does: products, links,
-    // variations, combo components, each write awaited. A link refused
-    // because its joined id is taken by another pair is skipped and logged;
-    // any other refusal ends the storing (the result carries it).
+    // variations, combo components (locally in one transaction, the rows
+    // before a refusal kept). Locally a link refused because its joined id
+    // is taken by another pair is skipped and logged; any other refusal ends
+    // the storing (the result carries it).
     QCoro::Task<DownloadResult> storeCatalogue(CatalogueLists lists);
 
     // Status maps; the local store's errors (a stored id among them) throw.
@@ -81,6 +82,8 @@ private:
     // The four lists in order, counting into `result`; throws at the first
     // refusal that is not a colliding link id.
     QCoro::Task<void> storeInto(CatalogueLists& lists, DownloadResult& result);
+    // The same into the local store, the lists as one page.
+    QCoro::Task<void> storeLocally(CatalogueLists& lists, DownloadResult& result);
 
     ProductMSSQL m_productMssql{MSSQLConnection::instance()};
     ProductSqlite m_productSqlite;
