@@ -23,7 +23,7 @@ test: build
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOS_BUILD_TESTS=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target quorbelpos_bench
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target quorbelpos_bench fake-backoffice
 	./$(BENCH_DIR)/bench/quorbelpos_bench
 
 clean:

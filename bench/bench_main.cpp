@@ -1,6 +1,5 @@
 #include "bench_support.h"
 
-#include "helpers/app_paths.h"
 #include "helpers/log.h"
 #include "helpers/password_hash.h"
 
@@ -9,16 +8,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // A disk-backed folder under the working directory, so syncs cost what they
-    // cost on a shop's disk (not a RAM disk).
-    const QString dir = QDir::current().absoluteFilePath("bench-data");
-    QDir(dir).removeRecursively();
-    AppPaths::setSupportDirOverride(dir.toStdString());
     Log::setConsoleEnabled(false);
     PasswordHash::setFastProfile(true);
+    // Each benchmark makes its data folder under this one (BenchHome).
+    const QString dir = QDir::current().absoluteFilePath("bench-data");
+    if (argc == 3 && std::strcmp(argv[1], productDownloadChildFlag) == 0)
+        return runProductDownloadChild(argv[2]);
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

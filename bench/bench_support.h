@@ -1,10 +1,54 @@
 #pragma once
 
+#include "database/database_helper.h"
+#include "helpers/app_paths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
+
+// A fresh data folder (settings, key file, database) for one benchmark, so
+// no benchmark sees what another one stored. It lies under "bench-data" in
+// the working directory, on disk, so syncs cost what they cost in a shop.
+class BenchHome {
+public:
+    BenchHome() : m_dir(folderTemplate()) { AppPaths::setSupportDirOverride(m_dir.path().toStdString()); }
+    ~BenchHome() {
+        DatabaseHelper::instance().closeAllForTests();
+        AppPaths::clearSupportDirOverride();
+    }
+    BenchHome(const BenchHome&) = delete;
+    BenchHome& operator=(const BenchHome&) = delete;
+
+private:
+    static QString folderTemplate() {
+        const QString parent = QDir::current().absoluteFilePath("bench-data");
+        QDir().mkpath(parent);
+        return parent + "/XXXXXX";
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// CPU time of the whole process (every thread, the database worker among
+// them), in microseconds.
+inline double processCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The catalogue download run in a process of its own (see
+// product_download_bench.cpp): `quorbelpos_bench --product-download-child URL`.
+constexpr const char* productDownloadChildFlag = "--product-download-child";
+int runProductDownloadChild(const char* baseUrl);
 
 // Collects the duration of each iteration and reports their median and 90th
 // percentile in microseconds beside Google Benchmark's mean.

@@ -34,10 +34,6 @@ std::string lookedUpSubSku() {
 // link to the one location, written in one transaction through the stores'
 // own column descriptions.
 void buildCatalogue() {
-    static bool built = false;
-    if (built)
-        return;
-    built = true;
     Settings::instance().setInt(SettingsKeys::selectedLocationId, kLocation);
     Database* db = TaskRunner::waitFor(DatabaseHelper::instance().database());
     auto fill = [](SqliteConnection& c) {
@@ -98,6 +94,7 @@ void buildCatalogue() {
 }
 
 template <typename Call> void measure(benchmark::State& state, Call call, size_t expectedRows) {
+    const BenchHome home;
     buildCatalogue();
     Samples samples;
     TaskRunner::waitFor([&]() -> QCoro::Task<void> {

@@ -62,6 +62,7 @@ EscPosTicket syntheticTicket() {
 } // namespace
 
 static void BM_EncodeReceipt(benchmark::State& state) {
+    const BenchHome home;
     const EscPosTicket ticket = syntheticTicket();
     const EscPosEncoder encoder;
     for (int i = 0; i < 200; ++i) // warm-up

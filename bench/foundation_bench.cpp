@@ -11,6 +11,7 @@
 // A trivial store call: the handle through the helper, then one statement on
 // the worker and back.
 static void BM_StoreCallRoundTrip(benchmark::State& state) {
+    const BenchHome home;
     TaskRunner::waitFor(DatabaseHelper::instance().database());
     Samples samples;
     TaskRunner::waitFor([&]() -> QCoro::Task<void> {
@@ -28,6 +29,7 @@ BENCHMARK(BM_StoreCallRoundTrip)->Iterations(5000)->Unit(benchmark::kMicrosecond
 // 10,000 single-row master-data inserts, each awaited on its own as downloads
 // do, at synchronous NORMAL.
 static void BM_TenThousandAwaitedInserts(benchmark::State& state) {
+    const BenchHome home;
     Database* db = TaskRunner::waitFor(DatabaseHelper::instance().database());
     for (auto _ : state) {
         state.PauseTiming();
@@ -52,6 +54,7 @@ static void BM_TenThousandAwaitedInserts(benchmark::State& state) {
 BENCHMARK(BM_TenThousandAwaitedInserts)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 static void BM_SettingsRead(benchmark::State& state) {
+    const BenchHome home;
     auto& settings = Settings::instance();
     settings.setString("selectedServer", "SQLite");
     Samples samples;

@@ -1,7 +1,8 @@
 // The catalogue download of the load-data screen at shop scale: 20,000
 // products of about 1 KB of JSON each, served by the fake back office in its
-// own process (so the peak memory measured is the client's alone), fetched,
-// split and stored into the local store through the product controller.
+// own process, fetched, split and stored into the local store through the
+// product controller in a process of its own (so the peak memory measured is
+// that of one download).
 //
 //   quorbelpos_bench --benchmark_filter=ProductDownload
 //
@@ -29,6 +30,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -97,7 +100,15 @@ void emptyCatalogue() {
     }());
 }
 
-// One fake for both benchmarks; the credentials and token point at it.
+// The credentials and token of the current data folder point at the fake.
+void useFake(const std::string& baseUrl) {
+    AuthRequirementsController credentials;
+    TaskRunner::waitFor(credentials.insertAuthData(baseUrl, "3", "bench-client-secret"));
+    Settings::instance().setSealed(SettingsKeys::token, fakeToken);
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+}
+
+// One fake for both benchmarks.
 FakeBackOfficeProcess* sharedFake(benchmark::State& state) {
     static FakeBackOfficeProcess* fake = [] {
         auto* started = new FakeBackOfficeProcess;
@@ -107,49 +118,86 @@ FakeBackOfficeProcess* sharedFake(benchmark::State& state) {
         }
         // The fake's first answer of the catalogue costs it a few seconds of
         // its own (building and serialising 20 MB in its process); that is
-        // the server's time, not the client's, so it is paid here.
+        // the server's time, not the client's, so it is paid here, in this
+        // process, which the measured download does not run in.
         TaskRunner::waitFor(HttpClient::send(HttpClient::Method::Get,
                                              started->baseUrl() + "/public/connector/api/product?per_page=-1",
                                              NetworkUtils::jsonHeaders(fakeToken)));
-        AuthRequirementsController credentials;
-        TaskRunner::waitFor(credentials.insertAuthData(started->baseUrl(), "3", "bench-client-secret"));
-        Settings::instance().setSealed(SettingsKeys::token, fakeToken);
-        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
         return started;
     }();
     if (!fake)
-        state.SkipWithError("fake-backoffice did not start (build the tests or set POS_FAKE_BACKOFFICE)");
+        state.SkipWithError("fake-backoffice did not start (build it or set POS_FAKE_BACKOFFICE)");
     return fake;
 }
 
-// The whole download as the load-data screen runs it. Runs first, so the
-// peak resident size it reports is that of the download.
+// The value after "name=" in the child's report line, none when missing.
+std::optional<double> reported(const QString& line, const QString& name) {
+    for (const QString& field : line.split(' ')) {
+        if (field.startsWith(name + "=")) {
+            bool ok = false;
+            const double value = field.mid(name.size() + 1).toDouble(&ok);
+            if (ok)
+                return value;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The download in a fresh process, as the load-data screen runs it: no fetch
+// before it, so the peak resident size is that of the process and the
+// download alone. Prints one line for the parent.
+int runProductDownloadChild(const char* baseUrl) {
+    const BenchHome home;
+    useFake(baseUrl);
+    const double rssBefore = peakRssMb();
+    const auto start = std::chrono::steady_clock::now();
+    ProductController controller;
+    const DownloadResult result = TaskRunner::waitFor(controller.getOnlineProducts());
+    const double wall = secondsSince(start);
+    std::printf("download wall_s=%.3f peak_rss_MB=%.1f rss_before_MB=%.1f stored=%lld error=%s\n", wall,
+                peakRssMb(), rssBefore, result.stored, result.error.value_or("none").c_str());
+    std::fflush(stdout);
+    return result.ok() ? 0 : 1;
+}
+
+namespace {
+
+// The whole download as the load-data screen runs it, each iteration in a
+// process of its own.
 void ProductDownload(benchmark::State& state) {
-    if (!sharedFake(state))
+    FakeBackOfficeProcess* fake = sharedFake(state);
+    if (!fake)
         return;
-    double wall = 0;
+    QString report;
     for (auto _ : state) {
-        state.PauseTiming();
-        emptyCatalogue();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        ProductController controller;
-        const DownloadResult result = TaskRunner::waitFor(controller.getOnlineProducts());
-        wall = secondsSince(start);
-        if (!result.ok() || result.stored != productCount) {
-            state.SkipWithError(("download failed: " + result.error.value_or("products missing")).c_str());
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {productDownloadChildFlag, QString::fromStdString(fake->baseUrl())});
+        if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit) {
+            state.SkipWithError("the download process did not finish");
+            return;
+        }
+        report = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        if (child.exitCode() != 0 || reported(report, "stored") != productCount) {
+            state.SkipWithError(("download failed: " + report.toStdString()).c_str());
             return;
         }
     }
-    state.counters["wall_s"] = wall;
-    state.counters["peak_rss_MB"] = peakRssMb();
+    state.counters["wall_s"] = reported(report, "wall_s").value_or(0);
+    state.counters["peak_rss_MB"] = reported(report, "peak_rss_MB").value_or(0);
+    state.counters["rss_before_MB"] = reported(report, "rss_before_MB").value_or(0);
 }
 
 // Where the time goes: the same steps one at a time.
 void ProductDownloadSteps(benchmark::State& state) {
+    const BenchHome home;
     FakeBackOfficeProcess* fake = sharedFake(state);
     if (!fake)
         return;
+    useFake(fake->baseUrl());
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const std::string url = fake->baseUrl() + "/public/connector/api/product?per_page=-1";

@@ -46,6 +46,7 @@ const std::map<std::string, std::string> kMarks = {
 // call to the new sales screen, with the local store, a recording printer
 // and the in-process fake back office.
 static void BM_CheckoutTenLinesToNavigation(benchmark::State& state) {
+    const BenchHome home;
     FakeBackOffice office;
     office.listen();
     TaskRunner::waitFor(AuthRequirementsSqlite().insertAuthData(

@@ -42,11 +42,16 @@ SellModel benchSale() {
 
 // One whole sale (number, header, lines, payments) per iteration, each as one
 // transaction committed at the given sync level.
+// Besides the times it reports the CPU of the whole process per sale: most of
+// a store's work runs on the database worker, which the benchmark's own CPU
+// figure (the calling thread's) leaves out.
 void storeWholeSale(benchmark::State& state, Durability durability) {
+    const BenchHome home;
     TaskRunner::waitFor(DatabaseHelper::instance().database());
     SellSqlite store(durability);
     const SellModel sale = benchSale();
     Samples samples;
+    const double cpuBefore = processCpuMicros();
     TaskRunner::waitFor([&]() -> QCoro::Task<void> {
         for (auto _ : state) {
             samples.start();
@@ -56,6 +61,9 @@ void storeWholeSale(benchmark::State& state, Durability durability) {
                 state.SkipWithError("the sale was not stored");
         }
     }());
+    if (state.iterations() > 0)
+        state.counters["process_cpu_us_per_sale"] =
+            (processCpuMicros() - cpuBefore) / static_cast<double>(state.iterations());
     samples.report(state);
 }
 } // namespace
@@ -68,4 +76,7 @@ BENCHMARK(BM_StoreWholeSaleFullSync)->Iterations(1000)->Unit(benchmark::kMicrose
 static void BM_StoreWholeSaleNormalSync(benchmark::State& state) {
     storeWholeSale(state, Durability::Normal);
 }
-BENCHMARK(BM_StoreWholeSaleNormalSync)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreWholeSaleNormalSync)
+    ->Iterations(5000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);

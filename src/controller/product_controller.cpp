@@ -1,8 +1,6 @@
 #include "controller/product_controller.h"
 
 #include "controller/master_data.h"
-#include "database/columns/link_id.h"
-#include "database/sql_error.h"
 #include "database/stores.h"
 #include "helpers/log.h"
 
@@ -16,39 +14,6 @@ std::string base64(const std::string& text) {
 
 Json textOrEmpty(const std::optional<std::string>& value) {
     return value ? *value : std::string();
-}
-
-// A link row that may be refused because another pair already holds its
-// joined id (product 1 at location 23 and product 12 at location 3 both give 123).
-struct LinkWrite {
-    CatalogueLink link;
-    const char* what; // for the console: "product location", "combo variation"
-    long long productId;
-    long long otherId;
-    std::function<QCoro::Task<Json>()> write;
-};
-
-// Writes the link; a refusal for a colliding id is logged and counted as
-// skipped, every other failure is thrown on.
-QCoro::Task<void> writeLink(CatalogueStore& store, LinkWrite link, DownloadResult& result) {
-    std::optional<SqlError> refusal;
-    try {
-        QCoro::Task<Json> writing = link.write();
-        co_await std::move(writing);
-        co_return;
-    } catch (const SqlError& e) {
-        if (!e.isKeyViolation())
-            throw;
-        refusal = e;
-    }
-    const auto held = co_await store.linkHolder(link.link, link.productId, link.otherId);
-    if (!held || (held->first == link.productId && held->second == link.otherId))
-        throw *refusal;
-    const std::string id = std::to_string(LinkId::join(link.productId, link.otherId));
-    Log::line("⚠️ Skipped " + std::string(link.what) + " of product " + std::to_string(link.productId) +
-              " and " + std::to_string(link.otherId) + ": its id " + id + " is held by product " +
-              std::to_string(held->first) + " and " + std::to_string(held->second));
-    ++result.skipped;
 }
 
 // A stored row's id joins the two ids; its own columns say which they are.
@@ -199,23 +164,38 @@ QCoro::Task<Json> ProductController::update(Json productUpdate) {
 }
 
 QCoro::Task<void> ProductController::storeInto(CatalogueLists& lists, DownloadResult& result) {
-    for (ProductModel& product : lists.product) {
-        const Json status = co_await addProduct(std::move(product));
-        if (MasterData::isSuccess(status))
-            ++result.stored;
-    }
-    for (const ProductLocationModel& link : lists.productLocation) {
-        LinkWrite write{CatalogueLink::ProductLocation, "product location", link.productId, link.locationId,
-                        [this, link] { return addProductLocation(link); }};
-        co_await writeLink(store(), std::move(write), result);
-    }
-    for (VariationModel& variation : lists.variation)
-        co_await addVariation(std::move(variation));
-    for (const ComboVariationModel& combo : lists.comboVariation) {
-        LinkWrite write{CatalogueLink::ComboVariation, "combo variation", combo.productId, combo.variationId,
-                        [this, combo] { return addComboVariation(combo); }};
-        co_await writeLink(store(), std::move(write), result);
-    }
+    // The page goes to the store whole: the local one writes it in one job
+    // and one transaction, since a commit per row made a shop's catalogue take
+    // many seconds. Each list is freed as it is turned into rows, so the two
+    // forms are not held at once.
+    CataloguePage page;
+    page.products.reserve(lists.product.size());
+    for (const ProductModel& product : lists.product)
+        page.products.push_back(productRowMap(product));
+    lists.product = {};
+    page.productLocations.reserve(lists.productLocation.size());
+    for (const ProductLocationModel& link : lists.productLocation)
+        page.productLocations.push_back(
+            Json{{"product_id", link.productId}, {"location_id", link.locationId}});
+    lists.productLocation = {};
+    page.variations.reserve(lists.variation.size());
+    for (const VariationModel& variation : lists.variation)
+        page.variations.push_back(variationMap(variation));
+    lists.variation = {};
+    page.comboVariations.reserve(lists.comboVariation.size());
+    for (const ComboVariationModel& combo : lists.comboVariation)
+        page.comboVariations.push_back(comboMap(combo));
+    lists.comboVariation = {};
+    if (page.empty())
+        co_return;
+
+    const CataloguePageOutcome outcome = co_await store().insertPage(std::move(page));
+    result.stored += outcome.productsStored;
+    result.skipped += outcome.linksSkipped;
+    for (const std::string& line : outcome.lines)
+        Log::line(line);
+    if (outcome.refusal)
+        std::rethrow_exception(outcome.refusal);
 }
 
 QCoro::Task<DownloadResult> ProductController::storeCatalogue(CatalogueLists lists) {

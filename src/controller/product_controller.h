@@ -51,9 +51,10 @@ public:
     // The whole catalogue as fetched, nothing stored; empty lists on a failure.
     QCoro::Task<CatalogueLists> fetchOnlineProducts();
     // Stores fetched lists as getOnlineProducts does: products, links,
-    // variations, combo components, each write awaited. A link refused
-    // because its joined id is taken by another pair is skipped and logged;
-    // any other refusal ends the storing (the result carries it).
+    // variations, combo components (locally in one transaction, the rows
+    // before a refusal kept). Locally a link refused because its joined id
+    // is taken by another pair is skipped and logged; any other refusal ends
+    // the storing (the result carries it).
     QCoro::Task<DownloadResult> storeCatalogue(CatalogueLists lists);
 
     // Status maps; the local store's errors (a stored id among them) throw.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/catalogue_page.h"
 #include "database/sqlite_connection.h" // Rows
 #include "helpers/json.h"
 
@@ -43,6 +44,12 @@ public:
     // Server, which reports a taken id in its error map).
     virtual QCoro::Task<std::optional<std::pair<long long, long long>>>
     linkHolder(CatalogueLink link, long long productId, long long otherId) = 0;
+
+    // A downloaded page in order (products, links, variations, combo
+    // components). The local store stops at the first refused row, keeping the
+    // rows before it and skipping links whose joined id another pair holds;
+    // SQL Server answers refusals as error maps, so every row is tried there.
+    virtual QCoro::Task<CataloguePageOutcome> insertPage(CataloguePage page) = 0;
 
     virtual QCoro::Task<bool> updateKitchen(long long productId, long long kitchenId) = 0;
     // The product edit map of an edit made on the server: a status map.

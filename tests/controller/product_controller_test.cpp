@@ -251,3 +251,171 @@ TEST_P(ProductControllerTest, TheChoiceIsFollowedAtEveryCall) {
     EXPECT_EQ(runTask(m_controller.getOnlineProducts(1)).error,
               "Exception: Failed to fetch authentication data");
 }
+
+// Locally a refusal in the middle of a list keeps the rows written before it
+// and writes none after it, in any of the four lists; the console shows each
+// row tried, the refusal and the end of the storing.
+namespace {
+struct RefusalCase {
+    const char* name;
+    std::function<void(ProductController&)> before; // what the store holds first
+    std::vector<std::string> lines;
+    long long stored;
+    long long skipped;
+    std::string error;
+    std::vector<long long> products, links, variations, combos; // ids stored afterwards
+};
+
+ProductModel catalogueProduct(long long id) {
+    ProductModel p;
+    p.id = id;
+    p.name = "P" + std::to_string(id);
+    return p;
+}
+
+VariationModel catalogueVariation(long long productId, long long id) {
+    VariationModel v;
+    v.productId = productId;
+    v.variationId = id;
+    v.variationName = "V" + std::to_string(id);
+    return v;
+}
+
+// Three products, each at location 1 with one variation; product 3 is a combo
+// of the variations of products 1 and 2.
+CatalogueLists threeProducts() {
+    CatalogueLists lists;
+    for (long long id : {1, 2, 3}) {
+        lists.product.push_back(catalogueProduct(id));
+        lists.productLocation.push_back({id, 1});
+        lists.variation.push_back(catalogueVariation(id, id * 10));
+    }
+    lists.comboVariation = {{10, 1, 1, 3}, {20, 1, 1, 4}, {20, 1, 1, 5}};
+    return lists;
+}
+
+const std::string inserting = "📌 Inserting Product...";
+const std::string inserted = "✅ Product Inserted Successfully";
+const std::string linking = "📌 Inserting Product Location...";
+const std::string linked = "✅ Product Location Inserted Successfully";
+const std::string varying = "📌 Inserting Variation...";
+const std::string varied = "✅ Variation Inserted Successfully";
+const std::string combining = "📌 Inserting Combo Variation...";
+const std::string combined = "✅ Combo Variation Inserted Successfully";
+
+std::vector<RefusalCase> refusalCases() {
+    return {
+        {"Product",
+         [](ProductController& c) { runTask(c.addProduct(catalogueProduct(2))); },
+         {inserting, inserted, inserting,
+          "❌ Error while inserting product: UNIQUE constraint failed: products.id",
+          "❌ Error storing products: Exception: UNIQUE constraint failed: products.id"},
+         1,
+         0,
+         "Exception: UNIQUE constraint failed: products.id",
+         {1, 2},
+         {},
+         {},
+         {}},
+        {"Link",
+         [](ProductController& c) {
+             runTask(c.addProductLocation({2, 1}));
+         },
+         {inserting, inserted, inserting, inserted, inserting, inserted, linking, linked, linking,
+          "❌ Error while inserting product location: UNIQUE constraint failed: product_locations.id",
+          "❌ Error storing products: Exception: UNIQUE constraint failed: product_locations.id"},
+         3,
+         0,
+         "Exception: UNIQUE constraint failed: product_locations.id",
+         {1, 2, 3},
+         {11, 21},
+         {},
+         {}},
+        {"Variation",
+         [](ProductController& c) { runTask(c.addVariation(catalogueVariation(2, 20))); },
+         {inserting, inserted, inserting, inserted, inserting, inserted, linking, linked, linking, linked,
+          linking, linked, varying, varied, varying,
+          "❌ Error while inserting variation: UNIQUE constraint failed: product_variations.id",
+          "❌ Error storing products: Exception: UNIQUE constraint failed: product_variations.id"},
+         3,
+         0,
+         "Exception: UNIQUE constraint failed: product_variations.id",
+         {1, 2, 3},
+         {11, 21, 31},
+         {10, 20},
+         {}},
+        // Product 4 with variation 20 joins to 420, held by product 42 with
+        // variation 0: skipped. The one with product 5 is stored already.
+        {"ComboAfterASkippedOne",
+         [](ProductController& c) {
+             runTask(c.addComboVariation({0, 1, 1, 42}));
+             runTask(c.addComboVariation({20, 1, 1, 5}));
+         },
+         {inserting,
+          inserted,
+          inserting,
+          inserted,
+          inserting,
+          inserted,
+          linking,
+          linked,
+          linking,
+          linked,
+          linking,
+          linked,
+          varying,
+          varied,
+          varying,
+          varied,
+          varying,
+          varied,
+          combining,
+          combined,
+          combining,
+          "❌ Error while inserting combo variation: UNIQUE constraint failed: combo_variations.id",
+          "⚠️ Skipped combo variation of product 4 and 20: its id 420 is held by product 42 and 0",
+          combining,
+          "❌ Error while inserting combo variation: UNIQUE constraint failed: combo_variations.id",
+          "❌ Error storing products: Exception: UNIQUE constraint failed: combo_variations.id"},
+         3,
+         1,
+         "Exception: UNIQUE constraint failed: combo_variations.id",
+         {1, 2, 3},
+         {11, 21, 31},
+         {10, 20, 30},
+         {310, 420, 520}},
+    };
+}
+
+std::vector<long long> storedIds(const std::string& sql) {
+    std::vector<long long> ids;
+    for (const Json& row : runTask([](std::string text) -> QCoro::Task<Rows> {
+             Database* db = co_await DatabaseHelper::instance().database();
+             co_return co_await db->rawQuery(std::move(text));
+         }(sql)))
+        ids.push_back(row.at("id").get<long long>());
+    return ids;
+}
+} // namespace
+
+class LocalCatalogueRefusalTest : public PosTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LocalCatalogueRefusalTest, KeepsTheRowsBeforeTheRefusalAndTriesNoneAfter) {
+    const RefusalCase& c = GetParam();
+    ProductController controller;
+    c.before(controller);
+    LogCapture log;
+    const DownloadResult result = runTask(controller.storeCatalogue(threeProducts()));
+    EXPECT_EQ(log.lines(), c.lines);
+    EXPECT_EQ(result.fetched, 3);
+    EXPECT_EQ(result.stored, c.stored);
+    EXPECT_EQ(result.skipped, c.skipped);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(storedIds("SELECT id FROM products ORDER BY id"), c.products);
+    EXPECT_EQ(storedIds("SELECT id FROM product_locations ORDER BY id"), c.links);
+    EXPECT_EQ(storedIds("SELECT variation_id AS id FROM product_variations ORDER BY id"), c.variations);
+    EXPECT_EQ(storedIds("SELECT id FROM combo_variations ORDER BY id"), c.combos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, LocalCatalogueRefusalTest, testing::ValuesIn(refusalCases()),
+                         [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });

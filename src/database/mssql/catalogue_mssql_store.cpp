@@ -53,6 +53,25 @@ CatalogueMSSQLStore::linkHolder(CatalogueLink, long long, long long) {
     co_return std::nullopt;
 }
 
+QCoro::Task<CataloguePageOutcome> CatalogueMSSQLStore::insertPage(CataloguePage page) {
+    // Refusals come back as error maps, so every row is tried; a product
+    // counts as stored only when its map says so.
+    CataloguePageOutcome outcome;
+    for (Json& product : page.products) {
+        const Json status = co_await m_products.insertProduct(std::move(product));
+        if (status.is_object() && status.value("status", Json()) == "success")
+            ++outcome.productsStored;
+    }
+    for (const Json& link : page.productLocations)
+        co_await m_locations.insertProductLocation(link.value("product_id", 0LL),
+                                                   link.value("location_id", 0LL));
+    for (Json& variation : page.variations)
+        co_await m_variations.insertVariation(std::move(variation));
+    for (Json& combo : page.comboVariations)
+        co_await m_combos.insertComboVariation(std::move(combo));
+    co_return outcome;
+}
+
 QCoro::Task<bool> CatalogueMSSQLStore::updateKitchen(long long productId, long long kitchenId) {
     return m_products.updateKitchen(productId, kitchenId);
 }

@@ -30,6 +30,7 @@ public:
     QCoro::Task<std::optional<std::pair<long long, long long>>>
     linkHolder(CatalogueLink link, long long productId, long long otherId) override;
 
+    QCoro::Task<CataloguePageOutcome> insertPage(CataloguePage page) override;
     QCoro::Task<bool> updateKitchen(long long productId, long long kitchenId) override;
     QCoro::Task<Json> updateProduct(Json edit) override;
 

@@ -67,6 +67,10 @@ CatalogueSqliteStore::linkHolder(CatalogueLink link, long long productId, long l
                              JsonUtil::optInt(rows[0], otherColumn.c_str()).value_or(0));
 }
 
+QCoro::Task<CataloguePageOutcome> CatalogueSqliteStore::insertPage(CataloguePage page) {
+    return m_products.insertCataloguePage(std::move(page));
+}
+
 QCoro::Task<bool> CatalogueSqliteStore::updateKitchen(long long productId, long long kitchenId) {
     return m_products.updateKitchen(productId, kitchenId);
 }

@@ -1,9 +1,13 @@
 #include "database/sqlite/product_sqlite.h"
 
 #include "database/columns/catalogue_columns.h"
+#include "database/columns/link_id.h"
 #include "database/columns/product_queries.h"
+#include "database/sql_error.h"
 #include "database/sqlite/catalogue_statements.h"
 #include "helpers/log.h"
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -14,6 +18,129 @@ std::string withArgs(const std::string& sql, const SqlArgs& args) {
 }
 
 using ProductQueries::selectedLocation;
+
+// One table of a page: its columns, console texts and, for the link tables,
+// the names that tell a colliding joined id apart from a stored pair.
+struct PageTable {
+    const TableColumns& columns;
+    CatalogueInsertTexts texts;
+    const char* otherColumn = nullptr; // link tables: the id joined to the product's
+    const char* what = nullptr;        // link tables, for the console
+};
+
+// Writes a page's rows on the worker, inside the caller's transaction.
+class PageWriter {
+public:
+    PageWriter(SqliteConnection& connection, CataloguePageOutcome& outcome)
+        : m_c(connection), m_outcome(outcome) {}
+
+    // False once a row was refused; the refusal is in the outcome.
+    bool write(const PageTable& table, std::vector<Json>& maps, long long* stored = nullptr) {
+        for (Json& map : maps) {
+            if (!writeRow(table, map))
+                return false;
+            if (stored)
+                ++*stored;
+            map = Json();
+        }
+        return true;
+    }
+
+private:
+    bool writeRow(const PageTable& table, const Json& map) {
+        m_outcome.lines.emplace_back(table.texts.starting);
+        try {
+            const Json row = table.columns.row(map, storeNow());
+            if (m_c.insert(table.columns.table(), row) == 0)
+                throw std::runtime_error(table.texts.failed);
+            m_outcome.lines.emplace_back(table.texts.done);
+            return true;
+        } catch (const std::exception& e) {
+            m_outcome.lines.push_back(std::string(table.texts.errorPrefix) + e.what());
+            m_outcome.refusal = std::current_exception();
+            const auto* sqlError = dynamic_cast<const SqlError*>(&e);
+            if (!table.otherColumn || !sqlError || !sqlError->isKeyViolation())
+                return false;
+        }
+        try {
+            return skipCollision(table, map);
+        } catch (const std::exception&) {
+            m_outcome.refusal = std::current_exception();
+            return false;
+        }
+    }
+
+    // A link refused for its id: skipped when another pair holds that id.
+    bool skipCollision(const PageTable& table, const Json& map) {
+        const long long productId = map.at("product_id").get<long long>();
+        const long long otherId = map.at(table.otherColumn).get<long long>();
+        const long long id = LinkId::join(productId, otherId);
+        const Rows held = m_c.query(table.columns.table(), {"product_id", table.otherColumn}, "id = ?", {id});
+        if (held.empty())
+            return false;
+        const long long heldProduct = JsonUtil::optInt(held[0], "product_id").value_or(0);
+        const long long heldOther = JsonUtil::optInt(held[0], table.otherColumn).value_or(0);
+        if (heldProduct == productId && heldOther == otherId)
+            return false;
+        m_outcome.lines.push_back("⚠️ Skipped " + std::string(table.what) + " of product " +
+                                  std::to_string(productId) + " and " + std::to_string(otherId) +
+                                  ": its id " + std::to_string(id) + " is held by product " +
+                                  std::to_string(heldProduct) + " and " + std::to_string(heldOther));
+        m_outcome.refusal = nullptr;
+        ++m_outcome.linksSkipped;
+        return true;
+    }
+
+    SqliteConnection& m_c;
+    CataloguePageOutcome& m_outcome;
+};
+
+CataloguePageOutcome writePage(SqliteConnection& c, CataloguePage& page) {
+    static const PageTable products{CatalogueColumns::products(),
+                                    {"📌 Inserting Product...", "✅ Product Inserted Successfully",
+                                     "❌ Failed to insert product", "❌ Error while inserting product: "}};
+    static const PageTable links{
+        CatalogueColumns::productLocations(),
+        {"📌 Inserting Product Location...", "✅ Product Location Inserted Successfully",
+         "❌ Failed to insert product location", "❌ Error while inserting product location: "},
+        "location_id",
+        "product location"};
+    static const PageTable variations{CatalogueColumns::variations(),
+                                      {"📌 Inserting Variation...", "✅ Variation Inserted Successfully",
+                                       "❌ Failed to insert variation",
+                                       "❌ Error while inserting variation: "}};
+    static const PageTable combos{
+        CatalogueColumns::comboVariations(),
+        {"📌 Inserting Combo Variation...", "✅ Combo Variation Inserted Successfully",
+         "❌ Failed to insert combo variation", "❌ Error while inserting combo variation: "},
+        "variation_id",
+        "combo variation"};
+
+    CataloguePageOutcome outcome;
+    PageWriter writer(c, outcome);
+    c.setDurability(Durability::Normal);
+    c.execute("BEGIN IMMEDIATE");
+    try {
+        // The rows before a refusal are kept, as single inserts would have
+        // kept them: a refused insert undoes only its own statement.
+        writer.write(products, page.products, &outcome.productsStored) &&
+            writer.write(links, page.productLocations) && writer.write(variations, page.variations) &&
+            writer.write(combos, page.comboVariations);
+        // Some failures (a full disk, an I/O error) end the transaction
+        // themselves; then there is nothing to commit.
+        if (!sqlite3_get_autocommit(c.handle()))
+            c.execute("COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(c.handle())) {
+            try {
+                c.execute("ROLLBACK");
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    return outcome;
+}
 
 } // namespace
 
@@ -130,4 +257,10 @@ QCoro::Task<Json> ProductSqlite::updateProduct(Json edit) {
     } catch (const std::exception& e) {
         co_return status("error", std::string("❌ Error: ") + e.what());
     }
+}
+
+QCoro::Task<CataloguePageOutcome> ProductSqlite::insertCataloguePage(CataloguePage page) {
+    Database* db = co_await m_dbHelper.database();
+    auto write = [page = std::move(page)](SqliteConnection& c) mutable { return writePage(c, page); };
+    co_return co_await db->run(std::move(write));
 }

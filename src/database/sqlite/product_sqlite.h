@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/catalogue_page.h"
 #include "database/database_helper.h"
 #include "helpers/json.h"
 
@@ -37,6 +38,12 @@ public:
     // its variation, from the edit map (id, name, sku, single_dpp, single_dsp).
     // A status map.
     QCoro::Task<Json> updateProduct(Json edit);
+
+    // A downloaded page in one job and one transaction, row by row as the
+    // single inserts write them, up to the first refused row. A link whose
+    // joined id another pair holds is skipped (a console line) instead.
+    // Throws only when the page cannot be begun or committed.
+    QCoro::Task<CataloguePageOutcome> insertCataloguePage(CataloguePage page);
 
 private:
     DatabaseHelper& m_dbHelper;
