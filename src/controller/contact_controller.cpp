@@ -1,8 +1,8 @@
 #include "controller/contact_controller.h"
 
 #include "controller/master_data.h"
+#include "database/schema/contact_columns.h"
 #include "database/stores.h"
-#include "database/columns/contact_columns.h"
 #include "helpers/log.h"
 
 #include <stdexcept>

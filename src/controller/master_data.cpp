@@ -1,19 +1,11 @@
 #include "controller/master_data.h"
 
+#include "database/mssql/mssql_statements.h"
+
 namespace MasterData {
 
 Json parseList(const std::string& text, const char* errorLine) {
-    if (text.empty())
-        return Json::array();
-    try {
-        Json list = Json::parse(text);
-        if (!list.is_array())
-            throw JsonKindError(std::string("expected a list, got ") + list.type_name());
-        return list;
-    } catch (const std::exception& e) {
-        Log::line(errorLine + std::string(e.what()));
-        return Json::array();
-    }
+    return MssqlStatements::decodeRows(text, errorLine);
 }
 
 Json statusFromRowId(long long rowId, const char* success, const char* failure) {

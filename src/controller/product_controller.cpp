@@ -1,10 +1,10 @@
 #include "controller/product_controller.h"
 
 #include "controller/master_data.h"
-#include "database/stores.h"
-#include "database/columns/link_id.h"
 #include "database/database_helper.h"
+#include "database/schema/link_id.h"
 #include "database/sql_error.h"
+#include "database/stores.h"
 #include "helpers/log.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "database/mssql/mssql_statements.h"
 
-#include "database/columns/link_id.h"
 #include "database/mssql/mssql_values.h"
+#include "database/schema/link_id.h"
 #include "helpers/log.h"
 
 #include <stdexcept>
@@ -86,6 +86,20 @@ std::vector<MssqlCell> cells(const TableColumns& columns, const Json& map) {
         out.push_back({column.name, std::move(value)});
     }
     return out;
+}
+
+Json decodeRows(const std::string& text, const char* errorLine) {
+    if (text.empty())
+        return Json::array();
+    try {
+        Json list = Json::parse(text);
+        if (!list.is_array())
+            throw JsonKindError(std::string("expected a list, got ") + list.type_name());
+        return list;
+    } catch (const std::exception& e) {
+        Log::line(errorLine + std::string(e.what()));
+        return Json::array();
+    }
 }
 
 std::string decodeLine(const Json&, const std::string& column, const std::string& error) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/columns/table_columns.h"
 #include "database/mssql/mssql_connection.h"
+#include "database/schema/table_columns.h"
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
@@ -47,6 +47,11 @@ MssqlStatement update(const std::string& table, const Json& row, const std::stri
 // columns that may hold them are NULL, link ids are formed (LinkIdError when
 // they cannot be).
 std::vector<MssqlCell> cells(const TableColumns& columns, const Json& map);
+
+// The JSON text of a read as a list: the empty text is no rows (the answer
+// for none, no connection and errors); on any other failure the console line
+// `errorLine` + the error, and an empty list.
+Json decodeRows(const std::string& text, const char* errorLine);
 
 // How a read speaks on the console.
 struct ReadTexts {

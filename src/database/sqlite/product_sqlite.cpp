@@ -1,7 +1,7 @@
 #include "database/sqlite/product_sqlite.h"
 
-#include "database/columns/catalogue_columns.h"
-#include "database/columns/product_queries.h"
+#include "database/schema/catalogue_columns.h"
+#include "database/schema/product_queries.h"
 #include "database/sqlite/catalogue_statements.h"
 #include "helpers/log.h"
 

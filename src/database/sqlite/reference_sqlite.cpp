@@ -71,6 +71,10 @@ const SqliteKindTexts& ReferenceSqlite::texts(ReferenceKind kind) {
     return kTexts.at(static_cast<size_t>(kind));
 }
 
+Json ReferenceSqlite::statusFromRowId(long long rowId, const char* inserted, const char* notInserted) {
+    return rowId != 0 ? statusMap("success", inserted) : statusMap("error", notInserted);
+}
+
 QCoro::Task<Rows> ReferenceSqlite::read(DatabaseHelper& helper, const ReferenceTableInfo& table,
                                         std::optional<long long> filter) {
     const SqliteKindTexts& t = texts(table.kind);
