@@ -112,7 +112,7 @@ const ReferenceKindRow<TaxonomyModel> taxonomies{
     .prepare = &taxonomyWrite,
 };
 
-// The description is handed over as held; the sell payload reads warranties too.
+// The description is handed over as held (the store writes the empty text for none).
 const ReferenceKindRow<WarrantyModel> warranties{
     .word = "warranties",
     .table = &ReferenceColumns::warranties,
@@ -122,7 +122,7 @@ const ReferenceKindRow<WarrantyModel> warranties{
                    .notInserted = "❌ Failed to insert warranty"},
 };
 
-// The description is handed over as held.
+// The description is handed over as held (the store writes the empty text for none).
 const ReferenceKindRow<TableModel> tables{
     .word = "tables",
     .table = &ReferenceColumns::tables,
