@@ -1,6 +1,6 @@
 #include "bench_support.h"
 
-#include "database/columns/catalogue_columns.h"
+#include "database/schema/catalogue_columns.h"
 #include "database/sqlite/product_sqlite.h"
 #include "database/sqlite/variation_sqlite.h"
 #include "helpers/settings.h"

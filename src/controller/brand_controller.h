@@ -1,28 +1,23 @@
 #pragma once
 
-#include "api/brand_service.h"
 #include "controller/download_result.h"
-#include "database/mssql/brand_mssql.h"
-#include "database/mssql/mssql_connection.h"
-#include "database/sqlite/brand_sqlite.h"
+#include "controller/reference_controller.h"
 #include "helpers/json.h"
+#include "model/brand_model.h"
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 #include <vector>
 
-// Brands: read from the store that selectedServer names at each call,
-// and copied from the back office record by record.
-class BrandController {
+// Brands: read from the store that selectedServer names at each call, and
+// copied from the back office record by record (see ReferenceKinds).
+class BrandController : private ReferenceController<BrandModel> {
 public:
-    QCoro::Task<std::vector<BrandModel>> getBrands();
-    // Never throws: the result says what was stored or what ended the download.
-    QCoro::Task<DownloadResult> getOnlineBrands();
-    QCoro::Task<Json> addBrand(BrandModel brand);
+    BrandController();
 
-private:
-    BrandMSSQL m_mssql{MSSQLConnection::instance()};
-    BrandSqlite m_sqlite;
-    BrandService m_service;
+    QCoro::Task<std::vector<BrandModel>> getBrands() { return read(); }
+    // Never throws: the result says what was stored or what ended the download.
+    QCoro::Task<DownloadResult> getOnlineBrands() { return download(); }
+    QCoro::Task<Json> addBrand(BrandModel brand) { return ReferenceController::add(std::move(brand)); }
 };

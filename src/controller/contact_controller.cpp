@@ -1,7 +1,7 @@
 #include "controller/contact_controller.h"
 
 #include "controller/master_data.h"
-#include "database/columns/contact_columns.h"
+#include "database/schema/contact_columns.h"
 #include "database/stores.h"
 #include "helpers/log.h"
 

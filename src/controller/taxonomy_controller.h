@@ -1,11 +1,9 @@
 #pragma once
 
-#include "api/taxonomy_service.h"
 #include "controller/download_result.h"
-#include "database/mssql/mssql_connection.h"
-#include "database/mssql/taxonomy_mssql.h"
-#include "database/sqlite/taxonomy_sqlite.h"
+#include "controller/reference_controller.h"
 #include "helpers/json.h"
+#include "model/taxonomy_model.h"
 
 #include <QCoro/QCoroTask>
 
@@ -13,16 +11,15 @@
 #include <vector>
 
 // Product categories and their sub-categories: read from the store that selectedServer names at each call,
-// and copied from the back office record by record.
-class TaxonomyController {
+// and copied from the back office record by record (see ReferenceKinds).
+class TaxonomyController : private ReferenceController<TaxonomyModel> {
 public:
-    QCoro::Task<std::vector<TaxonomyModel>> getTaxonomies();
-    // Never throws: the result says what was stored or what ended the download.
-    QCoro::Task<DownloadResult> getOnlineTaxonomies();
-    QCoro::Task<Json> addTaxonomy(TaxonomyModel taxonomy);
+    TaxonomyController();
 
-private:
-    TaxonomyMSSQL m_mssql{MSSQLConnection::instance()};
-    TaxonomySqlite m_sqlite;
-    TaxonomyService m_service;
+    QCoro::Task<std::vector<TaxonomyModel>> getTaxonomies() { return read(); }
+    // Never throws: the result says what was stored or what ended the download.
+    QCoro::Task<DownloadResult> getOnlineTaxonomies() { return download(); }
+    QCoro::Task<Json> addTaxonomy(TaxonomyModel taxonomy) {
+        return ReferenceController::add(std::move(taxonomy));
+    }
 };

@@ -1,28 +1,27 @@
 #pragma once
 
-#include "api/warranty_service.h"
 #include "controller/download_result.h"
-#include "database/mssql/mssql_connection.h"
-#include "database/mssql/warranty_mssql.h"
-#include "database/sqlite/warranty_sqlite.h"
+#include "controller/reference_controller.h"
 #include "helpers/json.h"
+#include "model/warranty_model.h"
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 #include <vector>
 
-// Warranties (kept under the server's id): read from the store that selectedServer names at each call,
-// and copied from the back office record by record.
-class WarrantyController {
+// Warranties (kept under the server's id): read from the store that selectedServer names at each call, and
+// copied from the back office record by record (see ReferenceKinds).
+class WarrantyController : private ReferenceController<WarrantyModel> {
 public:
-    QCoro::Task<std::vector<WarrantyModel>> getWarranties(std::optional<long long> id = std::nullopt);
-    // Never throws: the result says what was stored or what ended the download.
-    QCoro::Task<DownloadResult> getOnlineWarranties();
-    QCoro::Task<Json> addWarranty(WarrantyModel warranty);
+    WarrantyController();
 
-private:
-    WarrantyMSSQL m_mssql{MSSQLConnection::instance()};
-    WarrantySqlite m_sqlite;
-    WarrantyService m_service;
+    QCoro::Task<std::vector<WarrantyModel>> getWarranties(std::optional<long long> id = std::nullopt) {
+        return read(id);
+    }
+    // Never throws: the result says what was stored or what ended the download.
+    QCoro::Task<DownloadResult> getOnlineWarranties() { return download(); }
+    QCoro::Task<Json> addWarranty(WarrantyModel warranty) {
+        return ReferenceController::add(std::move(warranty));
+    }
 };

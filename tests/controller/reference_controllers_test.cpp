@@ -3,6 +3,7 @@
 #include "controller/expense_category_controller.h"
 #include "controller/location_price_group_controller.h"
 #include "controller/payment_method_controller.h"
+#include "controller/reference_kinds.h"
 #include "controller/table_controller.h"
 #include "controller/taxonomy_controller.h"
 #include "controller/type_of_service_controller.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 class ReferenceControllersTest : public StoreChoiceTest {
 protected:
@@ -98,6 +100,29 @@ TEST_P(ReferenceControllersTest, EveryKindDownloadsIntoTheChosenStoreOnly) {
         EXPECT_EQ(mssql().sql("SELECT id FROM brands").size(), 2u);
         EXPECT_EQ(mssql().sql("SELECT id FROM waiters").size(), 2u);
     }
+}
+
+// Whatever walks the kinds (downloads, load-data tabs) reaches each kind's
+// controller and the table its stores write.
+TEST_P(ReferenceControllersTest, WalkingTheKindsLoadsEachIntoItsOwnTable) {
+    m_fake.data()["types_of_service"][1]["location_price_group"] = {{"1", "5"}};
+    std::set<std::string> words;
+    std::set<std::string> tables;
+    for (const ReferenceKinds::Entry& kind : ReferenceKinds::all()) {
+        SCOPED_TRACE(kind.word);
+        words.insert(kind.word);
+        tables.insert(kind.table);
+        LogCapture log;
+        const DownloadResult result = runTask(kind.download());
+        ASSERT_TRUE(result.ok()) << *result.error;
+        EXPECT_GT(result.fetched, 0);
+        EXPECT_TRUE(
+            log.contains("✅ Successfully stored " + std::to_string(result.fetched) + " " + kind.word + "."));
+        EXPECT_EQ(runTask(kind.count()), result.fetched);
+        EXPECT_EQ(static_cast<long long>(storedRows("SELECT * FROM " + kind.table).size()), result.fetched);
+    }
+    EXPECT_EQ(words.size(), 11u);
+    EXPECT_EQ(tables.size(), 11u);
 }
 
 TEST_P(ReferenceControllersTest, ReadsApplyTheirFilters) {

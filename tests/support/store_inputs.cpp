@@ -1,6 +1,6 @@
 #include "store_inputs.h"
 
-#include "database/columns/contact_columns.h"
+#include "database/schema/contact_columns.h"
 #include "model/product_model.h"
 
 namespace StoreInputs {

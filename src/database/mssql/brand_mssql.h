@@ -1,8 +1,8 @@
 #pragma once
 
 #include "database/mssql/mssql_connection.h"
-#include "database/sqlite/reference_tables.h"
 #include "helpers/json.h"
+#include "model/brand_model.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,8 +1,8 @@
 #include "database/mssql/combo_variation_mssql.h"
 
-#include "database/columns/catalogue_columns.h"
 #include "database/mssql/catalogue_mssql.h"
 #include "database/mssql/mssql_statements.h"
+#include "database/schema/catalogue_columns.h"
 
 QCoro::Task<std::string> ComboVariationMSSQL::getComboVariations() {
     MssqlStatements::ReadTexts texts;

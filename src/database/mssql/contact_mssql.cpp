@@ -1,7 +1,7 @@
 #include "database/mssql/contact_mssql.h"
 
-#include "database/columns/contact_columns.h"
 #include "database/mssql/mssql_statements.h"
+#include "database/schema/contact_columns.h"
 #include "helpers/log.h"
 
 QCoro::Task<std::string> ContactMSSQL::getContacts(std::optional<long long> contactId,

@@ -3,9 +3,9 @@
 #include "database/mssql/reference_mssql.h"
 
 QCoro::Task<std::string> ExpenseCategoryMSSQL::getExpenseCategories() {
-    return ReferenceMSSQL::read(m_connection, ReferenceTables::expenseCategories(), std::nullopt);
+    return ReferenceMSSQL::read(m_connection, ReferenceColumns::expenseCategories(), std::nullopt);
 }
 
 QCoro::Task<Json> ExpenseCategoryMSSQL::insertExpenseCategory(ExpenseCategory category) {
-    return ReferenceMSSQL::insert(m_connection, ReferenceTables::expenseCategories(), category);
+    return ReferenceMSSQL::insert(m_connection, ReferenceColumns::expenseCategories(), category);
 }

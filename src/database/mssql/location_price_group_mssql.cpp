@@ -3,9 +3,9 @@
 #include "database/mssql/reference_mssql.h"
 
 QCoro::Task<std::string> LocationPriceGroupMSSQL::getLocationPriceGroups() {
-    return ReferenceMSSQL::read(m_connection, ReferenceTables::locationPriceGroups(), std::nullopt);
+    return ReferenceMSSQL::read(m_connection, ReferenceColumns::locationPriceGroups(), std::nullopt);
 }
 
 QCoro::Task<Json> LocationPriceGroupMSSQL::insertLocationPriceGroup(LocationPriceGroup group) {
-    return ReferenceMSSQL::insert(m_connection, ReferenceTables::locationPriceGroups(), group);
+    return ReferenceMSSQL::insert(m_connection, ReferenceColumns::locationPriceGroups(), group);
 }

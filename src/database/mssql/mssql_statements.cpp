@@ -1,7 +1,7 @@
 #include "database/mssql/mssql_statements.h"
 
-#include "database/columns/link_id.h"
 #include "database/mssql/mssql_values.h"
+#include "database/schema/link_id.h"
 #include "helpers/log.h"
 
 #include <stdexcept>

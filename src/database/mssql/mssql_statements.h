@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/columns/table_columns.h"
 #include "database/mssql/mssql_connection.h"
+#include "database/schema/table_columns.h"
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>

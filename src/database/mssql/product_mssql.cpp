@@ -1,8 +1,8 @@
 #include "database/mssql/product_mssql.h"
 
-#include "database/columns/catalogue_columns.h"
-#include "database/columns/product_queries.h"
 #include "database/mssql/mssql_statements.h"
+#include "database/schema/catalogue_columns.h"
+#include "database/schema/product_queries.h"
 #include "helpers/log.h"
 #include "model/product_model.h"
 #include "model/variation_model.h"

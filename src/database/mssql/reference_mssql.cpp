@@ -1,6 +1,5 @@
 #include "database/mssql/reference_mssql.h"
 
-#include "database/mssql/mssql_values.h"
 #include "helpers/log.h"
 
 #include <array>
@@ -39,10 +38,6 @@ bool identityInsertRefused(const MSSQLError& e) {
 
 const MssqlKindTexts& ReferenceMSSQL::texts(ReferenceKind kind) {
     return kTexts.at(static_cast<size_t>(kind));
-}
-
-std::string ReferenceMSSQL::encode(const std::string& text) {
-    return MSSQLValues::toBase64(text);
 }
 
 QCoro::Task<std::string> ReferenceMSSQL::read(MSSQLConnection& connection, ReferenceTableInfo table,

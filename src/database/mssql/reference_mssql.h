@@ -2,7 +2,7 @@
 
 #include "database/mssql/mssql_connection.h"
 #include "database/mssql/mssql_statements.h"
-#include "database/sqlite/reference_tables.h"
+#include "database/schema/reference_columns.h"
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
@@ -39,17 +39,8 @@ public:
     template <typename Record>
     static QCoro::Task<Json> insert(MSSQLConnection& connection, const ReferenceTable<Record>& table,
                                     const Record& record) {
-        std::vector<MssqlCell> cells;
-        for (const auto& column : table.columns) {
-            if (column.fill == ColumnFill::CurrentTime) {
-                cells.push_back({column.name, std::nullopt});
-                continue;
-            }
-            Json value = column.value(record);
-            if (column.base64OnServer && value.is_string())
-                value = encode(value.get<std::string>());
-            cells.push_back({column.name, std::move(value)});
-        }
+        std::vector<MssqlCell> cells =
+            MssqlStatements::cells(table.columns.columns(), table.columns.valuesOf(record));
         return insert(connection, table.info.table, table.info.kindWord, texts(table.info.kind),
                       std::move(cells));
     }
@@ -64,10 +55,9 @@ private:
     template <typename Record>
     static std::vector<std::string> encodedColumns(const ReferenceTable<Record>& table) {
         std::vector<std::string> out;
-        for (const auto& column : table.columns)
+        for (const ColumnSpec& column : table.columns.columns().columns())
             if (column.base64OnServer)
                 out.push_back(column.name);
         return out;
     }
-    static std::string encode(const std::string& text);
 };

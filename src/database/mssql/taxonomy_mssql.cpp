@@ -3,9 +3,9 @@
 #include "database/mssql/reference_mssql.h"
 
 QCoro::Task<std::string> TaxonomyMSSQL::getTaxonomies() {
-    return ReferenceMSSQL::read(m_connection, ReferenceTables::taxonomies(), std::nullopt);
+    return ReferenceMSSQL::read(m_connection, ReferenceColumns::taxonomies(), std::nullopt);
 }
 
 QCoro::Task<Json> TaxonomyMSSQL::insertTaxonomy(TaxonomyModel taxonomy) {
-    return ReferenceMSSQL::insert(m_connection, ReferenceTables::taxonomies(), taxonomy);
+    return ReferenceMSSQL::insert(m_connection, ReferenceColumns::taxonomies(), taxonomy);
 }

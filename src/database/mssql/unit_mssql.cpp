@@ -3,9 +3,9 @@
 #include "database/mssql/reference_mssql.h"
 
 QCoro::Task<std::string> UnitMSSQL::getUnits(std::optional<long long> unitId) {
-    return ReferenceMSSQL::read(m_connection, ReferenceTables::units(), unitId);
+    return ReferenceMSSQL::read(m_connection, ReferenceColumns::units(), unitId);
 }
 
 QCoro::Task<Json> UnitMSSQL::insertUnit(UnitModel unit) {
-    return ReferenceMSSQL::insert(m_connection, ReferenceTables::units(), unit);
+    return ReferenceMSSQL::insert(m_connection, ReferenceColumns::units(), unit);
 }

@@ -3,9 +3,9 @@
 #include "database/sqlite/reference_sqlite.h"
 
 QCoro::Task<Rows> BrandSqlite::getBrands() {
-    return ReferenceSqlite::read(m_dbHelper, ReferenceTables::brands().info, std::nullopt);
+    return ReferenceSqlite::read(m_dbHelper, ReferenceColumns::brands().info, std::nullopt);
 }
 
 QCoro::Task<long long> BrandSqlite::insertBrand(BrandModel brand) {
-    return ReferenceSqlite::insertRowId(m_dbHelper, ReferenceTables::brands(), std::move(brand));
+    return ReferenceSqlite::insertRowId(m_dbHelper, ReferenceColumns::brands(), std::move(brand));
 }

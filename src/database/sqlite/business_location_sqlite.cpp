@@ -3,10 +3,10 @@
 #include "database/sqlite/reference_sqlite.h"
 
 QCoro::Task<Rows> BusinessLocationSqlite::getBusinessLocations(std::optional<long long> locationId) {
-    return ReferenceSqlite::read(m_dbHelper, ReferenceTables::businessLocations().info, locationId);
+    return ReferenceSqlite::read(m_dbHelper, ReferenceColumns::businessLocations().info, locationId);
 }
 
 QCoro::Task<Json> BusinessLocationSqlite::insertBusinessLocation(BusinessLocation location) {
-    return ReferenceSqlite::insertStatus(m_dbHelper, ReferenceTables::businessLocations(),
+    return ReferenceSqlite::insertStatus(m_dbHelper, ReferenceColumns::businessLocations(),
                                          std::move(location));
 }

@@ -1,6 +1,6 @@
 #include "database/sqlite/catalogue_sqlite_store.h"
 
-#include "database/columns/link_id.h"
+#include "database/schema/link_id.h"
 #include "database/database_helper.h"
 #include "database/store_status.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/columns/table_columns.h"
 #include "database/database.h"
+#include "database/schema/table_columns.h"
 
 #include <QCoro/QCoroTask>
 

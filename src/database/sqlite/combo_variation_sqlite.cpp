@@ -1,6 +1,6 @@
 #include "database/sqlite/combo_variation_sqlite.h"
 
-#include "database/columns/catalogue_columns.h"
+#include "database/schema/catalogue_columns.h"
 #include "database/sqlite/catalogue_statements.h"
 
 QCoro::Task<Rows> ComboVariationSqlite::getComboVariations() {

@@ -1,6 +1,6 @@
 #include "database/sqlite/contact_sqlite.h"
 
-#include "database/columns/contact_columns.h"
+#include "database/schema/contact_columns.h"
 
 namespace {
 // The store's statements name the table so; SQLite matches it to "contacts".

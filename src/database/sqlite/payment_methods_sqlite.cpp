@@ -3,9 +3,9 @@
 #include "database/sqlite/reference_sqlite.h"
 
 QCoro::Task<Rows> PaymentMethodSqlite::getPaymentMethods(std::optional<long long> businessLocationId) {
-    return ReferenceSqlite::read(m_dbHelper, ReferenceTables::paymentMethods().info, businessLocationId);
+    return ReferenceSqlite::read(m_dbHelper, ReferenceColumns::paymentMethods().info, businessLocationId);
 }
 
 QCoro::Task<Json> PaymentMethodSqlite::insertPaymentMethod(PaymentMethod method) {
-    return ReferenceSqlite::insertStatus(m_dbHelper, ReferenceTables::paymentMethods(), std::move(method));
+    return ReferenceSqlite::insertStatus(m_dbHelper, ReferenceColumns::paymentMethods(), std::move(method));
 }

@@ -1,8 +1,8 @@
 #include "database/sqlite/product_sqlite.h"
 
-#include "database/columns/catalogue_columns.h"
-#include "database/columns/link_id.h"
-#include "database/columns/product_queries.h"
+#include "database/schema/catalogue_columns.h"
+#include "database/schema/link_id.h"
+#include "database/schema/product_queries.h"
 #include "database/sql_error.h"
 #include "database/sqlite/catalogue_statements.h"
 #include "helpers/log.h"

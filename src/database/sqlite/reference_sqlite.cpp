@@ -1,5 +1,7 @@
 #include "database/sqlite/reference_sqlite.h"
 
+#include "database/store_status.h"
+
 #include "helpers/log.h"
 
 #include <array>
@@ -54,10 +56,6 @@ const std::array<SqliteKindTexts, 11> kTexts{{
      "✅ Data Inserted Successfully", false, Result::RowId, "❌ Failed to insert data",
      "❌ Error while inserting data: ", true, nullptr},
 }};
-
-Json statusMap(const char* status, const std::string& message) {
-    return Json{{"status", status}, {"message", message}};
-}
 
 std::string argsText(const SqlArgs& args) {
     Json list = Json::array();
@@ -136,21 +134,21 @@ QCoro::Task<Json> ReferenceSqlite::insert(DatabaseHelper& helper, const Referenc
         if (t.zeroRowIdMessage && rowId == 0) {
             if (t.result == Result::RowId)
                 throw std::runtime_error(t.zeroRowIdMessage);
-            co_return statusMap("error", t.zeroRowIdMessage);
+            co_return StoreStatus::of("error", t.zeroRowIdMessage);
         }
         if (t.insertedLine)
             Log::line(t.insertedLineWithId ? t.insertedLine + std::to_string(rowId)
                                            : std::string(t.insertedLine));
         if (t.result == Result::RowId)
             co_return Json(rowId);
-        co_return statusMap("success", t.successMessage);
+        co_return StoreStatus::of("success", t.successMessage);
     } catch (const std::exception& e) {
         const std::string message = t.errorPrefix + std::string(e.what());
         if (t.logInsertError || t.result == Result::RowId)
             Log::line(message);
         if (t.result == Result::RowId)
             throw;
-        co_return statusMap("error", message);
+        co_return StoreStatus::of("error", message);
     }
 }
 

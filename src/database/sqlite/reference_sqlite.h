@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/database_helper.h"
-#include "database/sqlite/reference_tables.h"
+#include "database/schema/reference_columns.h"
 #include "helpers/clock.h"
 
 #include <QCoro/QCoroTask>
@@ -52,6 +52,13 @@ public:
                                               Record record) {
         return insertForRowId(helper, table.info, rowMaker(table, std::move(record)));
     }
+    // Either answer, as the kind's insert gives it: the row id as a JSON
+    // integer, or the status map.
+    template <typename Record>
+    static QCoro::Task<Json> insertAnswer(DatabaseHelper& helper, const ReferenceTable<Record>& table,
+                                          Record record) {
+        return insert(helper, table.info, rowMaker(table, std::move(record)));
+    }
     // Kinds whose insert yields a status map and never throws.
     template <typename Record>
     static QCoro::Task<Json> insertStatus(DatabaseHelper& helper, const ReferenceTable<Record>& table,
@@ -62,7 +69,9 @@ public:
 private:
     template <typename Record>
     static std::function<Json()> rowMaker(const ReferenceTable<Record>& table, Record record) {
-        return [&table, record = std::move(record)] { return table.row(record, &ReferenceSqlite::now); };
+        return [&table, record = std::move(record)] {
+            return table.columns.row(record, std::function<Json()>(&ReferenceSqlite::now));
+        };
     }
     // Local time without zone, read afresh for every stamped column.
     static Json now() { return Clock::localNow().toIso8601(); }

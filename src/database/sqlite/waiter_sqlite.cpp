@@ -3,9 +3,9 @@
 #include "database/sqlite/reference_sqlite.h"
 
 QCoro::Task<Rows> WaiterSqlite::getWaiters(std::optional<long long> waiterId) {
-    return ReferenceSqlite::read(m_dbHelper, ReferenceTables::waiters().info, waiterId);
+    return ReferenceSqlite::read(m_dbHelper, ReferenceColumns::waiters().info, waiterId);
 }
 
 QCoro::Task<long long> WaiterSqlite::insertWaiter(WaiterModel waiter) {
-    return ReferenceSqlite::insertRowId(m_dbHelper, ReferenceTables::waiters(), std::move(waiter));
+    return ReferenceSqlite::insertRowId(m_dbHelper, ReferenceColumns::waiters(), std::move(waiter));
 }

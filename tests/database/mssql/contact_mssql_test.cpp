@@ -1,5 +1,5 @@
-#include "database/columns/contact_columns.h"
 #include "database/mssql/contact_mssql.h"
+#include "database/schema/contact_columns.h"
 #include "model/contact_model.h"
 #include "mssql_test.h"
 #include "store_inputs.h"

@@ -1,5 +1,5 @@
-#include "database/columns/link_id.h"
 #include "database/database_helper.h"
+#include "database/schema/link_id.h"
 #include "database/sql_error.h"
 #include "database/sqlite/combo_variation_sqlite.h"
 #include "database/sqlite/product_location_sqlite.h"

@@ -1,5 +1,5 @@
-#include "database/columns/contact_columns.h"
 #include "database/database_helper.h"
+#include "database/schema/contact_columns.h"
 #include "database/sqlite/contact_sqlite.h"
 #include "model/contact_model.h"
 #include "pos_test.h"

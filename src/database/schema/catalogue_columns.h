@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/columns/table_columns.h"
+#include "database/schema/table_columns.h"
 
 // What the catalogue stores write, in statement order.
 namespace CatalogueColumns {

@@ -1,4 +1,4 @@
-#include "database/columns/contact_columns.h"
+#include "database/schema/contact_columns.h"
 
 namespace ContactColumns {
 

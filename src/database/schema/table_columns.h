@@ -2,6 +2,7 @@
 
 #include "helpers/json.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,13 +10,16 @@
 // The columns a store writes into one table, described once for the local and
 // the SQL Server store of a kind so the two cannot drift apart. Each column
 // says where its value comes from; what each database does with a value
-// (base64 names, the texts standing for no value) is marked here too.
+// (base64 names, the texts standing for no value) is marked here too. Tables
+// written from a record rather than a map describe the record's members with
+// RecordColumns, which fills the map these columns read.
 enum class ColumnKind { Integer, Real, Text };
 
 enum class ColumnSource {
     Map,         // the written map's value under `key`; a missing key is NULL
     CurrentTime, // the store's own clock at the write
     LinkId,      // the digits of two ids of the map run together (see LinkId)
+    Null,        // always NULL, whatever the input holds (a value never kept)
 };
 
 struct ColumnSpec {
@@ -45,6 +49,8 @@ public:
     // the map and the current time (ISO-8601 text). Throws LinkIdError for a
     // link id that cannot be formed.
     Json row(const Json& map, const std::string& now) const;
+    // The same with `now` read afresh for every stamped column.
+    Json row(const Json& map, const std::function<Json()>& now) const;
 
 private:
     std::string m_table;

@@ -1,7 +1,7 @@
-#include "database/columns/table_columns.h"
+#include "database/schema/table_columns.h"
 
-#include "database/columns/link_id.h"
 #include "database/create_query.h"
+#include "database/schema/link_id.h"
 
 #include <stdexcept>
 
@@ -34,6 +34,10 @@ const ColumnSpec* TableColumns::find(const std::string& name) const {
 }
 
 Json TableColumns::row(const Json& map, const std::string& now) const {
+    return row(map, std::function<Json()>([&now] { return Json(now); }));
+}
+
+Json TableColumns::row(const Json& map, const std::function<Json()>& now) const {
     Json row = Json::object();
     for (const ColumnSpec& c : m_columns) {
         switch (c.source) {
@@ -43,7 +47,10 @@ Json TableColumns::row(const Json& map, const std::string& now) const {
             break;
         }
         case ColumnSource::CurrentTime:
-            row[c.name] = now;
+            row[c.name] = now();
+            break;
+        case ColumnSource::Null:
+            row[c.name] = nullptr;
             break;
         case ColumnSource::LinkId: {
             const auto value = [&map](const std::string& key) {

@@ -1,4 +1,4 @@
-#include "database/columns/link_id.h"
+#include "database/schema/link_id.h"
 
 #include <charconv>
 #include <string>

@@ -1,6 +1,7 @@
-#include "database/columns/catalogue_columns.h"
-#include "database/columns/contact_columns.h"
 #include "database/create_query.h"
+#include "database/schema/catalogue_columns.h"
+#include "database/schema/contact_columns.h"
+#include "database/schema/reference_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +57,56 @@ TEST(TableColumnsTest, RowResolvesMapValuesTimesAndLinkIds) {
         CatalogueColumns::variations().row(Json{{"variation_id", 5}, {"created_at", "old"}}, "now");
     EXPECT_EQ(variation["id"], 5);
     EXPECT_EQ(variation["created_at"], "now");
+}
+
+TEST(TableColumnsTest, ReferenceTablesMarkOnlyTheirEncodedNames) {
+    // Built against the local schema: a column name it lacks would throw here.
+    const std::vector<std::pair<const TableColumns*, std::string>> cases = {
+        {&ReferenceColumns::waiters().columns.columns(), ""},
+        {&ReferenceColumns::businessLocations().columns.columns(), "name"},
+        {&ReferenceColumns::paymentMethods().columns.columns(), ""},
+        {&ReferenceColumns::expenseCategories().columns.columns(), ""},
+        {&ReferenceColumns::tables().columns.columns(), ""},
+        {&ReferenceColumns::typesOfService().columns.columns(), "name"},
+        {&ReferenceColumns::taxonomies().columns.columns(), "name"},
+        {&ReferenceColumns::units().columns.columns(), ""},
+        {&ReferenceColumns::brands().columns.columns(), ""},
+        {&ReferenceColumns::warranties().columns.columns(), ""},
+        {&ReferenceColumns::locationPriceGroups().columns.columns(), ""},
+    };
+    for (const auto& [table, encoded] : cases) {
+        std::string marked;
+        for (const ColumnSpec& c : table->columns())
+            if (c.base64OnServer)
+                marked += c.name;
+        EXPECT_EQ(marked, encoded) << table->table();
+    }
+    EXPECT_EQ(ReferenceColumns::typesOfService().columns.columns().find("packing_charge")->kind,
+              ColumnKind::Real);
+}
+
+TEST(TableColumnsTest, RecordRowsReadMembersStampEachColumnAndLeaveThePinOut) {
+    WaiterModel waiter;
+    waiter.id = 5;
+    waiter.serviceStaffPin = "4321";
+    waiter.allowLogin = true;
+    const auto& waiters = ReferenceColumns::waiters().columns;
+    EXPECT_EQ(waiters.columns().find("service_staff_pin")->source, ColumnSource::Null);
+    const Json row = waiters.row(waiter, [] { return Json("now"); });
+    EXPECT_EQ(row.size(), 46u);
+    EXPECT_EQ(row["id"], 5);
+    EXPECT_EQ(row["allow_login"], 1);
+    EXPECT_TRUE(row["service_staff_pin"].is_null());
+    EXPECT_TRUE(row["paused_at"].is_null());
+
+    BrandModel brand;
+    brand.id = 3;
+    brand.name = "Acme";
+    int readings = 0;
+    const Json brandRow =
+        ReferenceColumns::brands().columns.row(brand, [&readings] { return Json(++readings); });
+    EXPECT_EQ(
+        brandRow.dump(),
+        R"({"id":3,"business_id":0,"name":"Acme","description":null,"created_by":0,"created_at":1,"updated_at":2})")
+        << "each stamped column reads the clock itself";
 }

@@ -1,4 +1,4 @@
-#include "database/columns/product_queries.h"
+#include "database/schema/product_queries.h"
 
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"

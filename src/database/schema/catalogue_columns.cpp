@@ -1,4 +1,4 @@
-#include "database/columns/catalogue_columns.h"
+#include "database/schema/catalogue_columns.h"
 
 namespace CatalogueColumns {
 

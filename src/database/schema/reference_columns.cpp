@@ -1,4 +1,4 @@
-#include "database/sqlite/reference_tables.h"
+#include "database/schema/reference_columns.h"
 
 namespace {
 // How a record's field becomes a column value: flags as 1/0, date-times as
@@ -22,27 +22,33 @@ template <typename T> Json cell(const std::optional<T>& v) {
     return v ? cell(*v) : Json(nullptr);
 }
 
-template <typename R, typename T> ReferenceColumn<R> field(const char* name, T R::*member) {
-    return {name, [member](const R& r) { return cell(r.*member); }};
+template <typename R> using Column = typename RecordColumns<R>::Column;
+
+template <typename R, typename T> Column<R> field(const char* name, T R::*member) {
+    return {ColumnSpec{name}, [member](const R& r) { return cell(r.*member); }};
 }
 
 // A name the SQL Server store keeps as base64.
-template <typename R> ReferenceColumn<R> encodedName(std::string R::*member) {
-    return {"name", [member](const R& r) { return cell(r.*member); }, ColumnFill::Record, true};
+template <typename R> Column<R> encodedName(std::string R::*member) {
+    return {ColumnSpec{.name = "name", .base64OnServer = true},
+            [member](const R& r) { return cell(r.*member); }};
 }
 
 // Stored as the empty text, not NULL, when the record has none.
-template <typename R>
-ReferenceColumn<R> emptyWhenAbsent(const char* name, std::optional<std::string> R::*member) {
-    return {name, [member](const R& r) { return Json((r.*member).value_or("")); }};
+template <typename R> Column<R> emptyWhenAbsent(const char* name, std::optional<std::string> R::*member) {
+    return {ColumnSpec{name}, [member](const R& r) { return Json((r.*member).value_or("")); }};
 }
 
-template <typename R> ReferenceColumn<R> stamped(const char* name) {
-    return {name, {}, ColumnFill::CurrentTime};
+template <typename R> Column<R> stamped(const char* name) {
+    return {ColumnSpec{name, ColumnSource::CurrentTime}, {}};
+}
+
+template <typename R> Column<R> neverKept(const char* name) {
+    return {ColumnSpec{name, ColumnSource::Null}, {}};
 }
 } // namespace
 
-namespace ReferenceTables {
+namespace ReferenceColumns {
 
 const ReferenceTable<WaiterModel>& waiters() {
     using W = WaiterModel;
@@ -67,7 +73,7 @@ const ReferenceTable<WaiterModel>& waiters() {
             field("status", &W::status),
             field("is_enable_service_staff_pin", &W::isEnableServiceStaffPin),
             // Nothing reads the staff PIN back, so it is never kept.
-            {"service_staff_pin", [](const W&) { return Json(nullptr); }},
+            neverKept<W>("service_staff_pin"),
             field("crm_contact_id", &W::crmContactId),
             field("is_cmmsn_agnt", &W::isCmmsnAgnt),
             field("cmmsn_percent", &W::cmmsnPercent),
@@ -91,7 +97,7 @@ const ReferenceTable<WaiterModel>& waiters() {
             field("custom_field_3", &W::customField3),
             field("custom_field_4", &W::customField4),
             // JSON text; a waiter without bank details keeps the text "null".
-            {"bank_details", [](const W& w) { return Json(w.bankDetailsText()); }},
+            {ColumnSpec{"bank_details"}, [](const W& w) { return Json(w.bankDetailsText()); }},
             field("id_proof_name", &W::idProofName),
             field("id_proof_number", &W::idProofNumber),
             field("deleted_at", &W::deletedAt),
@@ -281,4 +287,4 @@ const ReferenceTable<LocationPriceGroup>& locationPriceGroups() {
     return table;
 }
 
-} // namespace ReferenceTables
+} // namespace ReferenceColumns

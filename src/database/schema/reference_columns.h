@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/schema/record_columns.h"
 #include "helpers/json.h"
 #include "model/brand_model.h"
 #include "model/business_location_model.h"
@@ -13,13 +14,12 @@
 #include "model/waiter_model.h"
 #include "model/warranty_model.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 // The reference-data kinds the point of sale copies from the server. Both
-// store families (SQLite and SQL Server) describe their tables here once, so
-// the columns of a kind cannot drift apart between them.
+// store families (SQLite and SQL Server) write their tables from these
+// descriptions, so the columns of a kind cannot drift apart between them.
 enum class ReferenceKind {
     Waiter,
     BusinessLocation,
@@ -34,19 +34,6 @@ enum class ReferenceKind {
     LocationPriceGroup,
 };
 
-enum class ColumnFill {
-    Record,      // the value comes from the record
-    CurrentTime, // the store stamps the time of the insert
-};
-
-template <typename Record> struct ReferenceColumn {
-    std::string name;
-    std::function<Json(const Record&)> value; // for ColumnFill::Record
-    ColumnFill fill = ColumnFill::Record;
-    // The SQL Server store keeps this text as base64 of its UTF-8 bytes.
-    bool base64OnServer = false;
-};
-
 struct ReferenceTableInfo {
     ReferenceKind kind;
     std::string table;
@@ -57,22 +44,17 @@ struct ReferenceTableInfo {
     std::vector<std::string> readFilter;
 };
 
+// One reference-data table: what its reads look at and the columns an insert
+// writes, in order, each read from the record, stamped or left NULL.
 template <typename Record> struct ReferenceTable {
-    ReferenceTableInfo info;
-    // The columns an insert writes, in order.
-    std::vector<ReferenceColumn<Record>> columns;
+    ReferenceTable(ReferenceTableInfo tableInfo, std::vector<typename RecordColumns<Record>::Column> list)
+        : info(std::move(tableInfo)), columns(info.table, std::move(list)) {}
 
-    // The insert's values in column order; `now` gives each stamped column
-    // its own reading of the clock.
-    Json row(const Record& record, const std::function<Json()>& now) const {
-        Json out = Json::object();
-        for (const auto& column : columns)
-            out[column.name] = column.fill == ColumnFill::CurrentTime ? now() : column.value(record);
-        return out;
-    }
+    ReferenceTableInfo info;
+    RecordColumns<Record> columns;
 };
 
-namespace ReferenceTables {
+namespace ReferenceColumns {
 const ReferenceTable<WaiterModel>& waiters();
 const ReferenceTable<BusinessLocation>& businessLocations();
 const ReferenceTable<PaymentMethod>& paymentMethods();
@@ -84,4 +66,4 @@ const ReferenceTable<UnitModel>& units();
 const ReferenceTable<BrandModel>& brands();
 const ReferenceTable<WarrantyModel>& warranties();
 const ReferenceTable<LocationPriceGroup>& locationPriceGroups();
-} // namespace ReferenceTables
+} // namespace ReferenceColumns
