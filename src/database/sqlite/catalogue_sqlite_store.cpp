@@ -1,7 +1,7 @@
 #include "database/sqlite/catalogue_sqlite_store.h"
 
-#include "database/schema/link_id.h"
 #include "database/database_helper.h"
+#include "database/schema/link_id.h"
 #include "database/store_status.h"
 
 QCoro::Task<Rows> CatalogueSqliteStore::getProducts(std::optional<long long> productId,

@@ -2,8 +2,8 @@
 
 #include "database/database_helper.h"
 #include "database/reference_store.h"
-#include "database/store_status.h"
 #include "database/sqlite/reference_sqlite.h"
+#include "database/store_status.h"
 #include "helpers/log.h"
 
 // The local store of one reference-data kind behind the controllers' face:
@@ -24,8 +24,7 @@ public:
         const Json answer = co_await ReferenceSqlite::insertAnswer(m_dbHelper, m_table, std::move(record));
         if (!answer.is_number_integer())
             co_return answer;
-        co_return StoreStatus::fromRowId(answer.get<long long>(), m_texts.inserted,
-                                                   m_texts.notInserted);
+        co_return StoreStatus::fromRowId(answer.get<long long>(), m_texts.inserted, m_texts.notInserted);
     }
 
 private:
