@@ -1,11 +1,12 @@
 #include "controller/product_controller.h"
 
 #include "controller/master_data.h"
-#include "database/stores.h"
 #include "database/columns/link_id.h"
 #include "database/database_helper.h"
 #include "database/sql_error.h"
+#include "database/stores.h"
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 #include <QByteArray>
 
@@ -38,8 +39,8 @@ QCoro::Task<std::optional<std::pair<long long, long long>>> heldBy(const LinkWri
     const Rows rows = co_await db->query(link.table, std::move(columns), "id = ?", std::move(args));
     if (rows.empty())
         co_return std::nullopt;
-    co_return std::make_pair(JsonUtil::optInt(rows[0], "product_id").value_or(0),
-                             JsonUtil::optInt(rows[0], link.otherColumn).value_or(0));
+    co_return std::make_pair(ReadRules::optInt(rows[0], "product_id").value_or(0),
+                             ReadRules::optInt(rows[0], link.otherColumn).value_or(0));
 }
 
 // Writes the link; a refusal for a colliding id is logged and counted as

@@ -1,6 +1,9 @@
 #include "model/warranty_model.h"
 
+#include "model/read_rules.h"
+
 using namespace JsonUtil;
+using namespace ReadRules;
 
 WarrantyModel WarrantyModel::fromJson(const Json& json) {
     WarrantyModel w;

@@ -4,6 +4,7 @@
 #include "database/columns/product_queries.h"
 #include "database/sqlite/catalogue_statements.h"
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 #include <stdexcept>
 
@@ -87,7 +88,7 @@ QCoro::Task<Json> ProductSqlite::updateProduct(Json edit) {
         return map;
     };
     try {
-        const std::optional<long long> id = JsonUtil::optInt(edit, "id");
+        const std::optional<long long> id = ReadRules::optInt(edit, "id");
         if (!id)
             co_return status("error", "❌ Product ID is required.");
         Log::line("📌 Updating Product ID: " + std::to_string(*id));
