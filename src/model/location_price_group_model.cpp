@@ -4,7 +4,6 @@
 
 #include <string>
 
-using namespace JsonUtil;
 using namespace ReadRules;
 
 LocationPriceGroup LocationPriceGroup::fromJson(const Json& json) {

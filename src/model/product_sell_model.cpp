@@ -6,31 +6,30 @@
 
 ProductSellModel ProductSellModel::fromJson(const Json& map) {
     using namespace ReadRules;
-    const Json& quantity = ReadRules::require(map, "quantity");
+    const Json& quantity = require(map, "quantity");
     if (!quantity.is_number_float())
-        throw JsonKindError(std::string("key 'quantity' is ") + quantity.type_name() + ", not a real number");
+        wrongKind("quantity", quantity, "a real number");
     const Json stock = valueOrNull(map, "enable_stock");
-    const bool enableStock =
-        (stock.is_boolean() && stock.get<bool>()) || ReadRules::flag(map, "enable_stock");
+    const bool enableStock = (stock.is_boolean() && stock.get<bool>()) || flag(map, "enable_stock");
     return ProductSellModel{
-        ReadRules::optInt(map, "id").value_or(0),
-        ReadRules::requireInt(map, "product_id"),
-        ReadRules::requireString(map, "product_type"),
-        ReadRules::requireInt(map, "product_unit_id"),
+        optInt(map, "id").value_or(0),
+        requireInt(map, "product_id"),
+        requireString(map, "product_type"),
+        requireInt(map, "product_unit_id"),
         quantity.get<double>(),
-        ReadRules::requireInt(map, "sub_unit_id"),
-        ReadRules::optString(map, "tax_id"),
+        requireInt(map, "sub_unit_id"),
+        optString(map, "tax_id"),
         numberOrZero(map, "unit_price"),
         numberOrZero(map, "unit_price_inc_tax"),
-        ReadRules::requireInt(map, "variation_id"),
+        requireInt(map, "variation_id"),
         numberOrZero(map, "discount_amount"),
-        ReadRules::requireString(map, "discount_type"),
+        requireString(map, "discount_type"),
         numberOrZero(map, "line_discount_amount"),
-        ReadRules::requireString(map, "line_discount_type"),
+        requireString(map, "line_discount_type"),
         enableStock,
         static_cast<long long>(std::trunc(numberOrZero(map, "item_tax"))),
-        ReadRules::optString(map, "description"),
-        ReadRules::optString(map, "preparing_status"),
+        optString(map, "description"),
+        optString(map, "preparing_status"),
         dateTimeOrNone(map, "created_at"),
         dateTimeOrNone(map, "updated_at"),
     };

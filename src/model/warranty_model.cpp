@@ -2,7 +2,6 @@
 
 #include "model/read_rules.h"
 
-using namespace JsonUtil;
 using namespace ReadRules;
 
 WarrantyModel WarrantyModel::fromJson(const Json& json) {
