@@ -4,6 +4,7 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "model/read_rules.h"
 
 #include <stdexcept>
 
@@ -53,10 +54,10 @@ QCoro::Task<Json> AddressService::results(std::string query, bool logReply) {
     Json reply = _parseResponse(response);
     if (logReply)
         Log::line(reply.dump());
-    const Json& data = JsonUtil::require(reply, "data");
+    const Json& data = ReadRules::require(reply, "data");
     if (!data.is_object())
         throw JsonKindError("the reply's 'data' is not an object");
-    Json list = JsonUtil::require(data, "results");
+    Json list = ReadRules::require(data, "results");
     if (!list.is_array())
         throw JsonKindError("the reply's 'results' is not a list");
     co_return list;

@@ -4,6 +4,7 @@
 #include "api/network_utils.h"
 #include "api/percent_encoding.h"
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 #include <QHostAddress>
 #include <QUrl>
@@ -47,10 +48,10 @@ QCoro::Task<Json> AuthService::authenticate(std::string username, std::string pa
         if (response.status != 200)
             throw std::runtime_error("Failed to authenticate: " + std::to_string(response.status));
         Json reply = Json::parse(response.body);
-        const std::string token = JsonUtil::requireString(reply, "access_token");
+        const std::string token = ReadRules::requireString(reply, "access_token");
         const std::optional<Json> user = co_await fetchLoggedInUser(token, baseUrl);
         if (user) {
-            const Json& data = JsonUtil::require(*user, "data");
+            const Json& data = ReadRules::require(*user, "data");
             if (!data.is_object())
                 throw JsonKindError("the user's \"data\" is not an object");
             Json role = nullptr;

@@ -2,7 +2,7 @@
 
 #include "api/network_utils.h"
 #include "helpers/log.h"
-#include "model/lenient_values.h"
+#include "model/read_rules.h"
 
 #include <algorithm>
 #include <stdexcept>

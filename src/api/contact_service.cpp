@@ -3,8 +3,7 @@
 #include "api/back_office_call.h"
 #include "api/query_string.h"
 #include "helpers/log.h"
-#include "model/lenient_values.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 #include <stdexcept>
 
@@ -27,11 +26,8 @@ std::string updateId(const Json& contact) {
     const auto id = contact.find("id");
     if (id == contact.end() || id->is_null())
         throw std::runtime_error("Missing contact ID for update");
-    if (id->is_number_integer())
-        return std::to_string(id->get<long long>());
-    if (id->is_string())
-        if (const auto whole = RecordReading::parseWholeNumber(id->get<std::string>()))
-            return std::to_string(*whole);
+    if (const auto whole = ReadRules::wholeNumberOf(*id))
+        return std::to_string(*whole);
     throw std::runtime_error("Invalid contact ID for update: " + id->dump());
 }
 
@@ -49,7 +45,7 @@ QCoro::Task<ContactFetchResult> ContactService::fetchContacts(std::string name, 
     ContactFetchResult result;
     std::function<void(const HttpResponse&)> read = [&result](const HttpResponse& response) {
         const Json answer = BackOfficeCall::decodeObject(response);
-        if (const Json* data = Lenient::present(answer, "data")) {
+        if (const Json* data = ReadRules::presentIfObject(answer, "data")) {
             if (!data->is_array())
                 throw JsonKindError(std::string("the answer's 'data' is ") + data->type_name() +
                                     ", not a list");
@@ -60,11 +56,11 @@ QCoro::Task<ContactFetchResult> ContactService::fetchContacts(std::string name, 
             }
         }
         result.total = static_cast<long long>(result.data.size());
-        if (const Json* meta = Lenient::present(answer, "meta")) {
+        if (const Json* meta = ReadRules::presentIfObject(answer, "meta")) {
             if (!meta->is_object())
                 throw JsonKindError(std::string("the answer's 'meta' is ") + meta->type_name() +
                                     ", not an object");
-            if (const auto total = JsonUtil::optInt(*meta, "total"))
+            if (const auto total = ReadRules::optInt(*meta, "total"))
                 result.total = *total;
         }
     };

@@ -3,17 +3,16 @@
 #include "api/back_office_call.h"
 #include "api/reference_fetch.h"
 #include "helpers/log.h"
-#include "model/lenient_values.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 QCoro::Task<std::vector<LocationPriceGroup>> LocationPriceGroupService::fetchLocationPriceGroups() {
     std::vector<LocationPriceGroup> out;
     std::function<void(const Json&)> read = [&out](const Json& answer) {
         for (const Json& service : ReferenceFetch::requireDataList(answer)) {
             const Json& object = ReferenceFetch::requireObject(service);
-            const long long serviceId = JsonUtil::optInt(object, "id").value_or(0);
+            const long long serviceId = ReadRules::optInt(object, "id").value_or(0);
             Log::line("📦 Type of Service ID: " + std::to_string(serviceId));
-            const Json* prices = Lenient::present(object, "location_price_group");
+            const Json* prices = ReadRules::presentIfObject(object, "location_price_group");
             if (!prices)
                 continue;
             if (!prices->is_object())
@@ -23,10 +22,10 @@ QCoro::Task<std::vector<LocationPriceGroup>> LocationPriceGroupService::fetchLoc
                 if (!value.is_string())
                     throw JsonKindError("the price of location " + name + " is " + value.type_name() +
                                         ", not text");
-                const long long price = RecordReading::parseWholeNumber(value.get<std::string>()).value_or(0);
+                const long long price = ReadRules::wholeNumber(value.get<std::string>()).value_or(0);
                 if (price <= 0)
                     continue;
-                const auto locationId = RecordReading::parseWholeNumber(name);
+                const auto locationId = ReadRules::wholeNumber(name);
                 if (!locationId)
                     throw JsonKindError("location id '" + name + "' is not a whole number");
                 out.push_back(LocationPriceGroup{serviceId, *locationId, price});

@@ -3,16 +3,16 @@
 #include "api/back_office_call.h"
 #include "api/reference_fetch.h"
 #include "helpers/log.h"
-#include "model/lenient_values.h"
+#include "model/read_rules.h"
 
 QCoro::Task<std::vector<PaymentMethod>> PaymentMethodService::fetchPaymentMethods() {
     std::vector<PaymentMethod> out;
     std::function<void(const Json&)> read = [&out](const Json& answer) {
         for (const Json& location : ReferenceFetch::requireDataList(answer)) {
             const Json& object = ReferenceFetch::requireObject(location);
-            const long long id = JsonUtil::optInt(object, "id").value_or(0);
+            const long long id = ReadRules::optInt(object, "id").value_or(0);
             Log::line("📍 Business Location ID: " + std::to_string(id));
-            const Json* methods = Lenient::present(object, "payment_methods");
+            const Json* methods = ReadRules::presentIfObject(object, "payment_methods");
             if (!methods)
                 continue;
             if (!methods->is_array())

@@ -4,6 +4,7 @@
 #include "api/query_string.h"
 #include "controller/product_controller.h"
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -70,7 +71,7 @@ CatalogueLists ProductService::splitCatalogue(Json& answer) {
             for (const Json& group : groups) {
                 if (group.is_null() || !isList(group, "variations"))
                     continue;
-                const std::optional<std::string> templateName = JsonUtil::optString(group, "name");
+                const std::optional<std::string> templateName = ReadRules::optString(group, "name");
                 if (!templateName)
                     continue; // a group without a name gives no variations; its combos still count
                 for (const Json& variation : group["variations"])

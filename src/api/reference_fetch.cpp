@@ -2,7 +2,7 @@
 
 #include "api/back_office_call.h"
 #include "helpers/log.h"
-#include "model/lenient_values.h"
+#include "model/read_rules.h"
 
 #include <stdexcept>
 
@@ -141,7 +141,7 @@ const Json& requireObject(const Json& value) {
 }
 
 const Json& requireDataList(const Json& answer) {
-    const Json* data = Lenient::present(answer, "data");
+    const Json* data = ReadRules::presentIfObject(answer, "data");
     if (!data)
         throw std::runtime_error("Invalid API response: Missing 'data' key");
     if (!data->is_array())

@@ -3,6 +3,7 @@
 #include "api/http_client.h"
 #include "api/network_utils.h"
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 #include <stdexcept>
 
@@ -76,7 +77,7 @@ QCoro::Task<bool> SellService::updateSellShippingStatus(std::optional<long long>
             Method::Post, session, "/public/connector/api/update-shipping-status", std::move(body));
         const Json decoded = Json::parse(response.body);
         const bool success =
-            response.status == 200 && decoded.is_object() && JsonUtil::flag(decoded, "success");
+            response.status == 200 && decoded.is_object() && ReadRules::flag(decoded, "success");
         if (success) {
             Log::line(decoded.dump());
             Log::line("✅ Shipping status updated successfully.");

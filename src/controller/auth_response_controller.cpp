@@ -3,6 +3,7 @@
 #include "api/network_utils.h"
 #include "database/stores.h"
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ QCoro::Task<std::optional<Json>> AuthResponseController::Authentication(std::str
         const Json reply = co_await m_service.authenticate(username, password);
         Log::line("Authentication response received.");
         Log::line("Saving authentication response...");
-        const std::string token = JsonUtil::requireString(reply, "access_token");
+        const std::string token = ReadRules::requireString(reply, "access_token");
         Json result = co_await saveAuthResponse(username, password, token);
         Log::line("Authentication save result: " + result.dump());
         if (result.value("status", std::string()) != "success") {

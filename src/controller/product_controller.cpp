@@ -3,6 +3,7 @@
 #include "controller/master_data.h"
 #include "database/stores.h"
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 #include <QByteArray>
 

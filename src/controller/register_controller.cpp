@@ -2,6 +2,7 @@
 
 #include "api/network_utils.h"
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 #include <stdexcept>
 
@@ -48,7 +49,7 @@ QCoro::Task<std::vector<RegisterModel>> RegisterController::records(long long lo
 QCoro::Task<bool> RegisterController::closeRegister(Json closeMap) {
     try {
         const auto amount = [&closeMap](const char* key) {
-            const Json& value = JsonUtil::require(closeMap, key);
+            const Json& value = ReadRules::require(closeMap, key);
             if (!value.is_number_float())
                 throw JsonKindError(std::string("'") + key + "' is not a real number");
             return value.get<double>();
@@ -57,7 +58,7 @@ QCoro::Task<bool> RegisterController::closeRegister(Json closeMap) {
         const double cashDeposit = amount("cashDeposit");
         const double balanceRetained = amount("balanceRetained");
         const double differenceNoticed = amount("differenceNoticed");
-        const long long locationId = JsonUtil::optInt(closeMap, "locationId").value_or(0);
+        const long long locationId = ReadRules::optInt(closeMap, "locationId").value_or(0);
         Log::line("Saved Location Id " + std::to_string(locationId));
         const Json answer = co_await m_service.closeRegister(locationId, closingAmount, cashDeposit,
                                                              balanceRetained, differenceNoticed);

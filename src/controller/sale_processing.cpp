@@ -12,7 +12,7 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 #include "model/sell_model.h"
 #include "printing/demo_printer.h"
 #include "sale/cart_line.h"
@@ -35,18 +35,13 @@ std::string textOf(const Json& value) {
 }
 
 bool isBlankSellId(const Json& checkout) {
-    const Json value = RecordReading::valueOrNull(checkout, "sellId");
+    const Json value = ReadRules::valueOrNull(checkout, "sellId");
     return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
 }
 
 // A whole number given as such or as its decimal text; none otherwise.
 std::optional<long long> sellIdOf(const Json& checkout) {
-    const Json value = RecordReading::valueOrNull(checkout, "sellId");
-    if (value.is_number_integer())
-        return value.get<long long>();
-    if (value.is_string())
-        return RecordReading::parseWholeNumber(value.get_ref<const std::string&>());
-    return std::nullopt;
+    return ReadRules::wholeNumberOf(ReadRules::valueOrNull(checkout, "sellId"));
 }
 
 // The chosen sale store's online-id read and synchronisation mark.
@@ -78,8 +73,8 @@ QCoro::Task<void> SaleProcessing::run(Json checkout) {
     if (isBlankSellId(checkout))
         checkout["sellId"] = nullptr;
 
-    const long long locationId = JsonUtil::requireInt(checkout, "locationId");
-    const Json lines = RecordReading::valueOrNull(checkout, "selectedVariations");
+    const long long locationId = ReadRules::requireInt(checkout, "locationId");
+    const Json lines = ReadRules::valueOrNull(checkout, "selectedVariations");
     PaymentMethodController paymentMethods;
     const std::vector<PaymentMethod> methods = co_await paymentMethods.getPaymentMethods(locationId);
     const SellPayloadBuilder::Payments payments = SellPayloadBuilder::payments(checkout, methods);
@@ -142,8 +137,8 @@ QCoro::Task<void> SaleProcessing::run(Json checkout) {
         if (!updated) {
             Log::line("❌ Sell update failed.");
         } else {
-            invoiceNo = textOf(RecordReading::valueOrNull(*updated, "invoice_no"));
-            const Json previous = RecordReading::valueOrNull(*updated, "existingVariation");
+            invoiceNo = textOf(ReadRules::valueOrNull(*updated, "invoice_no"));
+            const Json previous = ReadRules::valueOrNull(*updated, "existingVariation");
             if (previous.is_object())
                 previousQuantities = previous;
             modified = true;
@@ -169,8 +164,8 @@ QCoro::Task<void> SaleProcessing::run(Json checkout) {
     Settings& settings = Settings::instance();
     const bool placeOrderCustomer = settings.getBool(SettingsKeys::placeOrderCustomer, false);
     const bool paidCustomer = settings.getBool(SettingsKeys::paidCustomer, false);
-    const std::string isFrom = textOf(RecordReading::valueOrNull(checkout, "isFrom"));
-    const Json printInvoice = RecordReading::valueOrNull(checkout, "print_invoice");
+    const std::string isFrom = textOf(ReadRules::valueOrNull(checkout, "isFrom"));
+    const Json printInvoice = ReadRules::valueOrNull(checkout, "print_invoice");
     std::optional<bool> customer;
     if (isFrom == "place orders")
         customer = placeOrderCustomer;
@@ -190,7 +185,7 @@ QCoro::Task<void> SaleProcessing::run(Json checkout) {
     }
     Log::line("📌 Updated Payload with New Invoice Number: " + payload.dump());
 
-    if (textOf(RecordReading::valueOrNull(sale, "types_of_service_id")) == "1") {
+    if (textOf(ReadRules::valueOrNull(sale, "types_of_service_id")) == "1") {
         co_await handleSellProcess(payload, checkout);
     } else {
         // Runs on by itself; it owns copies of what it needs.
@@ -201,11 +196,11 @@ QCoro::Task<void> SaleProcessing::run(Json checkout) {
 }
 
 QCoro::Task<void> SaleProcessing::handleSellProcess(Json payload, Json checkout) {
-    const std::string invoiceNo = textOf(RecordReading::valueOrNull(payload["sells"], "invoice_no"));
+    const std::string invoiceNo = textOf(ReadRules::valueOrNull(payload["sells"], "invoice_no"));
     try {
         SellService service;
         std::optional<Json> result;
-        if (RecordReading::valueOrNull(checkout, "sellId").is_null()) {
+        if (ReadRules::valueOrNull(checkout, "sellId").is_null()) {
             result = co_await service.createSellAPI(payload, std::nullopt);
         } else if (const std::optional<long long> sellId = sellIdOf(checkout); !sellId) {
             Log::line("❌ Failed to convert sellId to int.");
@@ -214,7 +209,7 @@ QCoro::Task<void> SaleProcessing::handleSellProcess(Json payload, Json checkout)
             result = co_await service.createSellAPI(payload, onlineId);
         }
 
-        if (!result || !JsonUtil::flag(*result, "success")) {
+        if (!result || !ReadRules::flag(*result, "success")) {
             Log::line("❌ Failed to post sell. Response: " + (result ? result->dump() : std::string("null")));
             tellCashier("Invoice " + invoiceNo +
                         " was not accepted by the server; it stays among the unsynchronised sales.");
@@ -225,7 +220,7 @@ QCoro::Task<void> SaleProcessing::handleSellProcess(Json payload, Json checkout)
             Log::line("❌ Error: invoiceNo is null. Cannot update SellSyncStatus.");
             co_return;
         }
-        const Json id = RecordReading::valueOrNull(*result, "id");
+        const Json id = ReadRules::valueOrNull(*result, "id");
         if (!id.is_number_integer()) {
             // Without the server's id the sale cannot be matched later, so it
             // stays unsynchronised and is sent again from that list.

@@ -1,10 +1,8 @@
 #include "controller/sell_payload_builder.h"
 
 #include "helpers/clock.h"
-#include "model/lenient_values.h"
 #include "model/payment_model.h"
 #include "model/read_rules.h"
-#include "model/record_reading.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,18 +26,18 @@ PaymentMethod findMethod(const std::vector<PaymentMethod>& methods, const std::s
     return fallback;
 }
 
-using RecordReading::valueOrNull;
+using ReadRules::valueOrNull;
 
 } // namespace
 
 double SellPayloadBuilder::amount(const Json& checkout, const char* key) {
-    return ReadRules::decimalNumber(Lenient::textForm(Lenient::present(checkout, key))).value_or(0);
+    return ReadRules::decimalNumberOrNone(checkout, key).value_or(0);
 }
 
 SellPayloadBuilder::Payments SellPayloadBuilder::payments(const Json& checkout,
                                                           const std::vector<PaymentMethod>& methods) {
-    const long long locationId = JsonUtil::requireInt(checkout, "locationId");
-    const std::string method = lower(JsonUtil::requireString(checkout, "paymentMethod"));
+    const long long locationId = ReadRules::requireInt(checkout, "locationId");
+    const std::string method = lower(ReadRules::requireString(checkout, "paymentMethod"));
     const double received = amount(checkout, "amountReceived");
     const double change = amount(checkout, "change");
     Payments out;
@@ -72,7 +70,7 @@ SellPayloadBuilder::Payments SellPayloadBuilder::payments(const Json& checkout,
     entry["method"] = method;
     const std::string prefix = PaymentModel::customMethodPrefix;
     if (method.rfind(prefix, 0) == 0) {
-        std::string transactionNo = JsonUtil::optString(checkout, "transaction_no").value_or("00");
+        std::string transactionNo = ReadRules::optString(checkout, "transaction_no").value_or("00");
         if (transactionNo.empty())
             transactionNo = Clock::localNow().format("yyyyMMddHHmmss");
         entry[PaymentModel::transactionKeyPrefix + method.substr(prefix.size())] = transactionNo;
@@ -110,7 +108,7 @@ Json SellPayloadBuilder::lineEntry(const CartLine& line, const VariationModel& v
 }
 
 Json SellPayloadBuilder::saleMap(const Json& checkout, const Payments& payments, Json products) {
-    const std::string isFrom = JsonUtil::optString(checkout, "isFrom").value_or("");
+    const std::string isFrom = ReadRules::optString(checkout, "isFrom").value_or("");
     const Json serviceId = valueOrNull(checkout, "selectedServiceId");
     const std::string service = serviceId.is_string() ? serviceId.get<std::string>() : serviceId.dump();
     const bool newSale = valueOrNull(checkout, "sellId").is_null();
@@ -126,15 +124,15 @@ Json SellPayloadBuilder::saleMap(const Json& checkout, const Payments& payments,
     sale["invoice_no"] = placeholderInvoiceNo;
     sale["is_quotation"] = false;
     sale["is_suspend"] = isFrom == "paid" ? 0 : 1;
-    sale["location_id"] = JsonUtil::requireInt(checkout, "locationId");
+    sale["location_id"] = ReadRules::requireInt(checkout, "locationId");
     sale["payments"] = payments.entries;
     sale["sale_note"] = "This was the " + payments.label;
     sale["products"] = std::move(products);
     sale["res_waiter_id"] = "0";
-    sale["status"] = JsonUtil::optString(checkout, "status").value_or("final");
+    sale["status"] = ReadRules::optString(checkout, "status").value_or("final");
     sale["tax_rate_id"] = "";
     sale["types_of_service_id"] = serviceId;
-    const Json& descriptions = JsonUtil::require(checkout, "descriptions");
+    const Json& descriptions = ReadRules::require(checkout, "descriptions");
     if (!descriptions.is_object())
         throw JsonKindError("key 'descriptions' is not a map");
     sale["description"] = descriptions;

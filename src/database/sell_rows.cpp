@@ -1,6 +1,6 @@
 #include "database/sell_rows.h"
 
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 #include <deque>
 #include <map>
@@ -8,7 +8,7 @@
 
 namespace SellRows {
 namespace {
-using RecordReading::valueOrNull;
+using ReadRules::valueOrNull;
 
 // Header columns taken from the sale map under the same names, for a new sale
 // and for an edited one.
@@ -28,7 +28,7 @@ Json headerColumns(const Json& sell, const Json& status) {
     for (const char* column : kHeaderColumns) {
         const std::string_view name = column;
         if (name == "is_quotation")
-            row[column] = RecordReading::booleanColumn(sell, column);
+            row[column] = ReadRules::booleanColumn(sell, column);
         else if (name == "status")
             row[column] = status;
         else
@@ -71,8 +71,8 @@ Json lineColumns(const Json& line, bool withVariation) {
         const std::string_view name = column;
         if (name == "variation_id" && !withVariation)
             continue;
-        row[column] = name == "enable_stock" ? Json(RecordReading::booleanColumn(line, column))
-                                             : valueOrNull(line, column);
+        row[column] =
+            name == "enable_stock" ? Json(ReadRules::booleanColumn(line, column)) : valueOrNull(line, column);
     }
     return row;
 }
@@ -117,8 +117,8 @@ std::string padded(long long number) {
 std::vector<IncomingLine> incomingLines(const std::vector<Json>& lines, long long sellId) {
     std::vector<IncomingLine> incoming;
     for (const Json& line : lines)
-        incoming.push_back(
-            {JsonUtil::requireInt(line, "variation_id"), lineColumns(line, false), newLineRow(line, sellId)});
+        incoming.push_back({ReadRules::requireInt(line, "variation_id"), lineColumns(line, false),
+                            newLineRow(line, sellId)});
     return incoming;
 }
 
@@ -126,14 +126,14 @@ Reconciliation reconcile(const Rows& stored, const std::vector<IncomingLine>& in
     Reconciliation plan;
     std::map<long long, std::deque<long long>> rowsOf;
     for (const Json& row : stored) {
-        const long long variationId = JsonUtil::requireInt(row, "variation_id");
-        const Json& quantity = JsonUtil::require(row, "quantity");
+        const long long variationId = ReadRules::requireInt(row, "variation_id");
+        const Json& quantity = ReadRules::require(row, "quantity");
         if (!quantity.is_number_float())
             throw JsonKindError("a stored quantity is not a real number");
         const std::string key = std::to_string(variationId);
         plan.existingVariation[key] = plan.existingVariation.value(key, 0.0) + quantity.get<double>();
         plan.storedVariationIds.push_back(variationId);
-        rowsOf[variationId].push_back(JsonUtil::requireInt(row, "id"));
+        rowsOf[variationId].push_back(ReadRules::requireInt(row, "id"));
     }
     for (size_t i = 0; i < incoming.size(); ++i) {
         auto& free = rowsOf[incoming[i].variationId];

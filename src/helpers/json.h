@@ -31,21 +31,6 @@ std::string exceptionText(const std::string& message);
 // Parses text; returns a discarded value (is_discarded()) instead of throwing.
 Json parseOrDiscard(const std::string& text);
 
-// Kind checks used by the strict record readers: a required key absent or of
-// another kind throws with a message naming the key.
-const Json& require(const Json& object, const char* key);
-long long requireInt(const Json& object, const char* key);
-double requireNumber(const Json& object, const char* key);
-std::string requireString(const Json& object, const char* key);
-
-// Optional reads: absent or null gives the fallback; another kind throws.
-std::optional<long long> optInt(const Json& object, const char* key);
-std::optional<double> optNumber(const Json& object, const char* key);
-std::optional<std::string> optString(const Json& object, const char* key);
-
-// A flag is true only when its value equals the number 1.
-bool flag(const Json& object, const char* key);
-
 // A row value or null: used by writers that map optionals to columns.
 template <typename T> Json orNull(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
@@ -53,7 +38,7 @@ template <typename T> Json orNull(const std::optional<T>& value) {
 
 } // namespace JsonUtil
 
-// Thrown by the strict readers.
+// Thrown by the reading rules when a value is refused.
 class JsonKindError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,11 +1,11 @@
 #include "model/auth_requirements.h"
 
 #include "helpers/secret_box.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 AuthRequirements AuthRequirements::fromMap(const Json& map) {
-    using RecordReading::textOrEmpty;
-    return AuthRequirements{JsonUtil::optInt(map, "id"), textOrEmpty(map, "network_url"),
+    using ReadRules::textOrEmpty;
+    return AuthRequirements{ReadRules::optInt(map, "id"), textOrEmpty(map, "network_url"),
                             textOrEmpty(map, "client_id"), textOrEmpty(map, "client_secret")};
 }
 

@@ -1,10 +1,11 @@
 #include "model/auth_response.h"
 
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 AuthResponse AuthResponse::fromMap(const Json& map) {
-    return AuthResponse{JsonUtil::optInt(map, "id"), JsonUtil::requireString(map, "username"),
-                        JsonUtil::requireString(map, "password"), JsonUtil::requireString(map, "token")};
+    return AuthResponse{ReadRules::optInt(map, "id"), ReadRules::requireString(map, "username"),
+                        ReadRules::requireString(map, "password"), ReadRules::requireString(map, "token")};
 }
 
 AuthResponse AuthResponse::fromJson(const Json& map) {

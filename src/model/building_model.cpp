@@ -1,8 +1,9 @@
 #include "model/building_model.h"
 
-#include "model/lenient_values.h"
+#include "model/read_rules.h"
 
 Building Building::fromJson(const Json& json) {
-    return Building{Lenient::requireWhole(json, "building_number"), Lenient::requireDecimal(json, "latitude"),
-                    Lenient::requireDecimal(json, "longitude")};
+    return Building{ReadRules::requireWholeNumber(json, "building_number"),
+                    ReadRules::requireLenientNumber(json, "latitude"),
+                    ReadRules::requireLenientNumber(json, "longitude")};
 }

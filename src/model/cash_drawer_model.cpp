@@ -1,5 +1,7 @@
 #include "model/cash_drawer_model.h"
 
+#include "model/read_rules.h"
+
 namespace {
 DateTime requireDateTime(const std::string& text, const char* key) {
     const auto parsed = DateTime::parse(text);
@@ -10,14 +12,14 @@ DateTime requireDateTime(const std::string& text, const char* key) {
 } // namespace
 
 CashDrawerModel CashDrawerModel::fromJson(const Json& map) {
-    const std::string time = JsonUtil::requireString(map, "opening_time");
+    const std::string time = ReadRules::requireString(map, "opening_time");
     return CashDrawerModel{
-        JsonUtil::requireInt(map, "id"),
-        JsonUtil::requireString(map, "username"),
-        JsonUtil::optString(map, "reason"),
-        requireDateTime(JsonUtil::requireString(map, "opening_date"), "opening_date"),
+        ReadRules::requireInt(map, "id"),
+        ReadRules::requireString(map, "username"),
+        ReadRules::optString(map, "reason"),
+        requireDateTime(ReadRules::requireString(map, "opening_date"), "opening_date"),
         requireDateTime("1970-01-01T" + time.substr(0, time.find('.')), "opening_time"),
-        requireDateTime(JsonUtil::requireString(map, "created_at"), "created_at"),
+        requireDateTime(ReadRules::requireString(map, "created_at"), "created_at"),
     };
 }
 

@@ -1,6 +1,6 @@
 #include "model/combo_variation_model.h"
 
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 #include <cmath>
 #include <limits>
@@ -18,7 +18,7 @@ long long ComboVariationModel::_parseInt(const Json& value) {
         return static_cast<long long>(truncated);
     }
     if (value.is_string())
-        return RecordReading::parseWholeNumber(value.get_ref<const std::string&>()).value_or(0);
+        return ReadRules::wholeNumber(value.get_ref<const std::string&>()).value_or(0);
     throw JsonKindError(std::string("combo value is ") + value.type_name() + ", not a number or text");
 }
 

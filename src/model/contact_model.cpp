@@ -1,7 +1,6 @@
 #include "model/contact_model.h"
 
-#include "model/lenient_values.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 #include <variant>
 #include <vector>
@@ -121,41 +120,41 @@ template <typename T> T Contact::*as(const Member& member) {
 }
 
 void read(Contact& c, const Field& f, const Json& json) {
-    const Json* value = Lenient::present(json, f.key);
+    const Json* value = ReadRules::presentIfObject(json, f.key);
     switch (f.rule) {
     case Rule::Integer:
-        c.*as<std::optional<long long>>(f.member) = JsonUtil::optInt(json, f.key);
+        c.*as<std::optional<long long>>(f.member) = ReadRules::optInt(json, f.key);
         break;
     case Rule::Text:
-        c.*as<std::optional<std::string>>(f.member) = JsonUtil::optString(json, f.key);
+        c.*as<std::optional<std::string>>(f.member) = ReadRules::optString(json, f.key);
         break;
     case Rule::RequiredText:
         if (!value)
             throw JsonKindError(std::string("missing required key '") + f.key + "'");
-        c.*as<std::string>(f.member) = JsonUtil::requireString(json, f.key);
+        c.*as<std::string>(f.member) = ReadRules::requireString(json, f.key);
         break;
     case Rule::RequiredInteger:
         if (!value)
             throw JsonKindError(std::string("missing required key '") + f.key + "'");
-        c.*as<long long>(f.member) = JsonUtil::requireInt(json, f.key);
+        c.*as<long long>(f.member) = ReadRules::requireInt(json, f.key);
         break;
     case Rule::BirthDate:
         if (value && !(value->is_string() && value->get_ref<const std::string&>().empty()))
-            c.*as<std::optional<DateTime>>(f.member) = RecordReading::optionalDateTime(json, f.key);
+            c.*as<std::optional<DateTime>>(f.member) = ReadRules::dateTimeOrNone(json, f.key);
         break;
     case Rule::Timestamp:
-        c.*as<std::optional<DateTime>>(f.member) = RecordReading::optionalDateTime(json, f.key);
+        c.*as<std::optional<DateTime>>(f.member) = ReadRules::dateTimeOrNone(json, f.key);
         break;
     case Rule::Lenient:
         if (value)
-            c.*as<std::optional<double>>(f.member) = Lenient::number(Lenient::textForm(value));
+            c.*as<std::optional<double>>(f.member) = ReadRules::lenientNumber(ReadRules::textForm(value));
         break;
     case Rule::Money:
         if (value && !(value->is_string() && value->get_ref<const std::string&>() == "0.00"))
-            c.*as<double>(f.member) = Lenient::number(Lenient::textForm(value)).value_or(0);
+            c.*as<double>(f.member) = ReadRules::lenientNumber(ReadRules::textForm(value)).value_or(0);
         break;
     case Rule::Flag:
-        c.*as<bool>(f.member) = JsonUtil::flag(json, f.key);
+        c.*as<bool>(f.member) = ReadRules::flag(json, f.key);
         break;
     case Rule::AsReceived:
         c.*as<Json>(f.member) = value ? *value : Json();

@@ -3,6 +3,7 @@
 #include "model/read_rules.h"
 
 using namespace JsonUtil;
+using namespace ReadRules;
 
 ExpenseCategory ExpenseCategory::fromJson(const Json& json) {
     ExpenseCategory c;

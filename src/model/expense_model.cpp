@@ -2,7 +2,6 @@
 
 #include "model/read_rules.h"
 
-using namespace JsonUtil;
 using namespace ReadRules;
 
 ExpenseModel ExpenseModel::fromJson(const Json& json) {
@@ -13,7 +12,7 @@ ExpenseModel ExpenseModel::fromJson(const Json& json) {
     e.paymentStatus = optString(json, "payment_status");
     e.refNo = optString(json, "ref_no");
     e.transactionDate = optString(json, "transaction_date");
-    e.finalTotal = optRealLenient(json, "final_total");
+    e.finalTotal = textFormNumberOrNone(json, "final_total");
     // total_before_tax and tax_amount are read leniently and dropped: they can never fail.
     e.additionalNotes = optString(json, "additional_notes");
     e.expenseCategoryId = optInt(json, "expense_category_id");

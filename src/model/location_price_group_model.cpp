@@ -1,8 +1,10 @@
 #include "model/location_price_group_model.h"
 
+#include "model/read_rules.h"
+
 #include <string>
 
-using namespace JsonUtil;
+using namespace ReadRules;
 
 LocationPriceGroup LocationPriceGroup::fromJson(const Json& json) {
     LocationPriceGroup g;

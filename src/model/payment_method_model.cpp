@@ -14,7 +14,7 @@ PaymentMethod PaymentMethod::fromJson(const Json& json) {
     // The local column is text, so the account comes back as "12"; any value
     // that is not a whole number reads 0.
     const Json* account = present(json, "account_id");
-    p.accountId = account ? parseInt(textForm(account)).value_or(0) : 0;
+    p.accountId = account ? trimmedWholeNumber(textForm(account)).value_or(0) : 0;
     return p;
 }
 

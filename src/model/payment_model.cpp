@@ -1,7 +1,7 @@
 #include "model/payment_model.h"
 
 #include "helpers/clock.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 PaymentModel PaymentModel::fromJson(const Json& map) {
     std::optional<std::string> transactionNo;
@@ -17,8 +17,8 @@ PaymentModel PaymentModel::fromJson(const Json& map) {
             break;
         }
     }
-    return PaymentModel{JsonUtil::requireInt(map, "account_id"), RecordReading::amount(map, "amount"),
-                        JsonUtil::requireString(map, "method"), JsonUtil::optString(map, "label"),
+    return PaymentModel{ReadRules::requireInt(map, "account_id"), ReadRules::numberOrZero(map, "amount"),
+                        ReadRules::requireString(map, "method"), ReadRules::optString(map, "label"),
                         std::move(transactionNo)};
 }
 

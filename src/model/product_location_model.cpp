@@ -1,16 +1,14 @@
 #include "model/product_location_model.h"
 
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 long long ProductLocationModel::_parseInt(const Json& value) {
-    Json holder = Json::object();
-    holder["v"] = value;
-    return RecordReading::lenientWholeNumber(holder, "v");
+    return ReadRules::wholeNumberOf(value).value_or(0);
 }
 
 ProductLocationModel ProductLocationModel::fromJson(const Json& json) {
-    return ProductLocationModel{RecordReading::lenientWholeNumber(json, "product_id"),
-                                RecordReading::lenientWholeNumber(json, "id")};
+    return ProductLocationModel{ReadRules::wholeNumberOrZero(json, "product_id"),
+                                ReadRules::wholeNumberOrZero(json, "id")};
 }
 
 Json ProductLocationModel::toJson() const {

@@ -1,30 +1,24 @@
 #include "model/product_model.h"
 
 #include "helpers/clock.h"
-#include "model/lenient_values.h"
+#include "model/read_rules.h"
 
 namespace {
 
-using JsonUtil::flag;
-using JsonUtil::optInt;
-using JsonUtil::optString;
-
-long long intOr(const Json& json, const char* key, long long fallback) {
-    return optInt(json, key).value_or(fallback);
-}
-
-std::string textOr(const Json& json, const char* key, const std::string& fallback) {
-    return optString(json, key).value_or(fallback);
-}
+using ReadRules::flag;
+using ReadRules::intOr;
+using ReadRules::optInt;
+using ReadRules::optString;
+using ReadRules::textOr;
 
 // The id of a nested object such as "brand"; 0 when the object is absent.
 long long nestedId(const Json& json, const char* key) {
-    const Json* nested = Lenient::present(json, key);
+    const Json* nested = ReadRules::presentIfObject(json, key);
     if (!nested)
         return 0;
     if (!nested->is_object())
-        throw JsonKindError(std::string("key '") + key + "' is " + nested->type_name() + ", not an object");
-    return JsonUtil::requireInt(*nested, "id");
+        ReadRules::wrongKind(key, *nested, "an object");
+    return ReadRules::requireInt(*nested, "id");
 }
 
 // ISO-8601 text; absent means now.
@@ -48,15 +42,13 @@ ProductModel read(const Json& json, Shape shape) {
     p.type = textOr(json, "type", "single");
     p.secondaryUnitId = optInt(json, "secondary_unit_id");
     p.enableStock = flag(json, "enable_stock");
-    p.alertQuantity =
-        Lenient::number(Lenient::textForm(Lenient::present(json, "alert_quantity"))).value_or(0);
+    p.alertQuantity = ReadRules::lenientNumberOrNone(json, "alert_quantity").value_or(0);
     p.sku = textOr(json, "sku", "");
     p.barcodeType = textOr(json, "barcode_type", "C128");
-    p.expiryPeriod = Lenient::textForm(Lenient::present(json, "expiry_period"));
+    p.expiryPeriod = ReadRules::textForm(ReadRules::presentIfObject(json, "expiry_period"));
     p.expiryPeriodType = optString(json, "expiry_period_type");
     p.enableSrNo = flag(json, "enable_sr_no");
-    if (const Json* weight = Lenient::present(json, "weight"))
-        p.weight = Lenient::number(Lenient::textForm(weight));
+    p.weight = ReadRules::lenientNumberOrNone(json, "weight");
     p.productCustomField1 = optString(json, "product_custom_field1");
     p.productCustomField2 = optString(json, "product_custom_field2");
     p.productCustomField3 = optString(json, "product_custom_field3");

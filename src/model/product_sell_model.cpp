@@ -1,43 +1,37 @@
 #include "model/product_sell_model.h"
 
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 #include <cmath>
 
-namespace {
-Json dateTimeOrNull(const std::optional<DateTime>& value) {
-    return value ? Json(value->toIso8601()) : Json(nullptr);
-}
-} // namespace
-
 ProductSellModel ProductSellModel::fromJson(const Json& map) {
-    using namespace RecordReading;
-    const Json& quantity = JsonUtil::require(map, "quantity");
+    using namespace ReadRules;
+    const Json& quantity = require(map, "quantity");
     if (!quantity.is_number_float())
-        throw JsonKindError(std::string("key 'quantity' is ") + quantity.type_name() + ", not a real number");
+        wrongKind("quantity", quantity, "a real number");
     const Json stock = valueOrNull(map, "enable_stock");
-    const bool enableStock = (stock.is_boolean() && stock.get<bool>()) || JsonUtil::flag(map, "enable_stock");
+    const bool enableStock = (stock.is_boolean() && stock.get<bool>()) || flag(map, "enable_stock");
     return ProductSellModel{
-        JsonUtil::optInt(map, "id").value_or(0),
-        JsonUtil::requireInt(map, "product_id"),
-        JsonUtil::requireString(map, "product_type"),
-        JsonUtil::requireInt(map, "product_unit_id"),
+        optInt(map, "id").value_or(0),
+        requireInt(map, "product_id"),
+        requireString(map, "product_type"),
+        requireInt(map, "product_unit_id"),
         quantity.get<double>(),
-        JsonUtil::requireInt(map, "sub_unit_id"),
-        JsonUtil::optString(map, "tax_id"),
-        amount(map, "unit_price"),
-        amount(map, "unit_price_inc_tax"),
-        JsonUtil::requireInt(map, "variation_id"),
-        amount(map, "discount_amount"),
-        JsonUtil::requireString(map, "discount_type"),
-        amount(map, "line_discount_amount"),
-        JsonUtil::requireString(map, "line_discount_type"),
+        requireInt(map, "sub_unit_id"),
+        optString(map, "tax_id"),
+        numberOrZero(map, "unit_price"),
+        numberOrZero(map, "unit_price_inc_tax"),
+        requireInt(map, "variation_id"),
+        numberOrZero(map, "discount_amount"),
+        requireString(map, "discount_type"),
+        numberOrZero(map, "line_discount_amount"),
+        requireString(map, "line_discount_type"),
         enableStock,
-        static_cast<long long>(std::trunc(amount(map, "item_tax"))),
-        JsonUtil::optString(map, "description"),
-        JsonUtil::optString(map, "preparing_status"),
-        optionalDateTime(map, "created_at"),
-        optionalDateTime(map, "updated_at"),
+        static_cast<long long>(std::trunc(numberOrZero(map, "item_tax"))),
+        optString(map, "description"),
+        optString(map, "preparing_status"),
+        dateTimeOrNone(map, "created_at"),
+        dateTimeOrNone(map, "updated_at"),
     };
 }
 
@@ -61,7 +55,7 @@ Json ProductSellModel::toJson() const {
     out["item_tax"] = itemTax;
     out["description"] = JsonUtil::orNull(description);
     out["preparing_status"] = JsonUtil::orNull(preparingStatus);
-    out["created_at"] = dateTimeOrNull(createdAt);
-    out["updated_at"] = dateTimeOrNull(updatedAt);
+    out["created_at"] = ReadRules::dateOrNull(createdAt);
+    out["updated_at"] = ReadRules::dateOrNull(updatedAt);
     return out;
 }

@@ -6,7 +6,7 @@ using namespace JsonUtil;
 using namespace ReadRules;
 
 namespace {
-std::string textOrEmpty(const Json& json, const char* key) {
+std::string textFormOrEmpty(const Json& json, const char* key) {
     const Json* v = present(json, key);
     return v ? textForm(v) : std::string();
 }
@@ -22,13 +22,13 @@ std::optional<long long> Purchase::parseNullableInt(const Json* value) {
         return std::nullopt;
     if (value->is_number_integer())
         return value->get<long long>();
-    return parseInt(textForm(value));
+    return trimmedWholeNumber(textForm(value));
 }
 
 double Purchase::parseNullableDouble(const Json* value) {
     if (!value)
         return 0;
-    return parseDouble(textForm(value)).value_or(0);
+    return textFormNumber(textForm(value)).value_or(0);
 }
 
 Purchase Purchase::fromJson(const Json& json) {
@@ -37,20 +37,20 @@ Purchase Purchase::fromJson(const Json& json) {
     if (id && id->is_number_integer()) {
         p.id = id->get<long long>();
     } else {
-        const auto parsed = parseInt(textForm(id));
+        const auto parsed = trimmedWholeNumber(textForm(id));
         if (!parsed)
             throw JsonKindError("key 'id' is no whole number: " + textForm(id));
         p.id = *parsed;
     }
     p.document = optString(json, "document");
     p.transactionDate = dateTime(json, "transaction_date");
-    p.refNo = textOrEmpty(json, "ref_no");
-    p.name = textOrEmpty(json, "name");
+    p.refNo = textFormOrEmpty(json, "ref_no");
+    p.name = textFormOrEmpty(json, "name");
     p.supplierBusinessName = optString(json, "supplier_business_name");
-    p.status = textOrEmpty(json, "status");
-    p.paymentStatus = textOrEmpty(json, "payment_status");
+    p.status = textFormOrEmpty(json, "status");
+    p.paymentStatus = textFormOrEmpty(json, "payment_status");
     p.finalTotal = parseNullableDouble(present(json, "final_total"));
-    p.locationName = textOrEmpty(json, "location_name");
+    p.locationName = textFormOrEmpty(json, "location_name");
     p.payTermNumber = parseNullableInt(present(json, "pay_term_number"));
     p.payTermType = optTextForm(json, "pay_term_type");
     p.returnTransactionId = parseNullableInt(present(json, "return_transaction_id"));
@@ -61,9 +61,9 @@ Purchase Purchase::fromJson(const Json& json) {
     const Json* returnExists = present(json, "return_exists");
     p.returnExists = returnExists && returnExists->is_number_integer()
                          ? returnExists->get<long long>()
-                         : (returnExists ? parseInt(textForm(returnExists)).value_or(0) : 0);
+                         : (returnExists ? trimmedWholeNumber(textForm(returnExists)).value_or(0) : 0);
     p.amountReturn = parseNullableDouble(present(json, "amount_return"));
-    p.addedBy = textOrEmpty(json, "added_by");
+    p.addedBy = textFormOrEmpty(json, "added_by");
     p.supplierDue = parseNullableDouble(present(json, "supplier_due"));
     return p;
 }

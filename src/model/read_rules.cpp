@@ -1,8 +1,5 @@
 #include "model/read_rules.h"
 
-#include "model/lenient_values.h"
-#include "model/record_reading.h"
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,8 +7,7 @@
 namespace ReadRules {
 
 namespace {
-std::string_view trimmed(std::string_view s) {
-    const char* blanks = " \t\n\r\f\v";
+std::string_view trimmed(std::string_view s, const char* blanks) {
     const auto first = s.find_first_not_of(blanks);
     if (first == std::string_view::npos)
         return {};
@@ -22,27 +18,174 @@ std::string_view trimmed(std::string_view s) {
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+// The value when present, of the kind the check allows; otherwise empty.
+template <typename T, typename Check>
+std::optional<T> optOfKind(const Json& object, const char* key, Check isKind, const char* wanted) {
+    const Json* v = presentIfObject(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!(v->*isKind)())
+        wrongKind(key, *v, wanted);
+    return v->get<T>();
+}
 } // namespace
+
+// --- Present or absent
+
+const Json* present(const Json& object, const char* key) {
+    if (!object.is_object())
+        throw JsonKindError(std::string("expected an object holding '") + key + "'");
+    return presentIfObject(object, key);
+}
+
+const Json* presentIfObject(const Json& value, const char* key) {
+    if (!value.is_object())
+        return nullptr;
+    const auto it = value.find(key);
+    if (it == value.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+Json valueOrNull(const Json& map, const char* key) {
+    const auto it = map.find(key);
+    return it == map.end() ? Json(nullptr) : *it;
+}
+
+// --- Kinds
 
 void wrongKind(const char* key, const Json& value, const char* wanted) {
     throw JsonKindError(std::string("key '") + key + "' is " + value.type_name() + ", not " + wanted);
 }
 
-const Json* present(const Json& object, const char* key) {
+const Json& require(const Json& object, const char* key) {
     if (!object.is_object())
         throw JsonKindError(std::string("expected an object holding '") + key + "'");
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
+    const auto it = object.find(key);
+    if (it == object.end())
+        throw JsonKindError(std::string("missing required key '") + key + "'");
+    return *it;
 }
+
+long long requireInt(const Json& object, const char* key) {
+    const Json& v = require(object, key);
+    if (!v.is_number_integer())
+        wrongKind(key, v, "an integer");
+    return v.get<long long>();
+}
+
+double requireNumber(const Json& object, const char* key) {
+    const Json& v = require(object, key);
+    if (!v.is_number())
+        wrongKind(key, v, "a number");
+    return v.get<double>();
+}
+
+std::string requireString(const Json& object, const char* key) {
+    const Json& v = require(object, key);
+    if (!v.is_string())
+        wrongKind(key, v, "a text");
+    return v.get<std::string>();
+}
+
+std::optional<long long> optInt(const Json& object, const char* key) {
+    return optOfKind<long long>(object, key, &Json::is_number_integer, "an integer");
+}
+
+std::optional<double> optNumber(const Json& object, const char* key) {
+    return optOfKind<double>(object, key, &Json::is_number, "a number");
+}
+
+std::optional<std::string> optString(const Json& object, const char* key) {
+    return optOfKind<std::string>(object, key, &Json::is_string, "a text");
+}
+
+std::optional<bool> optBool(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_boolean())
+        wrongKind(key, *v, "a bool");
+    return v->get<bool>();
+}
+
+std::optional<Json> optObject(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_object())
+        wrongKind(key, *v, "an object");
+    return *v;
+}
+
+std::vector<Json> objectList(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    std::vector<Json> out;
+    if (!v)
+        return out;
+    if (!v->is_array())
+        wrongKind(key, *v, "a list");
+    for (const Json& element : *v) {
+        if (!element.is_object())
+            throw JsonKindError(std::string("an element of '") + key + "' is " + element.type_name() +
+                                ", not an object");
+        out.push_back(element);
+    }
+    return out;
+}
+
+std::string textOr(const Json& object, const char* key, const std::string& fallback) {
+    return optString(object, key).value_or(fallback);
+}
+
+long long intOr(const Json& object, const char* key, long long fallback) {
+    return optInt(object, key).value_or(fallback);
+}
+
+std::string textOrEmpty(const Json& object, const char* key) {
+    return optString(object, key).value_or("");
+}
+
+double numberOrZero(const Json& object, const char* key) {
+    return optNumber(object, key).value_or(0.0);
+}
+
+// --- Text form
 
 std::string textForm(const Json* value) {
-    return Lenient::textForm(value);
+    if (!value || value->is_null())
+        return "null";
+    switch (value->type()) {
+    case Json::value_t::string:
+        return value->get<std::string>();
+    case Json::value_t::number_float:
+        return JsonUtil::numberText(value->get<double>());
+    default:
+        return value->dump();
+    }
 }
 
-std::optional<double> parseDouble(std::string_view text) {
-    std::string_view s = trimmed(text);
+// --- Numbers in text
+
+std::optional<long long> wholeNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<long long> trimmedWholeNumber(std::string_view text) {
+    return wholeNumber(trimmed(text, " \t\n\r\f\v"));
+}
+
+std::optional<double> textFormNumber(std::string_view text) {
+    std::string_view s = trimmed(text, " \t\n\r\f\v");
     if (s == "NaN")
         return std::numeric_limits<double>::quiet_NaN();
     size_t i = 0;
@@ -90,9 +233,89 @@ std::optional<double> parseDouble(std::string_view text) {
     return value;
 }
 
-std::optional<long long> parseInt(std::string_view text) {
-    return RecordReading::parseWholeNumber(trimmed(text));
+std::optional<double> lenientNumber(std::string_view text) {
+    text = trimmed(text, " \t\n\r");
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+    if (text.empty())
+        return std::nullopt;
+    double out = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return out;
 }
+
+// --- Numbers in values and under a key
+
+std::optional<long long> wholeNumberOf(const Json& value) {
+    return wholeNumber(textForm(&value));
+}
+
+long long requireWholeNumber(const Json& object, const char* key) {
+    const std::string text = textForm(presentIfObject(object, key));
+    if (const auto value = wholeNumber(text))
+        return *value;
+    throw JsonKindError(std::string("key '") + key + "' is not a whole number: " + text);
+}
+
+double requireLenientNumber(const Json& object, const char* key) {
+    const std::string text = textForm(presentIfObject(object, key));
+    if (const auto value = lenientNumber(text))
+        return *value;
+    throw JsonKindError(std::string("key '") + key + "' is not a number: " + text);
+}
+
+double requireTextFormNumber(const Json& object, const char* key) {
+    const std::string text = textForm(object, key);
+    const auto parsed = textFormNumber(text);
+    if (!parsed)
+        throw JsonKindError(std::string("key '") + key + "' is no number: " + text);
+    return *parsed;
+}
+
+std::optional<double> optTextFormNumber(const Json& object, const char* key) {
+    if (!present(object, key))
+        return std::nullopt;
+    return requireTextFormNumber(object, key);
+}
+
+std::optional<double> textFormNumberOrNone(const Json& object, const char* key) {
+    const Json* v = present(object, key);
+    if (!v)
+        return std::nullopt;
+    return textFormNumber(textForm(v));
+}
+
+std::optional<double> lenientNumberOrNone(const Json& object, const char* key) {
+    const Json* v = presentIfObject(object, key);
+    if (!v)
+        return std::nullopt;
+    return lenientNumber(textForm(v));
+}
+
+long long wholeNumberOrZero(const Json& object, const char* key) {
+    return wholeNumberOf(valueOrNull(object, key)).value_or(0);
+}
+
+// --- Flags
+
+bool flag(const Json& object, const char* key) {
+    const Json* v = presentIfObject(object, key);
+    return v && v->is_number() && v->get<double>() == 1.0;
+}
+
+long long booleanColumn(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_boolean())
+        throw JsonKindError(std::string("key '") + key + "' is not a boolean");
+    return it->get<bool>() ? 1 : 0;
+}
+
+// --- Dates
 
 std::optional<DateTime> optDateTime(const Json& object, const char* key) {
     const Json* v = present(object, key);
@@ -113,68 +336,11 @@ DateTime dateTime(const Json& object, const char* key) {
     return *value;
 }
 
-std::string textOr(const Json& object, const char* key, const std::string& fallback) {
-    return JsonUtil::optString(object, key).value_or(fallback);
-}
-
-long long intOr(const Json& object, const char* key, long long fallback) {
-    return JsonUtil::optInt(object, key).value_or(fallback);
-}
-
-std::optional<double> optRealStrict(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    if (!v)
+std::optional<DateTime> dateTimeOrNone(const Json& object, const char* key) {
+    const auto text = optString(object, key);
+    if (!text)
         return std::nullopt;
-    return realText(object, key);
-}
-
-double realText(const Json& object, const char* key) {
-    const std::string text = textForm(object, key);
-    const auto parsed = parseDouble(text);
-    if (!parsed)
-        throw JsonKindError(std::string("key '") + key + "' is no number: " + text);
-    return *parsed;
-}
-
-std::optional<bool> optBool(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_boolean())
-        wrongKind(key, *v, "a bool");
-    return v->get<bool>();
-}
-
-std::optional<Json> optObject(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_object())
-        wrongKind(key, *v, "an object");
-    return *v;
-}
-
-std::optional<double> optRealLenient(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    if (!v)
-        return std::nullopt;
-    return parseDouble(textForm(v));
-}
-
-std::vector<Json> objectList(const Json& object, const char* key) {
-    const Json* v = present(object, key);
-    std::vector<Json> out;
-    if (!v)
-        return out;
-    if (!v->is_array())
-        wrongKind(key, *v, "a list");
-    for (const Json& element : *v) {
-        if (!element.is_object())
-            throw JsonKindError(std::string("an element of '") + key + "' is " + element.type_name() +
-                                ", not an object");
-        out.push_back(element);
-    }
-    return out;
+    return DateTime::parse(*text);
 }
 
 Json dateOrNull(const std::optional<DateTime>& value) {
@@ -200,6 +366,10 @@ std::optional<double> decimalNumber(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<double> decimalNumberOrNone(const Json& object, const char* key) {
+    return decimalNumber(textForm(presentIfObject(object, key)));
 }
 
 } // namespace ReadRules

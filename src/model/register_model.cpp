@@ -21,7 +21,7 @@ std::optional<double> RegisterModel::_toDouble(const Json* value) {
         return std::nullopt;
     std::string text = textForm(value);
     std::erase(text, ',');
-    return parseDouble(text);
+    return textFormNumber(text);
 }
 
 std::optional<double> RegisterModel::_parseToDouble(const Json& value) {
@@ -33,7 +33,7 @@ std::optional<double> RegisterModel::_parseToDouble(const Json& value) {
     for (char c : textForm(&value))
         if ((c >= '0' && c <= '9') || c == '.' || c == '-')
             kept += c;
-    return parseDouble(kept);
+    return textFormNumber(kept);
 }
 
 std::optional<std::vector<RegisterModel::LabelAmounts>>

@@ -1,19 +1,19 @@
 #include "model/sell_model.h"
 
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 namespace {
 // The empty text gives 0; any other value must read as a whole number in its
 // text form (so an absent or real value is refused).
 long long readTaxRateId(const Json& map) {
-    const Json value = RecordReading::valueOrNull(map, "tax_rate_id");
+    const Json value = ReadRules::valueOrNull(map, "tax_rate_id");
     if (value.is_number_integer())
         return value.get<long long>();
     if (value.is_string()) {
         const auto& text = value.get_ref<const std::string&>();
         if (text.empty())
             return 0;
-        if (const auto number = RecordReading::parseWholeNumber(text))
+        if (const auto number = ReadRules::wholeNumber(text))
             return *number;
     }
     throw JsonKindError("key 'tax_rate_id' is not a whole number: " + value.dump());
@@ -21,15 +21,15 @@ long long readTaxRateId(const Json& map) {
 
 // A text is parsed (0 when it does not parse); otherwise an optional whole number.
 long long readTypesOfServiceId(const Json& map) {
-    const Json value = RecordReading::valueOrNull(map, "types_of_service_id");
+    const Json value = ReadRules::valueOrNull(map, "types_of_service_id");
     if (value.is_string())
-        return RecordReading::parseWholeNumber(value.get_ref<const std::string&>()).value_or(0);
-    return JsonUtil::optInt(map, "types_of_service_id").value_or(0);
+        return ReadRules::wholeNumber(value.get_ref<const std::string&>()).value_or(0);
+    return ReadRules::optInt(map, "types_of_service_id").value_or(0);
 }
 
 template <typename Record> std::vector<Record> readList(const Json& map, const char* key) {
     std::vector<Record> out;
-    const Json list = RecordReading::valueOrNull(map, key);
+    const Json list = ReadRules::valueOrNull(map, key);
     if (!list.is_array())
         return out;
     out.reserve(list.size());
@@ -47,26 +47,26 @@ template <typename Record> Json writeList(const std::vector<Record>& records) {
 } // namespace
 
 SellModel SellModel::fromJson(const Json& map) {
-    using namespace RecordReading;
+    using namespace ReadRules;
     return SellModel{
-        JsonUtil::optInt(map, "id"),
-        amount(map, "change_return"),
-        JsonUtil::requireString(map, "invoice_no"),
-        JsonUtil::requireInt(map, "contact_id"),
-        amount(map, "discount_amount"),
-        JsonUtil::requireString(map, "discount_type"),
-        amount(map, "final_total"),
-        JsonUtil::flag(map, "is_quotation"),
-        JsonUtil::requireInt(map, "is_suspend"),
-        JsonUtil::requireInt(map, "location_id"),
-        lenientWholeNumber(map, "res_waiter_id"),
-        lenientWholeNumber(map, "res_table_id"),
-        JsonUtil::requireString(map, "status"),
+        optInt(map, "id"),
+        numberOrZero(map, "change_return"),
+        requireString(map, "invoice_no"),
+        requireInt(map, "contact_id"),
+        numberOrZero(map, "discount_amount"),
+        requireString(map, "discount_type"),
+        numberOrZero(map, "final_total"),
+        flag(map, "is_quotation"),
+        requireInt(map, "is_suspend"),
+        requireInt(map, "location_id"),
+        wholeNumberOrZero(map, "res_waiter_id"),
+        wholeNumberOrZero(map, "res_table_id"),
+        requireString(map, "status"),
         textOrEmpty(map, "shipping_status"),
         readTaxRateId(map),
-        JsonUtil::optInt(map, "online_sale_id"),
-        amount(map, "shipping_charge"),
-        amount(map, "packing_charge"),
+        optInt(map, "online_sale_id"),
+        numberOrZero(map, "shipping_charge"),
+        numberOrZero(map, "packing_charge"),
         readTypesOfServiceId(map),
         textOrEmpty(map, "created_at"),
         readList<PaymentModel>(map, "payments"),

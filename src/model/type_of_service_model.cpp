@@ -14,7 +14,7 @@ double readPackingCharge(const Json& json) {
         return v->get<double>();
     if (!v->is_string())
         wrongKind("packing_charge", *v, "a number");
-    const auto parsed = parseDouble(v->get<std::string>());
+    const auto parsed = textFormNumber(v->get<std::string>());
     if (!parsed)
         throw JsonKindError("key 'packing_charge' is no number: " + v->get<std::string>());
     return *parsed;

@@ -13,7 +13,7 @@ UnitModel UnitModel::fromJson(const Json& json) {
     u.shortName = requireString(json, "short_name");
     u.allowDecimal = requireInt(json, "allow_decimal");
     u.baseUnitId = optInt(json, "base_unit_id");
-    u.baseUnitMultiplier = optRealLenient(json, "base_unit_multiplier");
+    u.baseUnitMultiplier = textFormNumberOrNone(json, "base_unit_multiplier");
     u.createdBy = requireInt(json, "created_by");
     u.createdAt = dateTime(json, "created_at");
     u.updatedAt = dateTime(json, "updated_at");

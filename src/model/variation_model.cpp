@@ -1,13 +1,12 @@
 #include "model/variation_model.h"
 
-#include "model/lenient_values.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 namespace {
-using RecordReading::textOrEmpty;
+using ReadRules::textOrEmpty;
 
 long long intOr0(const Json& json, const char* key) {
-    return JsonUtil::optInt(json, key).value_or(0);
+    return ReadRules::intOr(json, key, 0);
 }
 } // namespace
 
@@ -32,8 +31,8 @@ VariationModel VariationModel::fromJsonForLocal(const Json& row) {
         intOr0(row, "variation_id"),
         textOrEmpty(row, "variation_name"),
         textOrEmpty(row, "sub_sku"),
-        Lenient::textForm(Lenient::present(row, "dpp_inc_tax")),
-        Lenient::textForm(Lenient::present(row, "sp_inc_tax")),
+        ReadRules::textForm(ReadRules::presentIfObject(row, "dpp_inc_tax")),
+        ReadRules::textForm(ReadRules::presentIfObject(row, "sp_inc_tax")),
         textOrEmpty(row, "created_at"),
         textOrEmpty(row, "updated_at"),
     };

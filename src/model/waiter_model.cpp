@@ -39,14 +39,14 @@ WaiterModel WaiterModel::fromJson(const Json& json) {
     w.businessId = requireInt(json, "business_id");
     w.availableAt = optDateTime(json, "available_at");
     w.pausedAt = optDateTime(json, "paused_at");
-    w.maxSalesDiscountPercent = optRealStrict(json, "max_sales_discount_percent");
+    w.maxSalesDiscountPercent = optTextFormNumber(json, "max_sales_discount_percent");
     w.allowLogin = flag(json, "allow_login");
     w.status = requireString(json, "status");
     w.isEnableServiceStaffPin = flag(json, "is_enable_service_staff_pin");
     w.serviceStaffPin = optString(json, "service_staff_pin");
     w.crmContactId = optInt(json, "crm_contact_id");
     w.isCmmsnAgnt = flag(json, "is_cmmsn_agnt");
-    w.cmmsnPercent = realText(json, "cmmsn_percent");
+    w.cmmsnPercent = requireTextFormNumber(json, "cmmsn_percent");
     w.selectedContacts = requireInt(json, "selected_contacts");
     w.dob = optDateTime(json, "dob");
     w.gender = optString(json, "gender");

@@ -1,6 +1,8 @@
 #include "model/warranty_model.h"
 
-using namespace JsonUtil;
+#include "model/read_rules.h"
+
+using namespace ReadRules;
 
 WarrantyModel WarrantyModel::fromJson(const Json& json) {
     WarrantyModel w;

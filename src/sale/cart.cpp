@@ -1,15 +1,13 @@
 #include "sale/cart.h"
 
-#include "model/lenient_values.h"
 #include "model/read_rules.h"
-#include "model/record_reading.h"
 
 namespace Cart {
 
 namespace {
 
 const Json* member(const Json& line, const char* key) {
-    return Lenient::present(line, key);
+    return ReadRules::presentIfObject(line, key);
 }
 
 std::optional<double> numberAt(const Json& line, const char* key) {
@@ -26,7 +24,7 @@ std::optional<double> numberAt(const Json& line, const char* key) {
 bool isVariation(const Json& line, long long variationId) {
     // Read as the payload routine reads it, so a reopened line holding the id
     // as text still merges.
-    return RecordReading::parseWholeNumber(Lenient::textForm(member(line, "variationId"))) == variationId;
+    return ReadRules::wholeNumber(ReadRules::textForm(member(line, "variationId"))) == variationId;
 }
 
 } // namespace
@@ -58,12 +56,12 @@ std::optional<double> priceOf(const Json& line) {
 
 std::string discountTextOf(const Json& line) {
     const Json* value = member(line, "discount");
-    return value ? Lenient::textForm(value) : std::string();
+    return value ? ReadRules::textForm(value) : std::string();
 }
 
 std::string discountTypeOf(const Json& line) {
     const Json* value = member(line, "discount_type");
-    return value ? Lenient::textForm(value) : std::string("fixed");
+    return value ? ReadRules::textForm(value) : std::string("fixed");
 }
 
 double discountedUnitPrice(std::string_view discount, std::string_view discountType, double price) {

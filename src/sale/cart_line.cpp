@@ -1,21 +1,17 @@
 #include "sale/cart_line.h"
 
-#include "model/lenient_values.h"
 #include "model/read_rules.h"
-#include "model/record_reading.h"
 
 CartLine CartLine::fromJson(const Json& line) {
     CartLine out;
-    out.variationId =
-        RecordReading::parseWholeNumber(Lenient::textForm(Lenient::present(line, "variationId"))).value_or(0);
-    if (Lenient::present(line, "quantity"))
-        out.quantity = JsonUtil::requireNumber(line, "quantity");
-    if (Lenient::present(line, "price"))
-        out.price = JsonUtil::requireNumber(line, "price");
-    out.description = JsonUtil::optString(line, "description").value_or("");
-    out.discount =
-        ReadRules::decimalNumber(Lenient::textForm(Lenient::present(line, "discount"))).value_or(0);
-    out.discountType = JsonUtil::optString(line, "discount_type").value_or("fixed");
+    out.variationId = ReadRules::wholeNumberOrZero(line, "variationId");
+    if (ReadRules::presentIfObject(line, "quantity"))
+        out.quantity = ReadRules::requireNumber(line, "quantity");
+    if (ReadRules::presentIfObject(line, "price"))
+        out.price = ReadRules::requireNumber(line, "price");
+    out.description = ReadRules::optString(line, "description").value_or("");
+    out.discount = ReadRules::decimalNumberOrNone(line, "discount").value_or(0);
+    out.discountType = ReadRules::optString(line, "discount_type").value_or("fixed");
     return out;
 }
 

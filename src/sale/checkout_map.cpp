@@ -1,7 +1,7 @@
 #include "sale/checkout_map.h"
 
 #include "helpers/clock.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 #include "sale/final_total.h"
 
 namespace CheckoutMap {
@@ -82,7 +82,7 @@ std::optional<Json> payNowCustom(const PanelValues& values, const std::string& t
 }
 
 std::optional<std::string> customMethod(std::string_view typeOfServiceId) {
-    const auto id = RecordReading::parseWholeNumber(typeOfServiceId);
+    const auto id = ReadRules::wholeNumber(typeOfServiceId);
     if (!id || *id <= 3)
         return std::nullopt;
     return "custom_pay_" + std::to_string(*id - 3);

@@ -1,12 +1,12 @@
 #include "sale/line_dialog.h"
 
-#include "model/lenient_values.h"
+#include "model/read_rules.h"
 #include "sale/cart.h"
 
 LineDialog LineDialog::open(const Json& line) {
     LineDialog dialog;
-    const Json* description = Lenient::present(line, "description");
-    dialog.description = description ? Lenient::textForm(description) : std::string();
+    const Json* description = ReadRules::presentIfObject(line, "description");
+    dialog.description = description ? ReadRules::textForm(description) : std::string();
     const std::string discount = Cart::discountTextOf(line);
     const std::string type = Cart::discountTypeOf(line);
     dialog.kind = type == "fixed" ? Kind::Fixed : Kind::Percentage;

@@ -1,28 +1,28 @@
 #include "sale/order_edit.h"
 
 #include "helpers/log.h"
-#include "model/lenient_values.h"
+#include "model/read_rules.h"
 
 namespace {
 
 // Texts the order screens write as text; an id given as a whole number is
 // taken in its decimal form.
 std::optional<std::string> text(const Json& map, const char* key) {
-    const Json* value = Lenient::present(map, key);
+    const Json* value = ReadRules::presentIfObject(map, key);
     if (value && (value->is_string() || value->is_number_integer()))
-        return Lenient::textForm(value);
+        return ReadRules::textForm(value);
     return std::nullopt;
 }
 
 std::optional<double> real(const Json& map, const char* key) {
-    const Json* value = Lenient::present(map, key);
+    const Json* value = ReadRules::presentIfObject(map, key);
     if (value && value->is_number())
         return value->get<double>();
     return std::nullopt;
 }
 
 std::optional<long long> whole(const Json& map, const char* key) {
-    const Json* value = Lenient::present(map, key);
+    const Json* value = ReadRules::presentIfObject(map, key);
     if (value && value->is_number_integer())
         return value->get<long long>();
     return std::nullopt;
@@ -48,7 +48,7 @@ OrderEdit OrderEdit::fromMap(Json map) {
     edit.tableId = whole(map, "res_table_id");
     edit.waiterId = whole(map, "res_waiter_id");
     edit.charge = real(map, "charge");
-    if (const Json* payments = Lenient::present(map, "payments"); payments && payments->is_array())
+    if (const Json* payments = ReadRules::presentIfObject(map, "payments"); payments && payments->is_array())
         edit.payments = *payments;
     return edit;
 }

@@ -1,7 +1,6 @@
 #include "sale/payment_dialog.h"
 
 #include "helpers/log.h"
-#include "model/lenient_values.h"
 #include "model/read_rules.h"
 #include "sale/payment_calculations.h"
 
@@ -16,12 +15,12 @@ Json orNull(const std::optional<long long>& value) {
 }
 
 double paymentAmount(const Json& payment) {
-    const Json* amount = Lenient::present(payment, "amount");
+    const Json* amount = ReadRules::presentIfObject(payment, "amount");
     if (!amount)
         return 0;
     if (amount->is_number())
         return amount->get<double>();
-    return ReadRules::decimalNumber(Lenient::textForm(amount)).value_or(0);
+    return ReadRules::decimalNumber(ReadRules::textForm(amount)).value_or(0);
 }
 
 } // namespace
@@ -43,7 +42,7 @@ void PaymentDialog::takeOverPayments(const Json& payments) {
     std::optional<double> cashAmount;
     std::optional<double> cardAmount;
     for (const Json& payment : payments) {
-        const Json* method = Lenient::present(payment, "method");
+        const Json* method = ReadRules::presentIfObject(payment, "method");
         if (!method || !method->is_string())
             continue;
         const std::string name = method->get<std::string>();

@@ -1,6 +1,5 @@
 #include "sale/register_figures.h"
 
-#include "model/lenient_values.h"
 #include "model/read_rules.h"
 
 namespace {
@@ -63,8 +62,8 @@ std::string RegisterFigures::orNotAvailable(const std::optional<std::string>& va
 }
 
 std::string RegisterFigures::cell(const Json& row, const char* key, const char* fallback) {
-    const Json* value = Lenient::present(row, key);
-    return value ? Lenient::textForm(value) : std::string(fallback);
+    const Json* value = ReadRules::presentIfObject(row, key);
+    return value ? ReadRules::textForm(value) : std::string(fallback);
 }
 
 std::vector<std::pair<std::string, std::string>> RegisterFigures::breakdownRows(const RegisterModel& report) {

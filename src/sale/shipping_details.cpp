@@ -1,7 +1,7 @@
 #include "sale/shipping_details.h"
 
 #include "helpers/log.h"
-#include "model/lenient_values.h"
+#include "model/read_rules.h"
 
 #include <exception>
 
@@ -11,10 +11,10 @@ namespace {
 
 // The saved value of a level, when the details name it.
 std::optional<std::string> named(const Json& saved, const char* key) {
-    const Json* value = Lenient::present(saved, key);
+    const Json* value = ReadRules::presentIfObject(saved, key);
     if (!value)
         return std::nullopt;
-    return Lenient::textForm(value);
+    return ReadRules::textForm(value);
 }
 
 template <typename T, typename Number>

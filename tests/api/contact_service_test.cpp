@@ -107,6 +107,10 @@ TEST_F(ContactServiceTest, UpdateChecksCredentialsThenTheIdBeforeSending) {
         errorOf(m_service.updateOnlineContact(Json{{"id", "2/../../sell/1"}})).rfind("Invalid contact ID", 0),
         0u)
         << "an id that is not a whole number never becomes part of the path";
+    EXPECT_EQ(errorOf(m_service.updateOnlineContact(Json{{"id", 18446744073709551615ULL}}))
+                  .rfind("Invalid contact ID", 0),
+              0u)
+        << "an id beyond 64 signed bits must not wrap into another contact's id";
     EXPECT_TRUE(m_fake.requests().empty());
 
     Settings::instance().remove(SettingsKeys::token);

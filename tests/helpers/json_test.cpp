@@ -35,17 +35,6 @@ TEST(OrderedJson, KeepsKeyOrderAndRealKinds) {
     EXPECT_TRUE(parsed["a"].is_number_integer());
 }
 
-TEST(StrictReaders, RejectAbsentAndWrongKinds) {
-    const Json o = Json::parse(R"({"i":1,"d":1.5,"s":"x","n":null,"flag1":1,"flag2":true,"flag3":1.0})");
-    EXPECT_EQ(JsonUtil::requireInt(o, "i"), 1);
-    EXPECT_THROW(JsonUtil::requireInt(o, "d"), JsonKindError);
-    EXPECT_THROW(JsonUtil::requireInt(o, "missing"), JsonKindError);
-    EXPECT_THROW(JsonUtil::requireString(o, "i"), JsonKindError);
-    EXPECT_EQ(JsonUtil::requireNumber(o, "i"), 1.0);
-    EXPECT_FALSE(JsonUtil::optInt(o, "n").has_value());
-    EXPECT_THROW(JsonUtil::optString(o, "i"), JsonKindError);
-    EXPECT_TRUE(JsonUtil::flag(o, "flag1"));
-    EXPECT_FALSE(JsonUtil::flag(o, "flag2"));
-    EXPECT_TRUE(JsonUtil::flag(o, "flag3"));
+TEST(ExceptionText, PrefixesTheMessage) {
     EXPECT_EQ(JsonUtil::exceptionText(std::runtime_error("boom")), "Exception: boom");
 }

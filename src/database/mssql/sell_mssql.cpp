@@ -5,13 +5,13 @@
 #include "database/sell_rows.h"
 #include "helpers/clock.h"
 #include "helpers/log.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 #include <climits>
 #include <stdexcept>
 
 namespace {
-using RecordReading::valueOrNull;
+using ReadRules::valueOrNull;
 
 // Held by the inserting transaction from before the newest number is read
 // until the new sale is committed, so another terminal's insert cannot come
@@ -51,7 +51,7 @@ Numbered numberAfter(const Rows& newest) {
         const std::string& text = value.get_ref<const std::string&>();
         const size_t digitsAt = text.find_last_not_of("0123456789") + 1;
         if (digitsAt < text.size()) {
-            const auto number = RecordReading::parseWholeNumber(std::string_view(text).substr(digitsAt));
+            const auto number = ReadRules::wholeNumber(std::string_view(text).substr(digitsAt));
             if (!number || *number == LLONG_MAX)
                 throw std::out_of_range("invoice number too large: " + text);
             const std::string next = "W" + SellRows::padded(*number + 1);
@@ -153,7 +153,7 @@ std::optional<long long> onlineIdNumber(const std::string& text) {
     if (first == std::string::npos)
         return std::nullopt;
     const size_t last = text.find_last_not_of(' ');
-    return RecordReading::parseWholeNumber(std::string_view(text).substr(first, last - first + 1));
+    return ReadRules::wholeNumber(std::string_view(text).substr(first, last - first + 1));
 }
 } // namespace
 

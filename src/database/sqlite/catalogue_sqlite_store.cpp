@@ -3,6 +3,7 @@
 #include "database/database_helper.h"
 #include "database/schema/link_id.h"
 #include "database/store_status.h"
+#include "model/read_rules.h"
 
 QCoro::Task<Rows> CatalogueSqliteStore::getProducts(std::optional<long long> productId,
                                                     std::optional<long long> limit) {
@@ -63,8 +64,8 @@ CatalogueSqliteStore::linkHolder(CatalogueLink link, long long productId, long l
     const Rows rows = co_await db->query(table, std::move(columns), "id = ?", std::move(args));
     if (rows.empty())
         co_return std::nullopt;
-    co_return std::make_pair(JsonUtil::optInt(rows[0], "product_id").value_or(0),
-                             JsonUtil::optInt(rows[0], otherColumn.c_str()).value_or(0));
+    co_return std::make_pair(ReadRules::optInt(rows[0], "product_id").value_or(0),
+                             ReadRules::optInt(rows[0], otherColumn.c_str()).value_or(0));
 }
 
 QCoro::Task<CataloguePageOutcome> CatalogueSqliteStore::insertPage(CataloguePage page) {

@@ -6,6 +6,7 @@
 #include "database/sql_error.h"
 #include "database/sqlite/catalogue_statements.h"
 #include "helpers/log.h"
+#include "model/read_rules.h"
 
 #include <sqlite3.h>
 
@@ -78,8 +79,8 @@ private:
         const Rows held = m_c.query(table.columns.table(), {"product_id", table.otherColumn}, "id = ?", {id});
         if (held.empty())
             return false;
-        const long long heldProduct = JsonUtil::optInt(held[0], "product_id").value_or(0);
-        const long long heldOther = JsonUtil::optInt(held[0], table.otherColumn).value_or(0);
+        const long long heldProduct = ReadRules::optInt(held[0], "product_id").value_or(0);
+        const long long heldOther = ReadRules::optInt(held[0], table.otherColumn).value_or(0);
         if (heldProduct == productId && heldOther == otherId)
             return false;
         m_outcome.lines.push_back("⚠️ Skipped " + std::string(table.what) + " of product " +
@@ -214,7 +215,7 @@ QCoro::Task<Json> ProductSqlite::updateProduct(Json edit) {
         return map;
     };
     try {
-        const std::optional<long long> id = JsonUtil::optInt(edit, "id");
+        const std::optional<long long> id = ReadRules::optInt(edit, "id");
         if (!id)
             co_return status("error", "❌ Product ID is required.");
         Log::line("📌 Updating Product ID: " + std::to_string(*id));

@@ -6,14 +6,14 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "model/record_reading.h"
+#include "model/read_rules.h"
 
 #include <climits>
 #include <stdexcept>
 #include <string_view>
 
 namespace {
-using RecordReading::valueOrNull;
+using ReadRules::valueOrNull;
 
 constexpr const char* kNewestInvoiceSql = "SELECT invoice_no FROM sells ORDER BY id DESC LIMIT 1";
 
@@ -42,7 +42,7 @@ bool splitInvoice(const std::string& text, std::string& prefix, long long& numbe
     prefix = text.substr(0, digitsAt);
     if (prefix.find_first_of("0123456789") != std::string::npos)
         return false;
-    const auto parsed = RecordReading::parseWholeNumber(std::string_view(text).substr(digitsAt));
+    const auto parsed = ReadRules::wholeNumber(std::string_view(text).substr(digitsAt));
     if (!parsed)
         throw std::out_of_range("invoice number too large: " + text);
     number = *parsed;
