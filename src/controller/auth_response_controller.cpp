@@ -3,6 +3,7 @@
 #include "api/network_utils.h"
 #include "database/stores.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ Json statusMap(const char* status, const char* message) {
 } // namespace
 
 std::optional<AuthResponse> AuthResponseController::newestLogin(const std::string& sqlServerAnswer) {
-    const Json answer = Json::parse(sqlServerAnswer, nullptr, false);
+    const Json answer = JsonUtil::parseOutsideOrDiscard(sqlServerAnswer);
     if (answer.is_object())
         return newestOf(Rows{answer});
     if (answer.is_array())

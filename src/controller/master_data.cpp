@@ -1,12 +1,14 @@
 #include "controller/master_data.h"
 
+#include "helpers/outside_json.h"
+
 namespace MasterData {
 
 Json parseList(const std::string& text, const char* errorLine) {
     if (text.empty())
         return Json::array();
     try {
-        Json list = Json::parse(text);
+        Json list = JsonUtil::parseOutside(text);
         if (!list.is_array())
             throw JsonKindError(std::string("expected a list, got ") + list.type_name());
         return list;
