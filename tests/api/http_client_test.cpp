@@ -8,6 +8,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 class HttpClientTest : public PosTest {
@@ -242,16 +243,34 @@ TEST_F(HttpClientTest, AnswerInOneBytePacketsCompletesWithoutStallingTheLoop) {
 
         QElapsedTimer sinceTick;
         qint64 longestStall = 0;
+        bool held = false;
         QTimer ticker;
         ticker.setInterval(10);
-        QObject::connect(&ticker, &QTimer::timeout,
-                         [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 gap = sinceTick.restart();
+            if (held)
+                longestStall = std::max(longestStall, gap);
+        });
+        // Once the answer starts, the loop is held briefly, as a busy till
+        // would be, so that many packets pile up for one read; only what
+        // follows is measured.
+        const auto hold = QObject::connect(&m_fake, &FakeBackOffice::requestRecorded, [&] {
+            QTimer::singleShot(0, [&] {
+                QThread::msleep(500);
+                held = true;
+                sinceTick.restart();
+            });
+        });
         QElapsedTimer clock;
         clock.start();
         sinceTick.start();
         ticker.start();
         const auto response = runTask(HttpClient::send(Method::Get, m_fake.baseUrl() + "/catalogue", {}));
         ticker.stop();
+        QObject::disconnect(hold);
+        EXPECT_TRUE(held);
+        RecordProperty(framing == Framing::Chunked ? "longestStallChunkedMs" : "longestStallLengthMs",
+                       static_cast<int>(longestStall));
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(response.body, reply.body);
         EXPECT_LT(longestStall, 250) << "the event loop was held for " << longestStall << " ms";
