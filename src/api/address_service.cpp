@@ -2,6 +2,7 @@
 
 #include "api/query_string.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
@@ -37,7 +38,7 @@ std::string AddressService::endpoint() {
 Json AddressService::_parseResponse(const HttpResponse& response) {
     if (response.status != 200)
         throw std::runtime_error("Failed to fetch data: " + std::to_string(response.status));
-    Json reply = Json::parse(response.body);
+    Json reply = JsonUtil::parseOutside(response.body);
     if (reply.is_object() && reply.value("status", Json()) == "success")
         return reply;
     Json message;

@@ -4,6 +4,7 @@
 #include "api/network_utils.h"
 #include "api/percent_encoding.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "model/read_rules.h"
 
 #include <QHostAddress>
@@ -47,7 +48,7 @@ QCoro::Task<Json> AuthService::authenticate(std::string username, std::string pa
             co_await HttpClient::send(Method::Post, baseUrl + "/oauth/token", headers, form);
         if (response.status != 200)
             throw std::runtime_error("Failed to authenticate: " + std::to_string(response.status));
-        Json reply = Json::parse(response.body);
+        Json reply = JsonUtil::parseOutside(response.body);
         const std::string token = ReadRules::requireString(reply, "access_token");
         const std::optional<Json> user = co_await fetchLoggedInUser(token, baseUrl);
         if (user) {
@@ -78,7 +79,7 @@ QCoro::Task<std::optional<Json>> AuthService::fetchLoggedInUser(std::string acce
             Log::line("Failed to fetch user info: " + std::to_string(response.status));
             co_return std::nullopt;
         }
-        co_return NetworkUtils::decodeObject(response.text());
+        co_return NetworkUtils::decodeObject(response.body);
     } catch (const std::exception& e) {
         Log::line("Error fetching user info: " + NetworkUtils::describe(e));
         co_return std::nullopt;

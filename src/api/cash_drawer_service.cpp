@@ -16,6 +16,9 @@ QCoro::Task<Json> CashDrawerService::insertCashDrawer(CashDrawerModel drawer) {
                  {"opening_date", drawer.openingDateString()},
                  {"opening_time", drawer.openingTimeString()}};
     const std::string path = "/connector/api/cash-drawer";
+    // A stored address that is no address at all is thrown, not reported as
+    // a network error: the opening then counts as not synchronised.
+    HttpClient::checkAddress(session.baseUrl + path);
     try {
         Log::line("📤 Posting cash drawer to API: " + HttpClient::displayAddress(session.baseUrl + path));
         const HttpResponse response =

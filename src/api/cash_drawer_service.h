@@ -12,6 +12,7 @@ public:
     // "opening_date", "opening_time"}. {"status": "success", "message":
     // "Cash drawer saved successfully"} for 201 only; otherwise an error
     // status map ("Missing API credentials", "Failed to save cash drawer",
-    // "Network error: ..."). Throws when the stored credentials cannot be read.
+    // "Network error: ..."). Throws when the stored credentials cannot be
+    // read and when the base URL is not a valid address.
     QCoro::Task<Json> insertCashDrawer(CashDrawerModel drawer);
 };

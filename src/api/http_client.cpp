@@ -28,6 +28,69 @@ std::string charsetOf(const std::string& contentType) {
     return value;
 }
 
+// Length of the well-formed UTF-8 sequence at `at`, 0 when the bytes there
+// are not one (overlong forms, surrogates and values past U+10FFFF count as
+// ill-formed).
+size_t utf8SequenceAt(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+// The text unchanged when it is well-formed UTF-8 (the usual case, without a
+// copy); otherwise each ill-formed byte becomes U+FFFD.
+std::string validUtf8(std::string text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t length = utf8SequenceAt(text, at);
+        if (length == 0)
+            break;
+        at += length;
+    }
+    if (at == text.size())
+        return text;
+    std::string out = text.substr(0, at);
+    while (at < text.size()) {
+        const size_t length = utf8SequenceAt(text, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++at;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
@@ -81,6 +144,10 @@ Address parseAddress(const std::string& url) {
     }
     if (a.host.empty())
         throw HttpError("Request failed: no host in the address");
+    QUrl hostCheck;
+    hostCheck.setHost(QString::fromStdString(a.host), QUrl::StrictMode);
+    if (!hostCheck.isValid() || hostCheck.host().isEmpty())
+        throw HttpError("Request failed: invalid host in the address");
     a.port = a.tls ? 443 : 80;
     if (!portText.empty()) {
         const bool digits =
@@ -114,15 +181,19 @@ Address parseAddress(const std::string& url) {
 
 } // namespace
 
-std::string HttpResponse::text() const {
+std::string HttpResponse::decode(std::string bytes, const std::string& contentType) {
     const std::string charset = charsetOf(contentType);
-    if (charset.empty() || charset == "utf-8" || charset == "utf8")
-        return body;
-    QStringDecoder decoder(charset.c_str());
-    if (!decoder.isValid())
-        return body;
-    const QString decoded = decoder.decode(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
-    return decoded.toStdString();
+    if (!charset.empty() && charset != "utf-8" && charset != "utf8") {
+        QStringDecoder decoder(charset.c_str());
+        if (decoder.isValid()) {
+            // Undecodable input becomes U+FFFD; the UTF-8 encoding of the
+            // result is valid whatever came in.
+            const QString decoded =
+                decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            return decoded.toStdString();
+        }
+    }
+    return validUtf8(std::move(bytes));
 }
 
 const char* HttpClient::methodName(Method method) {
@@ -149,6 +220,10 @@ std::string HttpClient::displayAddress(const std::string& url) {
     if (at == std::string::npos || at < authorityStart)
         return url;
     return url.substr(0, authorityStart) + url.substr(at + 1);
+}
+
+void HttpClient::checkAddress(const std::string& url) {
+    parseAddress(url);
 }
 
 int HttpClient::inactivityTimeoutMs() {
@@ -181,5 +256,7 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, std::string url, HttpH
     co_await qCoro(exchange.get(), &HttpExchange::finished);
     if (exchange->failed())
         throw HttpError(exchange->error());
-    co_return exchange->takeResponse();
+    HttpResponse response = exchange->takeResponse();
+    response.body = HttpResponse::decode(std::move(response.body), response.contentType);
+    co_return response;
 }

@@ -14,13 +14,16 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 // What the server answered, whatever its status.
 struct HttpResponse {
     int status = 0;
+    // The body as valid UTF-8 text (see decode): every text a server sends
+    // may end in a message, a status map or a stored row.
     std::string body;
     // The Content-Type header of the answer ("" when none).
     std::string contentType;
 
-    // The body as UTF-8 text, converted from the character set that the
-    // Content-Type names (UTF-8 when it names none or one we do not know).
-    std::string text() const;
+    // Answer bytes as UTF-8 text, converted from the character set that the
+    // Content-Type names (UTF-8 when it names none or one we do not know);
+    // bytes that do not decode become U+FFFD.
+    static std::string decode(std::string bytes, const std::string& contentType);
 };
 
 // A request that got no HTTP answer: refused connection, unknown host, a bad
@@ -53,6 +56,10 @@ public:
     static int inactivityTimeoutMs();
 
     static const char* methodName(Method method);
+
+    // Throws HttpError (with the text send would give) when the address is
+    // not an absolute http or https address with a host and a valid port.
+    static void checkAddress(const std::string& url);
 
     // The address as console lines may show it: any user information
     // ("user:password@") before the host is left out.

@@ -64,15 +64,28 @@ void HttpExchange::onReadyRead() {
     if (m_done)
         return;
     const QByteArray bytes = m_socket.readAll();
-    if (!bytes.isEmpty())
-        progress();
+    if (m_at == m_in.size()) {
+        m_in.clear();
+        m_scan = m_at = 0;
+    } else if (m_at > 65536 && m_at * 2 > m_in.size()) {
+        m_in.erase(0, m_at);
+        m_scan -= std::min(m_scan, m_at);
+        m_at = 0;
+    }
     m_in.append(bytes.constData(), static_cast<size_t>(bytes.size()));
     try {
-        if (parse())
+        if (parse()) {
             finish(false);
+            return;
+        }
     } catch (const std::exception& e) {
         finish(true, std::string("Request failed: malformed answer (") + e.what() + ")");
+        return;
     }
+    // Restarted after the work on these bytes: the limit measures the
+    // server's silence, not the time spent reading what it sent.
+    if (!bytes.isEmpty())
+        progress();
 }
 
 void HttpExchange::onSocketError(QAbstractSocket::SocketError error) {
@@ -98,13 +111,39 @@ void HttpExchange::onIdle() {
     finish(true, "No data from the server for " + std::to_string(m_idleTimeoutMs / 1000) + " s");
 }
 
+size_t HttpExchange::findFrom(std::string_view pattern, size_t from) {
+    const size_t at = m_in.find(pattern.data(), std::max(from, m_scan), pattern.size());
+    if (at == std::string::npos && m_in.size() >= pattern.size())
+        m_scan = std::max(from, m_in.size() - pattern.size() + 1);
+    else if (at != std::string::npos)
+        m_scan = 0;
+    return at;
+}
+
 bool HttpExchange::parse() {
+    if (!m_headDone && !parseHead())
+        return false;
+    if (m_chunked)
+        return parseChunks();
+    if (m_untilClose)
+        return false;
+    if (static_cast<long long>(m_in.size()) < m_contentLength)
+        return false;
+    // The buffer becomes the body: a large catalogue is not held twice.
+    m_in.resize(static_cast<size_t>(m_contentLength));
+    m_response.body = std::move(m_in);
+    m_in.clear();
+    m_at = 0;
+    return true;
+}
+
+bool HttpExchange::parseHead() {
     while (!m_headDone) {
-        const auto end = m_in.find("\r\n\r\n");
+        const auto end = findFrom("\r\n\r\n", m_at);
         if (end == std::string::npos)
             return false;
-        const std::string head = m_in.substr(0, end);
-        m_in.erase(0, end + 4);
+        const std::string head = m_in.substr(m_at, end - m_at);
+        m_at = end + 4;
         auto lineEnd = head.find("\r\n");
         const std::string statusLine = head.substr(0, lineEnd);
         if (statusLine.compare(0, 5, "HTTP/") != 0)
@@ -141,37 +180,61 @@ bool HttpExchange::parse() {
         if (status == 204 || status == 304)
             m_contentLength = 0;
         m_untilClose = !m_chunked && m_contentLength < 0;
-        // Room for the announced body at once, so growing the buffer never
-        // holds it twice; an absurd announcement only grows as bytes arrive.
-        if (!m_chunked && m_contentLength > 0 && m_contentLength <= (256LL << 20))
-            m_in.reserve(static_cast<size_t>(m_contentLength));
+        if (!m_chunked) {
+            // From here on the buffer holds the body alone (the head is
+            // dropped once), so it can become the body without a copy.
+            m_in.erase(0, m_at);
+            m_scan = m_at = 0;
+            // Room for the announced body at once, so growing the buffer
+            // never holds it twice; an absurd announcement only grows as
+            // bytes arrive.
+            if (m_contentLength > 0 && m_contentLength <= (256LL << 20))
+                m_in.reserve(static_cast<size_t>(m_contentLength));
+        }
     }
-    if (m_chunked) {
-        // Whole chunks move from m_in to the body as they complete.
-        for (;;) {
-            const auto lineEnd = m_in.find("\r\n");
+    return true;
+}
+
+bool HttpExchange::parseChunks() {
+    for (;;) {
+        if (m_lastChunk) {
+            // m_at stays on the size line's end: trailers, if any, end with
+            // an empty line, and without them that line end is followed by
+            // the empty one.
+            return findFrom("\r\n\r\n", m_at) != std::string::npos;
+        }
+        if (m_chunkLeft < 0) {
+            const auto lineEnd = findFrom("\r\n", m_at);
             if (lineEnd == std::string::npos)
                 return false;
             size_t size = 0;
-            const auto res = std::from_chars(m_in.data(), m_in.data() + lineEnd, size, 16);
-            if (res.ec != std::errc() || res.ptr == m_in.data())
+            const auto res = std::from_chars(m_in.data() + m_at, m_in.data() + lineEnd, size, 16);
+            if (res.ec != std::errc() || res.ptr == m_in.data() + m_at)
                 throw std::runtime_error("bad chunk size");
-            if (size == 0) // the last chunk; trailers, if any, end with an empty line
-                return m_in.find("\r\n\r\n", lineEnd) != std::string::npos;
-            if (m_in.size() < lineEnd + 2 + size + 2)
-                return false;
-            m_response.body.append(m_in, lineEnd + 2, size);
-            m_in.erase(0, lineEnd + 2 + size + 2);
+            if (size == 0) {
+                m_at = lineEnd;
+                m_lastChunk = true;
+            } else {
+                m_at = lineEnd + 2;
+                m_chunkLeft = static_cast<long long>(size);
+            }
+            continue;
         }
+        if (m_chunkLeft > 0) {
+            const size_t take = std::min(static_cast<size_t>(m_chunkLeft), m_in.size() - m_at);
+            if (take == 0)
+                return false;
+            m_response.body.append(m_in, m_at, take);
+            m_at += take;
+            m_chunkLeft -= static_cast<long long>(take);
+            continue;
+        }
+        // The line end that closes a chunk's data.
+        if (m_in.size() - m_at < 2)
+            return false;
+        m_at += 2;
+        m_chunkLeft = -1;
     }
-    if (m_untilClose)
-        return false;
-    if (static_cast<long long>(m_in.size()) < m_contentLength)
-        return false;
-    // The buffer becomes the body: a large catalogue is not held twice.
-    m_in.resize(static_cast<size_t>(m_contentLength));
-    m_response.body = std::move(m_in);
-    return true;
 }
 
 void HttpExchange::finish(bool failed, std::string error) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <string>
+#include <string_view>
 
 // One HTTP/1.1 exchange on its own connection: writes the request bytes,
 // reads one answer (Content-Length, chunked or close-delimited body) and
@@ -36,8 +37,15 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void onIdle();
     void progress();
-    // Parses what has arrived; true once a whole answer is in.
+    // Parses what has arrived; true once a whole answer is in. Each byte is
+    // looked at a bounded number of times, so the work per read is linear in
+    // what that read brought.
     bool parse();
+    bool parseHead();
+    bool parseChunks();
+    // Where the pattern starts at or after m_at, resuming an earlier failed
+    // search where it stopped; npos when it has not arrived yet.
+    size_t findFrom(std::string_view pattern, size_t from);
     void finish(bool failed, std::string error = {});
 
     QSslSocket m_socket;
@@ -48,9 +56,18 @@ private:
     std::string m_request;
     int m_idleTimeoutMs;
 
+    // Bytes received; those before m_at are consumed. The consumed front is
+    // dropped only now and then, never per read.
     std::string m_in;
+    size_t m_at = 0;
+    // A search that found nothing resumes here.
+    size_t m_scan = 0;
     bool m_headDone = false;
     bool m_chunked = false;
+    // Chunked body: bytes of the current chunk still to come; -1 while its
+    // size line is awaited, 0 while the line end after its data is.
+    long long m_chunkLeft = -1;
+    bool m_lastChunk = false;
     bool m_untilClose = false;
     long long m_contentLength = -1;
     bool m_done = false;

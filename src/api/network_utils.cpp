@@ -1,6 +1,7 @@
 #include "api/network_utils.h"
 
 #include "controller/auth_requirements_controller.h"
+#include "helpers/outside_json.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "model/auth_requirements.h"
@@ -17,7 +18,7 @@ Json NetworkUtils::credentialsFromAuthData(const std::string& text) {
         throw std::runtime_error("Failed to fetch authentication data");
     Json row;
     try {
-        const Json decoded = Json::parse(text);
+        const Json decoded = JsonUtil::parseOutside(text);
         if (decoded.is_object()) {
             row = decoded;
         } else if (decoded.is_array()) {
@@ -69,7 +70,7 @@ QCoro::Task<HttpResponse> NetworkUtils::sendJson(HttpClient::Method method, ApiS
 }
 
 Json NetworkUtils::decodeObject(const std::string& body) {
-    Json decoded = Json::parse(body);
+    Json decoded = JsonUtil::parseOutside(body);
     if (!decoded.is_object())
         throw std::runtime_error("Expected a JSON object, got " + std::string(decoded.type_name()));
     return decoded;

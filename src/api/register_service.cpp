@@ -3,6 +3,7 @@
 #include "api/http_client.h"
 #include "api/network_utils.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "model/register_model.h"
 
 #include <stdexcept>
@@ -172,7 +173,7 @@ QCoro::Task<Json> RegisterService::getCurrentRegister(long long locationId) {
         const HttpResponse open = co_await NetworkUtils::sendJson(Method::Get, session, openPath);
         if (open.status != 200)
             co_return Json{{"error", "Failed to fetch open register data"}, {"status", open.status}};
-        const Json openList = Json::parse(open.body);
+        const Json openList = JsonUtil::parseOutside(open.body);
         if (!openList.is_array())
             throw JsonKindError("the open-register answer is not a list");
         if (!openList.empty()) {
@@ -186,7 +187,7 @@ QCoro::Task<Json> RegisterService::getCurrentRegister(long long locationId) {
         const HttpResponse closed = co_await NetworkUtils::sendJson(Method::Get, session, closedPath);
         if (closed.status != 200)
             co_return Json{{"error", "Failed to fetch closed register data"}, {"status", closed.status}};
-        const Json closedList = Json::parse(closed.body);
+        const Json closedList = JsonUtil::parseOutside(closed.body);
         if (!closedList.is_array())
             throw JsonKindError("the closed-register answer is not a list");
         Json cash = nullptr;

@@ -3,6 +3,7 @@
 #include "api/http_client.h"
 #include "api/network_utils.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "model/read_rules.h"
 
 #include <stdexcept>
@@ -49,13 +50,20 @@ QCoro::Task<Json> SellService::deleteSell(long long onlineId) {
         const std::string path = "/connector/api/sell/" + std::to_string(onlineId);
         const HttpResponse response = co_await NetworkUtils::sendJson(Method::Delete, session, path);
         Log::line("📡 API Response: " + response.body);
-        Json decoded = NetworkUtils::decodeObject(response.body);
         if (response.status == 200) {
+            // Only a 200 carries a body worth reading; one that is no JSON
+            // object is still a failure.
+            NetworkUtils::decodeObject(response.body);
             Log::line("✅ Successfully deleted Sell ID: " + std::to_string(onlineId));
             co_return Json{{"status", "success"}, {"message", "Sell deleted successfully"}};
         }
         Log::line("❌ Failed to delete sell: " + std::to_string(response.status) + " - " + response.body);
-        co_return Json{{"status", "error"}, {"message", "Failed to delete sell"}, {"response", decoded}};
+        // A refusal is reported as one whatever its body (none for a 204, an
+        // error page): the body is kept when it is JSON, else null.
+        Json reply = JsonUtil::parseOutsideOrDiscard(response.body);
+        if (reply.is_discarded())
+            reply = nullptr;
+        co_return Json{{"status", "error"}, {"message", "Failed to delete sell"}, {"response", reply}};
     } catch (const std::exception& e) {
         const std::string error = NetworkUtils::describe(e);
         Log::line("❌ Error deleting sell: " + error);
@@ -75,7 +83,7 @@ QCoro::Task<bool> SellService::updateSellShippingStatus(std::optional<long long>
         Log::line("📡 Sending shipping update: " + body.dump());
         const HttpResponse response = co_await NetworkUtils::sendJson(
             Method::Post, session, "/public/connector/api/update-shipping-status", std::move(body));
-        const Json decoded = Json::parse(response.body);
+        const Json decoded = JsonUtil::parseOutside(response.body);
         const bool success =
             response.status == 200 && decoded.is_object() && ReadRules::flag(decoded, "success");
         if (success) {

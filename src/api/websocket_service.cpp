@@ -2,6 +2,7 @@
 
 #include "api/system_connectivity_monitor.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
@@ -164,7 +165,7 @@ void WebSocketService::deliver(const QString& text) {
     // running now.
     const MessageHandler handler = m_onMessage;
     try {
-        Json message = Json::parse(text.toStdString());
+        Json message = JsonUtil::parseOutside(text.toStdString());
         if (!message.is_object())
             throw std::runtime_error("the message is not a JSON object");
         if (handler)

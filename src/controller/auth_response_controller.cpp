@@ -3,6 +3,7 @@
 #include "api/network_utils.h"
 #include "database/stores.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "model/read_rules.h"
 
 namespace {

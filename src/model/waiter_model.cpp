@@ -1,5 +1,6 @@
 #include "model/waiter_model.h"
 
+#include "helpers/outside_json.h"
 #include "model/read_rules.h"
 
 using namespace JsonUtil;
@@ -13,7 +14,7 @@ std::optional<Json> readBankDetails(const Json& json) {
         return std::nullopt;
     if (!v->is_string())
         wrongKind("bank_details", *v, "a text");
-    Json decoded = Json::parse(v->get<std::string>(), nullptr, false);
+    Json decoded = JsonUtil::parseOutsideOrDiscard(v->get<std::string>());
     if (decoded.is_discarded())
         throw JsonKindError("key 'bank_details' holds no JSON");
     if (decoded.is_null())

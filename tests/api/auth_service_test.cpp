@@ -87,3 +87,17 @@ TEST(PlainHttpTest, WarnsOnlyForAnotherComputerInClear) {
     for (const auto& [url, warn] : cases)
         EXPECT_EQ(AuthService::isPlainHttpToAnotherHost(url), warn) << url;
 }
+
+TEST_F(AuthServiceTest, DeeplyNestedAnswersFailLikeMalformedOnes) {
+    storeCredentials();
+    LogCapture log;
+    m_fake.script("POST", "/oauth/token", FakeReply::nested(200, 100000));
+    EXPECT_EQ(errorOf(m_service.authenticate(FakeBackOffice::demoUsername, FakeBackOffice::demoPassword))
+                  .rfind("Error during authentication: Exception: [json.exception.parse_error.101]", 0),
+              0u);
+    m_fake.clearScripts();
+    m_fake.script("GET", "/public/connector/api/user/loggedin", FakeReply::nested(200, 100000));
+    EXPECT_EQ(runTask(m_service.fetchLoggedInUser("t", m_fake.baseUrl())), std::nullopt);
+    EXPECT_TRUE(log.contains("Error fetching user info: Exception: [json.exception.parse_error.101]"))
+        << log.all();
+}

@@ -8,6 +8,8 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QThread>
+#include <QTimer>
 
 class HttpClientTest : public PosTest {
 protected:
@@ -157,11 +159,50 @@ TEST_F(HttpClientTest, NoAnswerIsAnError) {
     }
 }
 
-TEST_F(HttpClientTest, TextFollowsTheNamedCharacterSet) {
-    HttpResponse latin{200, std::string("{\"n\":\"Caf\xE9\"}"), "application/json; charset=ISO-8859-1"};
-    EXPECT_EQ(latin.text(), "{\"n\":\"Caf\xC3\xA9\"}");
-    HttpResponse utf8{200, "{\"n\":\"\xD9\x82\"}", "application/json"};
-    EXPECT_EQ(utf8.text(), utf8.body);
+TEST(HttpTextTest, BodiesBecomeValidUtf8ByTheNamedCharacterSet) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* contentType;
+        std::string text;
+    } cases[] = {
+        {"declared Latin-1", "{\"n\":\"Caf\xE9\"}", "application/json; charset=ISO-8859-1",
+         "{\"n\":\"Caf\xC3\xA9\"}"},
+        {"quoted name", "Caf\xE9", "text/plain; charset=\"latin1\"", "Caf\xC3\xA9"},
+        {"UTF-8 kept", "{\"n\":\"\xD9\x82\xF0\x9F\x98\x80\"}", "application/json",
+         "{\"n\":\"\xD9\x82\xF0\x9F\x98\x80\"}"},
+        {"undeclared Latin-1", "Caf\xE9 ok", "application/json", "Caf" + replacement + " ok"},
+        {"unknown character set",
+         "a\xFF"
+         "b",
+         "text/html; charset=x-no-such", "a" + replacement + "b"},
+        {"overlong slash", "\xC0\xAF", "", replacement + replacement},
+        {"surrogate half", "\xED\xA0\x80!", "", replacement + replacement + replacement + "!"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "", replacement + replacement + replacement + replacement},
+        {"cut short at the end", "ok\xD9", "application/json; charset=utf-8", "ok" + replacement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = HttpResponse::decode(c.bytes, c.contentType);
+        EXPECT_EQ(text, c.text);
+        EXPECT_NO_THROW(Json(text).dump()) << "valid UTF-8 dumps";
+    }
+}
+
+TEST_F(HttpClientTest, AnswersArriveAsValidUtf8) {
+    const Json sent = {{"message", "Caisse d\u00e9j\u00e0 ouverte"}};
+    for (const bool declared : {true, false}) {
+        SCOPED_TRACE(declared);
+        m_fake.script("GET", "/latin", FakeReply::latin1(422, sent, declared));
+        const auto response = runTask(HttpClient::send(Method::Get, m_fake.baseUrl() + "/latin", {}));
+        EXPECT_EQ(response.status, 422);
+        if (declared)
+            EXPECT_EQ(response.body, sent.dump());
+        else
+            EXPECT_EQ(response.body, "{\"message\":\"Caisse d\xEF\xBF\xBDj\xEF\xBF\xBD ouverte\"}");
+        EXPECT_NO_THROW(Json({{"body", response.body}}).dump());
+    }
 }
 
 TEST_F(HttpClientTest, EveryBodyFramingIsRead) {
@@ -179,6 +220,61 @@ TEST_F(HttpClientTest, EveryBodyFramingIsRead) {
             EXPECT_EQ(response.status, 200);
             EXPECT_EQ(response.body, body);
         }
+    }
+}
+
+// A large answer dripped a byte per packet: every byte is read, the reading
+// stays linear (the event loop keeps turning) and the inactivity limit counts
+// only the server's silence.
+TEST_F(HttpClientTest, AnswerInOneBytePacketsCompletesWithoutStallingTheLoop) {
+    Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, 2);
+    Json products = Json::array();
+    for (int id = 10000; id < 38000; ++id)
+        products.push_back({{"id", id}, {"name", "Karak tea " + std::to_string(id)}});
+    using Framing = FakeReply::Framing;
+    for (const Framing framing : {Framing::Chunked, Framing::Length}) {
+        SCOPED_TRACE(framing == Framing::Chunked ? "chunked" : "length");
+        FakeReply reply = FakeReply::json(200, {{"data", products}});
+        reply.framing = framing;
+        reply.trickleBytes = 1;
+        reply.drip = true;
+        ASSERT_GT(reply.body.size(), 1u << 20);
+        m_fake.script("GET", "/catalogue", reply);
+
+        QElapsedTimer sinceTick;
+        qint64 longestStall = 0;
+        bool held = false;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 gap = sinceTick.restart();
+            if (held)
+                longestStall = std::max(longestStall, gap);
+        });
+        // Once the answer starts, the loop is held briefly, as a busy till
+        // would be, so that many packets pile up for one read; only what
+        // follows is measured.
+        const auto hold = QObject::connect(&m_fake, &FakeBackOffice::requestRecorded, [&] {
+            QTimer::singleShot(0, [&] {
+                QThread::msleep(500);
+                held = true;
+                sinceTick.restart();
+            });
+        });
+        QElapsedTimer clock;
+        clock.start();
+        sinceTick.start();
+        ticker.start();
+        const auto response = runTask(HttpClient::send(Method::Get, m_fake.baseUrl() + "/catalogue", {}));
+        ticker.stop();
+        QObject::disconnect(hold);
+        EXPECT_TRUE(held);
+        RecordProperty(framing == Framing::Chunked ? "longestStallChunkedMs" : "longestStallLengthMs",
+                       static_cast<int>(longestStall));
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, reply.body);
+        EXPECT_LT(longestStall, 250) << "the event loop was held for " << longestStall << " ms";
+        EXPECT_LT(clock.elapsed(), 60000);
     }
 }
 

@@ -129,6 +129,16 @@ TEST_F(ReferenceServicesTest, FailuresCarryBothPrefixes) {
     EXPECT_TRUE(m_fake.requests().empty());
 }
 
+TEST_F(ReferenceServicesTest, DeeplyNestedAnswersFailLikeMalformedOnes) {
+    for (const Kind& kind : kinds()) {
+        m_fake.script("GET", kind.path, FakeReply::nested(200, 100000));
+        const std::string error = errorOf(kind.fetch());
+        EXPECT_EQ(
+            error.rfind(std::string(kind.outerPrefix) + "Exception: [json.exception.parse_error.101]", 0), 0u)
+            << error.substr(0, 200);
+    }
+}
+
 TEST_F(ReferenceServicesTest, MissingListsWarnFailOrGiveNothingByKind) {
     const Kind& brands = kinds()[0];
     for (const Json& body : {Json{{"meta", 1}}, Json{{"data", nullptr}}, Json{{"data", {{"id", 1}}}}}) {

@@ -217,3 +217,24 @@ TEST_F(RegisterServiceTest, OpenAndCloseSendTheirBodies) {
     EXPECT_EQ(listAnswer["error"].get<std::string>().rfind("Exception: ", 0), 0u)
         << "a list is not an answer";
 }
+
+TEST_F(RegisterServiceTest, HostileAnswersEndInTheErrorMap) {
+    const std::string malformed = "Exception: [json.exception.parse_error.101]";
+    const FakeReply deep = FakeReply::nested(200, 100000);
+    m_fake.script("GET", openQuery, deep);
+    const Json current = runTask(m_service.getCurrentRegister(4));
+    EXPECT_EQ(current.value("error", std::string()).rfind(malformed, 0), 0u) << current.dump().substr(0, 200);
+    m_fake.script("GET", "/connector/api/current-register?openRegister=true&location_id=4", deep);
+    const Json report = runTask(m_service.openedRegister(4));
+    EXPECT_EQ(report.value("error", std::string()).rfind(malformed, 0), 0u) << report.dump().substr(0, 200);
+    m_fake.script("POST", "/connector/api/cash-register", deep);
+    const Json opened = runTask(m_service.createRegister(1, 5));
+    EXPECT_EQ(opened.value("error", std::string()).rfind(malformed, 0), 0u) << opened.dump().substr(0, 200);
+
+    // An error page in Latin-1 without its character set named.
+    m_fake.script("POST", "/connector/api/cash-register",
+                  FakeReply::latin1(422, {{"message", "Caisse d\u00e9j\u00e0 ouverte"}}, false));
+    const Json refused = runTask(m_service.createRegister(1, 5));
+    EXPECT_EQ(refused["body"], "{\"message\":\"Caisse d\xEF\xBF\xBDj\xEF\xBF\xBD ouverte\"}");
+    EXPECT_NO_THROW(refused.dump());
+}

@@ -81,6 +81,11 @@ TEST_F(SellServiceTest, DeleteCountsOnly200WithAJsonObject) {
          {{"status", "error"}, {"message", "Failed to delete sell"}, {"response", {{"success", 1}}}}},
         {FakeReply::json(404, {{"msg", "gone"}}),
          {{"status", "error"}, {"message", "Failed to delete sell"}, {"response", {{"msg", "gone"}}}}},
+        // No body to decode: the refusal itself is the answer.
+        {FakeReply::empty(204),
+         {{"status", "error"}, {"message", "Failed to delete sell"}, {"response", nullptr}}},
+        {FakeReply::text(500, "<html>down</html>"),
+         {{"status", "error"}, {"message", "Failed to delete sell"}, {"response", nullptr}}},
     };
     for (const auto& [reply, expected] : cases) {
         m_fake.script("DELETE", path, reply);
@@ -92,6 +97,22 @@ TEST_F(SellServiceTest, DeleteCountsOnly200WithAJsonObject) {
     const Json empty = runTask(m_service.deleteSell(41));
     EXPECT_EQ(empty["message"].get<std::string>().rfind("Exception: [json.exception.parse_error", 0), 0u)
         << "an empty body is a decoding failure";
+}
+
+TEST_F(SellServiceTest, DeeplyNestedAnswersFailLikeMalformedOnes) {
+    const FakeReply deep = FakeReply::nested(200, 100000);
+    const std::string malformed = "Exception: [json.exception.parse_error.101]";
+    m_fake.script("POST", "/connector/api/sell", deep);
+    const Json posted = runTask(m_service.createSellAPI(payload()));
+    EXPECT_EQ(posted["status"], "error");
+    EXPECT_EQ(posted["message"].get<std::string>().rfind(malformed, 0), 0u) << posted.dump();
+    m_fake.script("DELETE", "/connector/api/sell/41", deep);
+    const Json deleted = runTask(m_service.deleteSell(41));
+    EXPECT_EQ(deleted["message"].get<std::string>().rfind(malformed, 0), 0u) << deleted.dump();
+    m_fake.script("POST", "/public/connector/api/update-shipping-status", deep);
+    EXPECT_EQ(errorOf(m_service.updateSellShippingStatus(std::nullopt, "7", std::string("delivered")))
+                  .rfind("Error updating shipping status: " + malformed, 0),
+              0u);
 }
 
 struct ShippingCase {

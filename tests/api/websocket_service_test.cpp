@@ -144,13 +144,15 @@ TEST_F(WebSocketServiceTest, HandsObjectsToTheHandlerAndDropsBadFrames) {
     m_server.sendText("[1,2]");
     m_server.sendText("not json");
     m_server.sendBinary("{}");
+    m_server.sendText("{\"data\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
     m_server.sendText(R"({"boom":1})");
     m_server.sendText(R"({"type":"notification","message":{"type":"shipping_status_update"}})");
     ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
 
     EXPECT_EQ(received[0], Json::parse(R"({"status":"registered"})"));
     EXPECT_EQ(received[1]["message"]["type"], "shipping_status_update");
-    EXPECT_EQ(countLines(m_log, "WebSocket message parse error: "), 4);
+    EXPECT_EQ(countLines(m_log, "WebSocket message parse error: "), 5);
+    EXPECT_TRUE(m_log.contains("WebSocket message parse error: [json.exception.parse_error.101]"));
     EXPECT_TRUE(m_log.contains("WebSocket message parse error: handler failed"));
     EXPECT_TRUE(service->isConnected());
     EXPECT_EQ(m_server.connectionCount(), 1);

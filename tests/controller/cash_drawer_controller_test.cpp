@@ -22,6 +22,8 @@ struct DrawerCase {
     bool token;
     std::optional<FakeReply> reply;
     Json expected;
+    // The stored base URL when it is not the fake's.
+    std::optional<std::string> baseUrl = std::nullopt;
 };
 
 TEST_F(CashDrawerControllerTest, StoredFirstThenPostedAndTheOuterStatusStays) {
@@ -61,6 +63,22 @@ TEST_F(CashDrawerControllerTest, StoredFirstThenPostedAndTheOuterStatusStays) {
          {{"status", "partial"},
           {"message", "Local insert successful, but online sync failed"},
           {"error", "Exception: Failed to fetch authentication data"}}},
+        {"base URL without a scheme",
+         true,
+         true,
+         std::nullopt,
+         {{"status", "partial"},
+          {"message", "Local insert successful, but online sync failed"},
+          {"error", "Exception: Request failed: the address is not an absolute http or https address"}},
+         "back-office.example"},
+        {"base URL with an impossible host",
+         true,
+         true,
+         std::nullopt,
+         {{"status", "partial"},
+          {"message", "Local insert successful, but online sync failed"},
+          {"error", "Exception: Request failed: invalid host in the address"}},
+         "http://back office"},
     };
     size_t stored = 0;
     for (const auto& c : cases) {
@@ -68,7 +86,7 @@ TEST_F(CashDrawerControllerTest, StoredFirstThenPostedAndTheOuterStatusStays) {
         execSql("DELETE FROM auth_requirements");
         Settings::instance().remove(SettingsKeys::token);
         if (c.credentials)
-            storeCredentials();
+            storeCredentials(c.baseUrl);
         if (c.token)
             saveToken();
         m_fake.clearScripts();
@@ -77,7 +95,7 @@ TEST_F(CashDrawerControllerTest, StoredFirstThenPostedAndTheOuterStatusStays) {
         m_fake.clearRequests();
         EXPECT_EQ(runTask(m_controller.addCashDrawer(opening("float check"))), c.expected);
         EXPECT_EQ(runTask(m_controller.getCashDrawers()).size(), ++stored) << "stored locally in every case";
-        EXPECT_EQ(m_fake.requests().size(), c.credentials && c.token ? 1u : 0u);
+        EXPECT_EQ(m_fake.requests().size(), c.credentials && c.token && !c.baseUrl ? 1u : 0u);
     }
 }
 

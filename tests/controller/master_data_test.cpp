@@ -32,3 +32,11 @@ TEST(MasterDataText, EmptyMeansNoneOtherTextMustBeAList) {
     EXPECT_THROW(MasterData::fromText("[1]", &ExpenseCategory::fromJson), JsonKindError);
     EXPECT_THROW(MasterData::fromText(R"([{"id": [1]}])", &ExpenseCategory::fromJson), std::exception);
 }
+
+TEST(MasterDataText, DeeplyNestedTextIsRefusedLikeMalformedText) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    LogCapture log;
+    EXPECT_TRUE(
+        MasterData::fromText(deep, &ExpenseCategory::fromJson, "❌ Error parsing warranty JSON: ").empty());
+    EXPECT_TRUE(log.contains("❌ Error parsing warranty JSON: [json.exception.parse_error.101]")) << log.all();
+}

@@ -203,12 +203,15 @@ TEST_P(ReferenceControllersTest, ExpenseCategoryWithoutIdStopsTheDownload) {
 }
 
 TEST_P(ReferenceControllersTest, PerRecordLinesNameWaitersWithoutTheirDetails) {
-    m_fake.data()["waiters"][0]["service_staff_pin"] = "4321";
+    // Longer than any port number, so the fake's address in a logged line
+    // can never hold it by chance.
+    const std::string pin = "4321098765";
+    m_fake.data()["waiters"][0]["service_staff_pin"] = pin;
     LogCapture log;
     ASSERT_TRUE(download([] { return load(&WaiterController::getOnlineWaiters); }).ok());
     EXPECT_TRUE(log.contains("📥 Storing waiter 5: Omar"));
     ASSERT_EQ(runTask(WaiterController().getWaiters()).size(), 2u);
-    EXPECT_FALSE(log.contains("4321"));
+    EXPECT_FALSE(log.contains(pin));
     EXPECT_FALSE(log.contains("QNB")) << "bank details stay off the console";
     ASSERT_TRUE(download([] { return load(&TableController::getOnlineTables); }).ok());
     EXPECT_TRUE(log.contains("📥 Storing table 2: Table 2"));

@@ -3,8 +3,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace {
 
@@ -146,11 +153,42 @@ FakeReply FakeReply::hanging() {
     return r;
 }
 
+FakeReply FakeReply::nested(int status, int depth) {
+    FakeReply r;
+    r.status = status;
+    r.body = "{\"data\":" + std::string(static_cast<size_t>(depth), '[') +
+             std::string(static_cast<size_t>(depth), ']') + ",\"x\":1}";
+    return r;
+}
+
+FakeReply FakeReply::latin1(int status, const Json& body, bool declared) {
+    // UTF-8 to ISO-8859-1: code points up to U+00FF keep their value.
+    const std::string utf8 = body.dump();
+    std::string bytes;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+        } else {
+            bytes += '?';
+            while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
+                ++i;
+        }
+    }
+    return text(status, std::move(bytes),
+                declared ? "application/json; charset=ISO-8859-1" : "application/json");
+}
+
 FakeBackOffice::FakeBackOffice(QObject* parent) : QObject(parent), m_data(demoData()) {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeBackOffice::onNewConnection);
 }
 
 FakeBackOffice::~FakeBackOffice() {
+    m_stopping = true;
+    for (std::thread& drip : m_drips)
+        drip.join();
     m_server.close();
     for (auto& [socket, buffer] : m_buffers) {
         socket->disconnect(this);
@@ -279,6 +317,11 @@ void FakeBackOffice::send(QTcpSocket* socket, const FakeReply& reply) {
         head += "Transfer-Encoding: chunked\r\n";
     head += "Connection: close\r\n\r\n";
 
+    if (reply.drip) {
+        dripPieces(socket, std::move(head), reply);
+        return;
+    }
+
     // The body in pieces (one piece unless trickling), each framed as the
     // reply asks; the connection closes after the last one.
     std::vector<std::string> pieces;
@@ -328,4 +371,56 @@ FakeReply FakeBackOffice::answer(const RecordedRequest& request) {
             return it->second(request);
     }
     return demoAnswer(request);
+}
+
+void FakeBackOffice::dripPieces(QTcpSocket* socket, std::string head, const FakeReply& reply) {
+    // A copy of the connection for the thread; the Qt socket writes nothing
+    // more and sees the end when the thread shuts the sending side. The
+    // pieces are cut in the thread too, so the client's event loop carries
+    // none of the fake's work.
+    const int fd = ::dup(static_cast<int>(socket->socketDescriptor()));
+    if (fd < 0) {
+        socket->abort();
+        return;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const bool chunked = reply.framing == FakeReply::Framing::Chunked;
+    const size_t size = reply.trickleBytes > 0 ? static_cast<size_t>(reply.trickleBytes) : reply.body.size();
+    m_drips.emplace_back([this, fd, head = std::move(head), body = reply.body, chunked, size] {
+        // False once the client has gone away.
+        const auto sendAll = [this, fd](const std::string& piece) {
+            size_t sent = 0;
+            while (sent < piece.size()) {
+                const ssize_t n = ::send(fd, piece.data() + sent, piece.size() - sent, MSG_NOSIGNAL);
+                if (n > 0) {
+                    sent += static_cast<size_t>(n);
+                    continue;
+                }
+                // The descriptor shares the Qt socket's non-blocking mode:
+                // wait for room.
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !m_stopping) {
+                    pollfd wait{fd, POLLOUT, 0};
+                    ::poll(&wait, 1, 100);
+                    continue;
+                }
+                return false;
+            }
+            return true;
+        };
+        bool open = sendAll(head);
+        for (size_t at = 0; open && at < body.size() && !m_stopping; at += size) {
+            std::string piece = body.substr(at, size);
+            if (chunked) {
+                char len[32];
+                std::snprintf(len, sizeof len, "%zx\r\n", piece.size());
+                piece = len + piece + "\r\n";
+            }
+            open = sendAll(piece);
+        }
+        if (open && chunked)
+            sendAll("0\r\n\r\n");
+        ::shutdown(fd, SHUT_WR);
+        ::close(fd);
+    });
 }

@@ -6,12 +6,14 @@
 #include <QPointer>
 #include <QTcpServer>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,11 +60,20 @@ struct FakeReply {
     // How the body's end is marked: Content-Length, chunked transfer coding,
     // or the connection's close (no length at all).
     enum class Framing { Length, Chunked, Close } framing = Framing::Length;
+    // Send the head and each piece (trickleBytes, framed) as a packet of its
+    // own, as fast as the network takes them, from a thread of the fake's own:
+    // the client's pace cannot merge them. trickleMs is not used.
+    bool drip = false;
 
     static FakeReply json(int status, const Json& body);
     static FakeReply text(int status, std::string body, std::string contentType = "text/html");
     static FakeReply empty(int status);
     static FakeReply hanging();
+    // {"data":[[[…]]],"x":1} with the list nested `depth` levels deep.
+    static FakeReply nested(int status, int depth);
+    // The JSON body in ISO-8859-1 (characters past U+00FF become "?"), with
+    // the character set named in the Content-Type or not.
+    static FakeReply latin1(int status, const Json& body, bool declared);
 };
 
 // A fake back-office server on 127.0.0.1. It records every request verbatim
@@ -145,7 +156,11 @@ private:
     FakeReply openingStock(long long productId);
     Json registerDetails(const Json& reg) const;
 
+    void dripPieces(QTcpSocket* socket, std::string head, const FakeReply& reply);
+
     QTcpServer m_server;
+    std::vector<std::thread> m_drips;
+    std::atomic<bool> m_stopping{false};
     std::map<QTcpSocket*, std::string> m_buffers;
     std::vector<QPointer<QTcpSocket>> m_hung;
     std::map<std::pair<std::string, std::string>, Handler> m_scripts;

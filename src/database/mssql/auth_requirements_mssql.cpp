@@ -1,6 +1,7 @@
 #include "database/mssql/auth_requirements_mssql.h"
 
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "helpers/secret_box.h"
 #include "model/auth_requirements.h"
 
@@ -21,7 +22,7 @@ QCoro::Task<std::string> AuthRequirementsMSSQL::getAuthData() {
     if (answer.empty())
         co_return answer;
     try {
-        Json rows = Json::parse(answer);
+        Json rows = JsonUtil::parseOutside(answer);
         for (Json& row : rows)
             row["client_secret"] = AuthRequirements::openedSecret(row.value("client_secret", Json()));
         co_return rows.dump();

@@ -1,7 +1,9 @@
 #include "database/mssql/auth_response_mssql_store.h"
 
+#include "helpers/outside_json.h"
+
 Rows AuthResponseMSSQLStore::rowsOf(const std::string& answer) {
-    const Json decoded = Json::parse(answer, nullptr, false);
+    const Json decoded = JsonUtil::parseOutsideOrDiscard(answer);
     if (decoded.is_object())
         return Rows{decoded};
     if (decoded.is_array())

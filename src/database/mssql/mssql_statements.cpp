@@ -3,6 +3,7 @@
 #include "database/mssql/mssql_values.h"
 #include "database/schema/link_id.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 
 #include <stdexcept>
 
@@ -109,7 +110,7 @@ QCoro::Task<std::string> read(MSSQLConnection& connection, MssqlStatement statem
         Log::line(texts.found);
         if (base64Columns.empty())
             co_return answer;
-        Json rows = Json::parse(answer);
+        Json rows = JsonUtil::parseOutside(answer);
         MSSQLValues::decodeBase64Columns(
             rows, base64Columns,
             [&onDecodeFailure](const Json& row, const std::string& column, const std::string& error) {

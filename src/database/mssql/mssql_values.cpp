@@ -1,5 +1,7 @@
 #include "database/mssql/mssql_values.h"
 
+#include "helpers/outside_json.h"
+
 #include "helpers/date_time.h"
 #include "helpers/log.h"
 
@@ -25,7 +27,7 @@ Rows answerRows(const std::string& text, const char* errorLine) {
     if (text.empty())
         return {};
     try {
-        Json list = Json::parse(text);
+        Json list = JsonUtil::parseOutside(text);
         if (!list.is_array())
             throw JsonKindError(std::string("expected a list, got ") + list.type_name());
         return Rows(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));

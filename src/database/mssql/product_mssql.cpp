@@ -4,6 +4,7 @@
 #include "database/schema/catalogue_columns.h"
 #include "database/schema/product_queries.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "model/product_model.h"
 #include "model/variation_model.h"
 
@@ -98,7 +99,7 @@ QCoro::Task<bool> ProductMSSQL::updateKitchen(long long productId, long long kit
 
 Json ProductMSSQL::_parseJson(const std::string& text) {
     try {
-        Json list = Json::parse(text);
+        Json list = JsonUtil::parseOutside(text);
         if (!list.is_array())
             throw std::invalid_argument("not a list");
         return list;

@@ -5,6 +5,7 @@
 #include "database/sell_rows.h"
 #include "helpers/clock.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "model/read_rules.h"
 
 #include <climits>
@@ -33,7 +34,7 @@ Rows rowsOf(const std::string& answer) {
     Rows rows;
     if (answer.empty())
         return rows;
-    for (const Json& row : Json::parse(answer))
+    for (const Json& row : JsonUtil::parseOutside(answer))
         rows.push_back(row);
     return rows;
 }
