@@ -226,8 +226,8 @@ void ProductDownloadSteps(benchmark::State& state) {
         if (!stored.ok())
             state.SkipWithError(stored.error->c_str());
 
-        // The floor under the store step: one empty job per row on the
-        // database worker, each awaited as the inserts are.
+        // Beside the store step's one job: what one awaited job per row on
+        // the database worker costs in round trips alone.
         const long long rows = static_cast<long long>(state.counters["rows"].value);
         start = std::chrono::steady_clock::now();
         TaskRunner::waitFor([](long long count) -> QCoro::Task<void> {
