@@ -2,6 +2,7 @@
 
 #include "database/columns/catalogue_columns.h"
 #include "database/columns/product_queries.h"
+#include "database/sql_error.h"
 #include "database/sqlite/catalogue_statements.h"
 #include "helpers/log.h"
 
@@ -32,6 +33,7 @@ QCoro::Task<Rows> ProductSqlite::getProducts(std::optional<long long> productId,
         co_return co_await db->rawQuery(std::move(sql), std::move(args));
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error fetching products: ") + e.what());
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }
@@ -48,6 +50,7 @@ QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId
         co_return co_await db->rawQuery(std::move(sql), std::move(args));
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error searching products: ") + e.what());
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }

@@ -1,5 +1,6 @@
 #include "database/sqlite/reference_sqlite.h"
 
+#include "database/sql_error.h"
 #include "helpers/log.h"
 
 #include <array>
@@ -105,6 +106,7 @@ QCoro::Task<Rows> ReferenceSqlite::read(DatabaseHelper& helper, const ReferenceT
             co_return rows;
         } catch (const std::exception& e) {
             Log::line(t.readErrorPrefix + std::string(e.what()));
+            SqlError::passOnDamage(e);
             co_return Rows{};
         }
     }
@@ -120,6 +122,7 @@ QCoro::Task<Rows> ReferenceSqlite::read(DatabaseHelper& helper, const ReferenceT
         co_return co_await db->rawQuery(sql, args);
     } catch (const std::exception& e) {
         Log::line(t.readErrorPrefix + std::string(e.what()));
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }
