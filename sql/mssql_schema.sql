@@ -7,7 +7,8 @@
 --
 --     sqlcmd -S 192.168.1.10,1433 -U sa -d pos_shop -i sql/mssql_schema.sql
 --
--- Running it again does no harm: a table that already exists is left as it is.
+-- Running it again does no harm: a table or index that already exists is left
+-- as it is.
 --
 -- Kinds of values: whole numbers are BIGINT, amounts and quantities FLOAT
 -- (they come back as numbers with a fraction), texts NVARCHAR (so Arabic text
@@ -446,4 +447,15 @@ CREATE TABLE [dbo].[warranties] (
     [created_at] DATETIME2(6) NULL,
     [updated_at] DATETIME2(6) NULL
 );
+GO
+
+-- The only indexes besides the keys: the sales list reads each sale's lines
+-- and payments by sell_id, which without them scans both tables once per sale.
+
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_product_sell_sell_id' AND object_id = OBJECT_ID(N'dbo.product_sell'))
+CREATE INDEX [IX_product_sell_sell_id] ON [dbo].[product_sell] ([sell_id]);
+GO
+
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_payments_sell_id' AND object_id = OBJECT_ID(N'dbo.payments'))
+CREATE INDEX [IX_payments_sell_id] ON [dbo].[payments] ([sell_id]);
 GO

@@ -3,6 +3,7 @@
 #include "api/network_utils.h"
 #include "controller/master_data.h"
 #include "controller/sale_processing.h"
+#include "database/sql_error.h"
 #include "database/stores.h"
 #include "helpers/log.h"
 
@@ -36,6 +37,7 @@ QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long 
         co_return MasterData::fromRows(rows, &SellModel::fromJson);
     } catch (const std::exception& e) {
         Log::line("❌ Error fetching sells: " + NetworkUtils::describe(e));
+        SqlError::passOnDamage(e); // a damaged file must not look like no sales
         co_return std::vector<SellModel>{};
     }
 }
@@ -52,6 +54,7 @@ QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sel
         co_return stored->invoiceNumber;
     } catch (const std::exception& e) {
         Log::line("❌ Error inserting Sell: " + NetworkUtils::describe(e));
+        SqlError::passOnDamage(e); // the cashier is told why the sale was not stored
         co_return std::nullopt;
     }
 }

@@ -21,13 +21,14 @@ public:
     SellController();
 
     // At most 200 undeleted sales, newest first, filtered by what is given;
-    // an empty list on any error.
+    // an empty list on any error but a damaged local file, which is thrown.
     QCoro::Task<std::vector<SellModel>> getSells(std::optional<long long> id = std::nullopt,
                                                  std::optional<long long> isSuspend = std::nullopt,
                                                  std::optional<long long> isSync = std::nullopt);
 
     // Stores a new sale whole (header, lines, payments in one transaction)
-    // and gives its invoice number; none when nothing was stored.
+    // and gives its invoice number; none when nothing was stored (a damaged
+    // local file is thrown, so the cashier learns why).
     QCoro::Task<std::optional<std::string>> insertSell(SellModel sell);
 
     // A finished checkout becomes a stored, printed and posted sale, then a

@@ -1,6 +1,7 @@
 #include "database/database_helper.h"
 
 #include "database/create_query.h"
+#include "database/owner_only_files.h"
 #include "helpers/app_paths.h"
 #include "helpers/log.h"
 #include "helpers/settings.h"
@@ -13,7 +14,10 @@ DatabaseHelper& DatabaseHelper::instance() {
 }
 
 std::unique_ptr<SqliteConnection> DatabaseHelper::openFile(const std::string& path) {
+    OwnerOnlyFiles::apply(path);
     auto connection = std::make_unique<SqliteConnection>(path);
+    // A damaged file is refused before anything is written into it.
+    connection->checkIntegrity();
     const int version = connection->userVersion();
     if (version != schemaVersion) {
         connection->execute("BEGIN EXCLUSIVE");
@@ -32,7 +36,27 @@ std::unique_ptr<SqliteConnection> DatabaseHelper::openFile(const std::string& pa
             throw; // the connection closes with its owner
         }
     }
+    createSaleIndexes(*connection);
+    // The -wal and -shm files exist from here on; they may predate this open.
+    OwnerOnlyFiles::apply(path);
     return connection;
+}
+
+void DatabaseHelper::createSaleIndexes(SqliteConnection& connection) {
+    // The sales list reads each sale's lines and payments by sell_id; without
+    // these it scans both tables once per sale. They are kept apart from the
+    // table creation so the tables stay exactly as they were defined, and are
+    // made only where the table has the column (a file at another version may
+    // lack it).
+    static const char* const tables[] = {"product_sell", "payments"};
+    for (const char* table : tables) {
+        const SqlArgs args{std::string(table)};
+        if (connection.rawQuery("SELECT 1 FROM pragma_table_info(?) WHERE name = 'sell_id'", args).empty())
+            continue;
+        connection.execute(std::string("CREATE INDEX IF NOT EXISTS ") +
+                           SqliteConnection::quoteIdentifier(std::string(table) + "_sell_id") + " ON " +
+                           SqliteConnection::quoteIdentifier(table) + " (sell_id)");
+    }
 }
 
 QCoro::Task<Database*> DatabaseHelper::database() {

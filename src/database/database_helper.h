@@ -17,7 +17,10 @@ public:
 
     // The open handle of "quorbel_pos.db" in the application-support folder,
     // opening (and on first use creating) the file. Writes the path to the
-    // setting db_path at every call. Throws when the file cannot be opened.
+    // setting db_path at every call. Throws when the file cannot be opened,
+    // with a SqlError whose text starts with SqlError::damagedPrefix when
+    // SQLite's quick check finds the file damaged. The file and its -wal and
+    // -shm files are readable by the owner alone.
     QCoro::Task<Database*> database();
 
     // Closes every open handle (tests, between two application-support folders).
@@ -29,6 +32,7 @@ public:
 private:
     DatabaseHelper() = default;
     static std::unique_ptr<SqliteConnection> openFile(const std::string& path);
+    static void createSaleIndexes(SqliteConnection& connection);
 
     std::mutex m_mutex;
     std::map<std::string, std::unique_ptr<Database>> m_handles;

@@ -12,6 +12,20 @@ bool SqlError::isKeyViolation() const {
     return m_extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY || m_extendedCode == SQLITE_CONSTRAINT_UNIQUE;
 }
 
+bool SqlError::isDamaged() const {
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+SqlError SqlError::damaged(const std::string& reason, int code, int extendedCode) {
+    return SqlError(damagedPrefix + reason, code, extendedCode);
+}
+
+void SqlError::passOnDamage(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const SqlError*>(&e); error && error->isDamaged())
+        throw;
+}
+
 SqliteConnection::SqliteConnection(const std::string& path) : m_path(path) {
     const int rc = sqlite3_open_v2(path.c_str(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -23,15 +37,27 @@ SqliteConnection::SqliteConnection(const std::string& path) : m_path(path) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
-    execute("PRAGMA journal_mode=WAL");
-    execute("PRAGMA synchronous=NORMAL");
+    try {
+        // The first statements read the file: a file that is no database fails here.
+        execute("PRAGMA journal_mode=WAL");
+        execute("PRAGMA synchronous=NORMAL");
+    } catch (...) {
+        close(); // no destructor runs for a constructor that throws
+        throw;
+    }
 }
 
 SqliteConnection::~SqliteConnection() {
+    close();
+}
+
+void SqliteConnection::close() {
     for (auto& [sql, stmt] : m_statements)
         sqlite3_finalize(stmt);
+    m_statements.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 std::string SqliteConnection::quoteIdentifier(const std::string& name) {
@@ -45,10 +71,35 @@ std::string SqliteConnection::quoteIdentifier(const std::string& name) {
 }
 
 void SqliteConnection::fail(const std::string& context) {
-    const int ext = sqlite3_extended_errcode(m_db);
-    std::string message = sqlite3_errmsg(m_db);
     (void)context;
-    throw SqlError(message, ext & 0xff, ext);
+    raise(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+}
+
+void SqliteConnection::raise(int extendedCode, const std::string& message) {
+    SqlError error(message, extendedCode & 0xff, extendedCode);
+    if (error.isDamaged()) {
+        // Once damage is seen the file is not written again: every later
+        // statement answers the same error.
+        m_damage = std::make_shared<SqlError>(SqlError::damaged(message, error.code(), extendedCode));
+        throw *m_damage;
+    }
+    throw error;
+}
+
+void SqliteConnection::checkIntegrity() {
+    // One finding is enough to refuse the file; quick_check skips only the
+    // index-to-table cross checks of integrity_check.
+    const Rows findings = rawQuery("PRAGMA quick_check(1)");
+    if (findings.size() == 1 && !findings.front().empty() && findings.front().begin()->is_string() &&
+        findings.front().begin()->get<std::string>() == "ok")
+        return;
+    std::string reason;
+    for (const Row& row : findings)
+        for (const auto& value : row)
+            reason +=
+                (reason.empty() ? "" : "; ") + (value.is_string() ? value.get<std::string>() : value.dump());
+    m_damage = std::make_shared<SqlError>(SqlError::damaged(reason, SQLITE_CORRUPT, SQLITE_CORRUPT));
+    throw *m_damage;
 }
 
 sqlite3_stmt* SqliteConnection::prepare(const std::string& sql) {
@@ -153,6 +204,9 @@ static void finish(sqlite3_stmt* stmt) {
 // Binds, steps to the end (collecting rows when asked) and leaves the cached
 // statement reset for its next use, whatever happened.
 void SqliteConnection::run(const std::string& sql, const SqlArgs& args, Rows* rows) {
+    // A rollback still runs, so a transaction cut short by the damage ends.
+    if (m_damage && sql != "ROLLBACK")
+        throw *m_damage;
     sqlite3_stmt* stmt = prepare(sql);
     try {
         bind(stmt, args);
@@ -165,7 +219,7 @@ void SqliteConnection::run(const std::string& sql, const SqlArgs& args, Rows* ro
         const int ext = sqlite3_extended_errcode(m_db);
         const std::string message = sqlite3_errmsg(m_db);
         finish(stmt);
-        throw SqlError(message, ext & 0xff, ext);
+        raise(ext, message);
     }
     finish(stmt);
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+class SqlError;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -47,6 +48,13 @@ public:
     // Runs fn inside BEGIN IMMEDIATE / COMMIT, rolling back when it throws.
     template <typename F> auto inTransaction(F&& fn, Durability durability) -> decltype(fn(*this));
 
+    // Throws the damaged-file error (SqlError::isDamaged) when SQLite's quick
+    // check finds a fault in the file.
+    void checkIntegrity();
+    // True once a statement met a damaged file: every statement since then
+    // (except ROLLBACK) fails with that error.
+    bool isDamaged() const { return m_damage != nullptr; }
+
     void setDurability(Durability durability);
     int userVersion();
     void setUserVersion(int version);
@@ -62,6 +70,8 @@ private:
     sqlite3_stmt* prepare(const std::string& sql);
     void bind(sqlite3_stmt* stmt, const SqlArgs& args);
     [[noreturn]] void fail(const std::string& context);
+    [[noreturn]] void raise(int extendedCode, const std::string& message);
+    void close();
     int step(sqlite3_stmt* stmt, Rows* rows);
     void run(const std::string& sql, const SqlArgs& args, Rows* rows);
 
@@ -69,6 +79,7 @@ private:
     std::string m_path;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     Durability m_durability = Durability::Normal;
+    std::shared_ptr<SqlError> m_damage;
 };
 
 template <typename F>

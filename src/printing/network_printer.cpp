@@ -20,6 +20,8 @@ class SocketWait {
 public:
     SocketWait(QTcpSocket* socket, std::chrono::milliseconds limit) : m_socket(socket) {
         m_limit.setSingleShot(true);
+        // A coarse timer may fire 5 % early, which would cut the hold short.
+        m_limit.setTimerType(Qt::PreciseTimer);
         add(QObject::connect(&m_limit, &QTimer::timeout, [this]() { m_gate.open(timedOut); }));
         on(&QAbstractSocket::errorOccurred, failed);
         m_limit.start(limit);
@@ -101,6 +103,25 @@ QCoro::Task<std::optional<std::string>> NetworkPrinter::drain() {
         if (outcome == failed)
             co_return "Connection lost: " + socket->errorString().toStdString();
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::string>> NetworkPrinter::hold(std::chrono::milliseconds duration) {
+    QTcpSocket* socket = m_socket.get();
+    if (!socket)
+        co_return std::string("Printer not connected");
+    int outcome = failed;
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        // Here the time limit running out is the good end: the printer kept
+        // the connection for the whole hold.
+        SocketWait wait(socket, duration);
+        wait.on(&QAbstractSocket::disconnected, failed);
+        outcome = co_await wait.outcome();
+    }
+    if (m_socket.get() != socket)
+        co_return std::string("Connection closed while sending");
+    if (outcome != timedOut || socket->state() != QAbstractSocket::ConnectedState)
+        co_return "Connection lost: " + socket->errorString().toStdString();
     co_return std::nullopt;
 }
 

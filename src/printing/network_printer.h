@@ -31,6 +31,11 @@ public:
     // byte. Nothing on success, else what went wrong.
     QCoro::Task<std::optional<std::string>> rawBytes(QByteArray bytes);
 
+    // Keeps the connection open for `duration` after the last byte, watching
+    // it: nothing when the printer kept it that long, else what went wrong (a
+    // printer that resets or drops the connection may have lost the ticket).
+    QCoro::Task<std::optional<std::string>> hold(std::chrono::milliseconds duration);
+
     // Closes the connection. Bytes already handed to the system still reach
     // the printer.
     void disconnect();

@@ -2,26 +2,10 @@
 
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "printing/event_gate.h"
 #include "printing/network_printer.h"
 #include "printing/raw_printer.h"
 
-#include <QTimer>
-
 #include <cmath>
-
-namespace {
-// A precise timer: a coarse one may fire 5 % early.
-QCoro::Task<void> holdFor(std::chrono::milliseconds duration) {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    EventGate elapsed;
-    QObject::connect(&timer, &QTimer::timeout, [&elapsed]() { elapsed.open(1); });
-    timer.start(duration);
-    co_await elapsed;
-}
-} // namespace
 
 std::chrono::milliseconds TicketTransport::connectTimeout() {
     double seconds = Settings::instance().getDouble(SettingsKeys::printerConnectTimeoutSeconds,
@@ -47,8 +31,14 @@ QCoro::Task<TransportResult> TicketTransport::sendToNetwork(std::string host, lo
         result.failure = *error;
         co_return result;
     }
-    co_await holdFor(holdAfterLastByte);
+    // Bytes the system took may still be lost when the printer resets the
+    // connection: only a connection that lasts the hold counts as printed.
+    const std::optional<std::string> dropped = co_await printer.hold(holdAfterLastByte);
     printer.disconnect();
+    if (dropped) {
+        result.failure = *dropped;
+        co_return result;
+    }
     result.sent = true;
     co_return result;
 }

@@ -13,7 +13,8 @@ using TicketBytes = std::function<QCoro::Task<QByteArray>()>;
 struct TransportResult {
     // The printer was connected or opened (and the bytes were made).
     bool reached = false;
-    // Every byte was handed over.
+    // Every byte was handed over (for a network printer: every byte left the
+    // socket and the printer kept the connection until we closed it).
     bool sent = false;
     // What went wrong; for a printer not reached, the reason it was not.
     std::string failure;

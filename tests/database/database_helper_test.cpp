@@ -1,9 +1,17 @@
+#include "controller/sell_controller.h"
 #include "database/database_helper.h"
 #include "database/sql_error.h"
+#include "database/sqlite/cash_drawer_sqlite.h"
+#include "database/sqlite/sell_sqlite.h"
 #include "database/sqlite_service.h"
 #include "helpers/app_paths.h"
 #include "helpers/settings.h"
 #include "pos_test.h"
+#include "sell_store_cases.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <sqlite3.h>
 
@@ -145,9 +153,13 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
                 EXPECT_EQ(describe(c, kExpected[i].name), kExpected[i].columns) << kExpected[i].name;
             }
             EXPECT_EQ(c.userVersion(), 1);
-            EXPECT_TRUE(c.rawQuery("SELECT name FROM sqlite_master WHERE type IN ('index','view','trigger') "
-                                   "AND sql IS NOT NULL")
-                            .empty());
+            // Beside the keys, only the two indexes by which a sale's lines and
+            // payments are read.
+            const Rows made = c.rawQuery("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN "
+                                         "('index','view','trigger') AND sql IS NOT NULL ORDER BY name");
+            ASSERT_EQ(made.size(), 2u);
+            EXPECT_EQ(made[0]["sql"], "CREATE INDEX \"payments_sell_id\" ON \"payments\" (sell_id)");
+            EXPECT_EQ(made[1]["sql"], "CREATE INDEX \"product_sell_sell_id\" ON \"product_sell\" (sell_id)");
             EXPECT_EQ(c.rawQuery("PRAGMA journal_mode")[0]["journal_mode"], "wal");
         });
     }(db));
@@ -215,6 +227,167 @@ TEST_F(DatabaseHelperTest, AnUnopenableFileIsAnErrorForTheCaller) {
     // A folder where the file should be cannot be opened as a database.
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dbFile())));
     EXPECT_THROW(open(), SqlError);
+}
+
+// A file made before the indexes gets them at its next open, and a sale's
+// lines and payments are then found through them, not by reading every row.
+TEST_F(DatabaseHelperTest, AnExistingFileGetsTheSaleIndexesAndTheSalesListUsesThem) {
+    open();
+    DatabaseHelper::instance().closeAllForTests();
+    {
+        SqliteConnection c(dbFile());
+        c.execute("DROP INDEX product_sell_sell_id");
+        c.execute("DROP INDEX payments_sell_id");
+    }
+    Database* db = open();
+    runTask([](Database* db) -> QCoro::Task<void> {
+        co_await db->run([](SqliteConnection& c) {
+            for (const char* table : {"product_sell", "payments"}) {
+                std::string plan;
+                for (const Row& step : c.rawQuery(std::string("EXPLAIN QUERY PLAN SELECT * FROM ") + table +
+                                                      " WHERE sell_id = ?",
+                                                  {1}))
+                    plan += step["detail"].get<std::string>() + "; ";
+                EXPECT_NE(plan.find(std::string("USING INDEX ") + table + "_sell_id"), std::string::npos)
+                    << table << ": " << plan;
+            }
+        });
+    }(db));
+}
+
+namespace {
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return 07777; // a mode no file here has: the file is missing
+    return info.st_mode & 0777;
+}
+} // namespace
+
+// The file holds customers, sales and password hashes: neither a new file
+// nor its -wal and -shm files are readable by others, and an older file left
+// readable is tightened when opened (its companions too).
+TEST_F(DatabaseHelperTest, TheFileAndItsCompanionsAreOwnerOnly) {
+    // The usual mask, under which SQLite alone would make every file 0644.
+    struct Mask {
+        mode_t old = ::umask(0022);
+        ~Mask() { ::umask(old); }
+    } mask;
+    open();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(modeOf(dbFile() + suffix), 0600u) << "new" << suffix;
+    DatabaseHelper::instance().closeAllForTests();
+
+    // Another program keeps the file open, so -wal and -shm stay, all 0644.
+    ASSERT_EQ(::chmod(dbFile().c_str(), 0644), 0);
+    SqliteConnection other(dbFile());
+    other.execute("INSERT INTO units (actual_name) VALUES ('kg')");
+    for (const char* suffix : {"-wal", "-shm"})
+        ASSERT_EQ(::chmod((dbFile() + suffix).c_str(), 0644), 0) << suffix;
+    open();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(modeOf(dbFile() + suffix), 0600u) << "reopened" << suffix;
+}
+
+namespace {
+// Writes sales with three lines and one payment each, in one transaction.
+void storeSales(Database* db, int count) {
+    runTask([](Database* db, int count) -> QCoro::Task<void> {
+        auto fill = [count](SqliteConnection& c) {
+            for (int i = 1; i <= count; ++i) {
+                const long long id = c.insert("sells", Json{{"invoice_no", "W" + std::to_string(i)},
+                                                            {"final_total", 30.5},
+                                                            {"status", "final"},
+                                                            {"is_sync", 0}});
+                for (int l = 0; l < 3; ++l)
+                    c.insert("product_sell", Json{{"sell_id", id},
+                                                  {"variation_id", 200 + l},
+                                                  {"quantity", 1},
+                                                  {"description", "no onions, extra sauce"}});
+                c.insert("payments", Json{{"sell_id", id}, {"amount", 30.5}, {"method", "cash"}});
+            }
+        };
+        co_await db->transaction(fill);
+    }(db, count));
+}
+} // namespace
+
+// A few kilobytes of noise in the file stop the start with the reason instead
+// of an empty sales list and sales "stored" into a broken file.
+TEST_F(DatabaseHelperTest, ADamagedFileIsRefusedAtOpen) {
+    struct Case {
+        const char* name;
+        double at; // where the 8 KB of noise start, as a share of the file's size
+        const char* reason;
+    };
+    const Case cases[] = {{"the header", 0, "file is not a database"},
+                          {"the middle", 0.5, ""}}; // quick_check's own finding
+    for (const Case& c : cases) {
+        storeSales(open(), 500);
+        DatabaseHelper::instance().closeAllForTests(); // the WAL is folded into the file
+        ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(dbFile() + "-wal"))) << c.name;
+        const long long size = QFileInfo(QString::fromStdString(dbFile())).size();
+        ASSERT_GT(size, 64 * 1024) << c.name;
+        overwriteWithNoise(dbFile(), static_cast<long long>(size * c.at) / 4096 * 4096, 8192);
+        try {
+            open();
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const SqlError& e) {
+            EXPECT_TRUE(e.isDamaged()) << c.name;
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(SqlError::damagedPrefix, 0), 0u) << text;
+            EXPECT_GT(text.size(), std::string(SqlError::damagedPrefix).size()) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+        DatabaseHelper::instance().closeAllForTests();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(QString::fromStdString(dbFile() + suffix));
+    }
+}
+
+// Damage met after a clean start reaches every caller as that error: no
+// store turns it into an empty list, no sale is reported stored, and the file
+// is not written again.
+TEST_F(DatabaseHelperTest, DamageMetWhileRunningIsAnErrorNeverAnEmptyAnswer) {
+    Database* db = open();
+    storeSales(db, 3);
+    const Rows root = runTask([](Database* db) -> QCoro::Task<Rows> {
+        co_await db->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        co_return co_await db->rawQuery(
+            "SELECT rootpage, (SELECT page_size FROM pragma_page_size) AS size FROM sqlite_master "
+            "WHERE name = 'product_sell'");
+    }(db));
+    const long long page = root.at(0)["rootpage"].get<long long>();
+    const long long pageSize = root.at(0)["size"].get<long long>();
+    overwriteWithNoise(dbFile(), (page - 1) * pageSize, pageSize);
+    // A write by another connection makes ours drop the pages it holds in memory.
+    SqliteConnection(dbFile()).execute("INSERT INTO units (actual_name) VALUES ('kg')");
+
+    auto damage = [](auto task) -> std::string {
+        try {
+            runTask(std::move(task));
+        } catch (const SqlError& e) {
+            return e.isDamaged() ? e.what() : "another error: " + std::string(e.what());
+        }
+        return "no error";
+    };
+    const std::string prefix = SqlError::damagedPrefix;
+    SellSqlite sales;
+    EXPECT_EQ(damage(sales.getSells()).rfind(prefix, 0), 0u) << "the sales list";
+    EXPECT_EQ(damage(SellController().getSells()).rfind(prefix, 0), 0u) << "through the controller";
+    EXPECT_EQ(
+        damage(sales.insertCompleteSell(SellStoreCases::sale({SellStoreCases::line(7, 1)}))).rfind(prefix, 0),
+        0u)
+        << "a new sale";
+    EXPECT_EQ(damage(sales.getNextInvoiceNumber()).rfind(prefix, 0), 0u);
+    EXPECT_EQ(damage(CashDrawerSqlite().getCashDrawers()).rfind(prefix, 0), 0u) << "pages that are fine";
+    const Json edited =
+        runTask(sales.updateSell(1, SellStoreCases::sale({SellStoreCases::line(7, 2)}).toJson()));
+    EXPECT_EQ(edited["status"], "error");
+    EXPECT_NE(edited["message"].get<std::string>().find(prefix), std::string::npos) << edited.dump();
+
+    SqliteConnection check(dbFile());
+    EXPECT_EQ(check.rawQuery("SELECT count(*) AS n FROM sells")[0]["n"], 3) << "nothing was added";
 }
 
 TEST_F(DatabaseHelperTest, TableDefaultsAndKeylessTables) {

@@ -133,6 +133,22 @@ TEST_F(DemoPrinterTest, UnreachableNetworkPrinterFallsThroughAndReports) {
     }
 }
 
+// A printer that took the bytes and reset the connection is reported like one
+// that failed while sending, and the ticket goes nowhere else (it may be
+// partly out).
+TEST_F(DemoPrinterTest, APrinterThatResetsAfterTakingTheTicketIsAFailure) {
+    FakeReceiptPrinter resetting(FakeReceiptPrinter::Mode::reset);
+    LogCapture log;
+    const TicketSendResult result =
+        send(payload("W3"), networkRecord("IP Printer", resetting.port()), "Kitchen");
+    EXPECT_FALSE(result.printed);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].rfind("Failed to send to network printer: Connection lost: ", 0), 0u)
+        << result.failures[0];
+    EXPECT_TRUE(log.contains(result.failures[0]));
+    EXPECT_EQ(cups().capturedJobs(PrivateCups::receiptQueue), 0);
+}
+
 TEST_F(DemoPrinterTest, RecordsThatEndOnTheInstalledPrinter) {
     FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse);
     FakeReceiptPrinter listening;

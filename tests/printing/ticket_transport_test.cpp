@@ -130,3 +130,30 @@ TEST_F(TicketTransportTest, StalledPrinterIsGivenUp) {
     EXPECT_FALSE(result.sent);
     EXPECT_EQ(result.failure, "The printer stopped taking bytes");
 }
+
+// Bytes the system took are not yet printed: a printer that resets the
+// connection before the hold ends has dropped the ticket. The next ticket,
+// to it or to another printer, is sent as usual.
+TEST_F(TicketTransportTest, APrinterThatResetsDuringTheHoldIsNotCountedAsPrinted) {
+    FakeReceiptPrinter resetting(FakeReceiptPrinter::Mode::reset);
+    FakeReceiptPrinter healthy;
+    for (int round = 0; round < 2; ++round) {
+        const TransportResult dropped =
+            runTask(TicketTransport::sendToNetwork("127.0.0.1", resetting.port(), counted("ticket")));
+        EXPECT_TRUE(dropped.reached) << round;
+        EXPECT_FALSE(dropped.sent) << round;
+        EXPECT_EQ(dropped.failure.rfind("Connection lost: ", 0), 0u) << dropped.failure;
+        ASSERT_TRUE(resetting.waitForEnded(round + 1, 5s));
+        const auto connection = resetting.connections().at(round);
+        EXPECT_TRUE(connection.reset);
+        EXPECT_EQ(hexOf(connection.bytes), "1b 40 1c 2e " + hexOf("ticket"));
+
+        const TransportResult next =
+            runTask(TicketTransport::sendToNetwork("127.0.0.1", healthy.port(), counted("next")));
+        EXPECT_TRUE(next.sent) << next.failure;
+    }
+    EXPECT_EQ(m_made, 4);
+    ASSERT_TRUE(healthy.waitForEnded(2, 5s));
+    for (const auto& connection : healthy.connections())
+        EXPECT_EQ(hexOf(connection.bytes), "1b 40 1c 2e " + hexOf("next"));
+}

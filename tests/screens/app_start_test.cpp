@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -124,6 +125,21 @@ TEST_F(AppStartTest, AStoreThatCannotBeOpenedShowsWhyInsteadOfHanging) {
     FakeTimers::settle();
     EXPECT_TRUE(openWindows<MainWindowApp>().empty()) << "no window without its first screen";
     EXPECT_TRUE(log.contains("❌ The database cannot be opened: "));
+}
+
+TEST_F(AppStartTest, ADamagedStoreStopsTheStartSayingSo) {
+    const std::string path = AppPaths::file(DatabaseHelper::fileName);
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    overwriteWithNoise(path, 0, 16384);
+    auto* box = qobject_cast<QMessageBox*>(start({}));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QString::fromStdString(path))) << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains("Reason: The database file is damaged: ")) << box->text().toStdString();
+    FakeTimers::settle();
+    EXPECT_TRUE(openWindows<MainWindowApp>().empty());
 }
 
 TEST_F(AppStartTest, MultiWindowArgumentsStartTheCustomerDisplayWithoutAStore) {

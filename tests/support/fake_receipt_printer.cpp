@@ -119,6 +119,8 @@ void FakeReceiptPrinter::run() {
                 m_changed.notify_all();
             }
         }
+        if (m_mode == Mode::reset)
+            resetQuiet(open, openIndex);
         for (size_t k = open.size(); k-- > 0;) {
             if (open[k] < 0) {
                 open.erase(open.begin() + static_cast<long>(k));
@@ -130,6 +132,27 @@ void FakeReceiptPrinter::run() {
     }
     for (int fd : open)
         ::close(fd);
+}
+
+void FakeReceiptPrinter::resetQuiet(std::vector<int>& open, const std::vector<size_t>& openIndex) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_mutex);
+    for (size_t k = 0; k < open.size(); ++k) {
+        if (open[k] < 0)
+            continue;
+        Connection& connection = m_connections[openIndex[k]];
+        if (connection.bytes.isEmpty() || now - connection.lastByte < resetAfterQuiet)
+            continue;
+        // Closing with a zero linger time sends a reset instead of an orderly end.
+        const linger abortive{1, 0};
+        ::setsockopt(open[k], SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        ::close(open[k]);
+        open[k] = -1;
+        connection.reset = true;
+        connection.ended = true;
+        connection.closed = now;
+        m_changed.notify_all();
+    }
 }
 
 bool FakeReceiptPrinter::slow() const {

@@ -23,6 +23,9 @@ public:
         stall,    // accepts, then never reads
         refuse,   // nothing listens: connections are refused
         hang,     // a full accept queue: connection attempts get no answer
+        reset,    // reads, then resets the connection (a close with SO_LINGER
+                  // 0) once the client has sent nothing for resetAfterQuiet:
+                  // a printer that drops the ticket it was given
     };
 
     struct Connection {
@@ -30,6 +33,7 @@ public:
         TimePoint lastByte{};
         TimePoint closed{};
         bool ended = false; // the client closed its side
+        bool reset = false; // the printer reset the connection (Mode::reset)
     };
 
     explicit FakeReceiptPrinter(Mode mode = Mode::accept);
@@ -38,8 +42,8 @@ public:
     FakeReceiptPrinter& operator=(const FakeReceiptPrinter&) = delete;
 
     int port() const { return m_port; }
-    // Blocks until `count` connections were closed by the client; false when
-    // the limit passes first.
+    // Blocks until `count` connections were closed by the client (or, in
+    // Mode::reset, reset by the printer); false when the limit passes first.
     bool waitForEnded(size_t count, std::chrono::milliseconds limit);
     std::vector<Connection> connections() const;
     size_t accepted() const;
@@ -47,8 +51,10 @@ public:
 private:
     void run();
     bool slow() const;
+    void resetQuiet(std::vector<int>& open, const std::vector<size_t>& openIndex);
 
     static constexpr std::chrono::milliseconds slowReadPeriod{700};
+    static constexpr std::chrono::milliseconds resetAfterQuiet{50};
 
     Mode m_mode;
     int m_listener = -1;

@@ -88,8 +88,27 @@ MSSQLSchemaScript::MSSQLSchemaScript(const std::string& scriptText) {
         }
         m_tables.push_back(std::move(table));
     }
+    // The indexes follow the tables, each guarded by its own name.
+    static const QRegularExpression createIndex(
+        R"(IF NOT EXISTS \(SELECT 1 FROM sys\.indexes WHERE name = N'(\w+)' AND object_id = OBJECT_ID\(N'dbo\.(\w+)'\)\)\s+CREATE INDEX \[(\w+)\] ON \[dbo\]\.\[(\w+)\] \(\[(\w+)\]\);\s*GO)");
+    auto indexes = createIndex.globalMatch(text, consumed);
+    while (indexes.hasNext()) {
+        const auto m = indexes.next();
+        if (!text.mid(consumed, m.capturedStart() - consumed).trimmed().isEmpty())
+            throw std::runtime_error("mssql_schema.sql: unexpected text before index " +
+                                     m.captured(3).toStdString());
+        consumed = m.capturedEnd();
+        Index index{m.captured(3).toStdString(), m.captured(4).toStdString(), m.captured(5).toStdString()};
+        if (m.captured(1) != m.captured(3) || m.captured(2) != m.captured(4))
+            throw std::runtime_error("mssql_schema.sql: the existence test names another index than " +
+                                     index.name);
+        const Table* table = find(index.table);
+        if (!table || !table->find(index.column))
+            throw std::runtime_error("mssql_schema.sql: index " + index.name + " on an unknown column");
+        m_indexes.push_back(std::move(index));
+    }
     if (!text.mid(consumed).trimmed().isEmpty())
-        throw std::runtime_error("mssql_schema.sql: text not understood after the last table");
+        throw std::runtime_error("mssql_schema.sql: text not understood after the last table or index");
 }
 
 const MSSQLSchemaScript::Table* MSSQLSchemaScript::find(const std::string& table) const {
@@ -136,4 +155,8 @@ std::string MSSQLSchemaScript::sqliteDdl(const Table& table) {
             ddl += " NOT NULL";
     }
     return ddl + ") STRICT";
+}
+
+std::string MSSQLSchemaScript::sqliteDdl(const Index& index) {
+    return "CREATE INDEX \"" + index.name + "\" ON \"" + index.table + "\" (\"" + index.column + "\")";
 }

@@ -24,20 +24,31 @@ public:
         const Column* find(const std::string& column) const; // case-insensitive
     };
 
+    // An index on one column, made by the script only where it is missing.
+    struct Index {
+        std::string name;
+        std::string table;
+        std::string column;
+        bool operator==(const Index&) const = default;
+    };
+
     static const MSSQLSchemaScript& shipped(); // sql/mssql_schema.sql of this source tree
     static std::string shippedPath();
     explicit MSSQLSchemaScript(const std::string& scriptText);
 
     const std::vector<Table>& tables() const { return m_tables; }
+    const std::vector<Index>& indexes() const { return m_indexes; }
     const Table* find(const std::string& table) const; // case-insensitive
 
     // The STRICT SQLite table that stands in for one of the script's tables:
     // plain integer keys for given ids, AUTOINCREMENT for identities,
     // case-insensitive text, date-time columns checked by pos_is_datetime().
     static std::string sqliteDdl(const Table& table);
+    static std::string sqliteDdl(const Index& index);
 
 private:
     std::vector<Table> m_tables;
+    std::vector<Index> m_indexes;
 };
 
 bool equalsNoCase(const std::string& a, const std::string& b);

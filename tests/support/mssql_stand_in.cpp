@@ -571,6 +571,8 @@ MSSQLStandIn::MSSQLStandIn(const std::string& path, std::string databaseName)
             exec(db, "BEGIN");
             for (const auto& table : m_state->schema.tables())
                 exec(db, MSSQLSchemaScript::sqliteDdl(table));
+            for (const auto& index : m_state->schema.indexes())
+                exec(db, MSSQLSchemaScript::sqliteDdl(index));
             exec(db, "COMMIT");
         }
     } catch (...) {

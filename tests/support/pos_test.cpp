@@ -4,6 +4,11 @@
 #include "helpers/app_paths.h"
 #include "helpers/log.h"
 
+#include <QFile>
+
+#include <random>
+#include <stdexcept>
+
 LogCapture::LogCapture() {
     m_id = Log::addSink([this](const std::string& line) { m_lines.push_back(line); });
 }
@@ -41,4 +46,16 @@ void PosTest::TearDown() {
 
 std::string PosTest::supportDir() const {
     return m_dir->path().toStdString();
+}
+
+void overwriteWithNoise(const std::string& path, long long offset, long long size) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset))
+        throw std::runtime_error("cannot write into " + path);
+    std::mt19937 noise(20240501);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(noise());
+    if (file.write(bytes) != size)
+        throw std::runtime_error("short write into " + path);
 }

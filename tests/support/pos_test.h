@@ -45,6 +45,10 @@ private:
     DateTime m_now;
 };
 
+// Overwrites `size` bytes of a file from `offset` with noise from a fixed
+// seed, as a failing disk or a stray write would.
+void overwriteWithNoise(const std::string& path, long long offset, long long size);
+
 // Every test gets a fresh application-support folder (settings, key file,
 // database), and the system clock back at the end.
 class PosTest : public ::testing::Test {

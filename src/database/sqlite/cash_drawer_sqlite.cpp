@@ -1,5 +1,6 @@
 #include "database/sqlite/cash_drawer_sqlite.h"
 
+#include "database/sql_error.h"
 #include "helpers/clock.h"
 #include "helpers/log.h"
 
@@ -11,6 +12,7 @@ QCoro::Task<Rows> CashDrawerSqlite::getCashDrawers() {
         co_return co_await db->rawQuery("SELECT * FROM cash_drawer_history");
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error fetching cash drawer history: ") + e.what());
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }

@@ -1,5 +1,6 @@
 #include "database/sqlite/catalogue_statements.h"
 
+#include "database/sql_error.h"
 #include "helpers/clock.h"
 #include "helpers/log.h"
 
@@ -31,6 +32,7 @@ QCoro::Task<Rows> listCatalogueRows(Database* db, std::string sql, const char* e
         co_return co_await db->rawQuery(std::move(sql));
     } catch (const std::exception& e) {
         Log::line(std::string(errorPrefix) + e.what());
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }

@@ -160,6 +160,7 @@ QCoro::Task<Rows> ProductSqlite::getProducts(std::optional<long long> productId,
         co_return co_await db->rawQuery(std::move(sql), std::move(args));
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error fetching products: ") + e.what());
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }
@@ -176,6 +177,7 @@ QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId
         co_return co_await db->rawQuery(std::move(sql), std::move(args));
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error searching products: ") + e.what());
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }

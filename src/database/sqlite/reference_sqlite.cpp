@@ -1,5 +1,6 @@
 #include "database/sqlite/reference_sqlite.h"
 
+#include "database/sql_error.h"
 #include "database/store_status.h"
 
 #include "helpers/log.h"
@@ -103,6 +104,7 @@ QCoro::Task<Rows> ReferenceSqlite::read(DatabaseHelper& helper, const ReferenceT
             co_return rows;
         } catch (const std::exception& e) {
             Log::line(t.readErrorPrefix + std::string(e.what()));
+            SqlError::passOnDamage(e);
             co_return Rows{};
         }
     }
@@ -118,6 +120,7 @@ QCoro::Task<Rows> ReferenceSqlite::read(DatabaseHelper& helper, const ReferenceT
         co_return co_await db->rawQuery(sql, args);
     } catch (const std::exception& e) {
         Log::line(t.readErrorPrefix + std::string(e.what()));
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }

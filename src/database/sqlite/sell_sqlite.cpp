@@ -1,6 +1,7 @@
 #include "database/sqlite/sell_sqlite.h"
 
 #include "database/sell_rows.h"
+#include "database/sql_error.h"
 
 #include "helpers/clock.h"
 #include "helpers/log.h"
@@ -84,6 +85,7 @@ Numbered numberFor(SqliteConnection& c, const std::string& setting) {
     try {
         return {nextInvoiceNumber(c, setting), std::nullopt};
     } catch (const std::exception& e) {
+        SqlError::passOnDamage(e);
         return {setting, errorText(e)};
     }
 }
@@ -141,6 +143,7 @@ QCoro::Task<Rows> SellSqlite::getSells(std::optional<long long> id, std::optiona
         co_return co_await db->run(work);
     } catch (const std::exception& e) {
         Log::line("❌ Error fetching sells: " + errorText(e));
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }
@@ -174,6 +177,7 @@ QCoro::Task<std::optional<StoredSell>> SellSqlite::insertCompleteSell(SellModel 
         co_return stored;
     } catch (const std::exception& e) {
         Log::line("❌ Error inserting Sell: " + errorText(e));
+        SqlError::passOnDamage(e);
         co_return std::nullopt;
     }
 }
@@ -204,6 +208,7 @@ QCoro::Task<std::string> SellSqlite::getNextInvoiceNumber() {
         co_return numbered.number;
     } catch (const std::exception& e) {
         Log::line("❌ Error fetching invoice number: " + errorText(e));
+        SqlError::passOnDamage(e);
         co_return setting;
     }
 }
@@ -219,6 +224,7 @@ QCoro::Task<std::optional<std::string>> SellSqlite::getInvoiceNumber(long long s
         co_return value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
     } catch (const std::exception& e) {
         Log::line("❌ Error fetching Invoice Number: " + errorText(e));
+        SqlError::passOnDamage(e);
         co_return std::nullopt;
     }
 }
@@ -342,6 +348,7 @@ QCoro::Task<void> SellSqlite::updateSellSyncStatus(std::string invoiceNoOrUpdate
         co_await db->update("sells", row, where, args, m_durability);
     } catch (const std::exception& e) {
         Log::line("❌ Error updating Sell Sync Status: " + errorText(e));
+        SqlError::passOnDamage(e);
     }
 }
 
@@ -374,6 +381,7 @@ QCoro::Task<std::optional<long long>> SellSqlite::getOnlineSaleId(long long sell
         co_return value.get<long long>();
     } catch (const std::exception& e) {
         Log::line("❌ Error while fetching Online Sale ID: " + errorText(e));
+        SqlError::passOnDamage(e);
         co_return std::nullopt;
     }
 }
@@ -398,6 +406,7 @@ QCoro::Task<bool> SellSqlite::updateSellShippingStatus(std::optional<long long> 
         co_return changed >= 1;
     } catch (const std::exception& e) {
         Log::line("❌ Error updating Sell Shipping Status: " + errorText(e));
+        SqlError::passOnDamage(e);
         co_return false;
     }
 }

@@ -23,7 +23,9 @@ public:
 
     // Undeleted sales, highest id first, at most 200, filtered by the values
     // given; each with its line rows under "products" and its payment rows
-    // under "payments". Empty on any error.
+    // under "payments". Empty on any error but a damaged file: that error is
+    // thrown (SqlError::isDamaged) by every call of this store that would
+    // otherwise answer empty, none or success.
     QCoro::Task<Rows> getSells(std::optional<long long> id = std::nullopt,
                                std::optional<long long> isSuspend = std::nullopt,
                                std::optional<long long> isSync = std::nullopt) override;
@@ -43,7 +45,7 @@ public:
 
     // The invoice number the next sale would receive: the newest sale's
     // prefix and number + 1 (at least 5 digits), else the configured first
-    // number; never throws.
+    // number; throws only for a damaged file.
     QCoro::Task<std::string> getNextInvoiceNumber();
     QCoro::Task<std::optional<std::string>> getInvoiceNumber(long long sellId);
 
@@ -69,7 +71,7 @@ public:
 
     // With "update": is_sync 0 on the sale with id value. With an invoice
     // number: is_sync 1 and online_sale_id value on the sales with that number.
-    // Errors only reach the console.
+    // Errors other than a damaged file only reach the console.
     QCoro::Task<void> updateSellSyncStatus(std::string invoiceNoOrUpdate, long long value) override;
 
     // Sets deleted_at; success also when no sale has the id.

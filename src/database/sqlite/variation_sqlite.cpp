@@ -1,6 +1,7 @@
 #include "database/sqlite/variation_sqlite.h"
 
 #include "database/schema/catalogue_columns.h"
+#include "database/sql_error.h"
 #include "database/sqlite/catalogue_statements.h"
 #include "helpers/log.h"
 
@@ -25,6 +26,7 @@ QCoro::Task<Rows> VariationSqlite::getVariations(std::optional<long long> produc
                                      std::move(args));
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error fetching variations: ") + e.what());
+        SqlError::passOnDamage(e);
         co_return Rows{};
     }
 }

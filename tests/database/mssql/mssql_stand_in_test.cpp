@@ -80,11 +80,33 @@ TEST(MSSQLSchema, ColumnsFollowTheLocalSchemaWithTheirValueKinds) {
     EXPECT_EQ(script.find("PaymentMethods")->find("account_id")->type, Type::NVarChar);
 }
 
+// A sale's lines and payments are read by sell_id; the script adds those two
+// indexes (and no other), each only where it is missing.
+TEST(MSSQLSchema, ShipsTheSaleIndexesGuardedByName) {
+    using Index = MSSQLSchemaScript::Index;
+    EXPECT_EQ(MSSQLSchemaScript::shipped().indexes(),
+              (std::vector<Index>{{"IX_product_sell_sell_id", "product_sell", "sell_id"},
+                                  {"IX_payments_sell_id", "payments", "sell_id"}}));
+}
+
 TEST(MSSQLSchema, ScriptFormsItDoesNotKnowAreRefused) {
     EXPECT_THROW(MSSQLSchemaScript("IF OBJECT_ID(N'dbo.t', N'U') IS NULL\nCREATE TABLE [dbo].[t] (\n"
                                    "    [id] INTEGER NOT NULL\n);\nGO\n"),
                  std::runtime_error);
     EXPECT_THROW(MSSQLSchemaScript("DROP TABLE x;"), std::runtime_error);
+    const std::string table = "IF OBJECT_ID(N'dbo.t', N'U') IS NULL\nCREATE TABLE [dbo].[t] (\n"
+                              "    [id] BIGINT NOT NULL CONSTRAINT [PK_t] PRIMARY KEY,\n"
+                              "    [a] BIGINT NULL\n);\nGO\n";
+    auto index = [](const char* guarded, const char* made, const char* column) {
+        return std::string("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'") + guarded +
+               "' AND object_id = OBJECT_ID(N'dbo.t'))\nCREATE INDEX [" + made + "] ON [dbo].[t] ([" +
+               column + "]);\nGO\n";
+    };
+    EXPECT_EQ(MSSQLSchemaScript(table + index("IX_t_a", "IX_t_a", "a")).indexes().size(), 1u);
+    EXPECT_THROW(MSSQLSchemaScript(table + index("IX_other", "IX_t_a", "a")), std::runtime_error);
+    EXPECT_THROW(MSSQLSchemaScript(table + index("IX_t_b", "IX_t_b", "b")), std::runtime_error);
+    EXPECT_THROW(MSSQLSchemaScript(table + "CREATE INDEX [IX_t_a] ON [dbo].[t] ([a]);\nGO\n"),
+                 std::runtime_error);
 }
 
 class MSSQLStandInTest : public MSSQLTest {
