@@ -108,6 +108,14 @@ void useFake(const std::string& baseUrl) {
     Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
 }
 
+FakeBackOfficeProcess* g_fake = nullptr;
+
+// Stops the fake when the application ends, so no server outlives the run.
+void stopFake() {
+    delete g_fake;
+    g_fake = nullptr;
+}
+
 // One fake for both benchmarks.
 FakeBackOfficeProcess* sharedFake(benchmark::State& state) {
     static FakeBackOfficeProcess* fake = [] {
@@ -116,6 +124,8 @@ FakeBackOfficeProcess* sharedFake(benchmark::State& state) {
             delete started;
             return static_cast<FakeBackOfficeProcess*>(nullptr);
         }
+        g_fake = started;
+        qAddPostRoutine(stopFake);
         // The fake's first answer of the catalogue costs it a few seconds of
         // its own (building and serialising 20 MB in its process); that is
         // the server's time, not the client's, so it is paid here, in this
