@@ -252,45 +252,45 @@ TEST(KindReaders, FallBackOnlyWhenAbsent) {
 }
 
 // Three readings of a flag: the number 1, a JSON boolean, a boolean for a column.
-struct FlagCase {
+struct FlagReadingCase {
     std::optional<Json> value;
     const char* flag;
     const char* optBool;
     const char* booleanColumn;
 };
 
-class FlagRules : public ::testing::TestWithParam<FlagCase> {};
+class FlagReadingRules : public ::testing::TestWithParam<FlagReadingCase> {};
 
-TEST_P(FlagRules, TellTheirKindsApart) {
-    const FlagCase& c = GetParam();
+TEST_P(FlagReadingRules, TellTheirKindsApart) {
+    const FlagReadingCase& c = GetParam();
     const Json o = holding(c.value);
     EXPECT_EQ(outcomeOf<bool>([&o] { return ReadRules::flag(o, "v"); }), c.flag);
     EXPECT_EQ(outcomeOf<std::optional<bool>>([&o] { return ReadRules::optBool(o, "v"); }), c.optBool);
     EXPECT_EQ(outcomeOf<long long>([&o] { return ReadRules::booleanColumn(o, "v"); }), c.booleanColumn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, FlagRules,
-                         ::testing::Values(FlagCase{Json(1), "true", "throws", "throws"},
-                                           FlagCase{Json(1.0), "true", "throws", "throws"},
-                                           FlagCase{Json(2), "false", "throws", "throws"},
-                                           FlagCase{Json("1"), "false", "throws", "throws"},
-                                           FlagCase{Json(true), "false", "true", "1.0"},
-                                           FlagCase{Json(false), "false", "false", "0.0"},
-                                           FlagCase{Json(nullptr), "false", "none", "throws"},
-                                           FlagCase{std::nullopt, "false", "none", "throws"}));
+INSTANTIATE_TEST_SUITE_P(Values, FlagReadingRules,
+                         ::testing::Values(FlagReadingCase{Json(1), "true", "throws", "throws"},
+                                           FlagReadingCase{Json(1.0), "true", "throws", "throws"},
+                                           FlagReadingCase{Json(2), "false", "throws", "throws"},
+                                           FlagReadingCase{Json("1"), "false", "throws", "throws"},
+                                           FlagReadingCase{Json(true), "false", "true", "1.0"},
+                                           FlagReadingCase{Json(false), "false", "false", "0.0"},
+                                           FlagReadingCase{Json(nullptr), "false", "none", "throws"},
+                                           FlagReadingCase{std::nullopt, "false", "none", "throws"}));
 
 // Dates: the strict readers refuse unreadable text, the forgiving one drops it.
-struct DateCase {
+struct DateReadingCase {
     std::optional<Json> value;
     const char* dateTime;
     const char* optDateTime;
     const char* dateTimeOrNone;
 };
 
-class DateRules : public ::testing::TestWithParam<DateCase> {};
+class DateReadingRules : public ::testing::TestWithParam<DateReadingCase> {};
 
-TEST_P(DateRules, ReadIsoTextOrRefuse) {
-    const DateCase& c = GetParam();
+TEST_P(DateReadingRules, ReadIsoTextOrRefuse) {
+    const DateReadingCase& c = GetParam();
     const Json o = holding(c.value);
     EXPECT_EQ(outcomeOf<DateTime>([&o] { return ReadRules::dateTime(o, "v"); }), c.dateTime);
     EXPECT_EQ(outcomeOf<std::optional<DateTime>>([&o] { return ReadRules::optDateTime(o, "v"); }),
@@ -299,17 +299,17 @@ TEST_P(DateRules, ReadIsoTextOrRefuse) {
               c.dateTimeOrNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, DateRules,
-                         ::testing::Values(DateCase{Json("2024-03-05T10:20:30"), "2024-03-05T10:20:30.000",
-                                                    "2024-03-05T10:20:30.000", "2024-03-05T10:20:30.000"},
-                                           DateCase{Json("2024-03-05 10:20:30.5Z"),
-                                                    "2024-03-05T10:20:30.500Z", "2024-03-05T10:20:30.500Z",
-                                                    "2024-03-05T10:20:30.500Z"},
-                                           DateCase{Json("not a date"), "throws", "throws", "none"},
-                                           DateCase{Json(""), "throws", "throws", "none"},
-                                           DateCase{Json(20240305), "throws", "throws", "throws"},
-                                           DateCase{Json(nullptr), "throws", "none", "none"},
-                                           DateCase{std::nullopt, "throws", "none", "none"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, DateReadingRules,
+    ::testing::Values(DateReadingCase{Json("2024-03-05T10:20:30"), "2024-03-05T10:20:30.000",
+                                      "2024-03-05T10:20:30.000", "2024-03-05T10:20:30.000"},
+                      DateReadingCase{Json("2024-03-05 10:20:30.5Z"), "2024-03-05T10:20:30.500Z",
+                                      "2024-03-05T10:20:30.500Z", "2024-03-05T10:20:30.500Z"},
+                      DateReadingCase{Json("not a date"), "throws", "throws", "none"},
+                      DateReadingCase{Json(""), "throws", "throws", "none"},
+                      DateReadingCase{Json(20240305), "throws", "throws", "throws"},
+                      DateReadingCase{Json(nullptr), "throws", "none", "none"},
+                      DateReadingCase{std::nullopt, "throws", "none", "none"}));
 
 TEST(DateWriter, WritesIsoTextOrNull) {
     EXPECT_TRUE(ReadRules::dateOrNull(std::nullopt).is_null());
