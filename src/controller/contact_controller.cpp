@@ -14,7 +14,7 @@ Json ContactController::columnValues(const Contact& contact, bool requireBusines
         throw std::runtime_error("Contact " + std::to_string(*contact.id) + " has no business id");
     const Json fields = contact.toJson();
     Json values = Json::object();
-    for (const ColumnSpec& column : ContactColumns::contacts().columns()) {
+    for (const ColumnDescription& column : ContactColumns::contacts().columns()) {
         const auto it = fields.find(column.name);
         if (it != fields.end() && !it->is_null())
             values[column.name] = *it;

@@ -18,7 +18,7 @@ Json productMap(const CatalogueItem& item) {
 
 Json contactValues(long long id, const std::string& name, Json changes) {
     Json values = Json::object();
-    for (const ColumnSpec& c : ContactColumns::contacts().columns())
+    for (const ColumnDescription& c : ContactColumns::contacts().columns())
         values[c.name] = c.kind == ColumnKind::Text   ? Json("")
                          : c.kind == ColumnKind::Real ? Json(0.0)
                                                       : Json(0);

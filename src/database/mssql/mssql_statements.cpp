@@ -66,7 +66,7 @@ MssqlStatement update(const std::string& table, const Json& row, const std::stri
 std::vector<MssqlCell> cells(const TableColumns& columns, const Json& map) {
     const Json row = columns.row(map, std::string());
     std::vector<MssqlCell> out;
-    for (const ColumnSpec& column : columns.columns()) {
+    for (const ColumnDescription& column : columns.columns()) {
         if (column.source == ColumnSource::CurrentTime) {
             out.push_back({column.name, std::nullopt});
             continue;

@@ -55,7 +55,7 @@ private:
     template <typename Record>
     static std::vector<std::string> encodedColumns(const ReferenceTable<Record>& table) {
         std::vector<std::string> out;
-        for (const ColumnSpec& column : table.columns.columns().columns())
+        for (const ColumnDescription& column : table.columns.columns().columns())
             if (column.base64OnServer)
                 out.push_back(column.name);
         return out;

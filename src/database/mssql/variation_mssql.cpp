@@ -21,7 +21,7 @@ QCoro::Task<std::string> VariationMSSQL::getVariations(std::optional<long long> 
     MssqlStatements::ReadTexts texts;
     texts.errorPrefix = "❌ Error fetching variations: ";
     std::vector<std::string> encoded;
-    for (const ColumnSpec& column : CatalogueColumns::variations().columns())
+    for (const ColumnDescription& column : CatalogueColumns::variations().columns())
         if (column.base64OnServer)
             encoded.push_back(column.name);
     return MssqlStatements::read(m_connection, std::move(statement), std::move(texts), std::move(encoded));

@@ -3,12 +3,12 @@
 namespace CatalogueColumns {
 
 namespace {
-ColumnSpec now(const char* name) {
-    return ColumnSpec{name, ColumnSource::CurrentTime};
+ColumnDescription now(const char* name) {
+    return ColumnDescription{name, ColumnSource::CurrentTime};
 }
 
-ColumnSpec linkId(const char* other) {
-    return ColumnSpec{"id", ColumnSource::LinkId, {}, {"product_id", other}};
+ColumnDescription linkId(const char* other) {
+    return ColumnDescription{"id", ColumnSource::LinkId, {}, {"product_id", other}};
 }
 } // namespace
 

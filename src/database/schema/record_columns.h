@@ -15,13 +15,13 @@
 template <typename Record> class RecordColumns {
 public:
     struct Column {
-        ColumnSpec spec;
+        ColumnDescription description;
         // ColumnSource::Map columns: the value written for the record.
         std::function<Json(const Record&)> value;
     };
 
     RecordColumns(std::string table, std::vector<Column> columns)
-        : m_columns(std::move(table), specs(columns)), m_values(values(std::move(columns))) {}
+        : m_columns(std::move(table), descriptions(columns)), m_values(values(std::move(columns))) {}
 
     const TableColumns& columns() const { return m_columns; }
     const std::string& table() const { return m_columns.table(); }
@@ -40,18 +40,18 @@ public:
     }
 
 private:
-    static std::vector<ColumnSpec> specs(const std::vector<Column>& columns) {
-        std::vector<ColumnSpec> out;
+    static std::vector<ColumnDescription> descriptions(const std::vector<Column>& columns) {
+        std::vector<ColumnDescription> out;
         for (const Column& c : columns)
-            out.push_back(c.spec);
+            out.push_back(c.description);
         return out;
     }
     static std::vector<std::pair<std::string, std::function<Json(const Record&)>>>
     values(std::vector<Column> columns) {
         std::vector<std::pair<std::string, std::function<Json(const Record&)>>> out;
         for (Column& c : columns)
-            if (c.spec.source == ColumnSource::Map)
-                out.emplace_back(c.spec.name, std::move(c.value));
+            if (c.description.source == ColumnSource::Map)
+                out.emplace_back(c.description.name, std::move(c.value));
         return out;
     }
 

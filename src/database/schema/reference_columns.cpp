@@ -25,26 +25,26 @@ template <typename T> Json cell(const std::optional<T>& v) {
 template <typename R> using Column = typename RecordColumns<R>::Column;
 
 template <typename R, typename T> Column<R> field(const char* name, T R::*member) {
-    return {ColumnSpec{name}, [member](const R& r) { return cell(r.*member); }};
+    return {ColumnDescription{name}, [member](const R& r) { return cell(r.*member); }};
 }
 
 // A name the SQL Server store keeps as base64.
 template <typename R> Column<R> encodedName(std::string R::*member) {
-    return {ColumnSpec{.name = "name", .base64OnServer = true},
+    return {ColumnDescription{.name = "name", .base64OnServer = true},
             [member](const R& r) { return cell(r.*member); }};
 }
 
 // Stored as the empty text, not NULL, when the record has none.
 template <typename R> Column<R> emptyWhenAbsent(const char* name, std::optional<std::string> R::*member) {
-    return {ColumnSpec{name}, [member](const R& r) { return Json((r.*member).value_or("")); }};
+    return {ColumnDescription{name}, [member](const R& r) { return Json((r.*member).value_or("")); }};
 }
 
 template <typename R> Column<R> stamped(const char* name) {
-    return {ColumnSpec{name, ColumnSource::CurrentTime}, {}};
+    return {ColumnDescription{name, ColumnSource::CurrentTime}, {}};
 }
 
 template <typename R> Column<R> neverKept(const char* name) {
-    return {ColumnSpec{name, ColumnSource::Null}, {}};
+    return {ColumnDescription{name, ColumnSource::Null}, {}};
 }
 } // namespace
 
@@ -97,7 +97,7 @@ const ReferenceTable<WaiterModel>& waiters() {
             field("custom_field_3", &W::customField3),
             field("custom_field_4", &W::customField4),
             // JSON text; a waiter without bank details keeps the text "null".
-            {ColumnSpec{"bank_details"}, [](const W& w) { return Json(w.bankDetailsText()); }},
+            {ColumnDescription{"bank_details"}, [](const W& w) { return Json(w.bankDetailsText()); }},
             field("id_proof_name", &W::idProofName),
             field("id_proof_number", &W::idProofNumber),
             field("deleted_at", &W::deletedAt),

@@ -5,12 +5,12 @@
 
 #include <stdexcept>
 
-TableColumns::TableColumns(std::string table, std::vector<ColumnSpec> columns)
+TableColumns::TableColumns(std::string table, std::vector<ColumnDescription> columns)
     : m_table(std::move(table)), m_columns(std::move(columns)) {
     const TableSchema* schema = CreateQuery::find(m_table);
     if (!schema)
         throw std::logic_error("no table " + m_table + " in the local schema");
-    for (ColumnSpec& column : m_columns) {
+    for (ColumnDescription& column : m_columns) {
         const ColumnSchema* found = nullptr;
         for (const ColumnSchema& c : schema->columns)
             if (c.name == column.name)
@@ -26,8 +26,8 @@ TableColumns::TableColumns(std::string table, std::vector<ColumnSpec> columns)
     }
 }
 
-const ColumnSpec* TableColumns::find(const std::string& name) const {
-    for (const ColumnSpec& c : m_columns)
+const ColumnDescription* TableColumns::find(const std::string& name) const {
+    for (const ColumnDescription& c : m_columns)
         if (c.name == name)
             return &c;
     return nullptr;
@@ -39,7 +39,7 @@ Json TableColumns::row(const Json& map, const std::string& now) const {
 
 Json TableColumns::row(const Json& map, const std::function<Json()>& now) const {
     Json row = Json::object();
-    for (const ColumnSpec& c : m_columns) {
+    for (const ColumnDescription& c : m_columns) {
         switch (c.source) {
         case ColumnSource::Map: {
             const auto it = map.is_object() ? map.find(c.key) : map.end();

@@ -22,7 +22,7 @@ enum class ColumnSource {
     Null,        // always NULL, whatever the input holds (a value never kept)
 };
 
-struct ColumnSpec {
+struct ColumnDescription {
     std::string name;
     ColumnSource source = ColumnSource::Map;
     std::string key;                          // Map: the map key (defaults to the name)
@@ -39,11 +39,11 @@ class TableColumns {
 public:
     // Checks every column against the local schema and takes its kind from
     // there; throws std::logic_error on a name the schema does not have.
-    TableColumns(std::string table, std::vector<ColumnSpec> columns);
+    TableColumns(std::string table, std::vector<ColumnDescription> columns);
 
     const std::string& table() const { return m_table; }
-    const std::vector<ColumnSpec>& columns() const { return m_columns; }
-    const ColumnSpec* find(const std::string& name) const;
+    const std::vector<ColumnDescription>& columns() const { return m_columns; }
+    const ColumnDescription* find(const std::string& name) const;
 
     // The row to write, column name to value in column order, resolved from
     // the map and the current time (ISO-8601 text). Throws LinkIdError for a
@@ -54,5 +54,5 @@ public:
 
 private:
     std::string m_table;
-    std::vector<ColumnSpec> m_columns;
+    std::vector<ColumnDescription> m_columns;
 };

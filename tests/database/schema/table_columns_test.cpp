@@ -8,7 +8,7 @@
 namespace {
 std::string joined(const TableColumns& table) {
     std::string out;
-    for (const ColumnSpec& c : table.columns())
+    for (const ColumnDescription& c : table.columns())
         out += (out.empty() ? "" : ",") + c.name;
     return out;
 }
@@ -76,7 +76,7 @@ TEST(TableColumnsTest, ReferenceTablesMarkOnlyTheirEncodedNames) {
     };
     for (const auto& [table, encoded] : cases) {
         std::string marked;
-        for (const ColumnSpec& c : table->columns())
+        for (const ColumnDescription& c : table->columns())
             if (c.base64OnServer)
                 marked += c.name;
         EXPECT_EQ(marked, encoded) << table->table();
