@@ -14,7 +14,7 @@ Json statusFromRowId(long long rowId, const char* success, const char* failure) 
 }
 
 bool isSuccess(const Json& status) {
-    return status.is_object() && status.value("status", Json()) == "success";
+    return StoreStatus::isSuccess(status);
 }
 
 } // namespace MasterData

@@ -13,4 +13,8 @@ Json fromRowId(long long rowId, const char* success, const char* failure) {
     return rowId != 0 ? of("success", success) : of("error", failure);
 }
 
+bool isSuccess(const Json& status) {
+    return status.is_object() && status.value("status", Json()) == "success";
+}
+
 } // namespace StoreStatus

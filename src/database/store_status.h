@@ -11,4 +11,7 @@ Json of(const char* status, const std::string& message);
 // `failure`: how a local insert's row id is told as a status map.
 Json fromRowId(long long rowId, const char* success, const char* failure);
 
+// A status map that says "success".
+bool isSuccess(const Json& status);
+
 } // namespace StoreStatus

@@ -1,6 +1,7 @@
 #include "database/mssql/catalogue_mssql_store.h"
 
 #include "database/mssql/mssql_values.h"
+#include "database/store_status.h"
 
 QCoro::Task<Rows> CatalogueMSSQLStore::getProducts(std::optional<long long> productId,
                                                    std::optional<long long> limit) {
@@ -59,7 +60,7 @@ QCoro::Task<CataloguePageOutcome> CatalogueMSSQLStore::insertPage(CataloguePage 
     CataloguePageOutcome outcome;
     for (Json& product : page.products) {
         const Json status = co_await m_products.insertProduct(std::move(product));
-        if (status.is_object() && status.value("status", Json()) == "success")
+        if (StoreStatus::isSuccess(status))
             ++outcome.productsStored;
     }
     for (const Json& link : page.productLocations)
