@@ -65,6 +65,19 @@ inline constexpr const char* savedPrinters = "saved_printers";
 // Whether a placed order, or a paid sale, also prints customer receipts.
 inline constexpr const char* placeOrderCustomer = "placeOrderCustomer";
 inline constexpr const char* paidCustomer = "paidCustomer";
+// The shop name on receipts when no business location is selected.
+inline constexpr const char* companyName = "company_name";
+inline constexpr const char* companyNameDefault = "ABC Company";
+// A base64 image file printed at the foot of every customer receipt.
+inline constexpr const char* greetingImage = "greeting_image";
+// The receipt's total lines; each prints while its switch is unset.
+inline constexpr const char* printShowTotalItems = "print_showTotalItems";
+inline constexpr const char* printShowTotalQuantity = "print_showTotalQuantity";
+inline constexpr const char* printShowSubtotal = "print_showSubtotal";
+inline constexpr const char* printShowDiscount = "print_showDiscount";
+inline constexpr const char* printShowGivenAmount = "print_showGivenAmount";
+inline constexpr const char* printShowFinalTotal = "print_showFinalTotal";
+inline constexpr const char* printShowChangeReturn = "print_showChangeReturn";
 inline constexpr const char* dbPath = "db_path";
 
 // Settings of our own (not shared with other terminals' screens).
