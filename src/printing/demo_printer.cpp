@@ -3,6 +3,10 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "printing/customer_receipt.h"
+#include "printing/escpos_encoder.h"
+#include "printing/invoice_printing.h"
+#include "printing/kitchen_ticket.h"
 #include "printing/ticket_transport.h"
 
 #include <stdexcept>
@@ -23,11 +27,20 @@ DemoPrinter::TicketGenerator& customerGenerator() {
     return generator;
 }
 
-// Until the ticket layouts are installed there is nothing to print with; with
-// no saved printers nothing is printed either.
-QCoro::Task<void> defaultPrinter(Json, bool, bool, Json, std::string) {
-    (void)Settings::instance().getStringList(SettingsKeys::savedPrinters);
-    co_return;
+QCoro::Task<void> defaultPrinter(Json payload, bool customer, bool modified, Json previous,
+                                 std::string title) {
+    InvoicePrinting printing;
+    co_await printing.print(std::move(payload), customer, modified, std::move(previous), std::move(title));
+}
+
+QCoro::Task<QByteArray> kitchenLayout(Json data, bool modified, std::string title) {
+    co_return EscPosEncoder().encode(KitchenTicket::build(data, modified, title));
+}
+
+QCoro::Task<QByteArray> customerLayout(Json data, bool, std::string title) {
+    CustomerReceipt receipt;
+    const EscPosTicket ticket = co_await receipt.build(std::move(data), std::move(title));
+    co_return EscPosEncoder().encode(ticket);
 }
 
 void failed(TicketSendResult& result, std::string line) {
@@ -51,9 +64,9 @@ void DemoPrinter::setInvoicePrinter(InvoicePrinter printer) {
     installed() = std::move(printer);
 }
 
-QCoro::Task<TicketSendResult> DemoPrinter::_sendInvoiceToPrinter(Json data, SavedPrinter printer,
-                                                                 std::string kind, bool modified,
-                                                                 std::string title) {
+QCoro::Task<TicketSendResult>
+DemoPrinter::_sendInvoiceToPrinter(Json data, SavedPrinter printer, std::string kind, bool modified,
+                                   std::string title, std::shared_ptr<UnreachablePrinters> unreachable) {
     Log::line("THE PRINTER DATA INSIDE sENDINVOCE " + printer.toText());
     TicketBytes bytes;
     if (kind == "Kitchen")
@@ -62,7 +75,12 @@ QCoro::Task<TicketSendResult> DemoPrinter::_sendInvoiceToPrinter(Json data, Save
         bytes = [data, title]() { return _generateCustomerBytes(data, title); };
 
     TicketSendResult result;
-    if (printer.isNetwork()) {
+    const std::optional<std::string> knownFailure = unreachable && printer.isNetwork()
+                                                        ? unreachable->failure(printer.ip(), printer.port())
+                                                        : std::nullopt;
+    if (knownFailure) {
+        failed(result, "Failed to connect to network printer: " + *knownFailure);
+    } else if (printer.isNetwork()) {
         const TransportResult sent =
             co_await TicketTransport::sendToNetwork(printer.ip(), printer.port(), bytes);
         if (sent.sent) {
@@ -75,6 +93,8 @@ QCoro::Task<TicketSendResult> DemoPrinter::_sendInvoiceToPrinter(Json data, Save
             failed(result, "Failed to send to network printer: " + sent.failure);
             co_return result;
         }
+        if (unreachable)
+            unreachable->remember(printer.ip(), printer.port(), sent.failure);
         failed(result, "Failed to connect to network printer: " + sent.failure);
     }
 
@@ -89,16 +109,16 @@ QCoro::Task<TicketSendResult> DemoPrinter::_sendInvoiceToPrinter(Json data, Save
 }
 
 QCoro::Task<QByteArray> DemoPrinter::_generateKitchenBytes(Json data, bool modified, std::string title) {
-    const TicketGenerator generator = kitchenGenerator();
+    TicketGenerator generator = kitchenGenerator();
     if (!generator)
-        throw std::runtime_error("No kitchen ticket layout is installed");
+        generator = kitchenLayout;
     co_return co_await generator(std::move(data), modified, std::move(title));
 }
 
 QCoro::Task<QByteArray> DemoPrinter::_generateCustomerBytes(Json data, std::string title) {
-    const TicketGenerator generator = customerGenerator();
+    TicketGenerator generator = customerGenerator();
     if (!generator)
-        throw std::runtime_error("No customer receipt layout is installed");
+        generator = customerLayout;
     co_return co_await generator(std::move(data), false, std::move(title));
 }
 

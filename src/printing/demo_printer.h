@@ -1,13 +1,18 @@
 #pragma once
 
 #include "helpers/json.h"
+#include "printing/arabic_text.h"
 #include "printing/saved_printer.h"
+#include "printing/unreachable_printers.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What became of one ticket sent to one saved printer.
@@ -28,8 +33,8 @@ public:
                                           Json previousQuantities, std::string title);
 
     using InvoicePrinter = std::function<QCoro::Task<void>(Json, bool, bool, Json, std::string)>;
-    // Installs the implementation behind printInvoice (the receipt layouts, or
-    // a test's recorder); an empty function restores the default.
+    // Installs the implementation behind printInvoice (a test's recorder); an
+    // empty function restores the default, InvoicePrinting on the stores.
     static void setInvoicePrinter(InvoicePrinter printer);
 
     // Sends one ticket to one saved printer: `kind` "Kitchen" (exactly) prints
@@ -38,10 +43,12 @@ public:
     // whose printer cannot be reached, goes to the installed printer of its
     // name. The bytes are made only once a printer was reached. Printer
     // failures are logged and returned, never thrown; an error raised while
-    // making the bytes reaches the caller.
-    static QCoro::Task<TicketSendResult> _sendInvoiceToPrinter(Json data, SavedPrinter printer,
-                                                               std::string kind, bool modified,
-                                                               std::string title);
+    // making the bytes reaches the caller. With `unreachable`, a network
+    // printer it names fails at once, and one that cannot be connected to
+    // is added to it.
+    static QCoro::Task<TicketSendResult>
+    _sendInvoiceToPrinter(Json data, SavedPrinter printer, std::string kind, bool modified, std::string title,
+                          std::shared_ptr<UnreachablePrinters> unreachable = nullptr);
 
     // The ticket layouts' bytes.
     static QCoro::Task<QByteArray> _generateKitchenBytes(Json data, bool modified, std::string title);
@@ -49,7 +56,15 @@ public:
 
     using TicketGenerator =
         std::function<QCoro::Task<QByteArray>(Json data, bool modified, std::string title)>;
-    // Installs the layouts behind the two generators (the receipt code, or a
-    // test's recorder); without one, generating that kind raises an error.
+    // Installs the layouts behind the two generators (a test's recorder); an
+    // empty function restores that kind's layout (KitchenTicket,
+    // CustomerReceipt on the stores).
     static void setTicketGenerators(TicketGenerator kitchen, TicketGenerator customer);
+
+    // A line of text drawn as a picture 600 pixels wide (see ArabicText).
+    static std::optional<QImage> _arabicText(std::string_view text, int height, ArabicText::Align align,
+                                             double nominalSize) {
+        return ArabicText::render(text, height, align, nominalSize);
+    }
+    static bool containsArabic(std::string_view text) { return ArabicText::containsArabic(text); }
 };

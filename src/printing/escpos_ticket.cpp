@@ -31,8 +31,8 @@ EscPosTicket& EscPosTicket::feed(int lines) {
     return *this;
 }
 
-EscPosTicket& EscPosTicket::image(QImage image, EscPosAlign align) {
-    m_operations.emplace_back(EscPosOp::Image{std::move(image), align});
+EscPosTicket& EscPosTicket::image(QImage image, EscPosAlign align, std::string source) {
+    m_operations.emplace_back(EscPosOp::Image{std::move(image), align, std::move(source)});
     return *this;
 }
 

@@ -36,6 +36,9 @@ struct Feed {
 struct Image {
     QImage image;
     EscPosAlign align = EscPosAlign::left;
+    // For a picture of drawn text, the text it shows (never printed), so a
+    // layout can be checked by what it says.
+    std::string source;
 };
 // Opens the cash drawer.
 struct Pulse {};
@@ -57,7 +60,7 @@ public:
     EscPosTicket& rule();
     // ESC d takes one byte: the count is kept within 0..255.
     EscPosTicket& feed(int lines);
-    EscPosTicket& image(QImage image, EscPosAlign align = EscPosAlign::left);
+    EscPosTicket& image(QImage image, EscPosAlign align = EscPosAlign::left, std::string source = {});
     EscPosTicket& pulse();
     EscPosTicket& cut();
 
