@@ -83,21 +83,26 @@ protected:
     Lines print(const Json& payload, bool customer = true, bool modified = false,
                 const Json& previous = Json::array(), const std::string& title = "") {
         m_sent.clear();
-        InvoicePrinting printing(
-            m_lookups,
-            [this](Json data, SavedPrinter target, std::string kind, bool changed, std::string ticketTitle,
-                   std::shared_ptr<UnreachablePrinters>) -> QCoro::Task<TicketSendResult> {
-                m_sent.push_back(
-                    {std::move(data), target.name(), std::move(kind), changed, std::move(ticketTitle)});
-                if (m_failAt && m_sent.size() == m_failAt)
-                    throw std::runtime_error("layout failed");
-                co_return TicketSendResult{true, {}};
-            });
+        InvoicePrinting printing(m_lookups,
+                                 [this](Json data, SavedPrinter target, std::string kind, bool changed,
+                                        std::string ticketTitle, std::shared_ptr<UnreachablePrinters>) {
+                                     return record(this, std::move(data), std::move(target), std::move(kind),
+                                                   changed, std::move(ticketTitle));
+                                 });
         runTask(printing.print(payload, customer, modified, previous, title));
         Lines lines;
         for (const Sent& sent : m_sent)
             lines.push_back(describe(sent));
         return lines;
+    }
+
+    // The recording sender; throws at the m_failAt-th ticket.
+    static QCoro::Task<TicketSendResult> record(InvoicePrintingTest* test, Json data, SavedPrinter target,
+                                                std::string kind, bool modified, std::string title) {
+        test->m_sent.push_back({std::move(data), target.name(), std::move(kind), modified, std::move(title)});
+        if (test->m_failAt && test->m_sent.size() == test->m_failAt)
+            throw std::runtime_error("layout failed");
+        co_return TicketSendResult{true, {}};
     }
 
     FakeTicketLookups m_lookups;
@@ -112,7 +117,10 @@ TEST_F(InvoicePrintingTest, KitchensAreDealtByTheirPlaceInTheSale) {
               (Lines{"Kitchen A 3: Burger unchanged 2.0 Soup unchanged 1.0", "Kitchen B 1: Tea unchanged 1.0",
                      "Kitchen A 2: Cake unchanged 1.0", "Customer C"}));
     // One kitchen goes to the first printer whatever its id.
-    EXPECT_EQ(print(payloadOf({product(104, 1)})), (Lines{"Kitchen A 2: Cake unchanged 1.0", "Customer C"}));
+    EXPECT_EQ(print(payloadOf({product(104, 1)}), true, false, Json::array(), " Reprint "),
+              (Lines{"Kitchen A 2: Cake unchanged 1.0", "Customer C"}));
+    for (const Sent& sent : m_sent)
+        EXPECT_EQ(sent.title, " Reprint ") << sent.kind;
     // No kitchen id, or a product the store no longer has: kitchen 0, no name.
     EXPECT_EQ(print(payloadOf({product(105, 1), product(199, 2)})),
               (Lines{"Kitchen A 0: Juice unchanged 1.0 ? unchanged 2.0", "Customer C"}));

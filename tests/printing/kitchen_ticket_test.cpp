@@ -127,10 +127,12 @@ TEST_F(KitchenTicketTest, BytesOfLongAndArabicNames) {
     longName["description"] = "no onions";
     const std::string decoded = EscPosDecoder().text(
         EscPosEncoder().encode(KitchenTicket::build(ticketMap({arabic, longName}), false, "")));
-    EXPECT_NE(decoded.find("????                                         2  \n???? ???\n"), std::string::npos)
-        << decoded;
-    EXPECT_NE(decoded.find("Chicken Shawarma Sandwich - Extra Large Fami 12.5\n"
-                           "ly                                           0\n"
+    EXPECT_NE(decoded.find("\n????" + std::string(41, ' ') + "2\n???? ???\n"), std::string::npos) << decoded;
+    // The quantity column holds four characters: "12.50" continues below.
+    EXPECT_NE(decoded.find("\nChicken Shawarma Sandwich - Extra Large Fami12.5\n"
+                           "ly" +
+                           std::string(43, ' ') +
+                           "0\n"
                            "no onions\n"),
               std::string::npos)
         << decoded;

@@ -56,7 +56,8 @@ QCoro::Task<std::optional<BusinessLocation>> FakeTicketLookups::businessLocation
     const auto found = locations.find(id);
     if (found == locations.end())
         co_return std::nullopt;
-    co_return found->second;
+    // A copy: co_return moves from an lvalue it is given.
+    co_return std::optional<BusinessLocation>(found->second);
 }
 
 QCoro::Task<std::optional<ProductWithVariation>>
@@ -69,5 +70,5 @@ FakeTicketLookups::productAndVariation(long long variationId) {
     const auto found = products.find(variationId);
     if (found == products.end())
         co_return std::nullopt;
-    co_return found->second;
+    co_return std::optional<ProductWithVariation>(found->second);
 }
