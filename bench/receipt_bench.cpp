@@ -127,8 +127,8 @@ static void BM_ReceiptGenerate(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiptGenerate)->Iterations(60)->Unit(benchmark::kMillisecond);
 
-// Its parts, on the same receipt: the drawn lines whole (layout, paint,
-// PNG), their layout alone, their PNG round trip alone, and the encoding.
+// Its parts, on the same receipt: the drawn lines whole (layout and paint),
+// their layout alone, a PNG round trip of their pictures, and the encoding.
 static void BM_ReceiptParts(benchmark::State& state) {
     const ReceiptHome home;
     const EscPosTicket ticket = buildReceipt();
@@ -171,8 +171,9 @@ static void BM_ReceiptParts(benchmark::State& state) {
         measure(true);
     state.counters["drawn_lines_us"] = drawn.median();
     state.counters["layout_us"] = layout.median();
-    state.counters["png_us"] = png.median();
-    state.counters["paint_us_approx"] = drawn.median() - layout.median() - png.median();
+    // The drawn lines skip the PNG round trip; this is what it would add.
+    state.counters["png_roundtrip_us"] = png.median();
+    state.counters["paint_us_approx"] = drawn.median() - layout.median();
     state.counters["encode_us"] = encode.median();
 }
 BENCHMARK(BM_ReceiptParts)->Iterations(60)->Unit(benchmark::kMillisecond);

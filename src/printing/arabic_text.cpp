@@ -2,7 +2,6 @@
 
 #include "helpers/log.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
@@ -102,18 +101,12 @@ qreal layOut(QTextLayout& layout, double size, ArabicText::Align align) {
     return height;
 }
 
-// The picture goes through PNG as the printed image does; a picture that
-// does not come back is none.
-std::optional<QImage> throughPng(const QImage& picture) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "PNG"))
+// The painted picture is the printed image. A PNG round trip (encode,
+// decode) would give the same pixels and cost most of a receipt's time.
+std::optional<QImage> finished(QImage picture) {
+    if (picture.isNull())
         return std::nullopt;
-    QImage decoded;
-    if (!decoded.loadFromData(png, "PNG"))
-        return std::nullopt;
-    return decoded;
+    return picture;
 }
 
 } // namespace
@@ -130,7 +123,7 @@ std::optional<QImage> ArabicText::render(std::string_view text, int height, Alig
     painter.setPen(Qt::black);
     layout.draw(&painter, QPointF(0, (height - paragraphHeight) / 2));
     painter.end();
-    return throughPng(picture);
+    return finished(std::move(picture));
 }
 
 std::optional<QImage> ArabicText::renderLabels(const std::vector<Label>& labels, int height,
@@ -150,7 +143,7 @@ std::optional<QImage> ArabicText::renderLabels(const std::vector<Label>& labels,
         painter.drawText(QRectF(label.left, 0, label.width, height), Qt::AlignHCenter | Qt::AlignVCenter,
                          QString::fromStdString(label.text));
     painter.end();
-    return throughPng(picture);
+    return finished(std::move(picture));
 }
 
 int ArabicText::lineCount(std::string_view text, double nominalSize, Align align) {
