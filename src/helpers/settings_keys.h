@@ -65,6 +65,19 @@ inline constexpr const char* savedPrinters = "saved_printers";
 // Whether a placed order, or a paid sale, also prints customer receipts.
 inline constexpr const char* placeOrderCustomer = "placeOrderCustomer";
 inline constexpr const char* paidCustomer = "paidCustomer";
+// Kept for the printer set-up's checkboxes; no printing reads them.
+inline constexpr const char* placeOrderKitchen = "placeOrderKitchen";
+inline constexpr const char* paidKitchen = "paidKitchen";
+// Base64 of the picture printed at the foot of customer receipts.
+inline constexpr const char* greetingImage = "greeting_image";
+// Which total lines the customer receipt prints; each is on while unset.
+inline constexpr const char* printShowTotalItems = "print_showTotalItems";
+inline constexpr const char* printShowTotalQuantity = "print_showTotalQuantity";
+inline constexpr const char* printShowSubtotal = "print_showSubtotal";
+inline constexpr const char* printShowDiscount = "print_showDiscount";
+inline constexpr const char* printShowGivenAmount = "print_showGivenAmount";
+inline constexpr const char* printShowChangeReturn = "print_showChangeReturn";
+inline constexpr const char* printShowFinalTotal = "print_showFinalTotal";
 inline constexpr const char* dbPath = "db_path";
 
 // Settings of our own (not shared with other terminals' screens).
