@@ -24,7 +24,9 @@ void FakeRawPrintLayer::addQueue(const std::string& name, bool refusing) {
 
 QCoro::Task<std::vector<InstalledPrinter>> FakeRawPrintLayer::list() {
     ++m_listCalls;
-    co_return m_queues;
+    // A copy: co_return moves from the value it is given.
+    std::vector<InstalledPrinter> queues = m_queues;
+    co_return queues;
 }
 
 QCoro::Task<std::string> FakeRawPrintLayer::find(std::string name) {
