@@ -65,6 +65,9 @@ inline constexpr const char* savedPrinters = "saved_printers";
 // Whether a placed order, or a paid sale, also prints customer receipts.
 inline constexpr const char* placeOrderCustomer = "placeOrderCustomer";
 inline constexpr const char* paidCustomer = "paidCustomer";
+// Kept for the printer set-up's checkboxes; no printing reads them.
+inline constexpr const char* placeOrderKitchen = "placeOrderKitchen";
+inline constexpr const char* paidKitchen = "paidKitchen";
 // The shop name on receipts when no business location is selected.
 inline constexpr const char* companyName = "company_name";
 inline constexpr const char* companyNameDefault = "ABC Company";
