@@ -351,7 +351,7 @@ TEST_F(RegisterReportTest, EveryTicketIsEncodedFromPlainStyle) {
     const std::string title =
         hexOf(bytesOf("1b 24 00 00 1b 61 01 1b 45 01 1d 21 11 1c 2e 'COMBINED REGISTER' 0a"));
     EXPECT_EQ(hexOf(second).rfind(title, 0), 0u) << hexOf(second).substr(0, 80);
-    EXPECT_EQ(hexOf(first).rfind(hexOf(bytesOf("1b 24 00 00 1b 61 01 1b 45 01 1d 21 11")), 0u);
+    EXPECT_EQ(hexOf(first).rfind(hexOf(bytesOf("1b 24 00 00 1b 61 01 1b 45 01 1d 21 11")), 0), 0u);
 }
 
 TEST_F(RegisterReportTest, WholeCurrentReportOnPaper) {

@@ -224,33 +224,18 @@ TEST_F(CashDrawerOpenScreenTest, AFailingPrinterStopsTheRunAndRecordsNothing) {
 // The store and the back office decide what the cashier reads once the
 // drawer is open; the refusing or failing back office still counts as done.
 TEST_F(CashDrawerOpenScreenTest, RecordingOutcomes) {
+    enum class BackOffice { failing, unreachable, noCredentials, invalidBaseUrl };
     struct Case {
         const char* name;
-        std::function<void(CashDrawerOpenScreenTest&)> arrange;
+        BackOffice backOffice;
         std::string message;
         int rowsShown;
-        size_t stored;
     };
     const std::vector<Case> cases = {
-        {"server answers 500",
-         [](CashDrawerOpenScreenTest& t) {
-             t.signIn();
-             t.m_fake.script("POST", "/connector/api/cash-drawer", FakeReply::text(500, "<html>"));
-         },
-         "Cash Drawer Opened Successfully!", 1, 1},
-        {"back office unreachable",
-         [](CashDrawerOpenScreenTest& t) {
-             t.storeCredentials("http://127.0.0.1:1");
-             t.saveToken();
-         },
-         "Cash Drawer Opened Successfully!", 1, 1},
-        {"no stored credentials", [](CashDrawerOpenScreenTest& t) { t.saveToken(); }, partial, 0, 1},
-        {"invalid base URL",
-         [](CashDrawerOpenScreenTest& t) {
-             t.storeCredentials("back-office.example");
-             t.saveToken();
-         },
-         partial, 0, 1},
+        {"server answers 500", BackOffice::failing, "Cash Drawer Opened Successfully!", 1},
+        {"back office unreachable", BackOffice::unreachable, "Cash Drawer Opened Successfully!", 1},
+        {"no stored credentials", BackOffice::noCredentials, partial, 0},
+        {"invalid base URL", BackOffice::invalidBaseUrl, partial, 0},
     };
     FakeReceiptPrinter printer;
     SavedPrinter::saveAll({SavedPrinter::network("127.0.0.1", printer.port())});
@@ -258,13 +243,26 @@ TEST_F(CashDrawerOpenScreenTest, RecordingOutcomes) {
         SCOPED_TRACE(c.name);
         execSql("DELETE FROM cash_drawer_history");
         execSql("DELETE FROM auth_requirements");
-        Settings::instance().remove(SettingsKeys::token);
         m_fake.clearScripts();
-        c.arrange(*this);
+        saveToken();
+        switch (c.backOffice) {
+        case BackOffice::failing:
+            storeCredentials();
+            m_fake.script("POST", "/connector/api/cash-drawer", FakeReply::text(500, "<html>"));
+            break;
+        case BackOffice::unreachable:
+            storeCredentials("http://127.0.0.1:1");
+            break;
+        case BackOffice::noCredentials:
+            break;
+        case BackOffice::invalidBaseUrl:
+            storeCredentials("back-office.example");
+            break;
+        }
         auto screen = openScreen();
         EXPECT_EQ(openDrawer(*screen, "float"), c.message);
-        EXPECT_EQ(screen->table()->rowCount(), c.rowsShown);
-        EXPECT_EQ(storedOpenings(), c.stored) << "stored locally";
+        EXPECT_EQ(screen->table()->rowCount(), c.rowsShown) << "a partial opening does not reload the log";
+        EXPECT_EQ(storedOpenings(), 1u) << "stored locally in every case";
     }
     EXPECT_TRUE(printer.waitForEnded(cases.size(), 5s));
 }
