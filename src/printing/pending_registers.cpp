@@ -45,5 +45,8 @@ QCoro::Task<PendingRegisters::Registers> PendingRegisters::wait(std::shared_ptr<
         void await_resume() const noexcept {}
     };
     co_await Awaiter{*shared};
-    co_return *shared->value;
+    // A copy of our own: co_return of a non-const reference moves out of it,
+    // which would leave the next waiter an empty list.
+    Registers answer = *shared->value;
+    co_return answer;
 }

@@ -291,7 +291,8 @@ QCoro::Task<void> RegisterReport::_sendToPrinter(SavedPrinter printer, QByteArra
             const RawPrinter installed = co_await RawPrinter::open(name);
             if (!installed.isOpen())
                 throw std::runtime_error("Failed to connect to USB printer");
-            const RawJobResult job = co_await installed.printBytes(bytes, "Register Report");
+            const std::string document = "Register Report";
+            const RawJobResult job = co_await installed.printBytes(bytes, document);
             if (!job.ok)
                 throw std::runtime_error("Failed to print to USB printer: " + name + " (" + job.error + ")");
             Log::line("DEBUG: Printing to USB printer successful");

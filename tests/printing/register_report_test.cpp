@@ -93,7 +93,7 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
 
 } // namespace
 
-class RegisterReportTest : public PosTest {
+class RegisterReportTicketTest : public PosTest {
 protected:
     void SetUp() override {
         PosTest::SetUp();
@@ -226,7 +226,7 @@ TEST(RegisterReportText, CombineRegistersSumsAmountsButNotTheOpeningBalance) {
     EXPECT_FALSE(combined.runningOrder);
 }
 
-TEST_F(RegisterReportTest, TheCombinedTicketHasNoDetailSections) {
+TEST_F(RegisterReportTicketTest, TheCombinedTicketHasNoDetailSections) {
     const RegisterModel combined =
         RegisterReport::_combineRegisters(reportOf(fullReport()), {reportOf({{"username", "B"}})});
     const auto lines = operationsOf(RegisterReport::layout(combined, RegisterReport::combinedTitle, true));
@@ -237,7 +237,7 @@ TEST_F(RegisterReportTest, TheCombinedTicketHasNoDetailSections) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "{center} " + std::string(32, '-')), 2);
 }
 
-TEST_F(RegisterReportTest, EachSectionFollowsItsCondition) {
+TEST_F(RegisterReportTicketTest, EachSectionFollowsItsCondition) {
     struct Case {
         const char* name;
         Json changes;
@@ -275,7 +275,7 @@ TEST_F(RegisterReportTest, EachSectionFollowsItsCondition) {
     }
 }
 
-TEST_F(RegisterReportTest, ProductRowsAndTheSkuInTheSmallFont) {
+TEST_F(RegisterReportTicketTest, ProductRowsAndTheSkuInTheSmallFont) {
     const auto lines = operationsOf(RegisterReport::layout(reportOf(fullReport()), "CURRENT REGISTER", true));
     const auto at = std::find(lines.begin(), lines.end(), "{center bold} PRODUCT DETAILS");
     ASSERT_NE(at, lines.end());
@@ -302,7 +302,7 @@ TEST_F(RegisterReportTest, ProductRowsAndTheSkuInTheSmallFont) {
     EXPECT_NE(hex.find(sku + " " + back), std::string::npos) << hex;
 }
 
-TEST_F(RegisterReportTest, BreakdownLinesAbsentValuesAndAnArabicTitle) {
+TEST_F(RegisterReportTicketTest, BreakdownLinesAbsentValuesAndAnArabicTitle) {
     const auto full = operationsOf(RegisterReport::layout(reportOf(fullReport()), "CURRENT REGISTER", false));
     const auto online = std::find(full.begin(), full.end(), "Total Online Sales: QR 300.00");
     ASSERT_NE(online, full.end());
@@ -342,7 +342,7 @@ TEST_F(RegisterReportTest, BreakdownLinesAbsentValuesAndAnArabicTitle) {
 
 // Each ticket of a print starts from plain style, so the second one writes
 // its own title's centring and size although the first ended on them.
-TEST_F(RegisterReportTest, EveryTicketIsEncodedFromPlainStyle) {
+TEST_F(RegisterReportTicketTest, EveryTicketIsEncodedFromPlainStyle) {
     const EscPosEncoder generator(PaperSize::mm58);
     const RegisterModel r = reportOf(fullReport());
     const QByteArray first = RegisterReport::_generateRegisterDetails(generator, r, "CURRENT REGISTER", true);
@@ -354,7 +354,7 @@ TEST_F(RegisterReportTest, EveryTicketIsEncodedFromPlainStyle) {
     EXPECT_EQ(hexOf(first).rfind(hexOf(bytesOf("1b 24 00 00 1b 61 01 1b 45 01 1d 21 11")), 0), 0u);
 }
 
-TEST_F(RegisterReportTest, WholeCurrentReportOnPaper) {
+TEST_F(RegisterReportTicketTest, WholeCurrentReportOnPaper) {
     const QByteArray bytes = RegisterReport::_generateRegisterDetails(
         EscPosEncoder(PaperSize::mm58), reportOf(fullReport()), RegisterReport::currentTitle, true);
     const std::string decoded = EscPosDecoder(PaperSize::mm58).text(bytes);

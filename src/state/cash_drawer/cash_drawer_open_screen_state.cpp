@@ -85,12 +85,14 @@ QCoro::Task<ScreenOutcome> CashDrawerOpenScreenState::openDrawer(QPointer<CashDr
     self->setLoading(true);
     ScreenOutcome outcome = ScreenOutcome::done();
     try {
+        // Operands of co_await are named: GCC 12 destroys some temporaries there twice.
+        const QByteArray pulse = EscPosCommands::drawerPulse();
         for (const SavedPrinter& printer : printers)
-            co_await _sendToPrinter(printer, EscPosCommands::drawerPulse());
+            co_await _sendToPrinter(printer, pulse);
         const DateTime now = Clock::localNow();
         CashDrawerController controller;
-        const Json answer =
-            co_await controller.addCashDrawer(CashDrawerModel{0, username, reason, now, now, now});
+        const CashDrawerModel opening{0, username, reason, now, now, now};
+        const Json answer = co_await controller.addCashDrawer(opening);
         if (textOf(answer, "status") != "success")
             throw std::runtime_error(textOf(answer, "message"));
         if (self) {
@@ -119,8 +121,9 @@ QCoro::Task<void> CashDrawerOpenScreenState::_sendToPrinter(SavedPrinter printer
         // Any address that is there counts, a blank one too: it is tried and
         // fails rather than opening some installed printer's drawer instead.
         if (ip != record.end() && !ip->is_null()) {
+            const std::string host = printer.ip();
             const TransportResult sent =
-                co_await TicketTransport::sendToNetwork(printer.ip(), printer.port(), ticket);
+                co_await TicketTransport::sendToNetwork(host, printer.port(), ticket);
             if (!sent.reached)
                 throw std::runtime_error("Failed to connect to network printer");
             if (!sent.sent)
