@@ -6,6 +6,7 @@
 #include "helpers/language.h"
 #include "helpers/log.h"
 #include "screens/app_navigator.h"
+#include "screens/cash_drawer/cash_drawer_open_screen.h"
 #include "screens/home_widget/home_screen.h"
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
@@ -68,6 +69,7 @@ namespace AppStart {
 void registerRoutes() {
     HomeScreen::registerRoute();
     SettingsScreen::registerRoute();
+    CashDrawerOpenScreen::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });

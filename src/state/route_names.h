@@ -22,4 +22,6 @@ inline constexpr const char* settingsScreen = "SettingsScreen";
 // The kitchen display; its argument is {"title", "message"} of a received
 // waiter notification, or null.
 inline constexpr const char* kitchenDisplayPage = "KitchenDisplayPage";
+// Opens the cash drawer without a sale and lists the openings; no argument.
+inline constexpr const char* cashDrawerOpenScreen = "CashDrawerOpenScreen";
 } // namespace RouteNames
