@@ -16,10 +16,12 @@ public:
     // client_secret} ("[]" when none; the SQL Server store's text as it is,
     // empty when it has no rows or no connection).
     QCoro::Task<std::string> getAuthData();
-    QCoro::Task<void> insertAuthData(std::string networkUrl, std::string clientId, std::string clientSecret);
-    QCoro::Task<void> updateAuthData(long long id, std::string networkUrl, std::string clientId,
+    // Each write answers whether the chosen store wrote (locally a row added or
+    // changed; on SQL Server connected and no error); a failure is false.
+    QCoro::Task<bool> insertAuthData(std::string networkUrl, std::string clientId, std::string clientSecret);
+    QCoro::Task<bool> updateAuthData(long long id, std::string networkUrl, std::string clientId,
                                      std::string clientSecret);
-    QCoro::Task<void> deleteAuthData(long long id);
+    QCoro::Task<bool> deleteAuthData(long long id);
 
 private:
     // The store that selectedServer names now.

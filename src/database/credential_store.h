@@ -16,10 +16,12 @@ public:
     // client_secret}. The local store answers "[]" when it has none; the SQL
     // Server store "" when it has none or no connection.
     virtual QCoro::Task<std::string> getAuthData() = 0;
-    // Writes whose outcome only the console shows (a local failure throws).
-    virtual QCoro::Task<void> insertAuthData(std::string networkUrl, std::string clientId,
+    // Writes answer whether the store wrote: locally a row added, or for
+    // update and delete a row changed (a local failure throws); on SQL Server
+    // connected and no error.
+    virtual QCoro::Task<bool> insertAuthData(std::string networkUrl, std::string clientId,
                                              std::string clientSecret) = 0;
-    virtual QCoro::Task<void> updateAuthData(long long id, std::string networkUrl, std::string clientId,
+    virtual QCoro::Task<bool> updateAuthData(long long id, std::string networkUrl, std::string clientId,
                                              std::string clientSecret) = 0;
-    virtual QCoro::Task<void> deleteAuthData(long long id) = 0;
+    virtual QCoro::Task<bool> deleteAuthData(long long id) = 0;
 };

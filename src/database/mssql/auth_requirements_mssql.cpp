@@ -32,39 +32,45 @@ QCoro::Task<std::string> AuthRequirementsMSSQL::getAuthData() {
     }
 }
 
-QCoro::Task<void> AuthRequirementsMSSQL::insertAuthData(std::string networkUrl, std::string clientId,
+QCoro::Task<bool> AuthRequirementsMSSQL::insertAuthData(std::string networkUrl, std::string clientId,
                                                         std::string clientSecret) {
     MssqlStatement statement{
         "INSERT INTO auth_requirements (network_url, client_id, client_secret) VALUES (?, ?, ?)",
         SqlArgs{networkUrl, clientId, SecretBox::seal(clientSecret)}};
-    co_await write(std::move(statement), "Data Inserted Successfully", "Error while inserting data: ");
+    co_return co_await write(std::move(statement), "Data Inserted Successfully",
+                             "Error while inserting data: ");
 }
 
-QCoro::Task<void> AuthRequirementsMSSQL::updateAuthData(long long id, std::string networkUrl,
+QCoro::Task<bool> AuthRequirementsMSSQL::updateAuthData(long long id, std::string networkUrl,
                                                         std::string clientId, std::string clientSecret) {
     MssqlStatement statement{
         "UPDATE auth_requirements SET network_url = ?, client_id = ?, client_secret = ? WHERE id = ?",
         SqlArgs{networkUrl, clientId, SecretBox::seal(clientSecret), id}};
-    co_await write(std::move(statement), "Data Updated Successfully", "Error while updating data: ");
+    co_return co_await write(std::move(statement), "Data Updated Successfully",
+                             "Error while updating data: ");
 }
 
-QCoro::Task<void> AuthRequirementsMSSQL::deleteAuthData(long long id) {
+QCoro::Task<bool> AuthRequirementsMSSQL::deleteAuthData(long long id) {
     MssqlStatement statement{"DELETE FROM auth_requirements WHERE id = ?", SqlArgs{id}};
-    co_await write(std::move(statement), "Data Deleted Successfully", "Error while deleting data: ");
+    co_return co_await write(std::move(statement), "Data Deleted Successfully",
+                             "Error while deleting data: ");
 }
 
-QCoro::Task<void> AuthRequirementsMSSQL::write(MssqlStatement statement, std::string doneLine,
+QCoro::Task<bool> AuthRequirementsMSSQL::write(MssqlStatement statement, std::string doneLine,
                                                std::string errorPrefix) {
     if (!m_connection.isConnected()) {
         Log::line(notConnectedText);
-        co_return;
+        co_return false;
     }
     try {
         // The client's answer names a row count, never a value.
         const std::string reply =
             co_await m_connection.statement(std::move(statement.sql), std::move(statement.args));
-        Log::line(reply.find("Success") != std::string::npos ? doneLine : reply);
+        const bool done = reply.find("Success") != std::string::npos;
+        Log::line(done ? doneLine : reply);
+        co_return done;
     } catch (const std::exception& e) {
         Log::line(errorPrefix + e.what());
+        co_return false;
     }
 }

@@ -11,7 +11,7 @@
 // The back-office settings (auth_requirements) in the SQL Server database.
 // The client secret is sealed before it is bound, so neither a statement, the
 // stored row nor a driver's error text ever holds it in clear; the read opens
-// it again in memory. The credential writes report only on the console.
+// it again in memory. The credential writes answer whether they ran.
 class AuthRequirementsMSSQL : public CredentialStore {
 public:
     explicit AuthRequirementsMSSQL(MSSQLConnection& connection) : m_connection(connection) {}
@@ -20,11 +20,11 @@ public:
     // cannot be opened with this installation's key); "" when there are none,
     // when not connected and on an error.
     QCoro::Task<std::string> getAuthData() override;
-    QCoro::Task<void> insertAuthData(std::string networkUrl, std::string clientId,
+    QCoro::Task<bool> insertAuthData(std::string networkUrl, std::string clientId,
                                      std::string clientSecret) override;
-    QCoro::Task<void> updateAuthData(long long id, std::string networkUrl, std::string clientId,
+    QCoro::Task<bool> updateAuthData(long long id, std::string networkUrl, std::string clientId,
                                      std::string clientSecret) override;
-    QCoro::Task<void> deleteAuthData(long long id) override;
+    QCoro::Task<bool> deleteAuthData(long long id) override;
 
     // The credential and login stores answer "not connected" without a
     // marker and read with the same console lines.
@@ -32,8 +32,8 @@ public:
     static MssqlStatements::ReadTexts readTexts();
 
 private:
-    // Runs a write whose outcome only the console shows.
-    QCoro::Task<void> write(MssqlStatement statement, std::string doneLine, std::string errorPrefix);
+    // Runs a write; true when connected and the statement went through.
+    QCoro::Task<bool> write(MssqlStatement statement, std::string doneLine, std::string errorPrefix);
 
     MSSQLConnection& m_connection;
 };

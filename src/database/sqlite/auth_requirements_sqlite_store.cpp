@@ -8,18 +8,20 @@ QCoro::Task<std::string> AuthRequirementsSqliteStore::getAuthData() {
     co_return list.dump();
 }
 
-QCoro::Task<void> AuthRequirementsSqliteStore::insertAuthData(std::string networkUrl, std::string clientId,
+QCoro::Task<bool> AuthRequirementsSqliteStore::insertAuthData(std::string networkUrl, std::string clientId,
                                                               std::string clientSecret) {
-    co_await m_store.insertAuthData(std::move(networkUrl), std::move(clientId), std::move(clientSecret));
+    const long long id =
+        co_await m_store.insertAuthData(std::move(networkUrl), std::move(clientId), std::move(clientSecret));
+    co_return id > 0;
 }
 
-QCoro::Task<void> AuthRequirementsSqliteStore::updateAuthData(long long id, std::string networkUrl,
+QCoro::Task<bool> AuthRequirementsSqliteStore::updateAuthData(long long id, std::string networkUrl,
                                                               std::string clientId,
                                                               std::string clientSecret) {
     Json values = {{"network_url", networkUrl}, {"client_id", clientId}, {"client_secret", clientSecret}};
-    co_await m_store.updateAuthData(id, std::move(values));
+    co_return co_await m_store.updateAuthData(id, std::move(values)) > 0;
 }
 
-QCoro::Task<void> AuthRequirementsSqliteStore::deleteAuthData(long long id) {
-    co_await m_store.deleteAuthData(id);
+QCoro::Task<bool> AuthRequirementsSqliteStore::deleteAuthData(long long id) {
+    co_return co_await m_store.deleteAuthData(id) > 0;
 }

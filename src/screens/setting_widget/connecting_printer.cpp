@@ -91,7 +91,7 @@ QCoro::Task<std::optional<std::string>> pickWith(ImagePicker* picker, QPointer<Q
 
 ConnectingPrinter::ConnectingPrinter(ImagePicker* picker, QWidget* parent) : QWidget(parent) {
     setObjectName("ConnectingPrinter");
-    ImagePicker* chosen = picker ? picker : &ImagePicker::dialog();
+    ImagePicker* chosen = picker ? picker : &ImagePicker::installed();
     ConnectingPrinterState::Collaborators with;
     with.pickImage = [chosen, self = QPointer<QWidget>(this)]() { return pickWith(chosen, self); };
     m_state = new ConnectingPrinterState(std::move(with), this);
