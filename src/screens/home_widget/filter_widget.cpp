@@ -97,13 +97,15 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, QWidget* parent)
             m_suggestionsAllowed = false;
             m_list.filterProducts("search changed");
             m_search->clearFocus();
-            refreshSuggestions();
+            // Not inside the list's own click: refreshing deletes the item.
+            QMetaObject::invokeMethod(this, &FilterWidget::refreshSuggestions, Qt::QueuedConnection);
         });
         connect(&m_list, &ProductListWidgetState::searchTextReplaced, this, [this](const QString& text) {
             if (m_search->text() != text)
                 m_search->setText(text);
         });
-        connect(&m_list, &ProductListWidgetState::productsChanged, this, &FilterWidget::refreshSuggestions);
+        connect(&m_list, &ProductListWidgetState::productsChanged, this, &FilterWidget::refreshSuggestions,
+                Qt::QueuedConnection);
     }
 
     if (!AppGlobals::isHidden("categories")) {

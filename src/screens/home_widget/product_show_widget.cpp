@@ -205,9 +205,11 @@ void ProductShowWidget::openLineDialog(const CartLineState* line) {
         return;
     auto* dialog = new LineEditDialog(m_state->openDialog(*position), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog, line]() {
+    const std::weak_ptr<CartLineState> kept = m_state->lines()[*position];
+    connect(dialog, &QDialog::accepted, this, [this, dialog, kept]() {
         // The line's position when the dialog closes: deletes meanwhile move it.
-        if (const auto at = m_state->positionOf(line))
+        const auto alive = kept.lock();
+        if (const auto at = alive ? m_state->positionOf(alive.get()) : std::nullopt)
             m_state->submitDialog(*at, dialog->values());
     });
     dialog->open();
