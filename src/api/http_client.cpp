@@ -237,6 +237,18 @@ int HttpClient::inactivityTimeoutMs() {
 
 QCoro::Task<HttpResponse> HttpClient::send(Method method, std::string url, HttpHeaders headers,
                                            std::optional<std::string> body) {
+    HttpResponse response =
+        co_await exchangeBytes(method, std::move(url), std::move(headers), std::move(body));
+    response.body = HttpResponse::decode(std::move(response.body), response.contentType);
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::getBytes(std::string url) {
+    co_return co_await exchangeBytes(Method::Get, std::move(url), {}, std::nullopt);
+}
+
+QCoro::Task<HttpResponse> HttpClient::exchangeBytes(Method method, std::string url, HttpHeaders headers,
+                                                    std::optional<std::string> body) {
     const Address address = parseAddress(url);
     std::string request = std::string(methodName(method)) + " " + address.target + " HTTP/1.1\r\n";
     request += "Host: " + address.hostHeader + "\r\n";
@@ -256,7 +268,5 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, std::string url, HttpH
     co_await qCoro(exchange.get(), &HttpExchange::finished);
     if (exchange->failed())
         throw HttpError(exchange->error());
-    HttpResponse response = exchange->takeResponse();
-    response.body = HttpResponse::decode(std::move(response.body), response.contentType);
-    co_return response;
+    co_return exchange->takeResponse();
 }

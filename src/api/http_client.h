@@ -52,6 +52,10 @@ public:
     static QCoro::Task<HttpResponse> send(Method method, std::string url, HttpHeaders headers,
                                           std::optional<std::string> body = std::nullopt);
 
+    // A GET whose answer body is handed back as the bytes received (a
+    // picture, not text); otherwise as send.
+    static QCoro::Task<HttpResponse> getBytes(std::string url);
+
     // The inactivity limit in milliseconds, read from the settings at each call.
     static int inactivityTimeoutMs();
 
@@ -64,4 +68,8 @@ public:
     // The address as console lines may show it: any user information
     // ("user:password@") before the host is left out.
     static std::string displayAddress(const std::string& url);
+
+private:
+    static QCoro::Task<HttpResponse> exchangeBytes(Method method, std::string url, HttpHeaders headers,
+                                                   std::optional<std::string> body);
 };

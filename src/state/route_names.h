@@ -19,6 +19,8 @@ namespace RouteNames {
 inline constexpr const char* homeScreen = "HomeScreen";
 inline constexpr const char* loginScreen = "LoginScreen";
 inline constexpr const char* settingsScreen = "SettingsScreen";
+// The load-data screen with one tab per master table.
+inline constexpr const char* loadBackendDataScreen = "LoadBackendDataScreen";
 // The kitchen display; its argument is {"title", "message"} of a received
 // waiter notification, or null.
 inline constexpr const char* kitchenDisplayPage = "KitchenDisplayPage";

@@ -1,12 +1,11 @@
 #include "database/mssql/mssql_values.h"
 
-#include "helpers/outside_json.h"
-
+#include "helpers/base64_text.h"
 #include "helpers/date_time.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
 
 #include <cstdio>
 #include <iterator>
@@ -103,19 +102,6 @@ std::string toBase64(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toBase64().toStdString();
 }
 
-std::string fromBase64(std::string_view text) {
-    const QByteArray input(text.data(), static_cast<qsizetype>(text.size()));
-    auto decoded = QByteArray::fromBase64Encoding(input, QByteArray::Base64Encoding |
-                                                             QByteArray::AbortOnBase64DecodingErrors);
-    if (input.size() % 4 != 0 || decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-        throw std::runtime_error("Invalid base64 text");
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decodedText = utf8.decode(decoded.decoded);
-    if (utf8.hasError())
-        throw std::runtime_error("Invalid UTF-8 text");
-    return decodedText.toStdString();
-}
-
 void decodeBase64Columns(Json& rows, const std::vector<std::string>& columns,
                          const DecodeFailure& onFailure) {
     if (!rows.is_array())
@@ -128,7 +114,7 @@ void decodeBase64Columns(Json& rows, const std::vector<std::string>& columns,
             if (it == row.end() || !it->is_string())
                 continue;
             try {
-                *it = fromBase64(it->get_ref<const std::string&>());
+                *it = Base64Text::fromBase64(it->get_ref<const std::string&>());
             } catch (const std::exception& e) {
                 if (onFailure)
                     onFailure(row, column, e.what());

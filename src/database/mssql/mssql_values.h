@@ -37,11 +37,8 @@ std::optional<std::string> dateTimeText(std::string_view text);
 std::string escapeString(std::string_view text);
 
 // Names that may be written in Arabic are kept as base64 (standard alphabet,
-// padded) of their UTF-8 bytes.
+// padded) of their UTF-8 bytes; Base64Text::fromBase64 reads them back.
 std::string toBase64(std::string_view text);
-// Strict reverse: throws std::runtime_error on text that is not padded
-// base64 or on bytes that are not valid UTF-8.
-std::string fromBase64(std::string_view text);
 
 // Decodes the named columns of each row of a read answer in place. A value
 // that is not a string is left alone; one that fails to decode is left as it

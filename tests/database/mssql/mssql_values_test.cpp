@@ -1,4 +1,5 @@
 #include "database/mssql/mssql_values.h"
+#include "helpers/base64_text.h"
 
 #include "pos_test.h"
 
@@ -78,13 +79,13 @@ TEST(MSSQLValues, Base64RoundTripsArabicAsUtf8Bytes) {
     const std::string arabic = "مطعم الدوحة";
     const std::string encoded = MSSQLValues::toBase64(arabic);
     EXPECT_EQ(encoded, "2YXYt9i52YUg2KfZhNiv2YjYrdip");
-    EXPECT_EQ(MSSQLValues::fromBase64(encoded), arabic);
+    EXPECT_EQ(Base64Text::fromBase64(encoded), arabic);
 }
 
 TEST(MSSQLValues, Base64DecodingIsStrict) {
     // Not base64; unpadded; valid base64 whose bytes are no UTF-8.
     for (const char* bad : {"Coffee shop", "2YXYt9i52YU", "/w==", "ab$d"})
-        EXPECT_THROW(MSSQLValues::fromBase64(bad), std::runtime_error) << bad;
+        EXPECT_THROW(Base64Text::fromBase64(bad), std::runtime_error) << bad;
 }
 
 TEST(MSSQLValues, DecodeBase64ColumnsKeepsUndecodableValuesAndReportsThem) {

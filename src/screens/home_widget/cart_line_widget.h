@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class CartLineState;
+class ProductShowWidgetState;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+// One cart line's card: name (opens the line dialog), price or discounted
+// price, unit, minus, quantity, plus and delete. It follows its own line
+// wherever deletes move it, asking the panel for the line's position at
+// every action.
+class CartLineWidget : public QWidget {
+    Q_OBJECT
+public:
+    CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<CartLineState> line,
+                   QWidget* parent = nullptr);
+
+    const CartLineState* line() const { return m_line.get(); }
+    // Shows the line's values again (its texts but a price being typed).
+    void refresh();
+
+signals:
+    void nameTapped(const CartLineState* line);
+
+private:
+    void refreshUnits();
+
+    ProductShowWidgetState& m_panel;
+    std::shared_ptr<CartLineState> m_line;
+    QLabel* m_message;
+    QWidget* m_card;
+    QPushButton* m_name;
+    QLineEdit* m_price;
+    QLabel* m_struck;
+    QLabel* m_discounted;
+    QLabel* m_description;
+    QLabel* m_warning;
+    QComboBox* m_unit;
+    QWidget* m_unitBox;
+    QPushButton* m_minus;
+    QLineEdit* m_quantity;
+    QPushButton* m_plus;
+    QPushButton* m_delete;
+    bool m_fillingUnits = false;
+};

@@ -1,0 +1,233 @@
+#include "screens/home_widget/filter_widget.h"
+
+#include "helpers/app_globals.h"
+#include "helpers/language.h"
+#include "helpers/timers.h"
+#include "screens/widgets/button_style.h"
+#include "state/home_widget/filter_widget_state.h"
+#include "state/home_widget/product_list_widget_state.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString word(const char* key) {
+    return QString::fromStdString(currentLanguage().getWord(key));
+}
+
+bool isBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+FilterWidget::FilterWidget(ProductListWidgetState& list, QWidget* parent)
+    : QWidget(parent), m_list(list), m_state(new FilterWidgetState(nullptr, this)) {
+    setObjectName("FilterWidget");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 0);
+
+    if (!AppGlobals::isHidden("categoriesSearchOptional")) {
+        auto* row = new QHBoxLayout();
+        const QString linkStyle =
+            QStringLiteral("QPushButton { border: none; font-weight: bold; color: %1; }")
+                .arg(ButtonStyle::primaryColor().name());
+        m_searchToggle = new QPushButton(this);
+        m_searchToggle->setObjectName("HideSearchAndBrand");
+        m_searchToggle->setStyleSheet(linkStyle);
+        m_searchToggle->setFocusPolicy(Qt::NoFocus);
+        connect(m_searchToggle, &QPushButton::clicked, m_state, &FilterWidgetState::toggleSearch);
+        m_categoriesToggle = new QPushButton(this);
+        m_categoriesToggle->setObjectName("HideCategories");
+        m_categoriesToggle->setStyleSheet(linkStyle);
+        m_categoriesToggle->setFocusPolicy(Qt::NoFocus);
+        connect(m_categoriesToggle, &QPushButton::clicked, m_state, &FilterWidgetState::toggleCategories);
+        row->addWidget(m_searchToggle);
+        row->addStretch();
+        row->addWidget(m_categoriesToggle);
+        column->addLayout(row);
+    }
+
+    if (!AppGlobals::isHidden("search")) {
+        m_searchSection = new QWidget(this);
+        auto* searchColumn = new QVBoxLayout(m_searchSection);
+        searchColumn->setContentsMargins(0, 0, 0, 0);
+        m_search = new QLineEdit(m_searchSection);
+        m_search->setObjectName("SearchProducts");
+        m_search->setPlaceholderText(word("SearchProducts"));
+        m_search->setClearButtonEnabled(false);
+        m_search->setStyleSheet("QLineEdit { background-color: #EEEEEE; border: none; border-radius: 8px; "
+                                "padding: 8px; }");
+        m_search->installEventFilter(this);
+        searchColumn->addWidget(m_search);
+        m_suggestions = new QListWidget(m_searchSection);
+        m_suggestions->setObjectName("Suggestions");
+        m_suggestions->setMaximumHeight(200);
+        m_suggestions->setFocusPolicy(Qt::NoFocus);
+        m_suggestions->hide();
+        searchColumn->addWidget(m_suggestions);
+        column->addWidget(m_searchSection);
+
+        connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+            m_list.setSearchText(text.toStdString());
+            m_suggestionsAllowed = true;
+            if (!m_state->searchOnEnterOnly())
+                m_list.filterProducts("search changed");
+            refreshSuggestions();
+        });
+        connect(m_search, &QLineEdit::returnPressed, this, [this]() {
+            m_list.submitSearch(m_state->highlighted(), m_state->searchOnEnterOnly());
+            m_suggestionsAllowed = !m_state->searchOnEnterOnly() ? false : m_suggestionsAllowed;
+            m_search->setFocus();
+        });
+        connect(m_suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            const int row = m_suggestions->row(item);
+            if (row < 0 || static_cast<size_t>(row) >= m_list.products().size())
+                return;
+            const QString sku = QString::fromStdString(m_list.products()[static_cast<size_t>(row)].sku);
+            m_search->setText(sku);
+            m_list.setSearchText(sku.toStdString());
+            m_suggestionsAllowed = false;
+            m_list.filterProducts("search changed");
+            m_search->clearFocus();
+            // Not inside the list's own click: refreshing deletes the item.
+            QMetaObject::invokeMethod(this, &FilterWidget::refreshSuggestions, Qt::QueuedConnection);
+        });
+        connect(&m_list, &ProductListWidgetState::searchTextReplaced, this, [this](const QString& text) {
+            if (m_search->text() != text)
+                m_search->setText(text);
+        });
+        connect(&m_list, &ProductListWidgetState::productsChanged, this, &FilterWidget::refreshSuggestions,
+                Qt::QueuedConnection);
+    }
+
+    if (!AppGlobals::isHidden("categories")) {
+        m_categoriesSection = new QWidget(this);
+        auto* categoriesColumn = new QVBoxLayout(m_categoriesSection);
+        categoriesColumn->setContentsMargins(0, 0, 0, 0);
+        auto* heading = new QLabel(word("categories"), m_categoriesSection);
+        heading->setObjectName("categories");
+        QFont font = heading->font();
+        font.setBold(true);
+        heading->setFont(font);
+        categoriesColumn->addWidget(heading);
+        auto* strip = new QScrollArea(m_categoriesSection);
+        strip->setObjectName("CategoryStrip");
+        strip->setFixedHeight(120);
+        strip->setWidgetResizable(true);
+        strip->setFrameShape(QFrame::NoFrame);
+        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_chips = new QWidget(strip);
+        m_chipGrid = new QGridLayout(m_chips);
+        m_chipGrid->setContentsMargins(0, 0, 0, 0);
+        m_chipGrid->setSpacing(6);
+        strip->setWidget(m_chips);
+        categoriesColumn->addWidget(strip);
+        column->addWidget(m_categoriesSection);
+        connect(&m_list, &ProductListWidgetState::categoriesChanged, this, &FilterWidget::rebuildChips);
+    }
+
+    connect(m_state, &FilterWidgetState::changed, this, &FilterWidget::refresh);
+    m_state->loadSOE();
+    refresh();
+    if (m_search)
+        m_search->setFocus();
+}
+
+void FilterWidget::refresh() {
+    if (m_searchToggle) {
+        m_searchToggle->setText((m_state->searchShown() ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) +
+                                word(m_state->searchShown() ? "HideSearchAndBrand" : "ShowSearchAndBrand"));
+        m_categoriesToggle->setText(
+            (m_state->categoriesShown() ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) +
+            word(m_state->categoriesShown() ? "HideCategories" : "ShowCategories"));
+    }
+    if (m_searchSection) {
+        m_searchSection->setVisible(m_state->searchShown());
+        if (m_state->searchShown() && !m_search->hasFocus() && isVisible())
+            m_search->setFocus();
+    }
+    if (m_categoriesSection)
+        m_categoriesSection->setVisible(m_state->categoriesShown());
+    refreshSuggestions();
+}
+
+void FilterWidget::refreshSuggestions() {
+    if (!m_suggestions)
+        return;
+    const auto& products = m_list.products();
+    const bool show = m_state->suggestionBoxMode() && m_suggestionsAllowed && !isBlank(m_search->text()) &&
+                      !products.empty();
+    m_suggestions->clear();
+    if (show) {
+        const size_t count = std::min<size_t>(products.size(), 5);
+        for (size_t i = 0; i < count; ++i) {
+            auto* item = new QListWidgetItem(QString::fromStdString(products[i].name), m_suggestions);
+            if (static_cast<int>(i) == m_state->highlighted())
+                item->setBackground(QColor(33, 150, 243, 25));
+        }
+    }
+    m_suggestions->setVisible(show);
+}
+
+void FilterWidget::rebuildChips() {
+    while (QLayoutItem* item = m_chipGrid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto& categories = m_list.categories();
+    for (size_t i = 0; i < categories.size(); ++i) {
+        const QString label =
+            QString::fromStdString(FilterWidgetState::filteredName(categories[i].name, currentLanguage()));
+        auto* chip = new QPushButton(m_chips);
+        chip->setObjectName(QString::fromStdString(categories[i].name));
+        chip->setCheckable(true);
+        chip->setChecked(m_list.chosenCategory() == i);
+        chip->setFixedSize(150, 40);
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setText(chip->fontMetrics().elidedText(label, Qt::ElideRight, 140));
+        chip->setToolTip(label);
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: #EEEEEE; border: 1px solid grey; "
+                           "border-radius: 8px; color: black; }"
+                           "QPushButton:checked { background-color: %1; color: white; border: none; }")
+                .arg(ButtonStyle::primaryColor().name()));
+        connect(chip, &QPushButton::clicked, this, [this, i]() { m_list.chooseCategory(i); });
+        m_chipGrid->addWidget(chip, static_cast<int>(i % 2), static_cast<int>(i / 2));
+    }
+}
+
+bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const size_t count = m_list.products().size();
+        if (key->key() == Qt::Key_Down && count > 0) {
+            m_state->arrowDown(count);
+            return true;
+        }
+        if (key->key() == Qt::Key_Up && count > 0) {
+            m_state->arrowUp(count);
+            return true;
+        }
+    }
+    if (watched == m_search && event->type() == QEvent::FocusOut) {
+        Timers::singleShot(100, this, [this]() {
+            if (!m_search->hasFocus() && !m_suggestions->underMouse()) {
+                m_suggestionsAllowed = false;
+                refreshSuggestions();
+            }
+        });
+    }
+    if (watched == m_search && event->type() == QEvent::FocusIn) {
+        m_suggestionsAllowed = true;
+        refreshSuggestions();
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class FilterWidgetState;
+class ProductListWidgetState;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QHBoxLayout;
+class QGridLayout;
+class QLabel;
+
+// The filter bar above the product grid: show/hide buttons, the search box
+// with its suggestions, and the category chips in two rows.
+class FilterWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit FilterWidget(ProductListWidgetState& list, QWidget* parent = nullptr);
+
+    QLineEdit* searchBox() const { return m_search; }
+    FilterWidgetState& state() const { return *m_state; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildChips();
+    void refreshSuggestions();
+
+    ProductListWidgetState& m_list;
+    FilterWidgetState* m_state;
+    QPushButton* m_searchToggle = nullptr;
+    QPushButton* m_categoriesToggle = nullptr;
+    QWidget* m_searchSection = nullptr;
+    QLineEdit* m_search = nullptr;
+    QListWidget* m_suggestions = nullptr;
+    QWidget* m_categoriesSection = nullptr;
+    QWidget* m_chips = nullptr;
+    QGridLayout* m_chipGrid = nullptr;
+    bool m_suggestionsAllowed = true;
+};

@@ -1,0 +1,143 @@
+#include "screens/home_widget/product_widget.h"
+
+#include "helpers/app_globals.h"
+#include "helpers/language.h"
+#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/variation_popup.h"
+#include "state/home_widget/product_list_widget_state.h"
+#include "state/home_widget/product_widget_state.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// A square card: picture under a dark veil, name at the bottom left, price
+// at the top right.
+class ProductCardButton : public QPushButton {
+public:
+    explicit ProductCardButton(QWidget* parent) : QPushButton(parent) {
+        setMinimumSize(120, 120);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(8, 8, 8, 8);
+        m_price = new QLabel(this);
+        m_price->setObjectName("CardPrice");
+        m_price->setTextFormat(Qt::PlainText);
+        m_price->setStyleSheet("background-color: rgba(0,0,0,179); color: white; font-weight: bold; "
+                               "font-size: 12px; padding: 2px 4px;");
+        m_name = new QLabel(this);
+        m_name->setObjectName("CardName");
+        m_name->setTextFormat(Qt::PlainText);
+        m_name->setWordWrap(true);
+        m_name->setStyleSheet("color: white; font-weight: bold; font-size: 14px; background: transparent;");
+        layout->addWidget(m_price, 0, Qt::AlignRight | Qt::AlignTop);
+        layout->addStretch();
+        layout->addWidget(m_name, 0, Qt::AlignLeft | Qt::AlignBottom);
+        m_price->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void show(const ProductWidgetState::Card& card) {
+        m_name->setText(
+            QString::fromStdString(ProductWidgetState::displayName(card.product, currentLanguage())));
+        m_price->setVisible(card.priceText.has_value());
+        m_price->setText(card.priceText ? QString::fromStdString(*card.priceText) : QString());
+        QString style = "QPushButton { border-radius: 8px; background-color: #616161; ";
+        if (card.picture)
+            style += "border-image: url(\"" + QString::fromStdString(*card.picture).replace('"', "") +
+                     "\") 0 0 0 0 stretch stretch; ";
+        style += "}";
+        setStyleSheet(style);
+    }
+    QLabel* nameLabel() const { return m_name; }
+
+private:
+    QLabel* m_price;
+    QLabel* m_name;
+};
+
+} // namespace
+
+ProductWidget::ProductWidget(ProductListWidgetState& list, ProductWidgetState& state, QWidget* parent)
+    : QWidget(parent), m_list(list), m_state(state) {
+    setObjectName("ProductWidget");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    m_grid = new QGridLayout(body);
+    m_grid->setSpacing(8);
+    m_grid->setAlignment(Qt::AlignTop);
+    scroll->setWidget(body);
+    column->addWidget(scroll);
+
+    connect(&m_list, &ProductListWidgetState::productsChanged, this,
+            [this]() { m_state.setProducts(m_list.products()); });
+    connect(&m_state, &ProductWidgetState::cardsReset, this, &ProductWidget::rebuild);
+    connect(&m_state, &ProductWidgetState::cardChanged, this, &ProductWidget::refreshCard);
+    connect(&m_state, &ProductWidgetState::variationPopupRequested, this, &ProductWidget::openVariationPopup);
+    connect(&m_list, &ProductListWidgetState::addProductRequested, this, &ProductWidget::openAddProduct);
+}
+
+void ProductWidget::rebuild() {
+    for (auto* card : m_cards)
+        delete card;
+    m_cards.clear();
+    const auto& cards = m_state.cards();
+    for (size_t i = 0; i < cards.size(); ++i) {
+        auto* card = new ProductCardButton(m_grid->parentWidget());
+        card->setObjectName(QString::fromStdString(cards[i].product.name));
+        card->setFocusPolicy(Qt::NoFocus);
+        card->show(cards[i]);
+        connect(card, &QPushButton::clicked, this, [this, i]() { m_state.tap(i); });
+        m_grid->addWidget(card, static_cast<int>(i / 4), static_cast<int>(i % 4));
+        m_cards.push_back(card);
+    }
+}
+
+void ProductWidget::refreshCard(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_cards.size())
+        return;
+    static_cast<ProductCardButton*>(m_cards[static_cast<size_t>(index)])
+        ->show(m_state.cards()[static_cast<size_t>(index)]);
+}
+
+void ProductWidget::openAddProduct(const QString& sku) {
+    // One dialog at a time, and none while the cashier may not add products.
+    if (m_addProduct || AppGlobals::isHidden("addNewProduct"))
+        return;
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName("AddProductDialog");
+    dialog->setWindowTitle(QStringLiteral("Add Product"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(600, 600);
+    auto* column = new QVBoxLayout(dialog);
+    auto* bar = new QHBoxLayout();
+    auto* title = new QLabel(QStringLiteral("Add Product"), dialog);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    auto* close = new QPushButton(QStringLiteral("✕"), dialog);
+    close->setObjectName("Close");
+    connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    bar->addWidget(title);
+    bar->addStretch();
+    bar->addWidget(close);
+    column->addLayout(bar);
+    column->addWidget(new AddProductModalWidget(sku, dialog), 1);
+    m_addProduct = dialog;
+    dialog->open();
+}
+
+void ProductWidget::openVariationPopup(const std::vector<VariationModel>& variations) {
+    auto* popup = new VariationPopup(
+        variations, [this](const std::string& id) { m_state.addVariation(id); }, this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->open();
+}

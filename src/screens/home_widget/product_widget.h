@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/variation_model.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class ProductListWidgetState;
+class ProductWidgetState;
+
+class QGridLayout;
+class QPushButton;
+
+// The product grid: four square cards a row, each with picture, name and
+// price; a tap adds the product or opens the variation popup. An empty
+// answer to a search text opens the "Add Product" dialog.
+class ProductWidget : public QWidget {
+    Q_OBJECT
+public:
+    ProductWidget(ProductListWidgetState& list, ProductWidgetState& state, QWidget* parent = nullptr);
+
+    // The "Add Product" dialog while it is open.
+    QDialog* addProductDialog() const { return m_addProduct; }
+
+private:
+    void rebuild();
+    void refreshCard(int index);
+    void openAddProduct(const QString& sku);
+    void openVariationPopup(const std::vector<VariationModel>& variations);
+
+    ProductListWidgetState& m_list;
+    ProductWidgetState& m_state;
+    QGridLayout* m_grid;
+    std::vector<QPushButton*> m_cards;
+    QPointer<QDialog> m_addProduct;
+};

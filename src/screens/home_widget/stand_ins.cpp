@@ -1,0 +1,26 @@
+#include "screens/home_widget/stand_ins.h"
+
+#include "screens/app_navigator.h"
+#include "state/route_names.h"
+
+TopBarWidget::TopBarWidget(QWidget* parent) : QLabel(parent) {
+    setObjectName("TopBarWidget");
+    setMinimumHeight(48);
+    setStyleSheet("background-color: #05549B; color: white; padding-left: 12px;");
+    setText(QStringLiteral("QuorbelPOS"));
+}
+
+AddProductModalWidget::AddProductModalWidget(const QString& initialSku, QWidget* parent)
+    : QLabel(parent), m_sku(initialSku) {
+    setObjectName("AddProductModalWidget");
+    setTextFormat(Qt::PlainText);
+    setText(QStringLiteral("SKU: ") + initialSku);
+}
+
+void StandIns::registerLoadDataRoute() {
+    AppNavigator::registerRoute(RouteNames::loadBackendDataScreen, [](const Json&) -> QWidget* {
+        auto* screen = new QLabel(QStringLiteral("Load data"));
+        screen->setObjectName(RouteNames::loadBackendDataScreen);
+        return screen;
+    });
+}

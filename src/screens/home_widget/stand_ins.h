@@ -1,0 +1,33 @@
+#pragma once
+
+#include "sale/order_edit.h"
+
+#include <QLabel>
+#include <QWidget>
+
+// Stand-ins for parts of the sales screen that come later: the top bar, the
+// add-product form and the load-data screen's route. Each is replaced whole
+// by its real widget.
+
+// The top bar across the sales screen.
+class TopBarWidget : public QLabel {
+    Q_OBJECT
+public:
+    explicit TopBarWidget(QWidget* parent = nullptr);
+};
+
+// The add-product form, opened with the search text as the new SKU.
+class AddProductModalWidget : public QLabel {
+    Q_OBJECT
+public:
+    explicit AddProductModalWidget(const QString& initialSku, QWidget* parent = nullptr);
+    const QString& initialSku() const { return m_sku; }
+
+private:
+    QString m_sku;
+};
+
+namespace StandIns {
+// Registers the load-data screen's route while that screen is not built.
+void registerLoadDataRoute();
+} // namespace StandIns

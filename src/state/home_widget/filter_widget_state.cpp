@@ -1,0 +1,63 @@
+#include "state/home_widget/filter_widget_state.h"
+
+#include "helpers/language.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+
+FilterWidgetState::FilterWidgetState(Settings* settings, QObject* parent)
+    : QObject(parent), m_settings(settings) {}
+
+void FilterWidgetState::loadSOE() {
+    Settings& settings = m_settings ? *m_settings : Settings::instance();
+    m_searchOnEnterOnly = settings.getBool(SettingsKeys::searchOnEnterOnly, false);
+    m_suggestionBox = settings.getString(SettingsKeys::productSearchMethod).value_or("") == "searchBox";
+    emit changed();
+}
+
+void FilterWidgetState::toggleSearch() {
+    m_searchShown = !m_searchShown;
+    emit changed();
+}
+
+void FilterWidgetState::toggleCategories() {
+    m_categoriesShown = !m_categoriesShown;
+    emit changed();
+}
+
+void FilterWidgetState::arrowDown(size_t productCount) {
+    if (productCount == 0)
+        return;
+    const int n = static_cast<int>(std::clamp<size_t>(productCount, 1, 5));
+    m_highlighted = (m_highlighted + 1) % n;
+    emit changed();
+}
+
+void FilterWidgetState::arrowUp(size_t productCount) {
+    if (productCount == 0)
+        return;
+    const int n = static_cast<int>(std::clamp<size_t>(productCount, 1, 5));
+    m_highlighted = m_highlighted - 1;
+    if (m_highlighted < 0)
+        m_highlighted = n - 1;
+    emit changed();
+}
+
+std::string FilterWidgetState::filteredName(const std::string& name, const Language& language) {
+    const std::string setting = language.getWord("language_setting");
+    QString text = QString::fromStdString(name);
+    if (setting == "En") {
+        static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]+"));
+        text.remove(arabic);
+    } else if (setting == "Ar") {
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]+"));
+        text.remove(latin);
+    } else {
+        return name;
+    }
+    return text.trimmed().toStdString();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+#include <string>
+
+class Language;
+class Settings;
+
+// The filter bar's state: the two search settings (read once, at start), the
+// show/hide choices of its two sections and the highlighted product of the
+// keyboard choice.
+class FilterWidgetState : public QObject {
+    Q_OBJECT
+public:
+    explicit FilterWidgetState(Settings* settings = nullptr, QObject* parent = nullptr);
+
+    // Reads searchOnEnterOnly and productSearchMethod ("searchBox" turns the
+    // suggestion list on).
+    void loadSOE();
+
+    bool searchOnEnterOnly() const { return m_searchOnEnterOnly; }
+    bool suggestionBoxMode() const { return m_suggestionBox; }
+
+    bool searchShown() const { return m_searchShown; }
+    bool categoriesShown() const { return m_categoriesShown; }
+    void toggleSearch();
+    void toggleCategories();
+
+    int highlighted() const { return m_highlighted; }
+    // Arrow keys over the products on show: the highlight cycles through the
+    // first five (or fewer); nothing while none is on show.
+    void arrowDown(size_t productCount);
+    void arrowUp(size_t productCount);
+
+    // A name that carries English and Arabic words: in English the Arabic
+    // letters are taken out, in Arabic the Latin ones, then trimmed.
+    static std::string filteredName(const std::string& name, const Language& language);
+
+signals:
+    void changed();
+
+private:
+    Settings* m_settings;
+    bool m_searchOnEnterOnly = false;
+    bool m_suggestionBox = false;
+    bool m_searchShown = true;
+    bool m_categoriesShown = true;
+    int m_highlighted = 0;
+};

@@ -1,0 +1,297 @@
+#include "state/home_widget/product_list_widget_state.h"
+
+#include "helpers/app_globals.h"
+#include "helpers/log.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "model/read_rules.h"
+#include "sale/weight_code.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr long long firstProductsLimit = 25;
+
+std::string lowerCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool isBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+} // namespace
+
+ProductListWidgetState::ProductListWidgetState(AddFunction add, QObject* parent)
+    : ProductListWidgetState(std::move(add), Collaborators{}, parent) {}
+
+ProductListWidgetState::ProductListWidgetState(AddFunction add, Collaborators with, QObject* parent)
+    : QObject(parent), m_add(std::move(add)), m_reads(with.reads ? with.reads : SalesReads::controllers()),
+      m_settings(with.settings) {}
+
+Settings& ProductListWidgetState::settings() const {
+    return m_settings ? *m_settings : Settings::instance();
+}
+
+std::string ProductListWidgetState::weightScale() const {
+    return settings().getString(SettingsKeys::weightScale, SettingsKeys::weightScaleDefault);
+}
+
+void ProductListWidgetState::start() {
+    loadProducts();
+    loadCategories();
+}
+
+std::shared_ptr<ProductListWidgetState::Answer> ProductListWidgetState::begin(std::string text) {
+    auto answer = std::make_shared<Answer>();
+    answer->serial = ++m_serial;
+    answer->text = std::move(text);
+    m_latest = answer;
+    return answer;
+}
+
+void ProductListWidgetState::settle(Answer& answer) {
+    answer.settled = true;
+    emit answerSettled(answer.serial);
+}
+
+void ProductListWidgetState::setLoading(bool loading) {
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged(loading);
+}
+
+void ProductListWidgetState::replaceSearchText(std::string text) {
+    m_searchText = std::move(text);
+    emit searchTextReplaced(QString::fromStdString(m_searchText));
+}
+
+void ProductListWidgetState::show(std::vector<ProductModel> products) {
+    m_products = std::move(products);
+    const int listNumber = ++m_listNumber;
+    emit productsChanged();
+    // A one-product list under a search text gives way, once the list has
+    // shown, to the first products (the text is cleared and searched).
+    if (m_products.size() == 1 && !isBlank(m_searchText)) {
+        QTimer::singleShot(0, this, [this, listNumber]() {
+            if (m_listNumber != listNumber || isBlank(m_searchText))
+                return;
+            replaceSearchText({});
+            filterProducts("search changed");
+        });
+    }
+}
+
+QCoro::Task<void> ProductListWidgetState::loadProducts() {
+    QPointer<ProductListWidgetState> self(this);
+    auto answer = begin({});
+    setLoading(true);
+    try {
+        auto products = co_await m_reads->getProducts(firstProductsLimit, std::nullopt);
+        if (!self)
+            co_return;
+        if (isLatest(*answer)) {
+            answer->products = products;
+            show(std::move(products));
+        }
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error loading products: ") + e.what());
+    }
+    if (!self)
+        co_return;
+    if (isLatest(*answer))
+        setLoading(false);
+    settle(*answer);
+}
+
+QCoro::Task<void> ProductListWidgetState::loadCategories() {
+    QPointer<ProductListWidgetState> self(this);
+    try {
+        auto categories = co_await m_reads->getTaxonomies();
+        if (!self)
+            co_return;
+        m_categories = std::move(categories);
+        m_chosenCategory.reset();
+        if (const auto savedId = settings().getInt(SettingsKeys::selectedCategoryId)) {
+            for (size_t i = 0; i < m_categories.size(); ++i) {
+                if (m_categories[i].id == *savedId) {
+                    m_chosenCategory = i;
+                    break;
+                }
+            }
+            filterProducts("from select category id");
+        }
+        emit categoriesChanged();
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error loading categories: ") + e.what());
+    }
+}
+
+void ProductListWidgetState::chooseCategory(std::optional<size_t> index) {
+    if (index && *index >= m_categories.size())
+        index.reset();
+    if (index == m_chosenCategory)
+        index.reset(); // the chosen chip again: no category
+    if (index == m_chosenCategory)
+        return;
+    m_chosenCategory = index;
+    emit categoriesChanged();
+    filterProducts(" category Changed");
+}
+
+QCoro::Task<void> ProductListWidgetState::filterProducts(std::string reason) {
+    Log::line("🔎 Filtering products (" + reason + "): " + m_searchText);
+    auto answer = begin(lowerCased(m_searchText));
+    if (WeightCode::parse(answer->text))
+        co_await searchCode(answer);
+    else
+        co_await searchText(answer);
+}
+
+QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> answer) {
+    QPointer<ProductListWidgetState> self(this);
+    const WeightCode code = *WeightCode::parse(answer->text);
+    try {
+        auto variations =
+            co_await m_reads->getVariations(std::nullopt, std::to_string(code.itemCode), std::nullopt);
+        if (!self)
+            co_return;
+        if (isLatest(*answer)) {
+            if (variations.empty()) {
+                Log::line(code.noMatchLine());
+            } else {
+                answer->added = true;
+                const std::string mode = weightScale();
+                addVariation(ProductAdd::fromWeightCode(variations.front().variationId, code, mode));
+                replaceSearchText({});
+                loadProducts();
+            }
+        }
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error filtering products: ") + e.what());
+    }
+    if (self)
+        settle(*answer);
+}
+
+QCoro::Task<void> ProductListWidgetState::searchText(std::shared_ptr<Answer> answer) {
+    QPointer<ProductListWidgetState> self(this);
+    setLoading(true);
+    try {
+        std::optional<long long> categoryId;
+        if (m_chosenCategory)
+            categoryId = m_categories[*m_chosenCategory].id;
+        auto products = co_await m_reads->searchProducts(categoryId, answer->text);
+        if (!self)
+            co_return;
+        if (isLatest(*answer)) {
+            answer->products = products;
+            if (products.size() == 1) {
+                auto variations =
+                    co_await m_reads->getVariations(products.front().id, std::nullopt, std::nullopt);
+                if (!self)
+                    co_return;
+                if (isLatest(*answer) && !variations.empty()) {
+                    const long long variationId = variations.front().variationId;
+                    Log::line("✅ Single match, auto-selecting variation " + std::to_string(variationId) +
+                              " using weightScale: " + weightScale());
+                    answer->added = true;
+                    show(std::move(products));
+                    addVariation(ProductAdd::fromSingleHit(variationId));
+                    replaceSearchText({});
+                    loadProducts();
+                    settle(*answer);
+                    co_return;
+                }
+                if (isLatest(*answer))
+                    show(std::move(products));
+            } else if (products.empty()) {
+                // Digits only: "007" looks up the sub-SKU 7.
+                const bool digits =
+                    !answer->text.empty() && std::all_of(answer->text.begin(), answer->text.end(),
+                                                         [](unsigned char c) { return std::isdigit(c); });
+                const std::optional<long long> number =
+                    digits ? ReadRules::wholeNumber(answer->text) : std::nullopt;
+                bool shown = false;
+                if (number) {
+                    auto bySubSku =
+                        co_await m_reads->getVariations(std::nullopt, std::to_string(*number), std::nullopt);
+                    if (!self)
+                        co_return;
+                    if (isLatest(*answer) && !bySubSku.empty()) {
+                        auto product = co_await m_reads->getProducts(1, bySubSku.front().productId);
+                        if (!self)
+                            co_return;
+                        if (isLatest(*answer) && !product.empty()) {
+                            answer->products = product;
+                            show(std::move(product));
+                            shown = true;
+                        }
+                    }
+                }
+                if (isLatest(*answer) && !shown) {
+                    show({});
+                    if (!isBlank(m_searchText) && !AppGlobals::isHidden("addNewProduct"))
+                        emit addProductRequested(QString::fromStdString(m_searchText));
+                }
+            } else {
+                show(std::move(products));
+            }
+        }
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error filtering products: ") + e.what());
+    }
+    if (!self)
+        co_return;
+    if (isLatest(*answer))
+        setLoading(false);
+    settle(*answer);
+}
+
+QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
+    QPointer<ProductListWidgetState> self(this);
+    try {
+        auto variations = co_await m_reads->getVariations(std::nullopt, std::nullopt, add.variationId);
+        if (!self || variations.empty())
+            co_return;
+        const auto price = ProductAdd::linePrice(add.price, variations.front().spIncTax);
+        if (!price)
+            co_return;
+        add.price = price;
+        m_add(add);
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error adding product: ") + e.what());
+    }
+}
+
+QCoro::Task<void> ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnly) {
+    QPointer<ProductListWidgetState> self(this);
+    if (searchOnEnterOnly) {
+        Log::line("⏎ Search submitted: " + m_searchText);
+        co_await filterProducts("search changed");
+        co_return;
+    }
+    std::shared_ptr<Answer> answer = m_latest;
+    if (!answer || answer->text != lowerCased(m_searchText))
+        co_return;
+    while (!answer->settled) {
+        co_await qCoro(this, &ProductListWidgetState::answerSettled);
+        if (!self)
+            co_return;
+    }
+    if (answer->added || !isLatest(*answer))
+        co_return;
+    if (highlighted < 0 || static_cast<size_t>(highlighted) >= answer->products.size())
+        co_return;
+    replaceSearchText(answer->products[static_cast<size_t>(highlighted)].sku);
+    co_await filterProducts("search changed");
+}

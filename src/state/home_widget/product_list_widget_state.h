@@ -1,0 +1,127 @@
+#pragma once
+
+#include "model/product_model.h"
+#include "model/taxonomy_model.h"
+#include "sale/product_add.h"
+#include "state/home_widget/sales_reads.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Settings;
+
+// The product pane's state: the search text, the products on show (at most
+// 25), the categories and the chosen one. It runs the first load and every
+// search, reads weighing-scale codes, adds a product by itself on a single
+// hit and looks numeric text up as a sub-SKU.
+//
+// Every load or search gets a serial number; an answer that arrives after a
+// newer one was started is dropped whole (nothing shown, nothing added), so
+// a scanner's keys can never leave an older answer on show or in the cart.
+class ProductListWidgetState : public QObject {
+    Q_OBJECT
+public:
+    // The sales screen's add operation.
+    using AddFunction = std::function<void(const ProductAdd&)>;
+
+    struct Collaborators {
+        std::shared_ptr<SalesReads> reads; // the controllers when empty
+        Settings* settings = nullptr;      // the settings store of the process
+    };
+
+    explicit ProductListWidgetState(AddFunction add, QObject* parent = nullptr);
+    ProductListWidgetState(AddFunction add, Collaborators with, QObject* parent = nullptr);
+
+    // The first load and the category load, side by side, not awaited.
+    void start();
+
+    const std::string& searchText() const { return m_searchText; }
+    const std::vector<ProductModel>& products() const { return m_products; }
+    const std::vector<TaxonomyModel>& categories() const { return m_categories; }
+    // Index of the chosen category in categories().
+    std::optional<size_t> chosenCategory() const { return m_chosenCategory; }
+    bool isLoading() const { return m_loading; }
+    // Counts the lists put on show; a card load for an older list is dropped.
+    int listNumber() const { return m_listNumber; }
+    SalesReads& reads() const { return *m_reads; }
+    const std::shared_ptr<SalesReads>& readsPointer() const { return m_reads; }
+
+    // The cashier's edit of the search box; searching is the caller's choice.
+    void setSearchText(std::string text) { m_searchText = std::move(text); }
+
+    QCoro::Task<void> loadProducts();
+    QCoro::Task<void> loadCategories();
+    // A search on the current text; the reason only goes to the console.
+    QCoro::Task<void> filterProducts(std::string reason);
+    // A chip: choosing the chosen one again clears the category. Searches.
+    void chooseCategory(std::optional<size_t> index);
+
+    // Fetches the variation and hands the add to the sales screen at the
+    // given price, else at the variation's selling price; nothing when the
+    // variation is gone or its price is no number. An add decided by a
+    // search is decided while that search is the latest; the fetch here only
+    // prices it, so a scan typed meanwhile cannot drop it.
+    QCoro::Task<void> addVariation(ProductAdd add);
+
+    // Enter in the search box. With `searchOnEnterOnly` it searches the text
+    // as typed. Otherwise it waits for the answer to the text as it stands
+    // now; when that answer is still the latest and added nothing by itself,
+    // the text becomes the SKU of the highlighted product of that answer and
+    // is searched.
+    QCoro::Task<void> submitSearch(int highlighted, bool searchOnEnterOnly);
+
+signals:
+    void productsChanged();
+    void loadingChanged(bool loading);
+    void categoriesChanged();
+    // The state replaced the search text (cleared it, or put a SKU in it).
+    void searchTextReplaced(const QString& text);
+    // A search answered nothing for a non-blank text: the "Add Product"
+    // dialog, with the text as the new product's SKU. Once per answer, and
+    // never while "addNewProduct" is hidden.
+    void addProductRequested(const QString& sku);
+    // An answer settled (applied, dropped or failed).
+    void answerSettled(long long serial);
+
+private:
+    struct Answer {
+        long long serial = 0;
+        std::string text;
+        bool settled = false;
+        bool added = false;
+        std::vector<ProductModel> products;
+    };
+
+    // Starts a load or search: every earlier one is overtaken from now on.
+    std::shared_ptr<Answer> begin(std::string text);
+    bool isLatest(const Answer& answer) const { return answer.serial == m_serial; }
+    void settle(Answer& answer);
+    void show(std::vector<ProductModel> products);
+    void setLoading(bool loading);
+    void replaceSearchText(std::string text);
+    std::string weightScale() const;
+    Settings& settings() const;
+
+    QCoro::Task<void> searchCode(std::shared_ptr<Answer> answer);
+    QCoro::Task<void> searchText(std::shared_ptr<Answer> answer);
+
+    AddFunction m_add;
+    std::shared_ptr<SalesReads> m_reads;
+    Settings* m_settings;
+
+    std::string m_searchText;
+    std::vector<ProductModel> m_products;
+    std::vector<TaxonomyModel> m_categories;
+    std::optional<size_t> m_chosenCategory;
+    bool m_loading = false;
+    int m_listNumber = 0;
+    long long m_serial = 0;
+    std::shared_ptr<Answer> m_latest;
+};

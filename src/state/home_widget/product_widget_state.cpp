@@ -1,0 +1,100 @@
+#include "state/home_widget/product_widget_state.h"
+
+#include "helpers/base64_text.h"
+#include "helpers/language.h"
+#include "helpers/log.h"
+#include "model/read_rules.h"
+
+#include <QPointer>
+
+ProductWidgetState::ProductWidgetState(std::shared_ptr<SalesReads> reads, PictureCache pictures,
+                                       AddFunction add, QObject* parent)
+    : QObject(parent), m_reads(std::move(reads)), m_pictures(std::move(pictures)), m_add(std::move(add)) {}
+
+void ProductWidgetState::setProducts(const std::vector<ProductModel>& products) {
+    m_cards.clear();
+    for (const auto& product : products)
+        m_cards.push_back(Card{product, std::nullopt, std::nullopt});
+    const int gridNumber = ++m_gridNumber;
+    emit cardsReset();
+    for (size_t i = 0; i < m_cards.size(); ++i) {
+        if (!m_cards[i].product.imageUrl.empty())
+            loadPicture(gridNumber, i, m_cards[i].product.imageUrl);
+    }
+    loadCards(gridNumber);
+}
+
+QCoro::Task<void> ProductWidgetState::loadCards(int gridNumber) {
+    QPointer<ProductWidgetState> self(this);
+    for (size_t i = 0;; ++i) {
+        if (!self || m_gridNumber != gridNumber || i >= m_cards.size())
+            co_return;
+        if (m_cards[i].product.type != "single")
+            continue;
+        try {
+            auto variations =
+                co_await m_reads->getVariations(m_cards[i].product.id, std::nullopt, std::nullopt);
+            if (!self || m_gridNumber != gridNumber)
+                co_return;
+            if (!variations.empty()) {
+                m_cards[i].priceText = " " + variations.front().spIncTax;
+                emit cardChanged(static_cast<int>(i));
+            }
+        } catch (const std::exception&) {
+            // A card without its price; the next grid tries again.
+        }
+    }
+}
+
+QCoro::Task<void> ProductWidgetState::loadPicture(int gridNumber, size_t index, std::string address) {
+    QPointer<ProductWidgetState> self(this);
+    const PictureCache pictures = m_pictures;
+    auto file = co_await pictures.getCachedImage(std::move(address));
+    if (!self || m_gridNumber != gridNumber || !file || index >= m_cards.size())
+        co_return;
+    m_cards[index].picture = file;
+    emit cardChanged(static_cast<int>(index));
+}
+
+QCoro::Task<void> ProductWidgetState::tap(size_t index) {
+    QPointer<ProductWidgetState> self(this);
+    if (index >= m_cards.size())
+        co_return;
+    const ProductModel product = m_cards[index].product;
+    Log::line("THE PRODUCT TYPE WAS " + product.type);
+    if (product.type != "variable" && product.type != "single" && product.type != "combo")
+        co_return;
+    try {
+        auto variations = co_await m_reads->getVariations(product.id, std::nullopt, std::nullopt);
+        if (!self)
+            co_return;
+        if (product.type == "variable")
+            emit variationPopupRequested(variations);
+        else if (!variations.empty())
+            addVariation(std::to_string(variations.front().variationId));
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error loading variations: ") + e.what());
+    }
+}
+
+void ProductWidgetState::addVariation(const std::string& variationIdText) {
+    if (const auto id = ReadRules::wholeNumber(variationIdText))
+        m_add(*id);
+}
+
+std::string ProductWidgetState::displayName(const ProductModel& product, const Language& language) {
+    if (language.getWord("language_setting") == "En")
+        return product.name;
+    return decodeFromBase64(product.productCustomField1);
+}
+
+std::string ProductWidgetState::decodeFromBase64(const std::optional<std::string>& text) {
+    if (!text || text->empty())
+        return "No Arabic Name";
+    try {
+        return Base64Text::fromBase64(*text);
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error decoding Base64: ") + e.what());
+        return "Invalid Name";
+    }
+}

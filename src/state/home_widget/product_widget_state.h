@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/product_model.h"
+#include "model/variation_model.h"
+#include "state/home_widget/picture_cache.h"
+#include "state/home_widget/sales_reads.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Language;
+
+// The product grid's state: one card per product on show with its price
+// text and picture, filled in as their loads finish, and the taps.
+//
+// Card loads go one at a time, each first checking that its grid is still
+// the one on show: the store runs its jobs in order and cannot cancel one,
+// so loads of a replaced grid must not queue ahead of the next search.
+class ProductWidgetState : public QObject {
+    Q_OBJECT
+public:
+    struct Card {
+        ProductModel product;
+        std::optional<std::string> priceText; // " " and the first variation's price, for single products
+        std::optional<std::string> picture;   // the cached file
+    };
+
+    // The product pane's add of a variation at its own price.
+    using AddFunction = std::function<void(long long variationId)>;
+
+    ProductWidgetState(std::shared_ptr<SalesReads> reads, PictureCache pictures, AddFunction add,
+                       QObject* parent = nullptr);
+
+    // A new grid: the cards of these products; their loads start.
+    void setProducts(const std::vector<ProductModel>& products);
+    const std::vector<Card>& cards() const { return m_cards; }
+    int gridNumber() const { return m_gridNumber; }
+
+    // A tap on a card: a variable product opens the variation popup, a
+    // single or combo product adds its first variation.
+    QCoro::Task<void> tap(size_t index);
+    // The popup's choice, the variation id as text.
+    void addVariation(const std::string& variationIdText);
+
+    // The card's name: the product's name in English, its Arabic name
+    // otherwise.
+    static std::string displayName(const ProductModel& product, const Language& language);
+    // The Arabic name kept as base64 of its UTF-8 bytes; "No Arabic Name"
+    // when there is none, "Invalid Name" when it does not decode.
+    static std::string decodeFromBase64(const std::optional<std::string>& text);
+
+signals:
+    void cardsReset();
+    void cardChanged(int index);
+    void variationPopupRequested(const std::vector<VariationModel>& variations);
+
+private:
+    QCoro::Task<void> loadCards(int gridNumber);
+    QCoro::Task<void> loadPicture(int gridNumber, size_t index, std::string address);
+
+    std::shared_ptr<SalesReads> m_reads;
+    PictureCache m_pictures;
+    AddFunction m_add;
+    std::vector<Card> m_cards;
+    int m_gridNumber = 0;
+};

@@ -1,0 +1,56 @@
+#include "state/home_widget/sales_reads.h"
+
+#include "controller/contact_controller.h"
+#include "controller/product_controller.h"
+#include "controller/taxonomy_controller.h"
+#include "controller/type_of_service_controller.h"
+#include "controller/unit_controller.h"
+
+namespace {
+
+class ControllerReads : public SalesReads {
+public:
+    QCoro::Task<std::vector<ProductModel>> getProducts(std::optional<long long> limit,
+                                                       std::optional<long long> productId) override {
+        ProductController controller;
+        co_return co_await controller.getProducts(limit, productId);
+    }
+    QCoro::Task<std::vector<ProductModel>> searchProducts(std::optional<long long> categoryId,
+                                                          std::string text) override {
+        ProductController controller;
+        co_return co_await controller.searchProducts(std::nullopt, categoryId, std::move(text));
+    }
+    QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
+                                                           std::optional<std::string> subSku,
+                                                           std::optional<long long> variationId) override {
+        ProductController controller;
+        co_return co_await controller.getVariations(productId, std::move(subSku), variationId);
+    }
+    QCoro::Task<std::vector<TaxonomyModel>> getTaxonomies() override {
+        TaxonomyController controller;
+        co_return co_await controller.getTaxonomies();
+    }
+    QCoro::Task<std::vector<UnitModel>> getUnits(std::optional<long long> unitId) override {
+        UnitController controller;
+        co_return co_await controller.getUnits(unitId);
+    }
+    QCoro::Task<std::vector<TypeOfService>> getTypesOfService() override {
+        TypeOfServiceController controller;
+        co_return co_await controller.getTypesOfService();
+    }
+    QCoro::Task<std::vector<Contact>> getContacts(std::optional<long long> contactId,
+                                                  std::optional<std::string> search) override {
+        ContactController controller;
+        co_return co_await controller.getContacts(contactId, std::move(search));
+    }
+    QCoro::Task<Contact> addOnlineContact(Json contact) override {
+        ContactController controller;
+        co_return co_await controller.addOnlineContact(std::move(contact));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<SalesReads> SalesReads::controllers() {
+    return std::make_shared<ControllerReads>();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/contact_model.h"
+#include "model/product_model.h"
+#include "model/taxonomy_model.h"
+#include "model/type_of_service_model.h"
+#include "model/unit_model.h"
+#include "model/variation_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The catalogue and contact reads of the sales screen, as its state classes
+// make them. The real ones go through the controllers (and so the chosen
+// store); tests hand in answers of their own, in any order.
+class SalesReads {
+public:
+    virtual ~SalesReads() = default;
+
+    // Active, sellable products of the selected location by name.
+    virtual QCoro::Task<std::vector<ProductModel>> getProducts(std::optional<long long> limit,
+                                                               std::optional<long long> productId) = 0;
+    // Always without a brand.
+    virtual QCoro::Task<std::vector<ProductModel>> searchProducts(std::optional<long long> categoryId,
+                                                                  std::string text) = 0;
+    virtual QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
+                                                                   std::optional<std::string> subSku,
+                                                                   std::optional<long long> variationId) = 0;
+    virtual QCoro::Task<std::vector<TaxonomyModel>> getTaxonomies() = 0;
+    virtual QCoro::Task<std::vector<UnitModel>> getUnits(std::optional<long long> unitId) = 0;
+    virtual QCoro::Task<std::vector<TypeOfService>> getTypesOfService() = 0;
+    virtual QCoro::Task<std::vector<Contact>> getContacts(std::optional<long long> contactId,
+                                                          std::optional<std::string> search) = 0;
+    // Creates the customer on the server and stores it; throws on failure.
+    virtual QCoro::Task<Contact> addOnlineContact(Json contact) = 0;
+
+    // Through the controllers, a new one for each call.
+    static std::shared_ptr<SalesReads> controllers();
+};

@@ -1,0 +1,346 @@
+#include "state/home_widget/product_list_widget_state.h"
+
+#include "fake_sales_reads.h"
+#include "helpers/app_globals.h"
+#include "helpers/language.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "pos_test.h"
+#include "state/home_widget/filter_widget_state.h"
+#include "state/home_widget/home_screen_state.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The product pane over the seeded fake, adding into a real sales screen
+// state so the cart shows what the cashier would see.
+class ProductListStateTest : public PosTest {
+protected:
+    void SetUp() override {
+        PosTest::SetUp();
+        AppGlobals::userRoles.clear();
+        seedSalesCatalogue(*m_reads);
+        m_home = std::make_unique<HomeScreenState>();
+        m_state = std::make_unique<ProductListWidgetState>(
+            [this](const ProductAdd& add) { m_home->updateSelectedVariations(add); },
+            ProductListWidgetState::Collaborators{m_reads, nullptr});
+    }
+    void TearDown() override {
+        m_state.reset();
+        m_home.reset();
+        AppGlobals::userRoles.clear();
+        PosTest::TearDown();
+    }
+
+    // The cashier types the text (one edit) and every edit searches.
+    void type(const std::string& text) {
+        m_state->setSearchText(text);
+        m_state->filterProducts("search changed");
+    }
+    // The cashier types the text one key at a time.
+    void typeKeys(const std::string& text) {
+        for (size_t i = 1; i <= text.size(); ++i)
+            type(text.substr(0, i));
+    }
+    void settle() {
+        m_reads->drain();
+        FakeSalesReads::settle();
+        m_reads->drain();
+    }
+    std::vector<std::string> namesOnShow() const {
+        std::vector<std::string> names;
+        for (const auto& product : m_state->products())
+            names.push_back(product.name);
+        return names;
+    }
+    const Json& cart() const { return m_home->cart(); }
+
+    std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
+    std::unique_ptr<HomeScreenState> m_home;
+    std::unique_ptr<ProductListWidgetState> m_state;
+};
+
+const std::vector<std::string> firstProducts{"Coffee", "Meal Deal", "Shirt"};
+
+TEST_F(ProductListStateTest, StartListsTheFirstSellableProductsAndTheCategories) {
+    m_state->start();
+    settle();
+    EXPECT_EQ(namesOnShow(), firstProducts); // the inactive tea is not listed
+    EXPECT_EQ(m_state->categories().size(), 2u);
+    EXPECT_FALSE(m_state->isLoading());
+    EXPECT_EQ(m_reads->calls.front(), "getProducts:25,none");
+}
+
+TEST_F(ProductListStateTest, SavedCategoryNarrowsTheStartAndItsOnlyProductIsAdded) {
+    Settings::instance().setInt(SettingsKeys::selectedCategoryId, 2); // Clothes: only the shirt
+    m_state->start();
+    settle();
+    ASSERT_EQ(m_state->chosenCategory(), 1u);
+    // The empty search of a one-product category is a single hit.
+    ASSERT_EQ(cart().size(), 1u);
+    EXPECT_EQ(cart()[0]["variationId"], 21);
+    EXPECT_EQ(cart()[0]["price"], 20.0);
+}
+
+TEST_F(ProductListStateTest, ChoosingTheChosenChipAgainClearsTheCategory) {
+    m_state->start();
+    settle();
+    m_state->chooseCategory(0);
+    settle();
+    EXPECT_EQ(m_state->chosenCategory(), 0u);
+    EXPECT_EQ(namesOnShow(), (std::vector<std::string>{"Coffee", "Meal Deal"}));
+    m_state->chooseCategory(0);
+    settle();
+    EXPECT_FALSE(m_state->chosenCategory());
+    EXPECT_EQ(namesOnShow(), firstProducts);
+}
+
+struct CodeCase {
+    const char* mode; // weightScale; nullptr: unset
+    double quantity;
+    double price;
+};
+
+class WeightCodeAdds : public ProductListStateTest, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(WeightCodeAdds, ByModeThenClearsAndListsTheFirstProducts) {
+    if (GetParam().mode)
+        Settings::instance().setString(SettingsKeys::weightScale, GetParam().mode);
+    QSignalSpy replaced(m_state.get(), &ProductListWidgetState::searchTextReplaced);
+    type("9900123001500");
+    settle();
+    ASSERT_EQ(cart().size(), 1u);
+    EXPECT_EQ(cart()[0]["variationId"], 11);
+    EXPECT_EQ(cart()[0]["quantity"], GetParam().quantity);
+    EXPECT_EQ(cart()[0]["price"], GetParam().price);
+    EXPECT_EQ(m_state->searchText(), "");
+    ASSERT_FALSE(replaced.isEmpty());
+    EXPECT_EQ(replaced.last().at(0).toString(), "");
+    EXPECT_EQ(namesOnShow(), firstProducts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WeightCodeAdds,
+                         ::testing::Values(CodeCase{nullptr, 1.5, 5.5}, CodeCase{"Qty", 1.5, 5.5},
+                                           CodeCase{"Price", 1.0, 1.5}));
+
+TEST_F(ProductListStateTest, WeightCodeAddsAVariationOfAnInactiveProduct) {
+    type("9900007002000"); // sub-SKU 7: the inactive tea
+    settle();
+    ASSERT_EQ(cart().size(), 1u);
+    EXPECT_EQ(cart()[0]["variationId"], 41);
+    EXPECT_EQ(cart()[0]["quantity"], 2.0);
+}
+
+TEST_F(ProductListStateTest, UnknownWeightCodeChangesNothingButTheConsole) {
+    m_state->start();
+    settle();
+    LogCapture log;
+    type("9900999001500");
+    settle();
+    EXPECT_TRUE(cart().empty());
+    EXPECT_EQ(m_state->searchText(), "9900999001500");
+    EXPECT_EQ(namesOnShow(), firstProducts);
+    EXPECT_TRUE(log.contains("❌ No matching product or variation found for SKU: 00999"));
+}
+
+TEST_F(ProductListStateTest, TwelveAndFourteenDigitsAreSearchedAsText) {
+    for (const std::string text : {"990012300150", "99001230015000"}) {
+        m_reads->calls.clear();
+        type(text);
+        settle();
+        EXPECT_TRUE(cart().empty()) << text;
+        ASSERT_FALSE(m_reads->calls.empty());
+        EXPECT_EQ(m_reads->calls.front(), "searchProducts:none," + text);
+    }
+}
+
+TEST_F(ProductListStateTest, SingleHitAddsOneItemAtTheVariationsPriceInEveryMode) {
+    for (const char* mode : {"Qty", "Price"}) {
+        Settings::instance().setString(SettingsKeys::weightScale, mode);
+        m_home->cart().clear();
+        LogCapture log;
+        type("coff");
+        settle();
+        ASSERT_EQ(cart().size(), 1u) << mode;
+        EXPECT_EQ(cart()[0]["variationId"], 11);
+        EXPECT_EQ(cart()[0]["quantity"], 1.0);
+        EXPECT_EQ(cart()[0]["price"], 5.5) << mode; // never the scale's price 1.0
+        EXPECT_EQ(m_state->searchText(), "");
+        EXPECT_TRUE(log.contains(
+            std::string("✅ Single match, auto-selecting variation 11 using weightScale: ") + mode));
+        EXPECT_EQ(namesOnShow(), firstProducts);
+    }
+}
+
+TEST_F(ProductListStateTest, OneProductListGivesWayToTheFirstProductsOnce) {
+    ProductModel gift;
+    gift.id = 9;
+    gift.name = "Gift Card";
+    gift.sku = "GIFT";
+    m_reads->products.push_back(gift); // no variation: a single hit adds nothing
+    std::vector<std::vector<std::string>> shown;
+    QObject::connect(m_state.get(), &ProductListWidgetState::productsChanged,
+                     [&]() { shown.push_back(namesOnShow()); });
+    type("gift");
+    settle(); // the one-product list shows for a frame, then the text is cleared and searched
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::vector<std::string>{"Gift Card"});
+    EXPECT_EQ(m_state->searchText(), "");
+    EXPECT_EQ(namesOnShow(), (std::vector<std::string>{"Coffee", "Gift Card", "Meal Deal", "Shirt"}));
+    EXPECT_TRUE(cart().empty());
+}
+
+TEST_F(ProductListStateTest, NumericTextFindsTheProductBySubSku) {
+    std::vector<std::vector<std::string>> shown;
+    auto recorder = QObject::connect(m_state.get(), &ProductListWidgetState::productsChanged,
+                                     [&]() { shown.push_back(namesOnShow()); });
+    type("123"); // no name or SKU holds it; the coffee's sub-SKU is 123
+    settle();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], std::vector<std::string>{"Coffee"});
+    EXPECT_TRUE(cart().empty());
+    QObject::disconnect(recorder);
+
+    QSignalSpy addProduct(m_state.get(), &ProductListWidgetState::addProductRequested);
+    m_reads->calls.clear();
+    type("007"); // sub-SKU 7 is the inactive tea: not listed, so nothing
+    settle();
+    EXPECT_NE(std::find(m_reads->calls.begin(), m_reads->calls.end(), "getVariations:none,7,none"),
+              m_reads->calls.end());
+    EXPECT_TRUE(m_state->products().empty());
+    ASSERT_EQ(addProduct.size(), 1);
+    EXPECT_EQ(addProduct.at(0).at(0).toString(), "007");
+}
+
+TEST_F(ProductListStateTest, EmptyAnswerAsksForTheAddProductDialogOncePerAnswerUnlessHidden) {
+    QSignalSpy addProduct(m_state.get(), &ProductListWidgetState::addProductRequested);
+    type("zz");
+    settle();
+    type("   ");
+    settle(); // a blank text lists everything: no dialog
+    EXPECT_EQ(addProduct.size(), 1);
+    AppGlobals::userRoles = {"addNewProduct"};
+    type("zzz");
+    settle();
+    EXPECT_EQ(addProduct.size(), 1);
+    EXPECT_TRUE(m_state->products().empty());
+}
+
+TEST_F(ProductListStateTest, AnOvertakenAnswerNeitherShowsNorAdds) {
+    m_reads->holding = true;
+    type("e");  // coffee and meal deal
+    type("ee"); // coffee alone: a single hit
+    ASSERT_EQ(m_reads->waiting().size(), 2u);
+    m_reads->release(1); // the newer answer first
+    m_reads->drain();
+    m_reads->release(0);
+    settle();
+    ASSERT_EQ(cart().size(), 1u);
+    EXPECT_EQ(namesOnShow(), firstProducts); // the reload after the add, not "e"'s answer
+
+    // Backspace: the single hit for "ee" is overtaken by "e" and adds nothing.
+    m_home->cart().clear();
+    type("ee");
+    type("e");
+    const auto waiting = m_reads->waiting();
+    ASSERT_EQ(waiting.size(), 2u);
+    m_reads->release(waiting[1]);
+    m_reads->release(waiting[0]);
+    settle();
+    EXPECT_TRUE(cart().empty());
+    EXPECT_EQ(namesOnShow(), (std::vector<std::string>{"Coffee", "Meal Deal"}));
+    EXPECT_FALSE(m_state->isLoading());
+}
+
+struct ScanCase {
+    const char* text;
+    bool enterOnly;
+    long long variationId;
+    double quantity;
+};
+
+class ScanWithEnter : public ProductListStateTest, public ::testing::WithParamInterface<ScanCase> {};
+
+// A scanner sends the code and Enter within a millisecond: every answer is
+// still pending when Enter arrives, and they come back in reverse order.
+TEST_P(ScanWithEnter, AddsOnce) {
+    const ScanCase scan = GetParam();
+    m_reads->holding = true;
+    if (scan.enterOnly)
+        m_state->setSearchText(scan.text);
+    else
+        typeKeys(scan.text);
+    m_state->submitSearch(0, scan.enterOnly);
+    for (int round = 0; round < 50 && !m_reads->waiting().empty(); ++round) {
+        const auto waiting = m_reads->waiting();
+        m_reads->release(waiting.back());
+    }
+    settle();
+    ASSERT_EQ(cart().size(), 1u) << cart().dump();
+    EXPECT_EQ(cart()[0]["variationId"], scan.variationId);
+    EXPECT_EQ(cart()[0]["quantity"], scan.quantity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanner, ScanWithEnter,
+                         ::testing::Values(ScanCase{"9900123001500", false, 11, 1.5},
+                                           ScanCase{"9900123001500", true, 11, 1.5},
+                                           ScanCase{"COF-1", false, 11, 1.0},
+                                           ScanCase{"COF-1", true, 11, 1.0}));
+
+TEST_F(ProductListStateTest, EnterTakesTheHighlightedProductOfTheAnswerToTheTextAsPressed) {
+    FilterWidgetState filter;
+    m_reads->holding = true;
+    type("e"); // coffee, meal deal
+    m_reads->drain();
+    filter.arrowDown(m_state->products().size());
+    ASSERT_EQ(filter.highlighted(), 1);
+    m_state->submitSearch(filter.highlighted(), false);
+    settle();
+    ASSERT_EQ(cart().size(), 1u);
+    EXPECT_EQ(cart()[0]["variationId"], 31); // the meal deal's SKU searched: a single hit
+
+    // A highlight beyond the products of the answer: Enter does nothing.
+    m_home->cart().clear();
+    type("e");
+    m_reads->drain();
+    m_reads->calls.clear();
+    m_state->submitSearch(3, false);
+    settle();
+    EXPECT_TRUE(m_reads->calls.empty());
+    EXPECT_TRUE(cart().empty());
+    EXPECT_EQ(m_state->searchText(), "e");
+}
+
+TEST(FilterWidgetState, ArrowsCycleThroughAtMostFiveProducts) {
+    struct Case {
+        size_t count;
+        std::vector<int> downs; // highlight after each Arrow Down from 0
+        int upFromZero;
+    };
+    for (const Case& c : {Case{3, {1, 2, 0}, 2}, Case{25, {1, 2, 3, 4, 0}, 4}, Case{1, {0}, 0}}) {
+        FilterWidgetState filter;
+        for (int expected : c.downs) {
+            filter.arrowDown(c.count);
+            EXPECT_EQ(filter.highlighted(), expected) << c.count;
+        }
+        FilterWidgetState up;
+        up.arrowUp(c.count);
+        EXPECT_EQ(up.highlighted(), c.upFromZero) << c.count;
+    }
+    FilterWidgetState none;
+    none.arrowDown(0);
+    EXPECT_EQ(none.highlighted(), 0);
+}
+
+TEST(FilterWidgetState, LabelFilterKeepsTheWordsOfTheLanguage) {
+    const Language english("en"), arabic("ar");
+    EXPECT_EQ(FilterWidgetState::filteredName("Drinks مشروبات", english), "Drinks");
+    EXPECT_EQ(FilterWidgetState::filteredName("Drinks مشروبات", arabic), "مشروبات");
+    EXPECT_EQ(FilterWidgetState::filteredName("  مشروبات Cold 2 ", english), "Cold 2");
+    EXPECT_EQ(FilterWidgetState::filteredName("Drinks", arabic), "");
+}
+
+} // namespace
