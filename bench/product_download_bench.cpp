@@ -216,15 +216,12 @@ void ProductDownloadSteps(benchmark::State& state) {
         state.counters["transfer_s"] = secondsSince(start);
         state.counters["body_MB"] = static_cast<double>(response.body.size()) / 1e6;
 
+        // Parsing and splitting are one pass: each product is split as soon
+        // as it is read.
         start = std::chrono::steady_clock::now();
-        Json answer = Json::parse(response.body);
-        state.counters["parse_s"] = secondsSince(start);
+        CatalogueLists lists = ProductService::readCatalogue(response.body);
+        state.counters["parse_and_records_s"] = secondsSince(start);
         response.body = std::string();
-
-        start = std::chrono::steady_clock::now();
-        CatalogueLists lists = ProductService::splitCatalogue(answer);
-        state.counters["records_s"] = secondsSince(start);
-        answer = Json();
 
         state.counters["rows"] = static_cast<double>(lists.product.size() + lists.productLocation.size() +
                                                      lists.variation.size() + lists.comboVariation.size());

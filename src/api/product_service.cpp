@@ -1,9 +1,11 @@
 #include "api/product_service.h"
 
 #include "api/back_office_call.h"
+#include "api/network_utils.h"
 #include "api/query_string.h"
 #include "controller/product_controller.h"
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 #include "model/read_rules.h"
 
 #include <charconv>
@@ -56,46 +58,62 @@ CatalogueLists ProductService::splitCatalogue(Json& answer) {
     }
     lists.product.reserve(data->size());
     for (Json& element : *data) {
-        if (!element.is_object())
-            throw JsonKindError(std::string("a product is ") + element.type_name() + ", not an object");
-        const Json id = element.value("id", Json());
-        if (!id.is_null())
-            lists.product.push_back(ProductModel::fromJson(element));
-        if (isList(element, "product_locations"))
-            for (Json& entry : element["product_locations"]) {
-                entry["product_id"] = id;
-                lists.productLocation.push_back(ProductLocationModel::fromJson(entry));
-            }
-        if (isList(element, "product_variations")) {
-            Json& groups = element["product_variations"];
-            for (const Json& group : groups) {
-                if (group.is_null() || !isList(group, "variations"))
-                    continue;
-                const std::optional<std::string> templateName = ReadRules::optString(group, "name");
-                if (!templateName)
-                    continue; // a group without a name gives no variations; its combos still count
-                for (const Json& variation : group["variations"])
-                    if (!variation.is_null())
-                        lists.variation.push_back(VariationModel::fromJson(variation, *templateName));
-            }
-            for (Json& group : groups) {
-                if (group.is_null() || !isList(group, "variations"))
-                    continue;
-                for (Json& variation : group["variations"]) {
-                    if (variation.is_null() || !isList(variation, "combo_variations"))
-                        continue;
-                    for (Json& combo : variation["combo_variations"]) {
-                        if (combo.is_null())
-                            continue;
-                        combo["product_id"] = id;
-                        lists.comboVariation.push_back(ComboVariationModel::fromJson(combo));
-                    }
-                }
-            }
-        }
+        splitProduct(element, lists);
         element = Json(); // what is built no longer needs its source
     }
     return lists;
+}
+
+CatalogueLists ProductService::readCatalogue(std::string_view text) {
+    // A shop's whole catalogue is tens of megabytes of text: each product is
+    // split into its rows as soon as it is read, never the whole answer held
+    // as one tree beside them.
+    CatalogueLists lists;
+    const std::function<void(Json&)> split = [&lists](Json& element) { splitProduct(element, lists); };
+    if (JsonUtil::streamOutsideList(text, "data", split))
+        return lists;
+    Json answer = NetworkUtils::decodeObject(std::string(text));
+    return splitCatalogue(answer);
+}
+
+void ProductService::splitProduct(Json& element, CatalogueLists& lists) {
+    if (!element.is_object())
+        throw JsonKindError(std::string("a product is ") + element.type_name() + ", not an object");
+    const Json id = element.value("id", Json());
+    if (!id.is_null())
+        lists.product.push_back(ProductModel::fromJson(element));
+    if (isList(element, "product_locations"))
+        for (Json& entry : element["product_locations"]) {
+            entry["product_id"] = id;
+            lists.productLocation.push_back(ProductLocationModel::fromJson(entry));
+        }
+    if (!isList(element, "product_variations"))
+        return;
+    Json& groups = element["product_variations"];
+    for (const Json& group : groups) {
+        if (group.is_null() || !isList(group, "variations"))
+            continue;
+        const std::optional<std::string> templateName = ReadRules::optString(group, "name");
+        if (!templateName)
+            continue; // a group without a name gives no variations; its combos still count
+        for (const Json& variation : group["variations"])
+            if (!variation.is_null())
+                lists.variation.push_back(VariationModel::fromJson(variation, *templateName));
+    }
+    for (Json& group : groups) {
+        if (group.is_null() || !isList(group, "variations"))
+            continue;
+        for (Json& variation : group["variations"]) {
+            if (variation.is_null() || !isList(variation, "combo_variations"))
+                continue;
+            for (Json& combo : variation["combo_variations"]) {
+                if (combo.is_null())
+                    continue;
+                combo["product_id"] = id;
+                lists.comboVariation.push_back(ComboVariationModel::fromJson(combo));
+            }
+        }
+    }
 }
 
 QCoro::Task<CatalogueLists> ProductService::fetchProducts(std::optional<long long> productId) {
@@ -107,8 +125,7 @@ QCoro::Task<CatalogueLists> ProductService::fetchProducts(std::optional<long lon
     request.outerPrefix = "Error fetching products: ";
     CatalogueLists lists;
     std::function<void(const HttpResponse&)> read = [&lists](const HttpResponse& response) {
-        Json answer = BackOfficeCall::decodeObject(response);
-        lists = splitCatalogue(answer);
+        lists = readCatalogue(response.body);
     };
     co_await BackOfficeCall::run(std::move(request), std::move(read));
     co_return lists;

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The catalogue as the back office gives it, split into the four record lists
@@ -53,6 +54,13 @@ public:
 
     // The catalogue lists of one product-list answer (an object).
     static CatalogueLists splitCatalogue(Json& answer);
+    // The same from the answer's text, read one product at a time. Throws
+    // what decoding the whole answer would.
+    static CatalogueLists readCatalogue(std::string_view text);
     // The product update map of a successful edit's answer.
     static Json productUpdateMap(const Json& answer);
+
+private:
+    // Adds one element of the answer's "data" list to the lists.
+    static void splitProduct(Json& element, CatalogueLists& lists);
 };

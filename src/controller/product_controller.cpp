@@ -193,8 +193,7 @@ QCoro::Task<void> ProductController::storeInto(CatalogueLists& lists, DownloadRe
     const CataloguePageOutcome outcome = co_await store().insertPage(std::move(page));
     result.stored += outcome.productsStored;
     result.skipped += outcome.linksSkipped;
-    for (const std::string& line : outcome.lines)
-        Log::line(line);
+    Log::lines(outcome.lines);
     if (outcome.refusal)
         std::rethrow_exception(outcome.refusal);
 }

@@ -24,6 +24,20 @@ void line(std::string_view text) {
         sink(copy);
 }
 
+void lines(const std::vector<std::string>& texts) {
+    std::lock_guard lock(g_mutex);
+    for (const std::string& text : texts) {
+        if (g_console) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fputc('\n', stdout);
+        }
+        for (auto& [id, sink] : g_sinks)
+            sink(text);
+    }
+    if (g_console)
+        std::fflush(stdout);
+}
+
 int addSink(Sink sink) {
     std::lock_guard lock(g_mutex);
     const int id = g_nextId++;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The console: plain lines, as the program's own messages give them. Every
 // line goes through here so tests can capture what was written; secrets are
@@ -10,6 +11,9 @@
 namespace Log {
 
 void line(std::string_view text);
+// The same for many lines at once, in order, flushed once: a catalogue
+// page's two lines per row would otherwise cost a console flush each.
+void lines(const std::vector<std::string>& texts);
 
 // Receives every line besides the console; returns an id for removal.
 using Sink = std::function<void(const std::string&)>;

@@ -1,3 +1,4 @@
+#include "api/network_utils.h"
 #include "api/product_service.h"
 #include "controller/product_controller.h"
 #include "fake_back_office_fixture.h"
@@ -211,4 +212,62 @@ TEST_F(ProductServiceTest, LargeCatalogueHasTheBenchmarksShape) {
     EXPECT_EQ(lists.variation.size(), 60u) << "every fifth product has two variations";
     for (const auto& link : lists.productLocation)
         EXPECT_EQ(link.locationId, 1);
+}
+
+namespace {
+
+// What a catalogue reader gave: the lists in short, or what it threw.
+std::string readingOf(const std::function<CatalogueLists()>& read) {
+    try {
+        const CatalogueLists lists = read();
+        std::string text;
+        for (const auto& p : lists.product)
+            text += "p" + std::to_string(p.id) + " ";
+        for (const auto& l : lists.productLocation)
+            text += "l" + std::to_string(l.productId) + ":" + std::to_string(l.locationId) + " ";
+        for (const auto& v : lists.variation)
+            text += "v" + std::to_string(v.variationId) + v.templateName + " ";
+        for (const auto& c : lists.comboVariation)
+            text += "c" + std::to_string(c.productId) + ":" + std::to_string(c.variationId) + " ";
+        return text;
+    } catch (const std::exception& e) {
+        return std::string("threw ") + e.what();
+    }
+}
+
+} // namespace
+
+TEST(ProductCatalogueReading, ReadingAsItArrivesGivesWhatTheWholeTreeGives) {
+    const std::string lenient = lenientCatalogue()["data"].dump();
+    const std::string deep = std::string(600, '[') + std::string(600, ']');
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"list alone", R"({"data":)" + lenient + "}"},
+        {"other members around it",
+         R"({"meta":{"data":[{"id":9}]},"data":)" + lenient + R"(,"links":[[1],{"a":null}]})"},
+        {"a product holding its own data list",
+         R"({"data":[{"id":5,"data":[{"id":6}],"product_locations":[{"id":1}]}]})"},
+        {"the list twice, the last one counts", R"({"data":[{"id":1}],"data":[{"id":2}]})"},
+        {"no list", R"({"meta":1})"},
+        {"list of another kind", R"({"data":{"id":1}})"},
+        {"an array, not an object", R"([{"id":1}])"},
+        {"a bare number", "42"},
+        {"a text, not a product", R"({"data":[{"id":1},"tea"]})"},
+        {"a product with a bad field", R"({"data":[{"id":"seven"}]})"},
+        {"malformed after good products", R"({"data":[{"id":1},{"id":2}],"x":})"},
+        {"a text, then malformed", R"({"data":["tea",{"id":2}],)"},
+        {"cut off inside a product", R"({"data":[{"id":1},{"id":)"},
+        {"nested past the limit", R"({"data":[{"id":1}],"x":)" + deep + "}"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = readingOf([&c] {
+            Json answer = NetworkUtils::decodeObject(c.text);
+            return ProductService::splitCatalogue(answer);
+        });
+        EXPECT_EQ(readingOf([&c] { return ProductService::readCatalogue(c.text); }), whole);
+    }
 }

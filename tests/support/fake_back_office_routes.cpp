@@ -81,6 +81,35 @@ Json page(const Json& all, long long pageNo, long long perPage) {
         {"meta", {{"current_page", pageNo}, {"last_page", last}, {"per_page", perPage}, {"total", total}}}};
 }
 
+// The same page written straight to text from the chosen records: a
+// benchmark's catalogue of 20 MB is not copied into new trees first (copying
+// it made the fake, not the client, most of the download's time).
+FakeReply pageReply(const std::vector<const Json*>& all, long long pageNo, long long perPage) {
+    const long long total = static_cast<long long>(all.size());
+    long long from = 0;
+    long long to = total;
+    if (perPage <= 0) {
+        perPage = std::max<long long>(total, 1);
+        pageNo = 1;
+    } else {
+        from = std::max<long long>(0, (pageNo - 1) * perPage);
+        to = std::min(total, pageNo * perPage);
+    }
+    const long long last = std::max<long long>(1, (total + perPage - 1) / perPage);
+    FakeReply reply;
+    reply.body = "{\"data\":[";
+    for (long long i = from; i < to; ++i) {
+        if (i > from)
+            reply.body += ',';
+        reply.body += all[static_cast<size_t>(i)]->dump();
+    }
+    reply.body += "],\"meta\":";
+    reply.body +=
+        Json{{"current_page", pageNo}, {"last_page", last}, {"per_page", perPage}, {"total", total}}.dump();
+    reply.body += '}';
+    return reply;
+}
+
 FakeReply notFound(const std::string& what) {
     return FakeReply::json(404, {{"success", 0}, {"msg", what + " not found"}});
 }
@@ -283,7 +312,7 @@ FakeReply FakeBackOffice::products(const RecordedRequest& r, std::optional<long 
     const std::string name = queryValue(r, "name");
     const std::string sku = queryValue(r, "sku");
     const std::string variableType = queryValue(r, "variable_type");
-    Json matching = Json::array();
+    std::vector<const Json*> matching;
     for (const auto& product : all) {
         if (!name.empty() && !containsNoCase(product.value("name", std::string()), name))
             continue;
@@ -291,9 +320,9 @@ FakeReply FakeBackOffice::products(const RecordedRequest& r, std::optional<long 
             continue;
         if (!variableType.empty() && product.value("type", std::string()) != variableType)
             continue;
-        matching.push_back(product);
+        matching.push_back(&product);
     }
-    return FakeReply::json(200, page(matching, queryInt(r, "page", 1), queryInt(r, "per_page", 10)));
+    return pageReply(matching, queryInt(r, "page", 1), queryInt(r, "per_page", 10));
 }
 
 FakeReply FakeBackOffice::saveProduct(const RecordedRequest& r, std::optional<long long> id) {
