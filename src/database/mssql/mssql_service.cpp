@@ -56,5 +56,6 @@ QCoro::Task<Json> MSSQLService::deleteMSSQL(std::string table) {
 QCoro::Task<TableDeletion> MSSQLService::emptyTable(std::string table) {
     Json status = co_await deleteMSSQL(std::move(table));
     const bool success = status.value("status", "") == "success";
-    co_return TableDeletion{success ? TableDeleteOutcome::deleted : TableDeleteOutcome::failed, std::move(status)};
+    co_return TableDeletion{success ? TableDeleteOutcome::deleted : TableDeleteOutcome::failed,
+                            std::move(status)};
 }
