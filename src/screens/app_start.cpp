@@ -7,6 +7,7 @@
 #include "helpers/log.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/home_screen.h"
+#include "screens/load_backend_data_screen.h"
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
@@ -67,6 +68,7 @@ namespace AppStart {
 
 void registerRoutes() {
     HomeScreen::registerRoute();
+    LoadBackendDataScreen::registerRoute();
     SettingsScreen::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });

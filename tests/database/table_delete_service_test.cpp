@@ -48,7 +48,7 @@ TEST_P(TableDeleteServiceTest, EmptiesKnownTablesOfTheChosenStoreOnly) {
         EXPECT_EQ(deletion.status, answer) << tc.table;
         const TableDeleteOutcome expected =
             onSqlServer() && tc.localOutcome == TableDeleteOutcome::alreadyEmpty ? TableDeleteOutcome::deleted
-                                                                                  : tc.localOutcome;
+                                                                                 : tc.localOutcome;
         EXPECT_EQ(deletion.outcome, expected) << tc.table << " " << tc.seeded;
         EXPECT_EQ(deletion.emptied(), tc.left == 0) << tc.table;
     }
