@@ -42,6 +42,7 @@ TEST_P(TableDeleteServiceTest, EmptiesKnownTablesOfTheChosenStoreOnly) {
         EXPECT_EQ(brands(), tc.left) << tc.table;
 
         // The outcome beside the same status map, so callers parse no message.
+        storedRows("DELETE FROM brands");
         for (int i = 1; i <= tc.seeded; ++i)
             storedRows("INSERT INTO brands (id, name) VALUES (" + std::to_string(i) + ", 'b')");
         const TableDeletion deletion = runTask(Stores::tableDeleteService().emptyTable(tc.table));

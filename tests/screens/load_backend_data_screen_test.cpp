@@ -88,6 +88,7 @@ TEST_P(LoadBackendDataScreenTest, TheChipsAreTheTabsTheUserMaySee) {
 }
 
 TEST_P(LoadBackendDataScreenTest, OnlyTheSelectedTabLivesAndAReturnReadsAgain) {
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
     LoadBackendDataScreen screen;
     chip(screen, "Product")->click();
     QPointer<ProductApiWidget> product = qobject_cast<ProductApiWidget*>(screen.currentTab());
@@ -95,6 +96,9 @@ TEST_P(LoadBackendDataScreenTest, OnlyTheSelectedTabLivesAndAReturnReadsAgain) {
     EXPECT_TRUE(chip(screen, "Product")->isChecked());
     EXPECT_FALSE(chip(screen, "Business Locations")->isChecked());
     ASSERT_TRUE(waitUntil([&] { return !product->state()->isLoading(); }));
+    QSignalSpy finished(product.data(), &ProductApiWidget::loadFinished);
+    product->loadButton()->click();
+    ASSERT_TRUE(finished.wait(30000) || !finished.isEmpty());
     product->pageSizeBox()->setCurrentIndex(2);
     emit product->pageSizeBox()->activated(2);
     ASSERT_TRUE(waitUntil([&] { return !product->state()->isLoading(); }));
@@ -108,10 +112,7 @@ TEST_P(LoadBackendDataScreenTest, OnlyTheSelectedTabLivesAndAReturnReadsAgain) {
     chip(screen, "Brand")->click();
     EXPECT_FALSE(product) << "the left tab is gone";
     ASSERT_TRUE(qobject_cast<ReferenceApiWidget*>(screen.currentTab()));
-    storedRows("INSERT INTO products (id, name, business_id, type, is_inactive, not_for_selling) VALUES "
-               "(9, 'Stored later', 1, 'single', 0, 0)");
-    storedRows("INSERT INTO product_locations (id, product_id, location_id) VALUES (91, 9, 1)");
-    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    storedRows("UPDATE products SET name = 'Stored later' WHERE id = 1");
 
     chip(screen, "Product")->click();
     auto* again = qobject_cast<ProductApiWidget*>(screen.currentTab());
@@ -119,7 +120,11 @@ TEST_P(LoadBackendDataScreenTest, OnlyTheSelectedTabLivesAndAReturnReadsAgain) {
     ASSERT_TRUE(waitUntil([&] { return !again->state()->isLoading(); }));
     EXPECT_EQ(again->state()->pageSize(), 25);
     EXPECT_EQ(again->pageSizeBox()->currentText(), "25");
-    EXPECT_EQ(again->productCards().size(), 1) << "read from the store again";
+    QStringList names;
+    for (QWidget* card : again->productCards())
+        for (QLabel* label : card->findChildren<QLabel*>())
+            names << label->text();
+    EXPECT_TRUE(names.contains("Stored later")) << "read from the store again";
 }
 
 TEST_P(LoadBackendDataScreenTest, ALeftLoadFinishesItsWritesAndNeitherReadsNorSettles) {

@@ -51,7 +51,7 @@ ProductApiWidget::ProductApiWidget(QWidget* parent)
     AppButtonOptions wipe;
     wipe.label = tr("Delete All");
     wipe.type = ButtonType::danger;
-    wipe.onPressed = [this] { m_state->deleteAll(); };
+    wipe.onPressed = [this] { _deleteAllProducts(); };
     m_deleteButton = new AppButton(wipe, this);
     m_deleteButton->setObjectName("Delete All");
     buttons->addWidget(m_deleteButton);
@@ -219,4 +219,11 @@ QCoro::Task<void> ProductApiWidget::_loadFromOnline() {
     ShellEvents::installed().show(outcome);
     if (self)
         emit self->loadFinished();
+}
+
+QCoro::Task<void> ProductApiWidget::_deleteAllProducts() {
+    QPointer<ProductApiWidget> self(this);
+    co_await m_state->deleteAll();
+    if (self)
+        emit self->deleteFinished();
 }

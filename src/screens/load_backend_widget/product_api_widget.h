@@ -34,6 +34,7 @@ public:
 
 signals:
     void loadFinished();
+    void deleteFinished();
 
 private:
     struct Section {
@@ -46,6 +47,7 @@ private:
     void redraw();
     void redrawLists();
     QCoro::Task<void> _loadFromOnline();
+    QCoro::Task<void> _deleteAllProducts();
 
     ProductApiWidgetState* m_state;
     AppButton* m_loadButton;

@@ -5,6 +5,7 @@
 #include "screens/widgets/app_input.h"
 #include "state/load_backend_widget/business_locations_api_widget_state.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QSignalSpy>
 

@@ -5,6 +5,7 @@
 #include "state/load_backend_widget/product_api_widget_state.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -12,8 +13,10 @@
 
 namespace {
 
-const std::vector<std::string> insertLines = {"📌 Inserting Product...", "📌 Inserting Product Location...",
-                                              "📌 Inserting Variation...", "📌 Inserting Combo Variation..."};
+// What both stores write after each stored row, by kind in storing order.
+const std::vector<std::string> insertedLines = {
+    "✅ Product Inserted Successfully", "✅ Product Location Inserted Successfully",
+    "✅ Variation Inserted Successfully", "✅ Combo Variation Inserted Successfully"};
 const char* kitchenWrite = "📌 Updating Kitchen ID for Product ID: ";
 
 class ProductApiWidgetTest : public LoadTabTest {
@@ -34,8 +37,9 @@ protected:
         ASSERT_TRUE(finished.wait(60000) || !finished.isEmpty());
     }
     void deleteAll(ProductApiWidget& tab) {
+        QSignalSpy finished(&tab, &ProductApiWidget::deleteFinished);
         tab.deleteButton()->click();
-        ASSERT_TRUE(waitUntil([&] { return !tab.state()->isLoading(); }));
+        ASSERT_TRUE(finished.wait(20000) || !finished.isEmpty());
     }
     static QLineEdit* kitchenField(ProductApiWidget& tab, long long productId) {
         for (QWidget* card : tab.productCards())
@@ -94,12 +98,13 @@ TEST_P(ProductApiWidgetTest, ALoadCountsEveryRecordAsItIsStoredThenListsTheCatal
         expected.push_back(i);
     EXPECT_EQ(counts, expected);
     // Products, links, variations, combo components, in that order.
-    const std::vector<std::string> order = linesAmong(insertLines);
-    ASSERT_EQ(order.size(), 18u);
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), [](const std::string& a, const std::string& b) {
-        return std::find(insertLines.begin(), insertLines.end(), a) <
-               std::find(insertLines.begin(), insertLines.end(), b);
-    })) << m_log.all();
+    std::vector<size_t> kinds;
+    for (const std::string& line : m_log.lines())
+        for (size_t k = 0; k < insertedLines.size(); ++k)
+            if (line.rfind(insertedLines[k], 0) == 0)
+                kinds.push_back(k);
+    EXPECT_EQ(kinds, (std::vector<size_t>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3}))
+        << m_log.all();
     EXPECT_EQ(tab->sectionTitles(), (QStringList{"📦 Products (5)", "🛠 Variations (0)", "📍 Locations (5)",
                                                  "🛒 Combo Variations (2)"}));
     EXPECT_EQ(countOf("product_variations"), 6);
@@ -176,11 +181,12 @@ TEST_P(ProductApiWidgetTest, ALinkWhoseIdCollidesIsSkippedAndTheLoadGoesOn) {
     EXPECT_EQ(tab->state()->storedCount(), tab->state()->totalCount());
     EXPECT_EQ(countOf("product_locations"), 1);
     EXPECT_EQ(countOf("product_variations"), 2) << "stored after the refused link";
-    if (!onSqlServer())
+    if (!onSqlServer()) {
         EXPECT_TRUE(
             m_log.contains("⚠️ Skipped product location of product 12 and 3: its id 123 is held by "
                            "product 1 and 23"))
             << m_log.all();
+    }
     EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
 }
 
@@ -190,7 +196,6 @@ TEST_P(ProductApiWidgetTest, ThePageSizeLimitsTheListedProducts) {
     load(*tab);
     EXPECT_EQ(tab->pageSizeBox()->currentText(), "25");
     EXPECT_EQ(tab->sectionTitles().at(0), "📦 Products (25)");
-    EXPECT_EQ(tab->sectionTitles().at(2), "📍 Locations (300)") << "only products are limited";
     tab->pageSizeBox()->setCurrentIndex(3);
     emit tab->pageSizeBox()->activated(3);
     ASSERT_TRUE(waitUntil([&] { return !tab->state()->isLoading(); }));

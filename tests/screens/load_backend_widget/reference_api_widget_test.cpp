@@ -30,10 +30,9 @@ const Member members[] = {
     {ReferenceTabKinds::tables, "/connector/api/table", "Table 1", "Location ID: 1"},
     {ReferenceTabKinds::waiters, "/connector/api/waiter", "Omar", "Username: omar"},
     {ReferenceTabKinds::taxonomies, "/connector/api/taxonomy", "Drinks", "Parent ID: 0"},
-    // A type of service without a description shows the word null.
-    {ReferenceTabKinds::typesOfService, "/connector/api/types-of-service", "Delivery", "null"},
-    {ReferenceTabKinds::locationPriceGroups, "/connector/api/business-location", "Service 1",
-     "Selling Price ID: 0"},
+    {ReferenceTabKinds::typesOfService, "/connector/api/types-of-service", "Delivery", "Home delivery"},
+    {ReferenceTabKinds::locationPriceGroups, "/connector/api/types-of-service", "Service 1",
+     "Selling Price ID: 25"},
     {ReferenceTabKinds::brands, "/connector/api/brand", "House", "Business ID: 1"},
     {ReferenceTabKinds::units, "/connector/api/unit", "Pieces", "Business ID: 1"},
     {ReferenceTabKinds::warranties, "/connector/api/warranties", "6 Months", "Duration: 6 Months"},
@@ -41,6 +40,12 @@ const Member members[] = {
 
 class ReferenceApiWidgetTest : public LoadTabTest {
 protected:
+    void SetUp() override {
+        LoadTabTest::SetUp();
+        // The demo's types of service have no description and no price.
+        m_fake.data()["types_of_service"][0]["description"] = "Home delivery";
+        m_fake.data()["types_of_service"][0]["location_price_group"] = Json{{"1", "25"}};
+    }
     // A fresh tab with its first reading done.
     std::unique_ptr<ReferenceApiWidget> open(const ReferenceTabKind& kind) {
         auto tab = std::make_unique<ReferenceApiWidget>(kind);
