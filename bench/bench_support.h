@@ -37,6 +37,13 @@ private:
     QTemporaryDir m_dir;
 };
 
+class SqliteConnection;
+
+// The catalogue benchmarks' shop, written on the connection (inside the
+// caller's transaction): 20,000 products named after 50 shop words, each with
+// 5 variations and a link to location 1 (catalogue_store_bench.cpp).
+void fillBenchCatalogue(SqliteConnection& c);
+
 // CPU time of the whole process (every thread, the database worker among
 // them), in microseconds.
 inline double processCpuMicros() {

@@ -1,6 +1,8 @@
 #include "controller/product_controller.h"
 
 #include "controller/master_data.h"
+#include "database/schema/link_id.h"
+#include "database/sql_error.h"
 #include "database/stores.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
@@ -235,17 +237,53 @@ QCoro::Task<DownloadResult> ProductController::getOnlineProducts(std::optional<l
     co_return result;
 }
 
-QCoro::Task<CatalogueLists> ProductController::fetchOnlineProducts() {
-    std::optional<std::string> failure;
+QCoro::Task<CatalogueFetch> ProductController::fetchOnlineProducts() {
+    CatalogueFetch fetch;
     try {
         Log::line("📡 Fetching products from API...");
         Log::line("📡 Fetching all products (no product id given)");
-        CatalogueLists lists = co_await m_service.fetchProducts(std::nullopt);
-        Log::line("✅ Successfully fetched " + std::to_string(lists.product.size()) + " products.");
-        co_return lists;
+        fetch.lists = co_await m_service.fetchProducts(std::nullopt);
+        Log::line("✅ Successfully fetched " + std::to_string(fetch.lists.product.size()) + " products.");
+        co_return fetch;
     } catch (const std::exception& e) {
-        failure = JsonUtil::exceptionText(e);
+        fetch.error = JsonUtil::exceptionText(e);
     }
-    Log::line("❌ Error fetching online products: " + *failure);
-    co_return CatalogueLists();
+    Log::line("❌ Error fetching online products: " + *fetch.error);
+    fetch.lists = CatalogueLists();
+    co_return fetch;
+}
+
+QCoro::Task<bool> ProductController::writeLink(ProductLocationModel link) {
+    co_return co_await writeLinkRow(CatalogueLink::ProductLocation, "product location", link.productId,
+                                    link.locationId, addProductLocation(link));
+}
+
+QCoro::Task<bool> ProductController::writeLink(ComboVariationModel combo) {
+    const long long productId = combo.productId;
+    const long long variationId = combo.variationId;
+    co_return co_await writeLinkRow(CatalogueLink::ComboVariation, "combo variation", productId, variationId,
+                                    addComboVariation(std::move(combo)));
+}
+
+QCoro::Task<bool> ProductController::writeLinkRow(CatalogueLink kind, const char* what, long long productId,
+                                                  long long otherId, QCoro::Task<Json> adding) {
+    std::exception_ptr refusal;
+    bool keyViolation = false;
+    try {
+        co_await std::move(adding);
+        co_return true;
+    } catch (const SqlError& e) {
+        refusal = std::current_exception();
+        keyViolation = e.isKeyViolation();
+    }
+    if (!keyViolation)
+        std::rethrow_exception(refusal);
+    // The same pair stored before is a real refusal; only a different pair
+    // whose digits run together the same way is skipped.
+    const std::optional<std::pair<long long, long long>> held =
+        co_await store().linkHolder(kind, productId, otherId);
+    if (!held || (held->first == productId && held->second == otherId))
+        std::rethrow_exception(refusal);
+    Log::line(LinkId::skippedLine(what, productId, otherId, held->first, held->second));
+    co_return false;
 }

@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+// The whole catalogue as fetched, with what made the fetch fail (the lists
+// are then empty).
+struct CatalogueFetch {
+    CatalogueLists lists;
+    std::optional<std::string> error;
+};
+
 // A variation with its product, for the tickets.
 struct ProductWithVariation {
     ProductModel product;
@@ -48,8 +55,9 @@ public:
     // Downloads the whole catalogue (or the one product) and stores it as
     // the four lists in order. Never throws: the result says what happened.
     QCoro::Task<DownloadResult> getOnlineProducts(std::optional<long long> productId = std::nullopt);
-    // The whole catalogue as fetched, nothing stored; empty lists on a failure.
-    QCoro::Task<CatalogueLists> fetchOnlineProducts();
+    // The whole catalogue as fetched, nothing stored; empty lists and the
+    // error on a failure (also on the console). Never throws.
+    QCoro::Task<CatalogueFetch> fetchOnlineProducts();
     // Stores fetched lists as getOnlineProducts does: products, links,
     // variations, combo components (locally in one transaction, the rows
     // before a refusal kept). Locally a link refused because its joined id
@@ -62,6 +70,13 @@ public:
     QCoro::Task<Json> addVariation(VariationModel variation);
     QCoro::Task<Json> addComboVariation(ComboVariationModel combo);
     QCoro::Task<Json> addProductLocation(ProductLocationModel link);
+
+    // One link row under a download's link rule: true when stored. A link
+    // the local store refuses because another pair holds the id it joins to
+    // is skipped with a console line (false); other refusals throw, and SQL
+    // Server answers its refusals as error maps (true: the answer is not read).
+    QCoro::Task<bool> writeLink(ProductLocationModel link);
+    QCoro::Task<bool> writeLink(ComboVariationModel combo);
 
     QCoro::Task<bool> updateKitchenId(long long productId, long long kitchenId);
     // The product update map of an edit made on the server.
@@ -80,6 +95,9 @@ private:
 
     // The store that selectedServer names now.
     CatalogueStore& store();
+    // The rule of writeLink over an add already started.
+    QCoro::Task<bool> writeLinkRow(CatalogueLink kind, const char* what, long long productId,
+                                   long long otherId, QCoro::Task<Json> adding);
 
     CatalogueMSSQLStore m_mssql{MSSQLConnection::instance()};
     CatalogueSqliteStore m_sqlite;

@@ -4,6 +4,11 @@
 #include "helpers/log.h"
 
 QCoro::Task<Json> SqliteService::deleteSqlite(std::string table) {
+    const TableDeletion deletion = co_await emptyTable(std::move(table));
+    co_return deletion.status;
+}
+
+QCoro::Task<TableDeletion> SqliteService::emptyTable(std::string table) {
     Database* db = co_await m_dbHelper.database();
     try {
         Log::line("📌 Deleting all rows from " + table + "...");
@@ -13,11 +18,15 @@ QCoro::Task<Json> SqliteService::deleteSqlite(std::string table) {
         const int deleted = co_await db->remove(table);
         if (deleted > 0) {
             Log::line("✅ Data Deleted Successfully from " + table);
-            co_return Json{{"status", "success"}, {"message", "Data deleted successfully"}};
+            co_return TableDeletion{TableDeleteOutcome::deleted,
+                                    Json{{"status", "success"}, {"message", "Data deleted successfully"}}};
         }
-        co_return Json{{"status", "error"}, {"message", "❌ Failed to delete data from " + table}};
+        co_return TableDeletion{
+            TableDeleteOutcome::alreadyEmpty,
+            Json{{"status", "error"}, {"message", "❌ Failed to delete data from " + table}}};
     } catch (const std::exception& e) {
-        co_return Json{{"status", "error"},
-                       {"message", std::string("❌ Error while deleting data: ") + e.what()}};
+        co_return TableDeletion{
+            TableDeleteOutcome::failed,
+            Json{{"status", "error"}, {"message", std::string("❌ Error while deleting data: ") + e.what()}}};
     }
 }

@@ -15,6 +15,7 @@ public:
     // empty, was no table of the schema, or the statement failed.
     QCoro::Task<Json> deleteSqlite(std::string table);
     QCoro::Task<Json> deleteTable(std::string table) override { return deleteSqlite(std::move(table)); }
+    QCoro::Task<TableDeletion> emptyTable(std::string table) override;
 
 private:
     DatabaseHelper& m_dbHelper;

@@ -6,6 +6,21 @@
 
 #include <string>
 
+// How emptying a table went, told apart without reading the message.
+enum class TableDeleteOutcome {
+    deleted,      // rows were there and are gone
+    alreadyEmpty, // nothing was there (SQL Server cannot tell this from deleted)
+    failed,       // not connected, an unknown name, a statement error
+};
+
+struct TableDeletion {
+    TableDeleteOutcome outcome = TableDeleteOutcome::failed;
+    Json status; // the status map the store answers for it
+
+    // The table holds no rows now.
+    bool emptied() const { return outcome != TableDeleteOutcome::failed; }
+};
+
 // Empties one table by name for the load-data screens' "Delete All":
 // SqliteService for the local file, MSSQLService for SQL Server. Each accepts
 // only its own known table names.
@@ -16,4 +31,6 @@ public:
     // A status map: "success" when the table was emptied (the local store
     // answers "error" for a table that was already empty).
     virtual QCoro::Task<Json> deleteTable(std::string table) = 0;
+    // The same with its outcome beside the status map.
+    virtual QCoro::Task<TableDeletion> emptyTable(std::string table) = 0;
 };

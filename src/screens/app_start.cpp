@@ -8,6 +8,7 @@
 #include "screens/app_navigator.h"
 #include "screens/cash_drawer/cash_drawer_open_screen.h"
 #include "screens/home_widget/home_screen.h"
+#include "screens/load_backend_data_screen.h"
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
@@ -68,6 +69,7 @@ namespace AppStart {
 
 void registerRoutes() {
     HomeScreen::registerRoute();
+    LoadBackendDataScreen::registerRoute();
     SettingsScreen::registerRoute();
     CashDrawerOpenScreen::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,

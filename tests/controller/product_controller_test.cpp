@@ -160,12 +160,39 @@ TEST_P(ProductControllerTest, FailedFetchStoresNothingAndSaysWhy) {
     EXPECT_EQ(result.error, "Exception: Error fetching products: Exception: Failed to fetch products: 500");
     EXPECT_EQ(result.fetched, 0);
     EXPECT_TRUE(log.contains("❌ Error fetching online products: Exception: Error fetching products: "));
-    EXPECT_TRUE(download([this] { return m_controller.fetchOnlineProducts(); }).product.empty());
+    // The fetch alone tells its caller the same failure beside its empty lists.
+    const CatalogueFetch fetch = download([this] { return m_controller.fetchOnlineProducts(); });
+    EXPECT_TRUE(fetch.lists.product.empty());
+    EXPECT_EQ(fetch.error, result.error);
     EXPECT_TRUE(storedRows("SELECT id FROM products").empty());
 }
 
+TEST_P(ProductControllerTest, OneLinkWriteSkipsOnlyAnIdThatAnotherPairHolds) {
+    LogCapture log;
+    EXPECT_TRUE(runTask(m_controller.writeLink(ProductLocationModel{1, 23})));
+    // Product 12 at location 3 joins to the same id 123.
+    const bool second = runTask(m_controller.writeLink(ProductLocationModel{12, 3}));
+    if (onSqlServer()) {
+        EXPECT_TRUE(second) << "SQL Server answers an error map, which is not read";
+        EXPECT_TRUE(runTask(m_controller.writeLink(ProductLocationModel{1, 23})));
+    } else {
+        EXPECT_FALSE(second);
+        EXPECT_TRUE(log.contains(
+            "⚠️ Skipped product location of product 12 and 3: its id 123 is held by product 1 "
+            "and 23"));
+        // The same pair again is a real refusal.
+        EXPECT_NE(failureOf([this] {
+                      return m_controller.writeLink(ProductLocationModel{1, 23});
+                  }),
+                  "(nothing thrown)");
+    }
+    EXPECT_EQ(storedRows("SELECT product_id FROM product_locations").size(), 1u);
+}
+
 TEST_P(ProductControllerTest, FetchedListsStoreThroughTheSameSteps) {
-    const CatalogueLists lists = download([this] { return m_controller.fetchOnlineProducts(); });
+    const CatalogueFetch fetch = download([this] { return m_controller.fetchOnlineProducts(); });
+    EXPECT_EQ(fetch.error, std::nullopt);
+    const CatalogueLists& lists = fetch.lists;
     EXPECT_EQ(lists.product.size(), 5u);
     EXPECT_TRUE(storedRows("SELECT id FROM products").empty()) << "fetching stores nothing";
     const DownloadResult stored = runTask(m_controller.storeCatalogue(lists));

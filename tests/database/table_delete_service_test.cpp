@@ -22,12 +22,14 @@ TEST_P(TableDeleteServiceTest, EmptiesKnownTablesOfTheChosenStoreOnly) {
         const char* server;
         const char* message; // how the message begins, where both agree
         size_t left;
+        TableDeleteOutcome localOutcome; // SQL Server tells only success from failure
     };
     const Case cases[] = {
-        {"brands", 2, "success", "success", "Data deleted successfully", 0},
+        {"brands", 2, "success", "success", "Data deleted successfully", 0, TableDeleteOutcome::deleted},
         // An already empty table: the local store says it deleted nothing.
-        {"brands", 0, "error", "success", nullptr, 0},
-        {"brands; DROP TABLE sells", 2, "error", "error", "❌ Error while deleting data: ", 2},
+        {"brands", 0, "error", "success", nullptr, 0, TableDeleteOutcome::alreadyEmpty},
+        {"brands; DROP TABLE sells", 2, "error", "error", "❌ Error while deleting data: ", 2,
+         TableDeleteOutcome::failed},
     };
     for (const Case& tc : cases) {
         storedRows("DELETE FROM brands");
@@ -38,6 +40,18 @@ TEST_P(TableDeleteServiceTest, EmptiesKnownTablesOfTheChosenStoreOnly) {
         if (tc.message)
             EXPECT_EQ(answer["message"].get<std::string>().rfind(tc.message, 0), 0u) << answer.dump();
         EXPECT_EQ(brands(), tc.left) << tc.table;
+
+        // The outcome beside the same status map, so callers parse no message.
+        storedRows("DELETE FROM brands");
+        for (int i = 1; i <= tc.seeded; ++i)
+            storedRows("INSERT INTO brands (id, name) VALUES (" + std::to_string(i) + ", 'b')");
+        const TableDeletion deletion = runTask(Stores::tableDeleteService().emptyTable(tc.table));
+        EXPECT_EQ(deletion.status, answer) << tc.table;
+        const TableDeleteOutcome expected =
+            onSqlServer() && tc.localOutcome == TableDeleteOutcome::alreadyEmpty ? TableDeleteOutcome::deleted
+                                                                                 : tc.localOutcome;
+        EXPECT_EQ(deletion.outcome, expected) << tc.table << " " << tc.seeded;
+        EXPECT_EQ(deletion.emptied(), tc.left == 0) << tc.table;
     }
 }
 

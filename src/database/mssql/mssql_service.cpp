@@ -52,3 +52,10 @@ QCoro::Task<Json> MSSQLService::deleteMSSQL(std::string table) {
                        {"message", std::string("❌ Error while deleting data: ") + e.what()}};
     }
 }
+
+QCoro::Task<TableDeletion> MSSQLService::emptyTable(std::string table) {
+    Json status = co_await deleteMSSQL(std::move(table));
+    const bool success = status.value("status", "") == "success";
+    co_return TableDeletion{success ? TableDeleteOutcome::deleted : TableDeleteOutcome::failed,
+                            std::move(status)};
+}

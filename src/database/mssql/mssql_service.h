@@ -17,6 +17,9 @@ public:
     // connected, for a name outside the fixed list, or when the statement failed.
     QCoro::Task<Json> deleteMSSQL(std::string table);
     QCoro::Task<Json> deleteTable(std::string table) override { return deleteMSSQL(std::move(table)); }
+    // "success" counts as deleted: the server's answer does not say whether
+    // any row was there.
+    QCoro::Task<TableDeletion> emptyTable(std::string table) override;
 
     // The only names accepted; "contacts" reaches the table Contacts, as
     // table names compare case-insensitively on the server.

@@ -28,4 +28,11 @@ long long join(const Json& productId, const Json& otherId) {
     return join(productId.get<long long>(), otherId.get<long long>());
 }
 
+std::string skippedLine(const std::string& what, long long productId, long long otherId,
+                        long long heldProduct, long long heldOther) {
+    return "⚠️ Skipped " + what + " of product " + std::to_string(productId) + " and " +
+           std::to_string(otherId) + ": its id " + std::to_string(join(productId, otherId)) +
+           " is held by product " + std::to_string(heldProduct) + " and " + std::to_string(heldOther);
+}
+
 } // namespace LinkId

@@ -3,6 +3,7 @@
 #include "helpers/json.h"
 
 #include <stdexcept>
+#include <string>
 
 // Ids of the link tables combo_variations and product_locations: the decimal
 // digits of the product id followed by those of the other id (product 12,
@@ -21,5 +22,10 @@ long long join(long long productId, long long otherId);
 
 // The same from two map values, which must be JSON integers.
 long long join(const Json& productId, const Json& otherId);
+
+// The console line of a link left out because another pair (held…) holds
+// the id it would take; `what` names the link ("product location").
+std::string skippedLine(const std::string& what, long long productId, long long otherId,
+                        long long heldProduct, long long heldOther);
 
 } // namespace LinkId

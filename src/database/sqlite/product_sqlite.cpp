@@ -83,10 +83,8 @@ private:
         const long long heldOther = ReadRules::optInt(held[0], table.otherColumn).value_or(0);
         if (heldProduct == productId && heldOther == otherId)
             return false;
-        m_outcome.lines.push_back("⚠️ Skipped " + std::string(table.what) + " of product " +
-                                  std::to_string(productId) + " and " + std::to_string(otherId) +
-                                  ": its id " + std::to_string(id) + " is held by product " +
-                                  std::to_string(heldProduct) + " and " + std::to_string(heldOther));
+        m_outcome.lines.push_back(
+            LinkId::skippedLine(table.what, productId, otherId, heldProduct, heldOther));
         m_outcome.refusal = nullptr;
         ++m_outcome.linksSkipped;
         return true;

@@ -1,0 +1,96 @@
+#include "state/load_backend_widget/business_locations_api_widget_state.h"
+
+#include "database/stores.h"
+#include "database/table_delete_service.h"
+#include "helpers/json.h"
+#include "helpers/log.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "state/load_backend_widget/reference_tab_kinds.h"
+
+#include <algorithm>
+
+BusinessLocationsApiWidgetState::BusinessLocationsApiWidgetState(Settings* settings, QObject* parent)
+    : ReferenceApiWidgetState(ReferenceTabKinds::businessLocations, settings, parent) {}
+
+void BusinessLocationsApiWidgetState::start() {
+    ReferenceApiWidgetState::start();
+    try {
+        m_invoiceNumber =
+            QString::fromStdString(settings().getString(SettingsKeys::defaultInvoiceNumber).value_or(""));
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error loading the default invoice number: ") + e.what());
+    }
+}
+
+void BusinessLocationsApiWidgetState::applyCards(std::vector<Card> cards) {
+    // Settled with the list, so a reading that a left tab drops never
+    // reaches the setting.
+    std::optional<long long> selected;
+    try {
+        selected = settings().getInt(SettingsKeys::selectedLocationId);
+        const bool listed =
+            std::any_of(cards.begin(), cards.end(), [&](const Card& c) { return c.id == selected; });
+        if (!cards.empty() && (!selected || !listed) && cards.front().id) {
+            selected = cards.front().id;
+            settings().setInt(SettingsKeys::selectedLocationId, *selected);
+        }
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error loading business locations: ") + e.what());
+    }
+    ReferenceApiWidgetState::applyCards(std::move(cards));
+    setSelectedId(selected);
+}
+
+void BusinessLocationsApiWidgetState::tapCard(long long id) {
+    if (selectedId() == id) {
+        settings().remove(SettingsKeys::selectedLocationId);
+        setSelectedId(std::nullopt);
+        Log::line("✅ Location unselected");
+        return;
+    }
+    settings().setInt(SettingsKeys::selectedLocationId, id);
+    setSelectedId(id);
+    Log::line("✅ Selected Location ID: " + std::to_string(id));
+}
+
+ScreenOutcome BusinessLocationsApiWidgetState::saveInvoiceNumber() {
+    if (m_invoiceNumber.isEmpty())
+        return ScreenOutcome::done();
+    settings().setString(SettingsKeys::defaultInvoiceNumber, m_invoiceNumber.toStdString());
+    return ScreenOutcome::message("Default invoice number saved!", MessageKind::success);
+}
+
+QCoro::Task<ScreenOutcome> BusinessLocationsApiWidgetState::deleteAllSales() {
+    return deleteSales(QPointer(this));
+}
+
+QCoro::Task<ScreenOutcome>
+BusinessLocationsApiWidgetState::deleteSales(QPointer<BusinessLocationsApiWidgetState> self) {
+    if (self)
+        self->setLoading(true);
+    std::optional<std::string> stop;
+    try {
+        // The store is chosen once for all three tables.
+        TableDeleteService& service = Stores::tableDeleteService();
+        for (const char* table : {"product_sell", "payments", "sells"}) {
+            const TableDeletion deletion = co_await service.emptyTable(table);
+            if (!deletion.emptied()) {
+                const std::string line = std::string("❌ Failed to delete from ") + table + ".";
+                Log::line(line);
+                stop = line + " " + deletion.status.value("message", "");
+                break;
+            }
+            Log::line(std::string("✅ All records deleted from ") + table + ".");
+        }
+    } catch (const std::exception& e) {
+        const std::string line = "❌ Error deleting sales-related tables: " + JsonUtil::exceptionText(e);
+        Log::line(line);
+        stop = line;
+    }
+    if (self)
+        self->setLoading(false);
+    if (stop)
+        co_return ScreenOutcome::message(*stop, MessageKind::error);
+    co_return ScreenOutcome::done();
+}

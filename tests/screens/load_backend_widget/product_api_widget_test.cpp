@@ -1,0 +1,278 @@
+#include "load_tab_fixture.h"
+
+#include "screens/load_backend_widget/product_api_widget.h"
+#include "screens/widgets/app_button.h"
+#include "state/load_backend_widget/product_api_widget_state.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+// What both stores write after each stored row, by kind in storing order.
+const std::vector<std::string> insertedLines = {
+    "✅ Product Inserted Successfully", "✅ Product Location Inserted Successfully",
+    "✅ Variation Inserted Successfully", "✅ Combo Variation Inserted Successfully"};
+const char* kitchenWrite = "📌 Updating Kitchen ID for Product ID: ";
+
+class ProductApiWidgetTest : public LoadTabTest {
+protected:
+    void SetUp() override {
+        LoadTabTest::SetUp();
+        // The demo products are sold at location 1.
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    }
+    std::unique_ptr<ProductApiWidget> open() {
+        auto tab = std::make_unique<ProductApiWidget>();
+        EXPECT_TRUE(waitUntil([&] { return !tab->state()->isLoading(); }));
+        return tab;
+    }
+    void load(ProductApiWidget& tab) {
+        QSignalSpy finished(&tab, &ProductApiWidget::loadFinished);
+        tab.loadButton()->click();
+        ASSERT_TRUE(finished.wait(60000) || !finished.isEmpty());
+    }
+    void deleteAll(ProductApiWidget& tab) {
+        QSignalSpy finished(&tab, &ProductApiWidget::deleteFinished);
+        tab.deleteButton()->click();
+        ASSERT_TRUE(finished.wait(20000) || !finished.isEmpty());
+    }
+    static QLineEdit* kitchenField(ProductApiWidget& tab, long long productId) {
+        for (QWidget* card : tab.productCards())
+            if (card->objectName() == QString::number(productId))
+                return card->findChild<QLineEdit*>("Kitchen ID");
+        return nullptr;
+    }
+    // Waits until the kitchen-id writes so far have reached the store.
+    void waitForKitchenWrites(long long count) {
+        EXPECT_TRUE(waitUntil([&] { return linesStartingWith(kitchenWrite) >= count; })) << m_log.all();
+        EXPECT_TRUE(waitUntil([&] {
+            return linesStartingWith("✅ Kitchen ID Updated Successfully") +
+                       linesStartingWith("❌ Error while updating Kitchen ID") >=
+                   count;
+        }));
+    }
+    long long storedKitchenId(long long productId) {
+        const Rows rows =
+            storedRows("SELECT kitchen_id FROM products WHERE id = " + std::to_string(productId));
+        return rows.at(0).at("kitchen_id").is_null() ? -1 : rows.at(0).at("kitchen_id").get<long long>();
+    }
+    // `count` synthetic products (one variation each, all at location 1).
+    void serveProducts(int count) {
+        const Json demo = m_fake.data()["products"][0];
+        Json products = Json::array();
+        for (int i = 1; i <= count; ++i) {
+            Json p = demo;
+            p["id"] = i;
+            char name[16];
+            std::snprintf(name, sizeof name, "P%03d", i);
+            p["name"] = name;
+            p["product_variations"][0]["variations"][0]["id"] = 10000 + i;
+            p["product_variations"][0]["variations"][0]["product_id"] = i;
+            products.push_back(p);
+        }
+        m_fake.data()["products"] = products;
+    }
+};
+INSTANTIATE_STORE_KINDS(ProductApiWidgetTest);
+
+TEST_P(ProductApiWidgetTest, ALoadCountsEveryRecordAsItIsStoredThenListsTheCatalogue) {
+    auto tab = open();
+    EXPECT_EQ(tab->progressText(), "Loading 0 / 0");
+    EXPECT_EQ(tab->sectionTitles(), (QStringList{"📦 Products (0)", "🛠 Variations (0)", "📍 Locations (0)",
+                                                 "🛒 Combo Variations (0)"}));
+    std::vector<long long> counts;
+    QObject::connect(tab->state(), &ProductApiWidgetState::countsChanged, tab.get(), [&] {
+        EXPECT_EQ(tab->state()->totalCount(), 18);
+        counts.push_back(tab->state()->storedCount());
+        EXPECT_EQ(tab->progressText(), QString("Loading %1 / 18").arg(tab->state()->storedCount()));
+    });
+    load(*tab);
+    // 5 products, 5 product locations, 6 variations, 2 combo components.
+    std::vector<long long> expected;
+    for (long long i = 0; i <= 18; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(counts, expected);
+    // Products, links, variations, combo components, in that order.
+    std::vector<size_t> kinds;
+    for (const std::string& line : m_log.lines())
+        for (size_t k = 0; k < insertedLines.size(); ++k)
+            if (line.rfind(insertedLines[k], 0) == 0)
+                kinds.push_back(k);
+    EXPECT_EQ(kinds, (std::vector<size_t>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3}))
+        << m_log.all();
+    EXPECT_EQ(tab->sectionTitles(), (QStringList{"📦 Products (5)", "🛠 Variations (0)", "📍 Locations (5)",
+                                                 "🛒 Combo Variations (2)"}));
+    EXPECT_EQ(countOf("product_variations"), 6);
+    EXPECT_FALSE(tab->isShowingProgress());
+    EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+    const QModelIndex combo = tab->state()->comboVariations()->index(0, 0);
+    EXPECT_EQ(combo.data(CardListModel::FirstLineRole).toString(), "Variation ID: 11");
+    EXPECT_EQ(combo.data(CardListModel::SecondLineRole).toString(), "Quantity: 1");
+    const QModelIndex link = tab->state()->locations()->index(0, 0);
+    EXPECT_EQ(link.data(CardListModel::FirstLineRole).toString(), "Location ID: 1");
+    EXPECT_EQ(link.data(CardListModel::SecondLineRole).toString(), "Product ID: 1");
+}
+
+TEST_P(ProductApiWidgetTest, AFailedFetchStoresNothingIsShownAndTheListsAreReadAgain) {
+    load(*open());
+    auto tab = open();
+    ASSERT_EQ(tab->productCards().size(), 5);
+    storedRows("DELETE FROM products WHERE id = 5");
+    m_fake.script("GET", "/public/connector/api/product",
+                  FakeReply::json(500, {{"message", "Server Error"}}));
+    m_log.clear();
+    load(*tab);
+    EXPECT_EQ(tab->state()->totalCount(), 0);
+    EXPECT_EQ(tab->progressText(), "Loading 0 / 0");
+    EXPECT_EQ(tab->productCards().size(), 4) << "read again";
+    EXPECT_EQ(linesStartingWith("❌ Error fetching online products: "), 1) << m_log.all();
+    EXPECT_EQ(linesStartingWith("❌ Error fetching online data: "), 0);
+    ASSERT_EQ(m_shell.messages().size(), 1u);
+    EXPECT_EQ(m_shell.messages()[0].text.rfind("❌ Error fetching online products: ", 0), 0u);
+    EXPECT_EQ(m_shell.messages()[0].kind, MessageKind::error);
+}
+
+TEST_P(ProductApiWidgetTest, ASecondLoadStopsAtTheFirstStoredProductOnlyLocally) {
+    load(*open());
+    storedRows("UPDATE products SET name = 'Renamed' WHERE id = 1");
+    auto tab = open();
+    storedRows("UPDATE products SET name = 'Renamed again' WHERE id = 1");
+    m_log.clear();
+    load(*tab);
+    const auto names = [&] {
+        QStringList shown;
+        for (QWidget* card : tab->productCards())
+            for (QLabel* label : card->findChildren<QLabel*>())
+                shown << label->text();
+        return shown;
+    };
+    if (onSqlServer()) {
+        // Refusals come back as error maps: the load goes on and reads again.
+        EXPECT_EQ(tab->state()->storedCount(), 18);
+        EXPECT_TRUE(names().contains("Renamed again"));
+        EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+    } else {
+        EXPECT_EQ(tab->state()->storedCount(), 0);
+        EXPECT_EQ(linesStartingWith("❌ Error fetching online data: "), 1) << m_log.all();
+        EXPECT_TRUE(names().contains("Renamed")) << "not read again";
+        ASSERT_EQ(m_shell.messages().size(), 1u);
+        EXPECT_EQ(m_shell.messages()[0].text.rfind("❌ Error fetching online data: ", 0), 0u);
+    }
+    EXPECT_FALSE(tab->state()->isLoading());
+}
+
+TEST_P(ProductApiWidgetTest, ALinkWhoseIdCollidesIsSkippedAndTheLoadGoesOn) {
+    // Product 1 at location 23 and product 12 at location 3 both join to 123.
+    Json products = m_fake.data()["products"];
+    Json twelve = products[1];
+    twelve["id"] = 12;
+    twelve["product_variations"][0]["variations"][0]["id"] = 121;
+    twelve["product_variations"][0]["variations"][0]["product_id"] = 12;
+    twelve["product_locations"] = Json::array({Json{{"id", 3}, {"name", "Other"}}});
+    products[0]["product_locations"] = Json::array({Json{{"id", 23}, {"name", "Far"}}});
+    m_fake.data()["products"] = Json::array({products[0], twelve});
+    auto tab = open();
+    load(*tab);
+    EXPECT_EQ(tab->state()->storedCount(), tab->state()->totalCount());
+    EXPECT_EQ(countOf("product_locations"), 1);
+    EXPECT_EQ(countOf("product_variations"), 2) << "stored after the refused link";
+    if (!onSqlServer()) {
+        EXPECT_TRUE(
+            m_log.contains("⚠️ Skipped product location of product 12 and 3: its id 123 is held by "
+                           "product 1 and 23"))
+            << m_log.all();
+    }
+    EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+}
+
+TEST_P(ProductApiWidgetTest, ThePageSizeLimitsTheListedProducts) {
+    serveProducts(300);
+    auto tab = open();
+    load(*tab);
+    EXPECT_EQ(tab->pageSizeBox()->currentText(), "25");
+    EXPECT_EQ(tab->sectionTitles().at(0), "📦 Products (25)");
+    tab->pageSizeBox()->setCurrentIndex(3);
+    emit tab->pageSizeBox()->activated(3);
+    ASSERT_TRUE(waitUntil([&] { return !tab->state()->isLoading(); }));
+    EXPECT_EQ(tab->state()->pageSize(), 200);
+    EXPECT_EQ(tab->sectionTitles().at(0), "📦 Products (200)");
+    EXPECT_EQ(tab->productCards().front()->objectName(), "1") << "first by name";
+}
+
+TEST_P(ProductApiWidgetTest, DeleteAllGoesOnPastAnEmptyTable) {
+    auto tab = open();
+    load(*tab);
+    storedRows("DELETE FROM product_variations");
+    m_log.clear();
+    deleteAll(*tab);
+    for (const char* table : {"products", "product_locations", "combo_variations"})
+        EXPECT_EQ(countOf(table), 0) << table;
+    std::vector<std::string> expected = {
+        "✅ All records deleted from products.", "✅ All records deleted from product_locations.",
+        "✅ All records deleted from product_variations.", "✅ All records deleted from combo_variations."};
+    const std::string failed =
+        "❌ Failed to delete records from product_variations. ❌ Failed to delete data from product_variations";
+    if (!onSqlServer())
+        expected[2] = failed;
+    std::vector<std::string> all = expected;
+    all.push_back(failed);
+    EXPECT_EQ(linesAmong(all), expected) << m_log.all();
+    EXPECT_EQ(tab->sectionTitles().at(0), "📦 Products (0)");
+    EXPECT_FALSE(tab->isShowingProgress());
+}
+
+TEST_P(ProductApiWidgetTest, KitchenIdKeystrokesWriteEachNewNumberInOrder) {
+    m_fake.data()["products"][0]["kitchen_id"] = 1;
+    load(*open());
+    struct Case {
+        const char* name;
+        std::vector<QString> texts; // the field's text after each keystroke
+        long long writes;
+        long long stored; // -2: the value from before
+    };
+    const Case cases[] = {
+        {"the example: 1 equals the listed id, 12 is new", {"", "1", "12"}, 1, 12},
+        {"back to the listed id after a write", {"12", "1"}, 2, 1},
+        {"nothing typed", {""}, 0, -2},
+        {"not plain digits", {"1a", "-3", " 4", "+5", QString::fromUtf8("٣"), "1.0"}, 0, -2},
+        {"beyond 64 bits", {"99999999999999999999"}, 0, -2},
+        {"the largest 64-bit number", {"9223372036854775807"}, 1, 9223372036854775807LL},
+        {"fast typing", {"2", "23", "234", "2345", "23456"}, 5, 23456},
+    };
+    long long sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tab = open();
+        QLineEdit* field = kitchenField(*tab, 1);
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->text(), "1") << "the listed kitchen id";
+        // A value the store holds that no keystroke here writes; the field
+        // still compares with the listed one.
+        storedRows("UPDATE products SET kitchen_id = 77 WHERE id = 1");
+        for (const QString& text : c.texts)
+            field->setText(text);
+        // A write on another product after them, so that all before it are done.
+        kitchenField(*tab, 2)->setText("5");
+        sent += c.writes + 1;
+        waitForKitchenWrites(sent);
+        EXPECT_EQ(linesStartingWith(kitchenWrite), sent) << m_log.all();
+        EXPECT_EQ(storedKitchenId(1), c.stored == -2 ? 77 : c.stored);
+        storedRows("UPDATE products SET kitchen_id = 1 WHERE id = 1");
+        storedRows("UPDATE products SET kitchen_id = NULL WHERE id = 2");
+    }
+}
+
+TEST_P(ProductApiWidgetTest, RetailCardsHaveNoKitchenIdField) {
+    load(*open());
+    AppGlobals::userRoles = {"table", "kitchenDisplay"};
+    auto tab = open();
+    ASSERT_EQ(tab->productCards().size(), 5);
+    EXPECT_EQ(kitchenField(*tab, 1), nullptr);
+}
+
+} // namespace
