@@ -18,8 +18,6 @@ namespace RouteNames {
 // The sales screen; its argument is the order edit map, or null for a new sale.
 inline constexpr const char* homeScreen = "HomeScreen";
 inline constexpr const char* loginScreen = "LoginScreen";
-// The load-data screen; takes no argument.
-inline constexpr const char* loadBackendDataScreen = "LoadBackendDataScreen";
 inline constexpr const char* settingsScreen = "SettingsScreen";
 // The load-data screen with one tab per master table.
 inline constexpr const char* loadBackendDataScreen = "LoadBackendDataScreen";

@@ -51,5 +51,4 @@ void HomeScreen::registerRoute() {
             return new HomeScreen();
         return new HomeScreen(arguments);
     });
-    StandIns::registerLoadDataRoute();
 }

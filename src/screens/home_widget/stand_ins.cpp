@@ -1,8 +1,5 @@
 #include "screens/home_widget/stand_ins.h"
 
-#include "screens/app_navigator.h"
-#include "state/route_names.h"
-
 TopBarWidget::TopBarWidget(QWidget* parent) : QLabel(parent) {
     setObjectName("TopBarWidget");
     setMinimumHeight(48);
@@ -15,12 +12,4 @@ AddProductModalWidget::AddProductModalWidget(const QString& initialSku, QWidget*
     setObjectName("AddProductModalWidget");
     setTextFormat(Qt::PlainText);
     setText(QStringLiteral("SKU: ") + initialSku);
-}
-
-void StandIns::registerLoadDataRoute() {
-    AppNavigator::registerRoute(RouteNames::loadBackendDataScreen, [](const Json&) -> QWidget* {
-        auto* screen = new QLabel(QStringLiteral("Load data"));
-        screen->setObjectName(RouteNames::loadBackendDataScreen);
-        return screen;
-    });
 }

@@ -5,9 +5,8 @@
 #include <QLabel>
 #include <QWidget>
 
-// Stand-ins for parts of the sales screen that come later: the top bar, the
-// add-product form and the load-data screen's route. Each is replaced whole
-// by its real widget.
+// Stand-ins for parts of the sales screen that come later: the top bar and
+// the add-product form. Each is replaced whole by its real widget.
 
 // The top bar across the sales screen.
 class TopBarWidget : public QLabel {
@@ -26,8 +25,3 @@ public:
 private:
     QString m_sku;
 };
-
-namespace StandIns {
-// Registers the load-data screen's route while that screen is not built.
-void registerLoadDataRoute();
-} // namespace StandIns
