@@ -18,18 +18,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(from, to - from);
 }
 
-// A whole number written alone (surrounding blanks allowed), as a typed port
-// or copies field holds it.
-std::optional<long long> wholeNumber(const std::string& text) {
-    const std::string t = trimmed(text);
-    const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
-    long long value = 0;
-    auto [end, error] = std::from_chars(begin, t.data() + t.size(), value);
-    if (error != std::errc() || end != t.data() + t.size() || begin == end)
-        return std::nullopt;
-    return value;
-}
-
 // The text a value reads as: a text itself, anything else its JSON form.
 std::string textForm(const Json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
@@ -132,4 +120,14 @@ long long SavedPrinter::copies(const char* key, long long missing) const {
 
 long long SavedPrinter::copiesFromText(const std::string& text) {
     return wholeNumber(text).value_or(0);
+}
+
+std::optional<long long> SavedPrinter::wholeNumber(const std::string& text) {
+    const std::string t = trimmed(text);
+    const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+    long long value = 0;
+    auto [end, error] = std::from_chars(begin, t.data() + t.size(), value);
+    if (error != std::errc() || end != t.data() + t.size() || begin == end)
+        return std::nullopt;
+    return value;
 }

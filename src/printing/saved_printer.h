@@ -59,6 +59,10 @@ public:
     void setKitchenCopiesText(const std::string& text) { m_record["kitchenCopies"] = copiesFromText(text); }
     void setCustomerCopiesText(const std::string& text) { m_record["customerCopies"] = copiesFromText(text); }
 
+    // A whole number written alone (blanks around it and a leading "+"
+    // allowed), as a typed port, copies field or stored id holds it.
+    static std::optional<long long> wholeNumber(const std::string& text);
+
 private:
     bool flag(const char* key) const;
     long long copies(const char* key, long long missing) const;

@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QPointer>
 
-#include <cctype>
-#include <charconv>
 #include <stdexcept>
 
 namespace {
@@ -22,32 +20,12 @@ namespace {
 // serves every printer.
 constexpr const char* profileDescription = "Plain ESC/POS printer, Latin-1 text, no code-page switching";
 
-std::string trimmed(const std::string& text) {
-    size_t from = 0, to = text.size();
-    while (from < to && std::isspace(static_cast<unsigned char>(text[from])))
-        ++from;
-    while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1])))
-        --to;
-    return text.substr(from, to - from);
-}
-
-// A whole number written alone (blanks around it and a leading "+" allowed).
-std::optional<long long> wholeNumber(const std::string& text) {
-    const std::string t = trimmed(text);
-    const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
-    long long value = 0;
-    auto [end, error] = std::from_chars(begin, t.data() + t.size(), value);
-    if (error != std::errc() || end != t.data() + t.size() || begin == end)
-        return std::nullopt;
-    return value;
-}
-
 // A record's id as the console shows it: the number it reads as, else 0.
 long long idOf(const Json& record, const char* key) {
     auto it = record.find(key);
     if (it == record.end())
         return 0;
-    return wholeNumber(it->is_string() ? it->get<std::string>() : it->dump()).value_or(0);
+    return SavedPrinter::wholeNumber(it->is_string() ? it->get<std::string>() : it->dump()).value_or(0);
 }
 
 QCoro::Task<QByteArray> ready(QByteArray bytes) {
@@ -202,8 +180,8 @@ bool ConnectingPrinterState::_addPrinter() {
 }
 
 void ConnectingPrinterState::_addPrinterViaIP(const std::string& address, const std::string& portText) {
-    m_printers.push_back(
-        SavedPrinter::network(address, wholeNumber(portText).value_or(SavedPrinter::defaultPort)));
+    m_printers.push_back(SavedPrinter::network(
+        address, SavedPrinter::wholeNumber(portText).value_or(SavedPrinter::defaultPort)));
     printersChanged();
 }
 

@@ -1,6 +1,9 @@
+#include "fake_ticket_lookups.h"
 #include "helpers/settings.h"
+#include "printing/customer_receipt.h"
 #include "screens/setting_widget/printer_customization_settings.h"
 #include "shell_fixture.h"
+#include "ticket_lines.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -30,6 +33,24 @@ std::vector<std::string> storedSwitchKeys(const std::string& path) {
         if (key.rfind("print_show", 0) == 0)
             keys.push_back(key + "=" + value.dump());
     return keys;
+}
+
+// The lines of a customer receipt of a small cash sale paid with change.
+std::vector<std::string> receiptLines() {
+    FakeTicketLookups lookups;
+    const Json sale{{"invoice_no", "W00001"},
+                    {"payments", Json::array({Json{{"amountReceived", 20}}})},
+                    {"final_total", 12.5},
+                    {"products", Json::array({Json{{"product_name", "Tea"},
+                                                   {"quantity", 1},
+                                                   {"unit_price", 12.5},
+                                                   {"unit_price_inc_tax", 12.5}}})}};
+    return ticketLines(runTask(CustomerReceipt(lookups).build(Json{{"sells", sale}}, "")));
+}
+
+bool mentions(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 } // namespace
@@ -85,4 +106,12 @@ TEST_F(PrinterCustomizationSettingsTest, ASwitchWritesOnlyItsKeyAndReopeningShow
         EXPECT_EQ(again->findChild<QCheckBox*>(QString::fromStdString(key))->isChecked(),
                   key != "print_showChangeReturn")
             << key;
+}
+
+TEST_F(PrinterCustomizationSettingsTest, TheNextReceiptLeavesOutALineSwitchedOff) {
+    EXPECT_TRUE(mentions(receiptLines(), "Change Return: QR 7.50"));
+    openSection()->findChild<QCheckBox*>("print_showChangeReturn")->click();
+    const std::vector<std::string> after = receiptLines();
+    EXPECT_FALSE(mentions(after, "Change Return"));
+    EXPECT_TRUE(mentions(after, "Amount Received: QR 20.00")) << "the other lines stay";
 }
