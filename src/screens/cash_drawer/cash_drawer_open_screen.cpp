@@ -3,6 +3,7 @@
 #include "screens/app_navigator.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/progress_ring.h"
+#include "screens/widgets/symbols.h"
 #include "state/cash_drawer/cash_drawer_open_screen_state.h"
 #include "state/route_names.h"
 #include "state/shell_events.h"
@@ -54,6 +55,7 @@ CashDrawerOpenScreen::CashDrawerOpenScreen(QWidget* parent)
     open.onPressed = [this] { _showReasonDialog(); };
     m_openButton = new AppButton(open, body);
     m_openButton->setObjectName("Open Drawer");
+    m_openButton->setIcon(Symbols::icon(Symbol::receipt, Qt::white));
     column->addWidget(m_openButton, 0, Qt::AlignLeft);
 
     m_table = new QTableWidget(0, 5, body);
@@ -149,6 +151,7 @@ void CashDrawerOpenScreen::_showReasonDialog() {
     };
     auto* confirmButton = new AppButton(confirm, dialog);
     confirmButton->setObjectName("Open Drawer");
+    confirmButton->setIcon(Symbols::icon(Symbol::openLock, Qt::white));
     buttons->addWidget(confirmButton);
     layout->addLayout(buttons);
 

@@ -20,6 +20,30 @@ void drawSymbol(QPainter& p, Symbol symbol, qreal s) {
         p.drawArc(QRectF(s * 0.32, s * 0.15, s * 0.36, s * 0.6), 0, 180 * 16);
         p.drawPoint(QPointF(s * 0.5, s * 0.66));
         break;
+    case Symbol::openLock:
+        // The shackle swung up and open on its right.
+        p.drawRoundedRect(QRectF(s * 0.2, s * 0.45, s * 0.6, s * 0.43), w, w);
+        p.drawArc(QRectF(s * 0.32, s * 0.08, s * 0.36, s * 0.5), 0, 180 * 16);
+        p.drawLine(QPointF(s * 0.32, s * 0.33), QPointF(s * 0.32, s * 0.45));
+        p.drawPoint(QPointF(s * 0.5, s * 0.66));
+        break;
+    case Symbol::receipt: {
+        // A slip with a torn foot and three printed lines.
+        QPainterPath slip;
+        slip.moveTo(s * 0.25, s * 0.1);
+        slip.lineTo(s * 0.75, s * 0.1);
+        slip.lineTo(s * 0.75, s * 0.88);
+        for (int i = 0; i < 4; ++i) {
+            const qreal x = s * (0.75 - 0.125 * (i + 1));
+            slip.lineTo(x + s * 0.0625, s * (i % 2 == 0 ? 0.8 : 0.88));
+            slip.lineTo(x, s * (i % 2 == 0 ? 0.88 : 0.8));
+        }
+        slip.closeSubpath();
+        p.drawPath(slip);
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(s * 0.35, s * (0.28 + 0.14 * i)), QPointF(s * 0.65, s * (0.28 + 0.14 * i)));
+        break;
+    }
     case Symbol::gear: {
         const QPointF c(s / 2, s / 2);
         for (int i = 0; i < 8; ++i) {
