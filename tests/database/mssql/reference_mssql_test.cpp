@@ -229,16 +229,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The same record twice: a stored id is refused, never replaced ----
 
-struct DuplicateCase {
+struct MSSQLDuplicateCase {
     const char* store;
     const char* prefix; // nullptr: a second row is added
 };
 
 class ReferenceMSSQLDuplicate : public ReferenceMSSQLTest,
-                                public ::testing::WithParamInterface<DuplicateCase> {};
+                                public ::testing::WithParamInterface<MSSQLDuplicateCase> {};
 
 TEST_P(ReferenceMSSQLDuplicate, SecondInsertIsRefusedOrAdded) {
-    const DuplicateCase& c = GetParam();
+    const MSSQLDuplicateCase& c = GetParam();
     Json record = store(c.store).fixture();
     insert(c.store, record);
     if (record.contains("name"))
@@ -257,19 +257,19 @@ TEST_P(ReferenceMSSQLDuplicate, SecondInsertIsRefusedOrAdded) {
     EXPECT_NE(rows[0]["name"], "Renamed") << "the stored row stays as it was";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReferenceMSSQLDuplicate,
-                         ::testing::Values(DuplicateCase{"waiter", "❌ Error while inserting waiter: "},
-                                           DuplicateCase{"location", "❌ Error while inserting data: "},
-                                           DuplicateCase{"expense", "❌ Error while inserting data: "},
-                                           DuplicateCase{"table", "❌ Error while inserting data: "},
-                                           DuplicateCase{"service", "❌ Error while inserting data: "},
-                                           DuplicateCase{"taxonomy", "❌ Error while inserting taxonomy: "},
-                                           DuplicateCase{"unit", "❌ Error while inserting unit: "},
-                                           DuplicateCase{"brand", "❌ Error while inserting brand: "},
-                                           DuplicateCase{"warranty", "❌ Error while inserting warranty: "},
-                                           DuplicateCase{"payment", nullptr},
-                                           DuplicateCase{"price", nullptr}),
-                         [](const auto& info) { return std::string(info.param.store); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReferenceMSSQLDuplicate,
+    ::testing::Values(MSSQLDuplicateCase{"waiter", "❌ Error while inserting waiter: "},
+                      MSSQLDuplicateCase{"location", "❌ Error while inserting data: "},
+                      MSSQLDuplicateCase{"expense", "❌ Error while inserting data: "},
+                      MSSQLDuplicateCase{"table", "❌ Error while inserting data: "},
+                      MSSQLDuplicateCase{"service", "❌ Error while inserting data: "},
+                      MSSQLDuplicateCase{"taxonomy", "❌ Error while inserting taxonomy: "},
+                      MSSQLDuplicateCase{"unit", "❌ Error while inserting unit: "},
+                      MSSQLDuplicateCase{"brand", "❌ Error while inserting brand: "},
+                      MSSQLDuplicateCase{"warranty", "❌ Error while inserting warranty: "},
+                      MSSQLDuplicateCase{"payment", nullptr}, MSSQLDuplicateCase{"price", nullptr}),
+    [](const auto& info) { return std::string(info.param.store); });
 
 // ---- Names kept as base64 ----
 
