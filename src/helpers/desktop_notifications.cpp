@@ -26,6 +26,10 @@ void DesktopNotifications::setInstance(DesktopNotifications* notifications) {
     g_installed = notifications;
 }
 
+DesktopNotifications* DesktopNotifications::installedInstance() {
+    return g_installed;
+}
+
 DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject* parent)
     : QObject(parent), m_bus(std::move(bus)) {}
 

@@ -26,6 +26,8 @@ public:
     // The window's instance on the session bus (or the one a test installed).
     static DesktopNotifications& instance();
     static void setInstance(DesktopNotifications* notifications);
+    // The instance a test installed, or nullptr.
+    static DesktopNotifications* installedInstance();
 
     // An instance on the given bus; a bus that is not connected means console
     // lines only.
@@ -38,8 +40,9 @@ public:
 
     // Shows a toast (id 0 makes a new one) and finishes once the service has
     // taken it, or once the console line is written.
-    QCoro::Task<void> show(int id, std::string title, std::string body,
-                           std::optional<std::string> payload = std::nullopt);
+    // Virtual so tests can record toasts instead of showing them.
+    virtual QCoro::Task<void> show(int id, std::string title, std::string body,
+                                   std::optional<std::string> payload = std::nullopt);
 
     const Identity& identity() const { return m_identity; }
 

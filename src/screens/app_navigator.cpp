@@ -4,6 +4,10 @@
 
 #include <QLabel>
 
+namespace {
+constexpr const char* routeNameProperty = "routeName";
+}
+
 AppNavigator::AppNavigator(QWidget* parent) : AppNavigator(navigatorKey(), parent) {}
 
 AppNavigator::AppNavigator(NavigatorKey& key, QWidget* parent) : QStackedWidget(parent), m_key(&key) {
@@ -30,17 +34,29 @@ void AppNavigator::registerRoute(const std::string& name, Factory factory) {
     factories()[name] = std::move(factory);
 }
 
-QWidget* AppNavigator::build(const Route& route) {
-    auto it = factories().find(route.name);
-    if (it == factories().end()) {
-        Log::line("❌ No screen is registered for " + route.name);
-        return new QLabel(QString::fromStdString(route.name));
-    }
-    return it->second(route.arguments);
+std::string AppNavigator::routeNameOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<AppNavigator*>(w->parentWidget()))
+            return w->property(routeNameProperty).toString().toStdString();
+    return {};
 }
 
-void AppNavigator::push(const Route& route) {
-    pushWidget(build(route));
+QWidget* AppNavigator::build(const Route& route) {
+    auto it = factories().find(route.name);
+    QWidget* screen = nullptr;
+    if (it == factories().end()) {
+        Log::line("❌ No screen is registered for " + route.name);
+        screen = new QLabel(QString::fromStdString(route.name));
+    } else {
+        screen = it->second(route.arguments);
+    }
+    if (!route.routeName.empty())
+        screen->setProperty(routeNameProperty, QString::fromStdString(route.routeName));
+    return screen;
+}
+
+void AppNavigator::push(const Route& route, std::function<void()> onEnded) {
+    pushWidget(build(route), std::move(onEnded));
 }
 
 void AppNavigator::pushReplacement(const Route& route) {
@@ -54,11 +70,14 @@ void AppNavigator::pop() {
     removeWidget(old);
     old->deleteLater();
     setCurrentIndex(count() - 1);
+    end(old);
 }
 
-void AppNavigator::pushWidget(QWidget* screen) {
+void AppNavigator::pushWidget(QWidget* screen, std::function<void()> onEnded) {
     addWidget(screen);
     setCurrentWidget(screen);
+    if (onEnded)
+        m_onEnded[screen] = std::move(onEnded);
 }
 
 void AppNavigator::replaceTopWidget(QWidget* screen) {
@@ -68,7 +87,18 @@ void AppNavigator::replaceTopWidget(QWidget* screen) {
     if (old) {
         removeWidget(old);
         old->deleteLater();
+        end(old);
     }
+}
+
+void AppNavigator::end(QWidget* screen) {
+    auto it = m_onEnded.find(screen);
+    if (it == m_onEnded.end())
+        return;
+    // Taken out first: the callback may push or pop in turn.
+    auto onEnded = std::move(it->second);
+    m_onEnded.erase(it);
+    onEnded();
 }
 
 QWidget* AppNavigator::top() const {

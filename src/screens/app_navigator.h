@@ -25,17 +25,25 @@ public:
 
     static void registerRoute(const std::string& name, Factory factory);
 
-    void push(const Route& route) override;
+    // The route name of the screen holding the given widget (the widget itself
+    // or one of its ancestors), empty when it has none or is in no navigator.
+    static std::string routeNameOf(const QWidget* widget);
+
+    void push(const Route& route, std::function<void()> onEnded = nullptr) override;
     void pushReplacement(const Route& route) override;
     void pop() override;
 
-    void pushWidget(QWidget* screen);
+    void pushWidget(QWidget* screen, std::function<void()> onEnded = nullptr);
     void replaceTopWidget(QWidget* screen);
     QWidget* top() const;
     int depth() const { return count(); }
 
 private:
     QWidget* build(const Route& route);
+    // Takes the screen off the stack, then runs its end callback.
+    void end(QWidget* screen);
+
+    std::map<QWidget*, std::function<void()>> m_onEnded;
 
     NavigatorKey* m_key;
     static std::map<std::string, Factory>& factories();

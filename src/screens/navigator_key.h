@@ -2,11 +2,15 @@
 
 #include "state/route_names.h"
 
+#include <functional>
+
 // A window's navigator as the shell events see it: a stack of screens.
 class NavigatorState {
 public:
     virtual ~NavigatorState() = default;
-    virtual void push(const Route& route) = 0;
+    // Shows the route's screen over the current one; onEnded, when given, runs
+    // once that screen is popped or replaced.
+    virtual void push(const Route& route, std::function<void()> onEnded = nullptr) = 0;
     // Replaces the top screen with a new one.
     virtual void pushReplacement(const Route& route) = 0;
     virtual void pop() = 0;

@@ -8,9 +8,9 @@ void WindowShellEvents::showMessage(const std::string& text, MessageKind kind, i
         bar->showMessage(text, durationMs, kind);
 }
 
-void WindowShellEvents::goTo(const Route& route) {
+void WindowShellEvents::goTo(const Route& route, std::function<void()> onEnded) {
     if (NavigatorState* navigator = m_navigatorKey.currentState())
-        navigator->push(route);
+        navigator->push(route, std::move(onEnded));
 }
 
 void WindowShellEvents::replaceWith(const Route& route) {

@@ -12,7 +12,7 @@ public:
     WindowShellEvents(NavigatorKey& navigatorKey, MessengerKey& messengerKey);
 
     void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) override;
-    void goTo(const Route& route) override;
+    void goTo(const Route& route, std::function<void()> onEnded = nullptr) override;
     void replaceWith(const Route& route) override;
     void goBack() override;
 

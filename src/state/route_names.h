@@ -8,6 +8,9 @@
 struct Route {
     std::string name;
     Json arguments; // null when the screen takes none
+    // The name the route is known by once shown, which a screen can ask for
+    // the route holding it; empty when it has none.
+    std::string routeName;
 
     bool operator==(const Route&) const = default;
 };

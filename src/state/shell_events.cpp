@@ -5,7 +5,7 @@ namespace {
 class NoShell : public ShellEvents {
 public:
     void showMessage(const std::string&, MessageKind, int) override {}
-    void goTo(const Route&) override {}
+    void goTo(const Route&, std::function<void()>) override {}
     void replaceWith(const Route&) override {}
     void goBack() override {}
 };

@@ -3,6 +3,7 @@
 #include "state/route_names.h"
 #include "state/screen_outcome.h"
 
+#include <functional>
 #include <string>
 
 // How code without widgets steers the shell: tell the cashier something on
@@ -16,8 +17,9 @@ public:
     // Shows the text for the given time (the bar's default time when 0 or
     // less), replacing a message still shown.
     virtual void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) = 0;
-    // Opens the screen over the current one.
-    virtual void goTo(const Route& route) = 0;
+    // Opens the screen over the current one; onEnded, when given, runs once
+    // that screen is closed or replaced (never when the window goes first).
+    virtual void goTo(const Route& route, std::function<void()> onEnded = nullptr) = 0;
     // Replaces the current screen with the route's.
     virtual void replaceWith(const Route& route) = 0;
     // Closes the current screen, back to the one beneath (never the last one).

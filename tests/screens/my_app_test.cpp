@@ -199,3 +199,28 @@ TEST_F(MyAppTest, TheInstalledShellEventsReachTheMainWindowInEachKindsColour) {
     EXPECT_NE(&ShellEvents::installed(), &shell) << "a closed window is no longer told anything";
     ShellEvents::installed().showMessage("after the window", MessageKind::information);
 }
+
+TEST_F(MyAppTest, APushedRouteKeepsItsNameAndReportsItsEndOnceWhenPoppedOrReplaced) {
+    auto* app = root();
+    ShellEvents& shell = ShellEvents::installed();
+    int ended = 0;
+    shell.goTo(Route{RouteNames::settingsScreen, nullptr, "settings"}, [&] { ++ended; });
+    QWidget* settings = app->navigator()->top();
+    auto* inner = new QLabel(settings);
+    EXPECT_EQ(AppNavigator::routeNameOf(inner), "settings") << "asked from a widget inside the screen";
+    EXPECT_EQ(AppNavigator::routeNameOf(settings), "settings");
+    EXPECT_EQ(AppNavigator::routeNameOf(app->navigator()->widget(0)), "") << "a route pushed without a name";
+    EXPECT_EQ(AppNavigator::routeNameOf(app), "") << "outside any navigator";
+
+    shell.goTo(Route{RouteNames::settingsScreen, nullptr});
+    shell.goBack();
+    EXPECT_EQ(ended, 0) << "the screen above it ended, not this one";
+    shell.goBack();
+    EXPECT_EQ(ended, 1);
+    shell.goBack();
+    EXPECT_EQ(ended, 1) << "ends are reported once";
+
+    shell.goTo(Route{RouteNames::settingsScreen, nullptr}, [&] { ++ended; });
+    shell.replaceWith(Route{RouteNames::settingsScreen, nullptr});
+    EXPECT_EQ(ended, 2) << "replaced counts as ended";
+}

@@ -4,8 +4,18 @@ void RecordingShellEvents::showMessage(const std::string& text, MessageKind kind
     m_messages.push_back(Message{text, kind, durationMs});
 }
 
-void RecordingShellEvents::goTo(const Route& route) {
+void RecordingShellEvents::goTo(const Route& route, std::function<void()> onEnded) {
+    m_lastOnEnded = std::move(onEnded);
     record(Move::goTo, route);
+}
+
+bool RecordingShellEvents::endLastRoute() {
+    if (!m_lastOnEnded)
+        return false;
+    auto onEnded = std::move(m_lastOnEnded);
+    m_lastOnEnded = nullptr;
+    onEnded();
+    return true;
 }
 
 void RecordingShellEvents::replaceWith(const Route& route) {

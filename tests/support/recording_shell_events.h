@@ -24,7 +24,10 @@ public:
     };
 
     void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) override;
-    void goTo(const Route& route) override;
+    void goTo(const Route& route, std::function<void()> onEnded = nullptr) override;
+    // Runs the end callback of the last route opened with goTo (as if that
+    // screen were closed); false when it had none or it already ran.
+    bool endLastRoute();
     void replaceWith(const Route& route) override;
     void goBack() override;
 
@@ -41,6 +44,7 @@ public:
 private:
     void record(Move move, const Route& route);
 
+    std::function<void()> m_lastOnEnded;
     std::vector<Message> m_messages;
     std::vector<Step> m_steps;
 };
