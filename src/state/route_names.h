@@ -29,4 +29,19 @@ inline constexpr const char* loadBackendDataScreen = "LoadBackendDataScreen";
 inline constexpr const char* kitchenDisplayPage = "KitchenDisplayPage";
 // Opens the cash drawer without a sale and lists the openings; no argument.
 inline constexpr const char* cashDrawerOpenScreen = "CashDrawerOpenScreen";
+// The screens the top bar opens; none takes an argument.
+inline constexpr const char* runningOrdersPage = "RunningOrdersPage";
+inline constexpr const char* lastSalePage = "LastSalePage";
+inline constexpr const char* nonSyncPage = "NonSyncPage";
+inline constexpr const char* customerDuePage = "CustomerDuePage";
+inline constexpr const char* expenseView = "ExpenseView";
+inline constexpr const char* stockScreen = "StockScreen";
+inline constexpr const char* purchaseManagementPage = "PurchaseManagementPage";
+inline constexpr const char* productManagementPage = "ProductManagementPage";
+inline constexpr const char* webViewPage = "WebViewPage";
+// The back-office product form as a screen of its own (the product list's "+").
+inline constexpr const char* addProductWidget = "AddProductWidget";
+// The route name the load-data screen carries when the top bar's location
+// check opens it, so that screen's own bar does not open it again.
+inline constexpr const char* loadBackendRouteName = "load_backend";
 } // namespace RouteNames
