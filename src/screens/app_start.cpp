@@ -14,6 +14,7 @@
 #include "screens/multi_window.h"
 #include "screens/setting_widget/settings_screen.h"
 #include "screens/sub_window_app.h"
+#include "screens/widgets/dialog_date_time_picker.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -68,6 +69,7 @@ QCoro::Task<QWidget*> startMainWindow(AppStartState::Collaborators with) {
 namespace AppStart {
 
 void registerRoutes() {
+    DialogDateTimePicker::installDefault();
     HomeScreen::registerRoute();
     LoadBackendDataScreen::registerRoute();
     SettingsScreen::registerRoute();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QCalendarWidget;
+
+// A calendar in a small dialog: dates outside first … last cannot be chosen;
+// "OK" (or a double click on a day) accepts the selected date.
+class DatePickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    DatePickerDialog(QDate initial, QDate first, QDate last, QWidget* parent = nullptr);
+
+    QDate selectedDate() const;
+    QCalendarWidget* calendar() const { return m_calendar; }
+
+private:
+    QCalendarWidget* m_calendar = nullptr;
+};

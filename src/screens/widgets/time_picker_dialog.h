@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+#include <QTime>
+
+class QTimeEdit;
+
+// An hour and minute in a small dialog; "OK" accepts them (seconds 0).
+class TimePickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TimePickerDialog(QTime initial, QWidget* parent = nullptr);
+
+    QTime selectedTime() const;
+    QTimeEdit* timeEdit() const { return m_edit; }
+
+private:
+    QTimeEdit* m_edit = nullptr;
+};
