@@ -1,0 +1,253 @@
+#include "state/stock/stock_screen_state.h"
+
+#include "api/stock_service.h"
+#include "helpers/clock.h"
+#include "helpers/log.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "model/read_rules.h"
+#include "state/date_time_picker.h"
+
+#include <QString>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr size_t shownLimit = 5;
+
+std::string textOrEmpty(const Json& line, const char* key) {
+    const auto it = line.find(key);
+    if (it == line.end() || it->is_null())
+        return {};
+    return it->is_string() ? it->get<std::string>() : ReadRules::textForm(&*it);
+}
+
+Json textOrNull(const std::string& text) {
+    return text.empty() ? Json(nullptr) : Json(text);
+}
+
+// A whole number, also one written with a zero fraction ("5.0"); anything
+// else is refused rather than sent as 0, which would erase the stock.
+std::optional<long long> wholeQuantity(const std::string& text) {
+    if (text.empty())
+        return 0;
+    if (const auto whole = ReadRules::trimmedWholeNumber(text))
+        return whole;
+    const auto real = ReadRules::decimalNumber(text);
+    if (real && std::trunc(*real) == *real && std::fabs(*real) < 9e15)
+        return static_cast<long long>(*real);
+    return std::nullopt;
+}
+
+} // namespace
+
+StockScreenState::StockScreenState(QObject* parent) : QObject(parent) {}
+
+std::string StockScreenState::quantityText(const Json& quantity) {
+    if (quantity.is_null())
+        return {};
+    if (quantity.is_string())
+        return quantity.get<std::string>();
+    return ReadRules::textForm(&quantity);
+}
+
+QCoro::Task<void> StockScreenState::fetchProducts() {
+    return loadProducts(this, &m_productController);
+}
+
+QCoro::Task<void> StockScreenState::loadProducts(QPointer<StockScreenState> self,
+                                                 ProductController* products) {
+    self->setLoading(true);
+    try {
+        std::vector<ProductModel> all = co_await products->getProducts();
+        if (!self)
+            co_return;
+        self->m_products = std::move(all);
+        self->m_shown.assign(self->m_products.begin(),
+                             self->m_products.begin() + long(std::min(shownLimit, self->m_products.size())));
+        emit self->shownProductsChanged();
+    } catch (const std::exception& e) {
+        Log::line(std::string("Error fetching products: ") + e.what());
+    }
+    if (self)
+        self->setLoading(false);
+}
+
+void StockScreenState::filterProducts(const std::string& text) {
+    const QString needle = QString::fromStdString(text).toLower();
+    m_shown.clear();
+    const ProductModel* single = nullptr;
+    int matches = 0;
+    for (const ProductModel& product : m_products) {
+        if (!needle.isEmpty() && !QString::fromStdString(product.name).toLower().contains(needle) &&
+            !QString::fromStdString(product.sku).toLower().contains(needle))
+            continue;
+        ++matches;
+        single = &product;
+        if (m_shown.size() < shownLimit)
+            m_shown.push_back(product);
+    }
+    emit shownProductsChanged();
+    if (!needle.isEmpty() && matches == 1 && !m_popupBusy)
+        autoOpen(this, *single);
+}
+
+QCoro::Task<void> StockScreenState::autoOpen(QPointer<StockScreenState> self, ProductModel product) {
+    const ScreenOutcome outcome = co_await open(self, &self->m_productController, std::move(product));
+    if (self && !outcome.isDone()) {
+        self->m_told = outcome;
+        emit self->toldChanged();
+    }
+}
+
+QCoro::Task<ScreenOutcome> StockScreenState::openStockPopup(ProductModel product) {
+    if (m_popupBusy)
+        return []() -> QCoro::Task<ScreenOutcome> { co_return ScreenOutcome::done(); }();
+    return open(this, &m_productController, std::move(product));
+}
+
+QCoro::Task<ScreenOutcome> StockScreenState::open(QPointer<StockScreenState> self,
+                                                  ProductController* products, ProductModel product) {
+    self->m_popupBusy = true;
+    const std::optional<long long> location = Settings::instance().getInt(SettingsKeys::selectedLocationId);
+    if (!location) {
+        self->m_popupBusy = false;
+        co_return ScreenOutcome::message("No business location is selected", MessageKind::error);
+    }
+    // fetchPurchaseData: only this location's lines are shown and sent.
+    self->setLoading(true);
+    std::vector<Json> lines;
+    std::string failure;
+    try {
+        StockService service;
+        for (Json& line : co_await service.fetchPurchaseStocks(product.id))
+            if (ReadRules::wholeNumberOf(line.value("location_id", Json())) == *location)
+                lines.push_back(std::move(line));
+    } catch (const std::exception& e) {
+        Log::line(std::string("Error fetching stock data: ") + e.what());
+        failure = JsonUtil::exceptionText(e);
+    }
+    if (!self)
+        co_return ScreenOutcome::done();
+    self->m_lines = lines;
+    self->setLoading(false);
+    if (!failure.empty()) {
+        // A popup over a partial set would put it over the server's on save.
+        self->m_popupBusy = false;
+        co_return ScreenOutcome::message("Failed to load stock data: " + failure, MessageKind::error);
+    }
+    std::vector<VariationModel> variations;
+    try {
+        variations = co_await products->getVariations(product.id);
+    } catch (const std::exception& e) {
+        Log::line(std::string("Error fetching variations: ") + e.what());
+    }
+    if (!self)
+        co_return ScreenOutcome::done();
+    if (variations.empty()) {
+        self->m_popupBusy = false;
+        co_return ScreenOutcome::message(
+            "No variation of " + product.name + " is stored; load the products again", MessageKind::error);
+    }
+    self->m_productId = product.id;
+    self->m_variationId = variations.front().variationId;
+    self->m_locationId = *location;
+    self->m_rows.clear();
+    for (const Json& line : self->m_lines)
+        self->m_rows.push_back({quantityText(line.value("quantity", Json())),
+                                textOrEmpty(line, "purchase_price"), textOrEmpty(line, "exp_date"),
+                                textOrEmpty(line, "purchase_line_note"),
+                                line.value("purchase_line_id", Json())});
+    emit self->popupReady();
+    co_return ScreenOutcome::done();
+}
+
+void StockScreenState::popupClosed() {
+    m_popupBusy = false;
+}
+
+void StockScreenState::addNewEntry() {
+    Json line = Json::object();
+    for (const char* key : StockService::lineKeys)
+        line[key] = nullptr;
+    m_lines.push_back(std::move(line));
+    m_rows.push_back({});
+    emit rowsChanged();
+}
+
+QCoro::Task<void> StockScreenState::pickExpiryDate(int row) {
+    QPointer<StockScreenState> self(this);
+    const QDate today = Clock::localNow().toQDateTime().date();
+    const std::optional<QDate> date =
+        co_await DateTimePicker::installed().pickDate(today, QDate(2000, 1, 1), QDate(2101, 1, 1));
+    if (!self || !date || row < 0 || row >= int(self->m_rows.size()))
+        co_return;
+    self->m_rows[size_t(row)].expDate = date->toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    emit self->rowsChanged();
+}
+
+QCoro::Task<ScreenOutcome> StockScreenState::saveChanges() {
+    if (m_saving)
+        return []() -> QCoro::Task<ScreenOutcome> { co_return ScreenOutcome::done(); }();
+    const std::string today = Clock::localNow().format("yyyy-MM-dd");
+    Json entries = Json::array();
+    for (const Row& row : m_rows) {
+        const std::optional<long long> quantity = wholeQuantity(row.quantity);
+        if (!quantity)
+            return [](std::string text) -> QCoro::Task<ScreenOutcome> {
+                co_return ScreenOutcome::message("Quantity must be a whole number: " + text,
+                                                 MessageKind::error);
+            }(row.quantity);
+        Json entry = Json::object();
+        entry["quantity"] = *quantity;
+        entry["purchase_price"] = row.unitCost;
+        entry["exp_date"] = textOrNull(row.expDate);
+        entry["lot_number"] = nullptr;
+        entry["purchase_line_note"] = textOrNull(row.note);
+        entry["transaction_date"] = today;
+        entry["purchase_line_id"] = row.purchaseLineId;
+        entries.push_back(std::move(entry));
+    }
+    Json stocks = Json::object();
+    stocks[std::to_string(m_locationId)][std::to_string(m_variationId)] = std::move(entries);
+    return save(this, m_productId, std::move(stocks));
+}
+
+QCoro::Task<ScreenOutcome> StockScreenState::save(QPointer<StockScreenState> self, long long productId,
+                                                  Json stocks) {
+    self->setSaving(true);
+    ScreenOutcome outcome = ScreenOutcome::done();
+    bool saved = false;
+    try {
+        StockService service;
+        co_await service.saveProductStock(productId, std::move(stocks));
+        Log::line("✅ Stock data saved successfully!");
+        saved = true;
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error saving stock data: ") + e.what());
+        outcome = ScreenOutcome::message("Failed to save stock data: " + JsonUtil::exceptionText(e),
+                                         MessageKind::error);
+    }
+    if (self) {
+        self->setSaving(false);
+        if (saved)
+            emit self->popupSaved();
+    }
+    co_return outcome;
+}
+
+void StockScreenState::setLoading(bool loading) {
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged(loading);
+}
+
+void StockScreenState::setSaving(bool saving) {
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    emit savingChanged(saving);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "controller/product_controller.h"
+#include "helpers/json.h"
+#include "model/product_model.h"
+#include "state/screen_outcome.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The opening-stock screen's state: the location's products with a search,
+// and the popup that edits one product's opening stock on the back office.
+class StockScreenState : public QObject {
+    Q_OBJECT
+public:
+    // One row of the popup, as its four fields hold it.
+    struct Row {
+        std::string quantity;
+        std::string unitCost;
+        std::string expDate;
+        std::string note;
+        Json purchaseLineId; // null for a row added in the popup
+    };
+
+    explicit StockScreenState(QObject* parent = nullptr);
+
+    QCoro::Task<void> fetchProducts();
+    // Filters the cards; a text that matches exactly one product opens its
+    // popup, unless a popup is being opened or is shown.
+    void filterProducts(const std::string& text);
+    // The "Add Stock" button.
+    QCoro::Task<ScreenOutcome> openStockPopup(ProductModel product);
+    // The widget closed the popup (saved, cancelled or clicked away).
+    void popupClosed();
+    void addNewEntry();
+    // The expiry date picker for a row; a cancel leaves the cell.
+    QCoro::Task<void> pickExpiryDate(int row);
+    QCoro::Task<ScreenOutcome> saveChanges();
+
+    // The text a quantity from the server shows as: a text as it stands, a
+    // number by its kind, null (or absent) empty.
+    static std::string quantityText(const Json& quantity);
+
+    const std::vector<ProductModel>& products() const { return m_products; }
+    const std::vector<ProductModel>& shownProducts() const { return m_shown; }
+    const std::vector<Json>& stockLines() const { return m_lines; }
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    bool popupBusy() const { return m_popupBusy; }
+    std::vector<Row>& rows() { return m_rows; }
+    long long popupProductId() const { return m_productId; }
+    long long popupVariationId() const { return m_variationId; }
+    const std::optional<ScreenOutcome>& told() const { return m_told; }
+
+signals:
+    void loadingChanged(bool loading);
+    void shownProductsChanged();
+    // The popup's rows are ready: the widget shows it.
+    void popupReady();
+    void rowsChanged();
+    void savingChanged(bool saving);
+    // Saved: the popup closes.
+    void popupSaved();
+    // The search's automatic opening has something to tell (told()).
+    void toldChanged();
+
+private:
+    static QCoro::Task<void> loadProducts(QPointer<StockScreenState> self, ProductController* products);
+    static QCoro::Task<ScreenOutcome> open(QPointer<StockScreenState> self, ProductController* products,
+                                           ProductModel product);
+    static QCoro::Task<void> autoOpen(QPointer<StockScreenState> self, ProductModel product);
+    static QCoro::Task<ScreenOutcome> save(QPointer<StockScreenState> self, long long productId, Json stocks);
+    void setLoading(bool loading);
+    void setSaving(bool saving);
+
+    ProductController m_productController;
+    std::vector<ProductModel> m_products;
+    std::vector<ProductModel> m_shown;
+    std::vector<Json> m_lines;
+    std::vector<Row> m_rows;
+    long long m_productId = 0;
+    long long m_variationId = 0;
+    long long m_locationId = 0;
+    bool m_loading = false;
+    bool m_saving = false;
+    bool m_popupBusy = false;
+    std::optional<ScreenOutcome> m_told;
+};
