@@ -7,12 +7,15 @@
 #include "helpers/log.h"
 #include "screens/app_navigator.h"
 #include "screens/cash_drawer/cash_drawer_open_screen.h"
+#include "screens/customer_due/customer_due_page.h"
+#include "screens/expense/expense_view.h"
 #include "screens/home_widget/home_screen.h"
 #include "screens/load_backend_data_screen.h"
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
 #include "screens/setting_widget/settings_screen.h"
+#include "screens/stock/stock_screen.h"
 #include "screens/sub_window_app.h"
 #include "screens/widgets/dialog_date_time_picker.h"
 
@@ -74,6 +77,9 @@ void registerRoutes() {
     LoadBackendDataScreen::registerRoute();
     SettingsScreen::registerRoute();
     CashDrawerOpenScreen::registerRoute();
+    CustomerDuePage::registerRoute();
+    StockScreen::registerRoute();
+    ExpenseView::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });
