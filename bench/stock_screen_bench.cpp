@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include "controller/product_controller.h"
 #include "database/sqlite_connection.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -76,6 +77,23 @@ void BM_StockScreenOpening(benchmark::State& state) {
     samples.report(state);
 }
 BENCHMARK(BM_StockScreenOpening)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The store read alone that the opening waits for (every product of the
+// location, read into records), to tell it from the drawing.
+void BM_StockScreenProductRead(benchmark::State& state) {
+    const BenchHome home;
+    const StockShop shop;
+    Samples samples;
+    ProductController products;
+    TaskRunner::waitFor(products.getProducts()); // warm-up
+    for (auto _ : state) {
+        samples.start();
+        benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProducts()).size());
+        samples.stop();
+    }
+    samples.report(state);
+}
+BENCHMARK(BM_StockScreenProductRead)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // "sku-1" typed a key every 50 ms (every SKU from SKU-010000 and the
 // SKU-0x1xxx ones match: well over 1,000 products); the time from the last
