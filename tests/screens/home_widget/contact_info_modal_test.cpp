@@ -78,7 +78,7 @@ protected:
         QTest::qWait(250); // past the press guard of the previous press
         QTest::mouseClick(m_panel->findChild<QWidget*>("placeOrder"), Qt::LeftButton);
         ContactInfoModal* dialog = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             dialog = m_panel->findChild<ContactInfoModal*>();
             return dialog && dialog->isVisible();
         });
