@@ -168,6 +168,27 @@ TEST_F(DeliveryDialogTest, ChoosingAndClearing) {
     EXPECT_FALSE(enabled("Building No."));
 }
 
+// An answer overtaken by a later request of the same field shows nothing.
+TEST_F(DeliveryDialogTest, SuggestionsOnlyFromTheFieldsLatestRequest) {
+    storeCustomer(std::nullopt, std::nullopt);
+    m_fake.script("GET", "/api.php", [](const RecordedRequest& r) {
+        const bool slow = r.query == "action=zones&search=a";
+        Json results = Json::array({{{"zone_number", slow ? 1 : 2}, {"zone_name_en", slow ? "Old" : "New"}}});
+        FakeReply reply = FakeReply::json(200, {{"status", "success"}, {"data", {{"results", results}}}});
+        reply.delayMs = slow ? 400 : 0;
+        return reply;
+    });
+    placeOrder();
+    auto* zone = m_dialog->findChild<QLineEdit*>("Zone");
+    auto* zones = m_dialog->findChild<QListWidget*>("ZoneSuggestions");
+    QTest::keyClicks(zone, "a");
+    QTest::keyClicks(zone, "b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_fake.requestsTo("/api.php").size() == 2; }));
+    QTest::qWait(700);
+    ASSERT_EQ(zones->count(), 1);
+    EXPECT_EQ(zones->item(0)->text(), "2 - New");
+}
+
 // "Done" sends the contact only when the details or the address changed,
 // and hands map B on either way.
 TEST_F(DeliveryDialogTest, DoneUpdatesTheCustomerOnlyWhenSomethingChanged) {
