@@ -175,6 +175,12 @@ TEST_F(TotalsPanelStateTest, PayNowOpensTheDialogOrHandsACustomMethodOn) {
     EXPECT_EQ(unset.typeOfServiceId(), "2");
     unset.checkoutDismissed();
 
+    // A type that names no method ("0") hands nothing on and frees the buttons.
+    AmountInputWidgetState& nameless = open(values("0"));
+    press(nameless.payNow());
+    EXPECT_TRUE(m_checkout.maps().empty());
+    EXPECT_FALSE(nameless.checkoutRunning());
+
     // A custom method: the print question (when asked for) decides "print_invoice".
     Settings::instance().setBool(SettingsKeys::printConfirmAlert, true);
     m_print.answer = false;
