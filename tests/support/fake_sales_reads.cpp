@@ -168,6 +168,26 @@ QCoro::Task<Contact> FakeSalesReads::addOnlineContact(Json contact) {
     co_return addedContact;
 }
 
+QCoro::Task<Json> FakeSalesReads::updateContact(Contact contact) {
+    updatedContacts.push_back(contact);
+    co_await hold("updateContact");
+    if (!updateError.empty())
+        throw std::runtime_error(updateError);
+    co_return Json{{"status", "success"}};
+}
+
+QCoro::Task<std::vector<WaiterModel>> FakeSalesReads::getWaiters() {
+    auto found = waiters;
+    co_await hold("getWaiters");
+    co_return found;
+}
+
+QCoro::Task<std::vector<TableModel>> FakeSalesReads::getTables() {
+    auto found = tables;
+    co_await hold("getTables");
+    co_return found;
+}
+
 namespace {
 
 ProductModel product(long long id, std::string name, std::string type, std::string sku, long long category,

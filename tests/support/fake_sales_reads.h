@@ -21,6 +21,11 @@ public:
     // The contact the quick add answers; the add throws while it has no id.
     Contact addedContact;
     std::vector<Json> addedContactMaps;
+    std::vector<WaiterModel> waiters;
+    std::vector<TableModel> tables;
+    // Contacts sent to updateContact; the update throws this text when set.
+    std::vector<Contact> updatedContacts;
+    std::string updateError;
 
     bool holding = false;
 
@@ -48,6 +53,9 @@ public:
     QCoro::Task<std::vector<Contact>> getContacts(std::optional<long long> contactId,
                                                   std::optional<std::string> search) override;
     QCoro::Task<Contact> addOnlineContact(Json contact) override;
+    QCoro::Task<Json> updateContact(Contact contact) override;
+    QCoro::Task<std::vector<WaiterModel>> getWaiters() override;
+    QCoro::Task<std::vector<TableModel>> getTables() override;
 
     // Handles posted events until nothing more is due (gates resume that way).
     static void settle();

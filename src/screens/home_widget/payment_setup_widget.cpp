@@ -1,34 +1,73 @@
 #include "screens/home_widget/payment_setup_widget.h"
 
-#include "helpers/json.h"
+#include "helpers/log.h"
+#include "screens/home_widget/amount_input_widget.h"
 #include "screens/home_widget/product_show_widget.h"
 
-#include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 PaymentSetupWidget::PaymentSetupWidget(Json& cart, const OrderEdit& sale, std::shared_ptr<SalesReads> reads,
                                        QWidget* parent)
-    : QWidget(parent) {
+    : PaymentSetupWidget(cart, sale, reads, AmountInputWidgetState::Collaborators{}, parent) {}
+
+PaymentSetupWidget::PaymentSetupWidget(Json& cart, const OrderEdit& sale, std::shared_ptr<SalesReads> reads,
+                                       AmountInputWidgetState::Collaborators checkout, QWidget* parent)
+    : QWidget(parent), m_cart(cart), m_checkout(std::move(checkout)),
+      m_state(new PaymentSetupWidgetState(sale, this)) {
     setObjectName("PaymentSetupWidget");
-    m_received = sale;
-    m_received.cart = Json::array(); // the cart itself is shared, not kept here
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_cartPanel = new ProductShowWidget(cart, sale.typeOfServiceId, sale.contactId, std::move(reads), this);
-    column->addWidget(m_cartPanel, 1);
-    m_subTotalLabel = new QLabel(this);
-    m_subTotalLabel->setObjectName("SubTotal");
-    m_subTotalLabel->setText(QStringLiteral("﷼ 0.00"));
-    column->addWidget(m_subTotalLabel);
-    auto& state = m_cartPanel->state();
-    connect(&state, &ProductShowWidgetState::totalPriceChanged, this, [this](double total) {
-        m_subTotal = total;
-        m_subTotalLabel->setText(QStringLiteral("﷼ ") + QString::fromStdString(JsonUtil::fixed2(total)));
+    if (!m_checkout.reads)
+        m_checkout.reads = reads;
+    if (!m_checkout.checkoutRunning)
+        m_checkout.checkoutRunning = std::make_shared<bool>(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(20);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    m_cartPanel =
+        new ProductShowWidget(cart, sale.typeOfServiceId, sale.contactId, std::move(reads), content);
+    m_column->addWidget(m_cartPanel, 1);
+    auto& cartState = m_cartPanel->state();
+    connect(&cartState, &ProductShowWidgetState::totalPriceChanged, m_state,
+            &PaymentSetupWidgetState::setSubTotal);
+    connect(&cartState, &ProductShowWidgetState::contactSelected, m_state,
+            &PaymentSetupWidgetState::setContact);
+    connect(&cartState, &ProductShowWidgetState::serviceSelected, m_state,
+            [state = m_state](const QString& id) { state->setService(id.toStdString()); });
+    m_state->setSubTotal(cartState.totalPrice());
+    connect(m_state, &PaymentSetupWidgetState::totalsChanged, this, [this]() {
+        if (m_totals)
+            m_totals->state().update(m_state->subTotal(), m_state->contactId());
     });
-    connect(&state, &ProductShowWidgetState::contactSelected, this,
-            [this](long long id) { m_received.contactId = id; });
-    connect(&state, &ProductShowWidgetState::serviceSelected, this,
-            [this](const QString& id) { m_received.typeOfServiceId = id.toStdString(); });
-    m_subTotal = state.totalPrice();
-    m_subTotalLabel->setText(QStringLiteral("﷼ ") + QString::fromStdString(JsonUtil::fixed2(m_subTotal)));
+    connect(m_state, &PaymentSetupWidgetState::panelReplaced, this, &PaymentSetupWidget::makeTotalsPanel);
+    makeTotalsPanel();
+}
+
+void PaymentSetupWidget::makeTotalsPanel() {
+    const OrderEdit& sale = m_state->sale();
+    AmountInputWidgetState::Values values;
+    values.subTotal = m_state->subTotal();
+    values.saleId = sale.saleId;
+    values.initialDiscount = sale.discountAmount;
+    values.initialCharge = sale.charge;
+    values.tableId = sale.tableId;
+    values.waiterId = sale.waiterId;
+    values.discountType = sale.discountType;
+    values.contactId = m_state->contactId();
+    values.typeOfServiceId = m_state->serviceId();
+    values.payments = sale.payments;
+    if (m_totals)
+        m_totals->deleteLater();
+    m_totals = new AmountInputWidget(m_cart, std::move(values), m_checkout, m_column->parentWidget());
+    connect(&m_totals->state(), &AmountInputWidgetState::finalTotalChanged, this,
+            [](const QString& text) { Log::line("Final total: " + text.toStdString()); });
+    m_column->addWidget(m_totals);
 }

@@ -2,6 +2,8 @@
 
 #include "helpers/json.h"
 #include "sale/order_edit.h"
+#include "state/home_widget/amount_input_widget_state.h"
+#include "state/home_widget/payment_setup_widget_state.h"
 #include "state/home_widget/sales_reads.h"
 
 #include <QWidget>
@@ -10,30 +12,40 @@
 #include <optional>
 #include <string>
 
+class AmountInputWidget;
 class ProductShowWidget;
-class QLabel;
+class QVBoxLayout;
 
-// The right pane of the sales screen: the cart panel above the totals panel.
-// Until the totals panel and checkout are built it shows the subtotal and
-// keeps what the sales screen handed it.
+// The right pane of the sales screen: the cart panel above the totals
+// panel, in one scrolling column. The totals panel is made afresh whenever
+// the type of service changes.
 class PaymentSetupWidget : public QWidget {
     Q_OBJECT
 public:
     // `cart` is the sales screen's cart; `sale` the reopened sale's values.
+    // `checkout` reaches the totals panel (the reads default to `reads`).
     PaymentSetupWidget(Json& cart, const OrderEdit& sale, std::shared_ptr<SalesReads> reads,
                        QWidget* parent = nullptr);
+    PaymentSetupWidget(Json& cart, const OrderEdit& sale, std::shared_ptr<SalesReads> reads,
+                       AmountInputWidgetState::Collaborators checkout, QWidget* parent = nullptr);
 
     ProductShowWidget* cartPanel() const { return m_cartPanel; }
+    AmountInputWidget* totalsPanel() const { return m_totals; }
+    PaymentSetupWidgetState& state() const { return *m_state; }
     // What the pane was handed and keeps: type of service, sale id, discount,
     // charge, customer, waiter, table and payments (the cart is shared).
-    const OrderEdit& received() const { return m_received; }
-    double subTotal() const { return m_subTotal; }
-    long long contactId() const { return m_received.contactId; }
-    const std::optional<std::string>& serviceId() const { return m_received.typeOfServiceId; }
+    const OrderEdit& received() const { return m_state->sale(); }
+    double subTotal() const { return m_state->subTotal(); }
+    long long contactId() const { return m_state->contactId(); }
+    const std::optional<std::string>& serviceId() const { return m_state->serviceId(); }
 
 private:
-    OrderEdit m_received;
+    void makeTotalsPanel();
+
+    Json& m_cart;
+    AmountInputWidgetState::Collaborators m_checkout;
+    PaymentSetupWidgetState* m_state;
     ProductShowWidget* m_cartPanel;
-    QLabel* m_subTotalLabel;
-    double m_subTotal = 0;
+    QVBoxLayout* m_column;
+    AmountInputWidget* m_totals = nullptr;
 };

@@ -79,6 +79,13 @@ void AppButton::handlePress() {
     Timers::singleShot(Timers::durations().buttonLoadingMs, this, [this] { setLoading(false); });
 }
 
+void AppButton::setType(ButtonType type) {
+    if (m_options.type == type)
+        return;
+    m_options.type = type;
+    applyLook();
+}
+
 void AppButton::setLoading(bool loading) {
     if (m_loading == loading)
         return;

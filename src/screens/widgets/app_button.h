@@ -32,6 +32,8 @@ public:
     explicit AppButton(AppButtonOptions options, QWidget* parent = nullptr);
 
     const AppButtonOptions& options() const { return m_options; }
+    // Recolours the button (a choice among buttons marks the chosen one).
+    void setType(ButtonType type);
     bool isLoading() const { return m_loading; }
     // The colours and measures in force.
     ButtonColors colors() const { return ButtonStyle::colors(m_options.type); }

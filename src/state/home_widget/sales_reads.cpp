@@ -2,9 +2,11 @@
 
 #include "controller/contact_controller.h"
 #include "controller/product_controller.h"
+#include "controller/table_controller.h"
 #include "controller/taxonomy_controller.h"
 #include "controller/type_of_service_controller.h"
 #include "controller/unit_controller.h"
+#include "controller/waiter_controller.h"
 
 namespace {
 
@@ -46,6 +48,18 @@ public:
     QCoro::Task<Contact> addOnlineContact(Json contact) override {
         ContactController controller;
         co_return co_await controller.addOnlineContact(std::move(contact));
+    }
+    QCoro::Task<Json> updateContact(Contact contact) override {
+        ContactController controller;
+        co_return co_await controller.updateContact(std::move(contact));
+    }
+    QCoro::Task<std::vector<WaiterModel>> getWaiters() override {
+        WaiterController controller;
+        co_return co_await controller.getWaiters();
+    }
+    QCoro::Task<std::vector<TableModel>> getTables() override {
+        TableController controller;
+        co_return co_await controller.getTables();
     }
 };
 

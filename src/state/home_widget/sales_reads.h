@@ -2,10 +2,12 @@
 
 #include "model/contact_model.h"
 #include "model/product_model.h"
+#include "model/table_model.h"
 #include "model/taxonomy_model.h"
 #include "model/type_of_service_model.h"
 #include "model/unit_model.h"
 #include "model/variation_model.h"
+#include "model/waiter_model.h"
 
 #include <QCoro/QCoroTask>
 
@@ -37,6 +39,12 @@ public:
                                                           std::optional<std::string> search) = 0;
     // Creates the customer on the server and stores it; throws on failure.
     virtual QCoro::Task<Contact> addOnlineContact(Json contact) = 0;
+    // Sends the whole contact to the server, then stores it; throws when an
+    // id is missing or the server refuses.
+    virtual QCoro::Task<Json> updateContact(Contact contact) = 0;
+    // Every stored waiter and every stored table (the totals panel's selectors).
+    virtual QCoro::Task<std::vector<WaiterModel>> getWaiters() = 0;
+    virtual QCoro::Task<std::vector<TableModel>> getTables() = 0;
 
     // Through the controllers, a new one for each call.
     static std::shared_ptr<SalesReads> controllers();

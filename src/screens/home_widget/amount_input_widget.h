@@ -1,0 +1,47 @@
+#pragma once
+
+#include "state/home_widget/amount_input_widget_state.h"
+
+#include <QWidget>
+
+class AppButton;
+class ContactInfoModalState;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// The totals panel: sub total, items and quantity, discount, charge,
+// transaction number, waiter and table, the final total, and "Clear",
+// "Pay Now" and "Place Order". Made afresh for each type of service.
+class AmountInputWidget : public QWidget {
+    Q_OBJECT
+public:
+    AmountInputWidget(Json& cart, AmountInputWidgetState::Values values,
+                      AmountInputWidgetState::Collaborators with, QWidget* parent = nullptr);
+
+    AmountInputWidgetState& state() const { return *m_state; }
+
+private:
+    void refresh();
+    void openPaymentDialog();
+    void openContactInfo(ContactInfoModalState* modal);
+
+    AmountInputWidgetState* m_state;
+    AmountInputWidgetState::Collaborators m_with;
+    QLabel* m_subTotal;
+    QLabel* m_items;
+    QLabel* m_quantity;
+    QWidget* m_discountBox;
+    QLabel* m_discountIcon;
+    QLineEdit* m_discount;
+    QToolButton* m_fixed;
+    QToolButton* m_percentage;
+    QLineEdit* m_charge;
+    QLineEdit* m_transactionNo;
+    QComboBox* m_waiter;
+    QComboBox* m_table;
+    QLabel* m_finalTotal;
+    AppButton* m_payNow;
+    AppButton* m_placeOrder;
+};

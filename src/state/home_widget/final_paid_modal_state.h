@@ -1,0 +1,71 @@
+#pragma once
+
+#include "sale/payment_dialog.h"
+#include "state/home_widget/checkout_routine.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class Settings;
+
+// The payment dialog's state: the payment rules (PaymentDialog), the
+// settings read on opening and "Confirm". The dialog is opened with all its
+// values, so any screen may open it; what "Confirm" starts is handed to the
+// opener, which may watch it end.
+class FinalPaidModalState : public QObject {
+    Q_OBJECT
+public:
+    // Given the started payload routine; the opener keeps it or drops it
+    // (a dropped task runs on by itself).
+    using HandOff = std::function<void(QCoro::Task<void>)>;
+
+    struct Collaborators {
+        Settings* settings = nullptr; // the settings store of the process
+        CheckoutRoutine routine;      // the payload routine when empty
+        PrintQuestion askPrint;       // answers yes when empty
+        HandOff handOff;              // the task is dropped when empty
+    };
+
+    enum class Confirmed {
+        ignored,      // a confirmation is already in progress
+        insufficient, // a walk-in customer pays less than the total
+        handedOn,     // the map went to the routine; the dialog closes
+    };
+
+    explicit FinalPaidModalState(PaymentDialog::Sale sale, QObject* parent = nullptr);
+    FinalPaidModalState(PaymentDialog::Sale sale, Collaborators with, QObject* parent = nullptr);
+
+    const PaymentDialog& payment() const { return m_payment; }
+    std::optional<long long> locationId() const { return m_locationId; }
+    bool printConfirm() const { return m_printConfirm; }
+    bool isBusy() const { return m_busy; }
+
+    // The cashier's actions; each announces changed().
+    void chooseMethod(const std::string& method);
+    void chooseReward();
+    void fullPayment();
+    void fullDue();
+    void typeAmount(const std::string& text);
+    void typeCard(const std::string& text);
+    void pressKey(const std::string& key);
+
+    // Walk-in check, print question, map, hand-off. A failure clears the
+    // busy flag and is thrown on.
+    QCoro::Task<Confirmed> confirm();
+
+signals:
+    void changed();
+
+private:
+    void edited();
+
+    PaymentDialog m_payment;
+    Collaborators m_with;
+    std::optional<long long> m_locationId;
+    bool m_printConfirm = false;
+    bool m_busy = false;
+};

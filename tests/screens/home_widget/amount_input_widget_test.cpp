@@ -1,0 +1,291 @@
+#include "screens/home_widget/amount_input_widget.h"
+
+#include "controller/sell_controller.h"
+#include "controller/table_controller.h"
+#include "controller/waiter_controller.h"
+#include "database/sqlite/sell_sqlite.h"
+#include "fake_back_office_fixture.h"
+#include "fake_timers.h"
+#include "helpers/app_globals.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "recording_checkout.h"
+#include "sale/order_edit.h"
+#include "sale_fixture.h"
+#include "screens/home_widget/final_paid_modal.h"
+#include "screens/home_widget/payment_setup_widget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Json cartLine(int product, double quantity, double price) {
+    return Json{{"variationId", std::to_string(100 + product)}, {"quantity", quantity}, {"price", price}};
+}
+
+// The totals panel on the local store with the sale fixtures; checkouts go
+// through the real payload routine unless a test records them.
+class TotalsPanelTest : public BackOfficeTest {
+protected:
+    void SetUp() override {
+        BackOfficeTest::SetUp();
+        signIn();
+        seedSaleCatalogue(3, {});
+        AppGlobals::userRoles.clear();
+        m_cart = Json::array({cartLine(1, 1.0, 11.0), cartLine(2, 2.0, 12.0)});
+    }
+    void TearDown() override {
+        delete m_pane.data();
+        delete m_panel.data();
+        FakeTimers::settle();
+        AppGlobals::userRoles.clear();
+        BackOfficeTest::TearDown();
+    }
+    AmountInputWidget* open(const char* service, double subTotal = 35, bool recorded = false) {
+        AmountInputWidgetState::Values values;
+        values.subTotal = subTotal;
+        values.typeOfServiceId = service;
+        AmountInputWidgetState::Collaborators with;
+        if (recorded)
+            with.routine = m_checkout.routine();
+        delete m_panel.data();
+        m_panel = new AmountInputWidget(m_cart, values, with);
+        m_panel->show();
+        FakeTimers::settle();
+        return m_panel;
+    }
+    template <typename W = QWidget> W* child(QWidget* parent, const char* name) const {
+        W* found = parent->findChild<W*>(name);
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    void click(QWidget* parent, const char* name) {
+        QTest::qWait(250); // past the buttons' press guard
+        QTest::mouseClick(child(parent, name), Qt::LeftButton);
+    }
+    FinalPaidModal* paymentDialog() const {
+        FinalPaidModal* dialog = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<FinalPaidModal*>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+    bool sellsStored(size_t count) {
+        return QTest::qWaitFor([&] { return runTask(SellSqlite().getSells()).size() == count; }, 10000);
+    }
+
+    SaleSeams m_seams;
+    RecordingCheckout m_checkout;
+    Json m_cart;
+    QPointer<AmountInputWidget> m_panel;
+    QPointer<PaymentSetupWidget> m_pane;
+};
+
+// Which controls show for each type of service and hidden key; the buttons
+// keep their places when Pay Now is hidden.
+TEST_F(TotalsPanelTest, ControlsPerTypeAndHiddenKey) {
+    struct Case {
+        const char* service;
+        std::vector<std::string> hidden;
+        std::vector<const char*> shown;
+        std::vector<const char*> notShown;
+    } cases[] = {
+        {"1",
+         {},
+         {"Discount", "Charge", "Waiter", "paid", "placeOrder", "Clear"},
+         {"Table", "Enter Trans No"}},
+        {"2", {}, {"Discount", "Charge"}, {"Waiter", "Table", "Enter Trans No"}},
+        {"3", {}, {"Waiter", "Table"}, {"Charge", "Enter Trans No"}},
+        {"4", {}, {"Enter Trans No"}, {"Charge", "Waiter", "Table"}},
+        {"3", {"staff", "table", "discountOverall"}, {}, {"Waiter", "Table", "Discount"}},
+        {"2", {"paid"}, {"Clear", "placeOrder"}, {"paid"}},
+        {"2", {"placeOrder"}, {"paid"}, {"placeOrder"}},
+    };
+    for (const Case& c : cases) {
+        AppGlobals::userRoles = c.hidden;
+        open(c.service);
+        for (const char* name : c.shown)
+            EXPECT_TRUE(child(m_panel, name)->isVisible()) << c.service << " " << name;
+        for (const char* name : c.notShown)
+            EXPECT_FALSE(child(m_panel, name)->isVisible()) << c.service << " " << name;
+    }
+}
+
+TEST_F(TotalsPanelTest, TypingShowsTheFinalTotal) {
+    open("2", 37.3);
+    EXPECT_EQ(child<QLabel>(m_panel, "Items")->text(), "🛒 Items: 2");
+    EXPECT_EQ(child<QLabel>(m_panel, "Quantity")->text(), "📦 Quantity: 3.0");
+    auto* discount = child<QLineEdit>(m_panel, "Discount");
+    EXPECT_EQ(discount->text(), "0.0");
+    discount->selectAll();
+    QTest::keyClicks(discount, "10");
+    EXPECT_EQ(child<QLabel>(m_panel, "FinalTotal")->text(), "﷼ 27.50");
+    QTest::mouseClick(child(m_panel, "DiscountTypePercentage"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>(m_panel, "FinalTotal")->text(), "﷼ 34.00");
+    EXPECT_EQ(child<QLabel>(m_panel, "DiscountIcon")->text(), "%");
+    auto* charge = child<QLineEdit>(m_panel, "Charge");
+    charge->selectAll();
+    QTest::keyClicks(charge, "2");
+    EXPECT_EQ(child<QLabel>(m_panel, "FinalTotal")->text(), "﷼ 36.00");
+}
+
+// The pane makes a fresh panel for any other type of service, starting again
+// from the sale's values; the same type again keeps the panel.
+TEST_F(TotalsPanelTest, PaneMakesAFreshPanelPerTypeOfService) {
+    OrderEdit sale;
+    sale.typeOfServiceId = "1";
+    m_pane = new PaymentSetupWidget(m_cart, sale, SalesReads::controllers());
+    m_pane->show();
+    AmountInputWidget* first = m_pane->totalsPanel();
+    auto* charge = child<QLineEdit>(first, "Charge");
+    charge->selectAll();
+    QTest::keyClicks(charge, "5");
+    m_pane->state().setService("1");
+    EXPECT_EQ(m_pane->totalsPanel(), first);
+    m_pane->state().setService("3");
+    AmountInputWidget* next = m_pane->totalsPanel();
+    ASSERT_NE(next, first);
+    EXPECT_EQ(next->state().chargeText(), "0.0");
+    EXPECT_DOUBLE_EQ(next->state().totals().serviceCharge, 0.0);
+    OrderEdit none;
+    PaymentSetupWidget unset(m_cart, none, SalesReads::controllers());
+    AmountInputWidget* before = unset.totalsPanel();
+    unset.state().setService("2");
+    EXPECT_NE(unset.totalsPanel(), before) << "none to \"2\" is a change too";
+}
+
+// A click outside the payment dialog hands nothing on and frees the
+// buttons; "Confirm" keeps them ignored until the routine has ended.
+TEST_F(TotalsPanelTest, PaymentDialogHandOffAndDismissal) {
+    open("2", 35, true);
+    click(m_panel, "paid");
+    FinalPaidModal* dialog = paymentDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(m_panel->state().checkoutRunning());
+    QTest::mouseClick(m_panel, Qt::LeftButton, {}, QPoint(2, 2));
+    FakeTimers::settle();
+    EXPECT_FALSE(m_panel->state().checkoutRunning());
+    EXPECT_TRUE(m_checkout.maps().empty());
+
+    click(m_panel, "paid");
+    dialog = paymentDialog();
+    ASSERT_TRUE(dialog);
+    click(dialog, "confirm");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_checkout.maps().size() == 1; }));
+    EXPECT_TRUE(m_panel->state().checkoutRunning());
+    click(m_panel, "paid");
+    click(m_panel, "placeOrder");
+    QTest::qWait(50);
+    EXPECT_EQ(m_checkout.maps().size(), 1u);
+    m_checkout.finish(0);
+    EXPECT_FALSE(m_panel->state().checkoutRunning());
+}
+
+// One run per writer through the real routine into the local store.
+TEST_F(TotalsPanelTest, EachWriterThroughTheRoutine) {
+    open("2");
+    click(m_panel, "placeOrder");
+    ASSERT_TRUE(sellsStored(1));
+    Json held = runTask(SellSqlite().getSells(1)).front();
+    EXPECT_EQ(held["is_suspend"], 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->state().checkoutRunning(); }));
+
+    click(m_panel, "paid");
+    FinalPaidModal* dialog = paymentDialog();
+    ASSERT_TRUE(dialog);
+    click(dialog, "fullPayment");
+    click(dialog, "confirm");
+    ASSERT_TRUE(sellsStored(2));
+    const Json cash = runTask(SellSqlite().getSells(2)).front();
+    EXPECT_EQ(cash["is_suspend"], 0);
+    ASSERT_EQ(cash["payments"].size(), 1u);
+    EXPECT_EQ(cash["payments"][0]["method"], "cash");
+
+    open("5");
+    click(m_panel, "paid");
+    ASSERT_TRUE(sellsStored(3));
+    const Json custom = runTask(SellSqlite().getSells(3)).front();
+    EXPECT_EQ(custom["is_suspend"], 0);
+    ASSERT_EQ(custom["payments"].size(), 1u);
+    EXPECT_EQ(custom["payments"][0]["method"], "custom_pay_2");
+    EXPECT_TRUE(m_seams.messages().empty()) << m_seams.allMessages();
+}
+
+// A stored sale reopened through its order edit map: the panel starts from
+// its values, the dialog from its payments, and "Confirm" updates the sale
+// under its id and invoice number.
+TEST_F(TotalsPanelTest, ReopenedSaleIsUpdatedNotDuplicated) {
+    WaiterModel waiter;
+    waiter.id = 6;
+    waiter.firstName = "Omar";
+    waiter.username = "omar";
+    runTask(WaiterController().addWaiter(waiter));
+    TableModel table;
+    table.id = 4;
+    table.name = "T4";
+    runTask(TableController().addTable(table));
+    runTask(SellController::generatePayload(Json::parse(R"({"sellId":null,"finalTotal":33.0,"discount":10.0,
+        "discountType":"percentage","serviceCharge":1.5,"selectedServiceId":"3","amountReceived":"20",
+        "cardAmountReceived":"13","change":0.0,"paymentMethod":"CASH + CARD","locationId":1,"isFrom":"paid",
+        "status":"final","contact_id":1,"charge":1.5,"waiter_id":6,"table_id":4,"descriptions":{},
+        "print_invoice":false,"selectedVariations":[{"variationId":"101","quantity":1.0,"price":11.0},
+        {"variationId":"102","quantity":2.0,"price":12.0}]})")));
+    const Json stored = runTask(SellSqlite().getSells(1)).front();
+    const Json edit = {
+        {"id", "1"},
+        {"invoice_no", stored["invoice_no"]},
+        {"contact_id", 1},
+        {"discount_amount", 10.0},
+        {"discount_type", "percentage"},
+        {"types_of_service_id", "3"},
+        {"res_waiter_id", 6},
+        {"res_table_id", 4},
+        {"charge", 1.5},
+        {"products", Json::array({cartLine(1, 1.0, 11.0), cartLine(2, 3.0, 12.0)})},
+        {"payments", Json::parse(R"([{"method":"cash","amount":20.0},{"method":"card","amount":13.0}])")}};
+    OrderEdit sale = OrderEdit::fromMap(edit);
+    m_cart = sale.cart;
+    m_pane = new PaymentSetupWidget(m_cart, sale, SalesReads::controllers());
+    m_pane->show();
+    AmountInputWidget* panel = m_pane->totalsPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QComboBox>(panel, "Waiter")->currentText() == "Omar"; }));
+    EXPECT_EQ(child<QComboBox>(panel, "Table")->currentText(), "T4");
+    EXPECT_EQ(child<QLineEdit>(panel, "Discount")->text(), "10.0");
+    EXPECT_TRUE(child<QToolButton>(panel, "DiscountTypePercentage")->isChecked());
+    EXPECT_EQ(panel->state().chargeText(), "1.5");
+    m_pane->state().setSubTotal(47);
+    EXPECT_EQ(child<QLabel>(panel, "FinalTotal")->text(), "﷼ 44.00") << "47 less 10% plus the hidden charge";
+
+    click(panel, "paid");
+    FinalPaidModal* dialog = paymentDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->state().payment().method(), "CASH + CARD");
+    EXPECT_EQ(child<QLineEdit>(dialog, "AmountField")->text(), "20.0");
+    EXPECT_EQ(child<QLineEdit>(dialog, "CardField")->text(), "13.0");
+    EXPECT_EQ(dialog->state().payment().sale().saleId, "1");
+    auto* card = child<QLineEdit>(dialog, "CardField");
+    card->selectAll();
+    QTest::keyClicks(card, "24");
+    click(dialog, "confirm");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_seams.routes().size() == 2; }, 10000));
+    const Rows sells = runTask(SellSqlite().getSells());
+    ASSERT_EQ(sells.size(), 1u) << "no second sale";
+    EXPECT_EQ(sells[0]["id"], 1);
+    EXPECT_EQ(sells[0]["invoice_no"], stored["invoice_no"]);
+    EXPECT_EQ(sells[0]["final_total"], 44.0);
+    EXPECT_EQ(sells[0]["res_waiter_id"], 6);
+    EXPECT_EQ(sells[0]["res_table_id"], 4);
+    EXPECT_EQ(sells[0]["payments"].size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+#include "screens/home_widget/final_paid_modal.h"
+
+#include "fake_timers.h"
+#include "helpers/language.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "recording_checkout.h"
+#include "screens/home_widget/summary_row.h"
+#include "screens/widgets/app_button.h"
+#include "shell_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PaymentDialogWidgetTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+        m_host = own(new QWidget());
+        m_host->resize(400, 300);
+        m_host->show();
+    }
+    FinalPaidModal* open(double total, long long contactId = 2, std::optional<Json> payments = std::nullopt) {
+        PaymentDialog::Sale sale;
+        sale.finalTotal = total;
+        sale.contactId = contactId;
+        sale.typeOfServiceId = "2";
+        sale.cart = Json::array({{{"variationId", 11}, {"price", total}, {"quantity", 1.0}}});
+        sale.payments = std::move(payments);
+        FinalPaidModalState::Collaborators with;
+        with.routine = m_checkout.routine();
+        with.handOff = [this](QCoro::Task<void> started) {
+            ++m_handOffs;
+            m_started.push_back(std::move(started));
+        };
+        auto* dialog = new FinalPaidModal(std::move(sale), std::move(with), m_host);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &FinalPaidModal::dismissed, [this]() { ++m_dismissed; });
+        dialog->show();
+        m_dialog = dialog;
+        return dialog;
+    }
+    template <typename W = QWidget> W* child(const char* name) const {
+        W* found = m_dialog->findChild<W*>(name);
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    void click(const char* name) {
+        QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton);
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i)
+            FakeTimers::settle();
+    }
+    QString amountText() const { return m_dialog->findChild<QLineEdit*>("AmountField")->text(); }
+    QString cardText() const { return m_dialog->findChild<QLineEdit*>("CardField")->text(); }
+    QString row(const char* name) const { return m_dialog->findChild<SummaryRow*>(name)->value(); }
+    // The topmost open dialog of a kind, by object name.
+    static QWidget* openDialog(const char* name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    QWidget* m_host = nullptr;
+    QPointer<FinalPaidModal> m_dialog;
+    RecordingCheckout m_checkout;
+    std::vector<QCoro::Task<void>> m_started;
+    int m_handOffs = 0;
+    int m_dismissed = 0;
+};
+
+// Each key shows the word of its key; the key itself reaches the amount
+// field, and the Clear key works whatever its label reads.
+TEST_F(PaymentDialogWidgetTest, KeypadInEnglishAndArabic) {
+    struct Case {
+        const char* language;
+        const char* one;
+        const char* clear;
+    } cases[] = {{"en", "1", "Clear"}, {"ar", "١", "مسح"}};
+    for (const Case& c : cases) {
+        currentLanguage() = Language(c.language);
+        open(45.5);
+        EXPECT_EQ(amountText(), "45.5");
+        EXPECT_EQ(cardText(), "0.0");
+        EXPECT_EQ(row("change"), "﷼ 0.00");
+        EXPECT_EQ(child<QPushButton>("1")->text(), QString::fromUtf8(c.one));
+        EXPECT_EQ(child<QPushButton>("clear")->text(), QString::fromUtf8(c.clear));
+        click("clear");
+        EXPECT_EQ(amountText(), "");
+        click("5");
+        click("0");
+        EXPECT_EQ(amountText(), "50") << c.language;
+        EXPECT_EQ(row("change"), "﷼ 4.50");
+        click("100");
+        EXPECT_EQ(amountText(), "150.0");
+        m_dialog->close();
+        settle();
+    }
+}
+
+// Only the cashier's own edits complement the other field; the keypad
+// never does.
+TEST_F(PaymentDialogWidgetTest, CashAndCardFieldsComplementTypedEditsOnly) {
+    open(100);
+    click("cashCard");
+    EXPECT_EQ(child<AppButton>("cashCard")->options().type, ButtonType::primary);
+    EXPECT_EQ(child<AppButton>("cash")->options().type, ButtonType::secondary);
+    auto* amount = child<QLineEdit>("AmountField");
+    auto* card = child<QLineEdit>("CardField");
+    amount->selectAll();
+    QTest::keyClicks(amount, "30");
+    EXPECT_EQ(cardText(), "70.00");
+    card->selectAll();
+    QTest::keyClicks(card, "80");
+    EXPECT_EQ(amountText(), "20.00");
+    EXPECT_EQ(row("change"), "﷼ 0.00");
+
+    click("clear");
+    click("5");
+    click("0");
+    EXPECT_EQ(cardText(), "") << "the keypad leaves the card field alone";
+    EXPECT_EQ(amountText(), "50");
+    EXPECT_EQ(row("change"), "﷼ -50.00") << "cash and card less the total, below 0 too";
+}
+
+TEST_F(PaymentDialogWidgetTest, FullPaymentFullDueRewardAndStoredPayments) {
+    open(90);
+    QTest::keyClicks(child<QLineEdit>("AmountField"), "7");
+    click("fullPayment");
+    EXPECT_EQ(amountText(), "90.0");
+    EXPECT_EQ(cardText(), "0.0");
+    click("fullDue");
+    EXPECT_EQ(amountText(), "0");
+    EXPECT_EQ(child<AppButton>("RewardGiftButton")->text(), "RewardGiftButton");
+    click("RewardGiftButton");
+    EXPECT_EQ(row("total"), "﷼ 0.00");
+    EXPECT_EQ(row("discountAmount"), "﷼ 90.00");
+    EXPECT_EQ(amountText(), "0.00");
+    click("confirm");
+    ASSERT_EQ(m_checkout.maps().size(), 1u);
+    const Json map = m_checkout.map(0);
+    EXPECT_EQ(map["finalTotal"], 0.0);
+    EXPECT_EQ(map["discount"], 90.0);
+    EXPECT_EQ(map["paymentMethod"], "custom_pay_7");
+    EXPECT_EQ(map["locationId"], 1);
+    EXPECT_EQ(m_handOffs, 1);
+    EXPECT_TRUE(m_dialog.isNull() || !m_dialog->isVisible()) << "closed at hand-off";
+    EXPECT_EQ(m_dismissed, 0);
+
+    open(50, 2, Json::parse(R"([{"method":"cash","amount":30.0},{"method":"card","amount":20.0}])"));
+    EXPECT_EQ(amountText(), "30.0");
+    EXPECT_EQ(cardText(), "20.0");
+    EXPECT_TRUE(child<QLineEdit>("CardField")->isVisible());
+    EXPECT_EQ(child<AppButton>("cashCard")->options().type, ButtonType::primary);
+    m_dialog->close();
+    settle();
+    open(50, 2, Json::parse(R"([{"method":"custom_pay_2","amount":50.0}])"));
+    for (const char* method : {"cash", "card", "cashCard", "RewardGiftButton"})
+        EXPECT_EQ(child<AppButton>(method)->options().type, ButtonType::secondary) << method;
+    click("confirm");
+    EXPECT_EQ(m_checkout.map(1)["paymentMethod"], "custom_pay_2");
+}
+
+// The refusal uses its own texts in every language; after "OK" the dialog
+// is still open and can be confirmed.
+TEST_F(PaymentDialogWidgetTest, WalkInRefusalAndRetry) {
+    for (const char* language : {"en", "ar"}) {
+        currentLanguage() = Language(language);
+        open(20, 1);
+        auto* amount = child<QLineEdit>("AmountField");
+        amount->selectAll();
+        QTest::keyClicks(amount, "15");
+        click("confirm");
+        QWidget* refusal = openDialog("InsufficientPaymentDialog");
+        ASSERT_TRUE(refusal) << language;
+        EXPECT_EQ(refusal->findChild<QLabel*>("InsufficientPaymentTitle")->text(), "Insufficient Payment");
+        EXPECT_EQ(refusal->findChild<QLabel*>("InsufficientPaymentText")->text(),
+                  "Balance payment is not allowed for walk-in customers.");
+        QTest::mouseClick(refusal->findChild<QPushButton*>("OK"), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(openDialog("InsufficientPaymentDialog"));
+        ASSERT_FALSE(m_dialog.isNull());
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_TRUE(m_checkout.maps().empty());
+        m_timers->advance(500);
+        amount->selectAll();
+        QTest::keyClicks(amount, "20");
+        click("confirm");
+        EXPECT_EQ(m_handOffs, 1);
+        m_handOffs = 0;
+        m_checkout = RecordingCheckout();
+        m_started.clear();
+    }
+}
+
+// Only "Yes" prints; a click outside the question answers false and keeps
+// the dialog, a click outside the dialog hands nothing on.
+TEST_F(PaymentDialogWidgetTest, PrintAnswersAndClicksOutside) {
+    Settings::instance().setBool(SettingsKeys::printConfirmAlert, true);
+    struct Case {
+        const char* action; // a button of the question, or "" for a click outside it
+        bool printed;
+    } cases[] = {{"Yes", true}, {"No", false}, {"", false}};
+    for (const Case& c : cases) {
+        open(10);
+        click("confirm");
+        QWidget* question = openDialog("PrintQuestionDialog");
+        ASSERT_TRUE(question);
+        if (*c.action)
+            QTest::mouseClick(question->findChild<QPushButton*>(c.action), Qt::LeftButton);
+        else
+            QTest::mouseClick(m_dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        settle();
+        ASSERT_EQ(m_checkout.maps().size(), 1u) << c.action;
+        EXPECT_EQ(m_checkout.map(0)["print_invoice"], c.printed) << c.action;
+        m_checkout = RecordingCheckout();
+        m_started.clear();
+    }
+
+    open(10);
+    QTest::mouseClick(m_host, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(m_dialog.isNull() || !m_dialog->isVisible());
+    EXPECT_EQ(m_dismissed, 1);
+    EXPECT_TRUE(m_checkout.maps().empty());
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+#include "state/home_widget/amount_input_widget_state.h"
+
+#include "fake_sales_reads.h"
+#include "fake_timers.h"
+#include "helpers/app_globals.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "pos_test.h"
+#include "recording_checkout.h"
+#include "recording_shell_events.h"
+#include "state/home_widget/contact_info_modal_state.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Json line(long long variationId, double price, std::optional<double> quantity = 1.0) {
+    Json l{{"variationId", variationId}, {"price", price}};
+    if (quantity)
+        l["quantity"] = *quantity;
+    return l;
+}
+
+class TotalsPanelStateTest : public PosTest {
+protected:
+    void SetUp() override {
+        PosTest::SetUp();
+        AppGlobals::userRoles.clear();
+        seedSalesCatalogue(*m_reads);
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+        m_cart = Json::array({line(11, 5.5)});
+    }
+    void TearDown() override {
+        m_panels.clear();
+        AppGlobals::userRoles.clear();
+        PosTest::TearDown();
+    }
+    AmountInputWidgetState& open(AmountInputWidgetState::Values values) {
+        AmountInputWidgetState::Collaborators with;
+        with.reads = m_reads;
+        with.shell = &m_shell;
+        with.routine = m_checkout.routine();
+        with.askPrint = m_print.question();
+        with.checkoutRunning = m_guard;
+        m_panels.push_back(std::make_unique<AmountInputWidgetState>(m_cart, std::move(values), with));
+        m_panels.back()->start();
+        m_reads->drain();
+        return *m_panels.back();
+    }
+    static AmountInputWidgetState::Values values(std::optional<std::string> service, double subTotal = 5.5,
+                                                 long long contactId = 1) {
+        AmountInputWidgetState::Values v;
+        v.subTotal = subTotal;
+        v.typeOfServiceId = std::move(service);
+        v.contactId = contactId;
+        return v;
+    }
+    void press(QCoro::Task<void> task) {
+        QCoro::connect(std::move(task), &m_context, [] {});
+        m_reads->drain();
+        FakeTimers::settle();
+    }
+
+    std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
+    std::shared_ptr<bool> m_guard = std::make_shared<bool>(false);
+    RecordingShellEvents m_shell;
+    RecordingCheckout m_checkout;
+    ScriptedPrintQuestion m_print;
+    QObject m_context;
+    Json m_cart;
+    std::vector<std::unique_ptr<AmountInputWidgetState>> m_panels;
+};
+
+// Every edit recomputes the total; a field that is not shown (the charge of
+// table service) keeps its starting text and still counts.
+TEST_F(TotalsPanelStateTest, FinalTotalWhileTypingAndSwitchingTypes) {
+    struct Case {
+        const char* service;
+        double subTotal;
+        std::optional<double> startCharge;
+        const char* discount;
+        const char* type;
+        const char* charge; // typed when not null
+        const char* shown;
+    } cases[] = {
+        {"2", 37.3, std::nullopt, "10", "percentage", nullptr, "34.00"},
+        {"2", 20, std::nullopt, "25", "fixed", nullptr, "-5.00"},
+        {"2", 10.2, std::nullopt, "", "fixed", "3.5", "14.00"},
+        {"3", 10, 1.5, "abc", "fixed", nullptr, "11.50"},
+        {"2", 19.999995, std::nullopt, "0", "fixed", nullptr, "20.00"},
+        {"2", 12, std::nullopt, "1,5", "percentage", "inf", "12.00"},
+    };
+    for (const Case& c : cases) {
+        AmountInputWidgetState::Values v = values(c.service, c.subTotal);
+        v.initialCharge = c.startCharge;
+        AmountInputWidgetState& panel = open(v);
+        QSignalSpy shown(&panel, &AmountInputWidgetState::finalTotalChanged);
+        panel.editDiscount(c.discount);
+        panel.chooseDiscountType(c.type);
+        if (c.charge)
+            panel.editCharge(c.charge);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last().at(0).toString().toStdString(), c.shown) << c.subTotal << " " << c.discount;
+    }
+    // Switching the discount type back and forth recomputes at once.
+    AmountInputWidgetState& panel = open(values("2", 37.3));
+    panel.editDiscount("10");
+    panel.chooseDiscountType("percentage");
+    EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 34.0);
+    panel.chooseDiscountType("fixed");
+    EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 27.5);
+    panel.update(40, 1);
+    EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 30.0) << "a new sub total from the pane counts";
+}
+
+TEST_F(TotalsPanelStateTest, QuantityCountsALineWithoutOneAsOne) {
+    m_cart = Json::array({line(11, 1, std::nullopt), line(12, 1, std::nullopt), line(13, 1, 2.5)});
+    AmountInputWidgetState& panel = open(values("2"));
+    EXPECT_EQ(panel.itemCount(), 3u);
+    EXPECT_DOUBLE_EQ(panel.quantity(), 4.5);
+}
+
+// A selector shows its id only when neither none nor 0 and in its list; the
+// id is handed on all the same.
+TEST_F(TotalsPanelStateTest, SelectorsShowOnlyListedIdsAndHandAnyOn) {
+    WaiterModel waiter;
+    waiter.id = 6;
+    waiter.firstName = "Omar";
+    m_reads->waiters = {waiter};
+    TableModel table;
+    table.id = 4;
+    table.name = "T4";
+    m_reads->tables = {table};
+    struct Case {
+        std::optional<long long> waiterId;
+        std::optional<long long> tableId;
+        std::optional<size_t> shownWaiter;
+        std::optional<size_t> shownTable;
+        Json handedWaiter;
+        Json handedTable;
+    } cases[] = {
+        {6, 4, 0u, 0u, 6, 4},
+        {9, 0, std::nullopt, std::nullopt, 9, 0},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        AmountInputWidgetState::Values v = values("3");
+        v.waiterId = c.waiterId;
+        v.tableId = c.tableId;
+        AmountInputWidgetState& panel = open(v);
+        EXPECT_EQ(panel.shownWaiter(), c.shownWaiter);
+        EXPECT_EQ(panel.shownTable(), c.shownTable);
+        const Json map = CheckoutMap::placeOrder(panel.panelValues());
+        EXPECT_EQ(map["waiter_id"], c.handedWaiter);
+        EXPECT_EQ(map["table_id"], c.handedTable);
+    }
+}
+
+TEST_F(TotalsPanelStateTest, PayNowOpensTheDialogOrHandsACustomMethodOn) {
+    // Types 1 to 3: the dialog, nothing handed on yet.
+    AmountInputWidgetState& dine = open(values("3"));
+    QSignalSpy dialog(&dine, &AmountInputWidgetState::paymentDialogRequested);
+    press(dine.payNow());
+    EXPECT_EQ(dialog.size(), 1);
+    EXPECT_TRUE(m_checkout.maps().empty());
+    dine.checkoutDismissed();
+
+    // No type yet: the saved one (default "2") is read first.
+    AmountInputWidgetState& unset = open(values(std::nullopt));
+    QSignalSpy unsetDialog(&unset, &AmountInputWidgetState::paymentDialogRequested);
+    press(unset.payNow());
+    EXPECT_EQ(unsetDialog.size(), 1);
+    EXPECT_EQ(unset.typeOfServiceId(), "2");
+    unset.checkoutDismissed();
+
+    // A type that names no method ("0") hands nothing on and frees the buttons.
+    AmountInputWidgetState& nameless = open(values("0"));
+    press(nameless.payNow());
+    EXPECT_TRUE(m_checkout.maps().empty());
+    EXPECT_FALSE(nameless.checkoutRunning());
+
+    // A custom method: the print question (when asked for) decides "print_invoice".
+    Settings::instance().setBool(SettingsKeys::printConfirmAlert, true);
+    m_print.answer = false;
+    AmountInputWidgetState& custom = open(values("5"));
+    custom.editTransactionNo("TX-9");
+    press(custom.payNow());
+    ASSERT_EQ(m_checkout.maps().size(), 1u);
+    EXPECT_EQ(m_print.asked, 1);
+    EXPECT_EQ(
+        m_checkout.maps()[0],
+        R"({"sellId":null,"finalTotal":5.5,"discount":0.0,"discountType":"fixed","serviceCharge":0.0,)"
+        R"("selectedVariations":[{"variationId":11,"price":5.5,"quantity":1.0}],"selectedServiceId":"5",)"
+        R"("amountReceived":5.5,"change":0.0,"paymentMethod":"custom_pay_2","transaction_no":"TX-9",)"
+        R"("locationId":1,"isFrom":"paid","contact_id":1,"descriptions":{},"print_invoice":false})");
+}
+
+TEST_F(TotalsPanelStateTest, PlaceOrderRoutes) {
+    // Delivery for the walk-in customer: map A at once, no dialog.
+    AmountInputWidgetState& walkIn = open(values("1"));
+    QSignalSpy walkInDialog(&walkIn, &AmountInputWidgetState::contactInfoRequested);
+    press(walkIn.placeOrder());
+    ASSERT_EQ(m_checkout.maps().size(), 1u);
+    EXPECT_TRUE(walkInDialog.isEmpty());
+    const Json a = m_checkout.map(0);
+    EXPECT_EQ(a["isFrom"], "place orders");
+    EXPECT_TRUE(a["amountReceived"].is_number_integer());
+    EXPECT_FALSE(a.contains("shipping_details"));
+    m_checkout.finish(0);
+
+    // Delivery for a known customer: the customer-info dialog after its pre-fill.
+    AmountInputWidgetState& known = open(values("1", 5.5, 2));
+    std::vector<std::string> opened;
+    QObject::connect(&known, &AmountInputWidgetState::contactInfoRequested, &m_context,
+                     [&opened](ContactInfoModalState* modal) { opened.push_back(modal->contact().name); });
+    press(known.placeOrder());
+    EXPECT_EQ(opened, std::vector<std::string>{"Fatima Al-Thani"});
+    EXPECT_EQ(m_checkout.maps().size(), 1u);
+    known.checkoutDismissed();
+
+    // A customer the store does not return: the message, nothing handed on.
+    AmountInputWidgetState& unknown = open(values("1", 5.5, 77));
+    press(unknown.placeOrder());
+    EXPECT_EQ(m_shell.allMessages(), "Contact not found.\n");
+    EXPECT_EQ(m_checkout.maps().size(), 1u);
+    EXPECT_FALSE(unknown.checkoutRunning());
+
+    // An empty cart: the red message for 2 seconds, whichever button.
+    m_cart = Json::array();
+    AmountInputWidgetState& empty = open(values("2"));
+    press(empty.placeOrder());
+    press(empty.payNow());
+    ASSERT_EQ(m_shell.messages().size(), 3u);
+    EXPECT_EQ(m_shell.messages()[2],
+              (RecordingShellEvents::Message{"The Product is Empty!", MessageKind::error, 2000}));
+    EXPECT_EQ(m_checkout.maps().size(), 1u);
+    EXPECT_FALSE(empty.checkoutRunning());
+}
+
+// From a press until the routine it started has ended, both buttons ignore
+// presses, also on a panel made afterwards for another type of service. A
+// routine that ends with the screen still in place (a failure) frees them.
+TEST_F(TotalsPanelStateTest, OneCheckoutAtATime) {
+    AmountInputWidgetState& panel = open(values("2"));
+    press(panel.placeOrder());
+    press(panel.placeOrder());
+    press(panel.payNow());
+    EXPECT_EQ(m_checkout.maps().size(), 1u);
+    EXPECT_TRUE(panel.checkoutRunning());
+
+    AmountInputWidgetState& next = open(values("5"));
+    press(next.payNow());
+    press(next.placeOrder());
+    EXPECT_EQ(m_checkout.maps().size(), 1u) << "a panel of another type shares the guard";
+
+    QSignalSpy freed(&panel, &AmountInputWidgetState::checkoutRunningChanged);
+    m_checkout.finish(0);
+    EXPECT_FALSE(panel.checkoutRunning());
+    ASSERT_EQ(freed.size(), 1);
+    press(next.payNow());
+    EXPECT_EQ(m_checkout.maps().size(), 2u) << "free again after the routine ended";
+
+    // The payment dialog: guarded while open, free once closed without a hand-off.
+    m_checkout.finish(1);
+    AmountInputWidgetState& dine = open(values("3"));
+    QSignalSpy dialog(&dine, &AmountInputWidgetState::paymentDialogRequested);
+    press(dine.payNow());
+    press(dine.payNow());
+    EXPECT_EQ(dialog.size(), 1);
+    dine.checkoutDismissed();
+    press(dine.payNow());
+    EXPECT_EQ(dialog.size(), 2);
+}
+
+TEST_F(TotalsPanelStateTest, ClearOpensAFreshSalesScreen) {
+    AmountInputWidgetState& panel = open(values("2"));
+    panel.clear();
+    ASSERT_EQ(m_shell.steps().size(), 1u);
+    EXPECT_EQ(m_shell.steps()[0].move, RecordingShellEvents::Move::replaceWith);
+    EXPECT_EQ(m_shell.steps()[0].route.name, RouteNames::homeScreen);
+    EXPECT_TRUE(m_shell.steps()[0].route.arguments.is_null());
+    EXPECT_TRUE(m_checkout.maps().empty());
+}
+
+} // namespace
