@@ -2,6 +2,7 @@
 
 #include "database/database_helper.h"
 #include "helpers/app_paths.h"
+#include "helpers/settings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ class BenchHome {
 public:
     BenchHome() : m_dir(folderTemplate()) { AppPaths::setSupportDirOverride(m_dir.path().toStdString()); }
     ~BenchHome() {
+        Settings::instance().flush();
         DatabaseHelper::instance().closeAllForTests();
         AppPaths::clearSupportDirOverride();
     }

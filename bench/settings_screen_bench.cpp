@@ -53,10 +53,11 @@ double microsSince(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
-// One permission switch with the images in the same settings file. Each write
-// of the file is synchronous on the user-interface thread, so the time until
-// on disk is the switch's own; the counters split it into serialising the
-// whole file, writing it and syncing it.
+// One permission switch with the images in the same settings file. The file
+// is written by the settings' writer thread: the switch's own time is the
+// user-interface thread's, "on_disk" runs until the write has landed; the
+// other counters split a write of the whole file into serialising, writing
+// and syncing it.
 static void BM_PermissionSwitchWithFiveImages(benchmark::State& state) {
     const BenchHome home;
     const auto images = fiveImages();
@@ -68,18 +69,21 @@ static void BM_PermissionSwitchWithFiveImages(benchmark::State& state) {
     });
     TaskRunner::waitFor(permissions.loadStaff());
     Samples ui;
+    Samples onDisk;
     Samples serialise;
     Samples write;
     Samples sync;
     bool declined = true;
     for (auto _ : state) {
-        ui.start();
+        const auto switched = std::chrono::steady_clock::now();
         permissions.updatePermission("paid", declined);
-        ui.stop();
+        ui.add(microsSince(switched));
+        state.PauseTiming();
+        Settings::instance().flush();
+        onDisk.add(microsSince(switched));
         declined = !declined;
 
         // The same work, step by step, on a copy of the file.
-        state.PauseTiming();
         const Json values = Json::parse(std::ifstream(Settings::instance().filePath()));
         auto t = std::chrono::steady_clock::now();
         const std::string text = values.dump(2);
@@ -96,7 +100,7 @@ static void BM_PermissionSwitchWithFiveImages(benchmark::State& state) {
         state.ResumeTiming();
     }
     ui.report(state);
-    state.counters["on_disk_median_us"] = state.counters["median_us"];
+    state.counters["on_disk_median_us"] = onDisk.median();
     state.counters["serialise_median_us"] = serialise.median();
     state.counters["write_median_us"] = write.median();
     state.counters["fsync_median_us"] = sync.median();

@@ -1,3 +1,4 @@
+#include "helpers/settings.h"
 #include "screens/app_start.h"
 #include "screens/app_theme.h"
 
@@ -23,5 +24,8 @@ int main(int argc, char* argv[]) {
 
     const QStringList arguments = QApplication::arguments().mid(1);
     QTimer::singleShot(0, &app, [arguments] { run(arguments); });
-    return app.exec();
+    const int code = app.exec();
+    // Settings reach their file from a writer thread: nothing still queued is lost.
+    Settings::instance().flush();
+    return code;
 }

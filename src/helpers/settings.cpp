@@ -36,6 +36,26 @@ Settings& Settings::instance() {
 
 Settings::Settings(std::string path) : m_path(std::move(path)) {}
 
+Settings::~Settings() {
+    flush();
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return !m_writerRunning; });
+    lock.unlock();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+std::string Settings::filePath() const {
+    flush();
+    return m_path;
+}
+
+void Settings::flush() const {
+    std::unique_lock lock(m_mutex);
+    const unsigned long long made = m_made;
+    m_done.wait(lock, [this, made] { return m_written >= made; });
+}
+
 Settings::Stamp Settings::statFile() const {
     struct stat st {};
     if (::stat(m_path.c_str(), &st) != 0)
@@ -45,63 +65,118 @@ Settings::Stamp Settings::statFile() const {
             static_cast<long long>(st.st_ino)};
 }
 
+void Settings::apply(Json& values, const std::vector<Change>& changes) {
+    for (const Change& change : changes) {
+        if (change.value)
+            values[change.key] = *change.value;
+        else
+            values.erase(change.key);
+    }
+}
+
+namespace {
+
+// The file's object; empty when it is missing or cannot be read.
+Json readObject(const std::string& path, bool complain) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Json::object();
+    std::stringstream buf;
+    buf << in.rdbuf();
+    Json parsed = Json::parse(buf.str(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        if (complain)
+            Log::line("⚠️ The settings file could not be read; defaults apply: " + path);
+        return Json::object();
+    }
+    return parsed;
+}
+
+} // namespace
+
 void Settings::refreshLocked() {
     const Stamp now = statFile();
     if (now == m_stamp)
         return;
     m_stamp = now;
-    if (now.size < 0) {
-        m_values = Json::object();
-        return;
-    }
-    std::ifstream in(m_path, std::ios::binary);
-    std::stringstream buf;
-    buf << in.rdbuf();
-    Json parsed = Json::parse(buf.str(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        Log::line("⚠️ The settings file could not be read; defaults apply: " + m_path);
-        m_values = Json::object();
-        return;
-    }
-    m_values = std::move(parsed);
+    m_values = now.size < 0 ? Json::object() : readObject(m_path, true);
+    // Changes not yet in the file stay in force over what another process wrote.
+    apply(m_values, m_inFlight);
+    apply(m_values, m_pending);
 }
 
-void Settings::writeLocked(const std::function<bool(Json&)>& change) {
+void Settings::changeLocked(Change change) {
+    apply(m_values, {change});
+    m_pending.push_back(std::move(change));
+    ++m_made;
+    if (m_writerRunning)
+        return;
+    // A writer that ran dry has ended (or is about to, without the mutex).
+    if (m_writer.joinable())
+        m_writer.join();
+    m_writerRunning = true;
+    m_writer = std::thread([this] { writerLoop(); });
+}
+
+void Settings::writerLoop() {
+    std::unique_lock lock(m_mutex);
+    while (!m_pending.empty()) {
+        m_inFlight = std::move(m_pending);
+        m_pending.clear();
+        const unsigned long long made = m_made;
+        lock.unlock();
+        Json written;
+        Stamp stamp;
+        const bool ok = writeChanges(m_inFlight, written, stamp);
+        lock.lock();
+        if (ok) {
+            // The file as written, with the changes made meanwhile on top.
+            m_values = std::move(written);
+            apply(m_values, m_pending);
+            m_stamp = stamp;
+        }
+        m_inFlight.clear();
+        m_written = made;
+        m_done.notify_all();
+    }
+    m_writerRunning = false;
+    m_done.notify_all();
+}
+
+bool Settings::writeChanges(const std::vector<Change>& changes, Json& written, Stamp& stamp) const {
     // The lock file keeps two processes from losing each other's writes.
     const std::string lockPath = m_path + ".lock";
     const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd >= 0)
         ::flock(lockFd, LOCK_EX);
-    refreshLocked();
-    if (change(m_values)) {
-        const std::string tmp = m_path + ".tmp" + std::to_string(::getpid());
-        {
-            const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                const std::string text = m_values.dump(2);
-                ssize_t done = 0;
-                while (done < static_cast<ssize_t>(text.size())) {
-                    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-                    if (n <= 0)
-                        break;
-                    done += n;
-                }
-                ::fsync(fd);
-                ::close(fd);
-                if (done == static_cast<ssize_t>(text.size()))
-                    ::rename(tmp.c_str(), m_path.c_str());
-                else
-                    ::unlink(tmp.c_str());
-            } else {
-                Log::line("❌ The settings file cannot be written: " + m_path);
-            }
+    written = readObject(m_path, false);
+    apply(written, changes);
+    bool ok = false;
+    const std::string tmp = m_path + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const std::string text = written.dump(2);
+        ssize_t done = 0;
+        while (done < static_cast<ssize_t>(text.size())) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0)
+                break;
+            done += n;
         }
-        m_stamp = statFile();
+        ok = done == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+        ::close(fd);
+        ok = ok && ::rename(tmp.c_str(), m_path.c_str()) == 0;
+        if (!ok)
+            ::unlink(tmp.c_str());
     }
+    if (!ok)
+        Log::line("❌ The settings file cannot be written: " + m_path);
+    stamp = statFile();
     if (lockFd >= 0) {
         ::flock(lockFd, LOCK_UN);
         ::close(lockFd);
     }
+    return ok;
 }
 
 std::optional<Json> Settings::value(const std::string& key) {
@@ -187,13 +262,7 @@ void Settings::setValue(const std::string& key, const Json& value) {
     // path at every call).
     if (it != m_values.end() && *it == value && it->type() == value.type())
         return;
-    writeLocked([&](Json& values) {
-        auto cur = values.find(key);
-        if (cur != values.end() && *cur == value && cur->type() == value.type())
-            return false;
-        values[key] = value;
-        return true;
-    });
+    changeLocked(Change{key, value});
 }
 
 void Settings::setString(const std::string& key, const std::string& value) {
@@ -217,7 +286,7 @@ void Settings::remove(const std::string& key) {
     refreshLocked();
     if (!m_values.contains(key))
         return;
-    writeLocked([&](Json& values) { return values.erase(key) > 0; });
+    changeLocked(Change{key, std::nullopt});
 }
 
 void Settings::setSealed(const std::string& key, const std::string& clear) {

@@ -2,10 +2,11 @@
 
 #include "helpers/json.h"
 
-#include <functional>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The one persistent key-value store of named settings, kept as a JSON file in
@@ -14,6 +15,11 @@
 // are atomic (write and rename, under a lock file) and a change made elsewhere
 // is seen at the next read, found by a cheap check of the file's size and
 // modification time.
+//
+// A change is in memory at once (every read sees it) and reaches the file
+// from a writer thread of its own, so the caller never waits for the disk.
+// The writer applies the changes in the order they were made onto the file as
+// it finds it, several at a time when they queue up; flush() waits for them.
 class Settings {
 public:
     // The store of the current application-support folder.
@@ -52,11 +58,25 @@ public:
     // True when the key holds a hash of exactly this text.
     bool matchesHashed(const std::string& key, const std::string& clear);
 
-    std::string filePath() const { return m_path; }
+    // The file, once every change made so far is written to it (so that what
+    // is read there is current).
+    std::string filePath() const;
+
+    // Waits until every change made so far is in the file.
+    void flush() const;
 
     explicit Settings(std::string path);
+    // Writes what is still pending first.
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
 
 private:
+    // A key's new value; none when the key was removed.
+    struct Change {
+        std::string key;
+        std::optional<Json> value;
+    };
     struct Stamp {
         long long size = -1;
         long long mtimeNs = 0;
@@ -65,10 +85,23 @@ private:
     };
     Stamp statFile() const;
     void refreshLocked();
-    void writeLocked(const std::function<bool(Json&)>& change);
+    // Changes memory and queues the change for the writer (m_mutex held).
+    void changeLocked(Change change);
+    void writerLoop();
+    // Under the lock file: the file as found, the changes applied, written
+    // atomically. False when it could not be written.
+    bool writeChanges(const std::vector<Change>& changes, Json& written, Stamp& stamp) const;
+    static void apply(Json& values, const std::vector<Change>& changes);
 
     std::string m_path;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     Json m_values = Json::object();
     Stamp m_stamp;
+    std::vector<Change> m_pending;    // made, not yet taken by the writer
+    std::vector<Change> m_inFlight;   // being written now
+    unsigned long long m_made = 0;    // changes made so far
+    unsigned long long m_written = 0; // of those, the ones the writer is done with
+    bool m_writerRunning = false;
+    std::thread m_writer;
+    mutable std::condition_variable m_done;
 };

@@ -3,13 +3,49 @@
 #include "helpers/settings.h"
 #include "pos_test.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 class SettingsTest : public PosTest {};
+
+namespace {
+
+Json fileJson(const std::string& path) {
+    std::ifstream in(path);
+    return Json::parse(in, nullptr, false);
+}
+
+// Holds the settings' lock file as another process would while it writes.
+class LockFileHeld {
+public:
+    explicit LockFileHeld(const std::string& settingsPath)
+        : m_fd(::open((settingsPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        ::flock(m_fd, LOCK_EX);
+    }
+    ~LockFileHeld() { release(); }
+    void release() {
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_UN);
+            ::close(m_fd);
+        }
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
 
 TEST_F(SettingsTest, KindsSurviveARestart) {
     auto& s = Settings::instance();
@@ -29,7 +65,7 @@ TEST_F(SettingsTest, KindsSurviveARestart) {
     EXPECT_EQ(reopened.getString("missing", "fallback"), "fallback");
 
     reopened.remove("count");
-    EXPECT_FALSE(Settings(s.filePath()).contains("count"));
+    EXPECT_FALSE(Settings(reopened.filePath()).contains("count"));
 }
 
 TEST_F(SettingsTest, AnotherProcessSeesAWrite) {
@@ -41,6 +77,7 @@ TEST_F(SettingsTest, AnotherProcessSeesAWrite) {
     if (child == 0) {
         Settings other(path);
         other.setString("shared", "after-from-child");
+        other.flush(); // _exit skips the destructor that would
         _exit(0);
     }
     int status = 0;
@@ -103,4 +140,80 @@ TEST_F(SettingsTest, HashedPasswordsAreOnlyCompared) {
     EXPECT_TRUE(s.matchesHashed("adminSettingPassword", "135790"));
     EXPECT_FALSE(s.matchesHashed("adminSettingPassword", "135791"));
     EXPECT_FALSE(s.matchesHashed("deleteDataPassword", "135790"));
+}
+
+TEST_F(SettingsTest, ChangesAreReadAtOnceAndWrittenInOrderOffTheCaller) {
+    const std::string path = supportDir() + "/ordered.json";
+    Settings s(path);
+    s.setString("other", "before");
+    s.flush();
+    {
+        // While the file is locked the writer waits; the caller does not.
+        LockFileHeld lock(path);
+        for (int i = 1; i <= 200; ++i)
+            s.setInt("n", i);
+        s.setString("gone", "soon");
+        s.remove("gone");
+        s.setStringList("list", {"a"});
+        EXPECT_EQ(s.getInt("n"), 200);
+        EXPECT_FALSE(s.contains("gone"));
+        EXPECT_EQ(fileJson(path), (Json{{"other", "before"}})) << "nothing written under another's lock";
+
+        // Another process replaces the file meanwhile: its value is read, and
+        // the changes still waiting stay in force over it.
+        std::ofstream(path + ".other") << R"({"other": "from elsewhere", "n": -1})";
+        ASSERT_EQ(::rename((path + ".other").c_str(), path.c_str()), 0);
+        EXPECT_EQ(s.getString("other"), "from elsewhere");
+        EXPECT_EQ(s.getInt("n"), 200);
+    }
+    s.flush();
+    EXPECT_EQ(fileJson(path), (Json{{"other", "from elsewhere"}, {"n", 200}, {"list", {"a"}}}));
+    EXPECT_EQ(Settings(path).getInt("n"), 200);
+}
+
+TEST_F(SettingsTest, TheFileIsAlwaysWholeAndNoTemporaryFileStays) {
+    const std::string path = supportDir() + "/whole.json";
+    Settings s(path);
+    s.setString("big", std::string(20000, 'x'));
+    s.flush();
+    std::atomic<bool> stop = false;
+    std::atomic<int> reads = 0;
+    std::atomic<int> broken = 0;
+    std::thread reader([&]() {
+        while (!stop) {
+            const Json file = fileJson(path);
+            if (file.is_discarded() || !file.contains("big"))
+                ++broken;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        s.setString("big", std::string(20000 + i * 37, static_cast<char>('a' + i % 26)));
+        if (i % 50 == 0)
+            s.flush();
+    }
+    s.flush();
+    stop = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(fileJson(path)["big"].get<std::string>(), std::string(20000 + 299 * 37, 'a' + 299 % 26));
+    const QStringList left = QDir(QString::fromStdString(supportDir())).entryList({"whole.json.tmp*"});
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+TEST_F(SettingsTest, PendingChangesAreWrittenWhenTheStoreCloses) {
+    const std::string path = supportDir() + "/closing.json";
+    LockFileHeld lock(path);
+    std::thread releaser;
+    {
+        Settings s(path);
+        s.setString("last", "word");
+        releaser = std::thread([&lock]() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            lock.release();
+        });
+    } // the destructor waits for the lock and the write
+    releaser.join();
+    EXPECT_EQ(fileJson(path), (Json{{"last", "word"}}));
 }

@@ -3,6 +3,7 @@
 #include "database/database_helper.h"
 #include "helpers/app_paths.h"
 #include "helpers/log.h"
+#include "helpers/settings.h"
 
 #include <QFile>
 
@@ -38,6 +39,8 @@ void PosTest::SetUp() {
 }
 
 void PosTest::TearDown() {
+    // The folder goes next: the settings still being written land first.
+    Settings::instance().flush();
     DatabaseHelper::instance().closeAllForTests();
     AppPaths::clearSupportDirOverride();
     Clock::setInstance(nullptr);

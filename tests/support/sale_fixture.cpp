@@ -94,7 +94,41 @@ QCoro::Task<void> seedInto(Methods methods, Warranties warranties, Products prod
     }
 }
 
+QCoro::Task<void> seedVariable(long long id, std::string name, long long firstVariationId,
+                               std::vector<SeededVariation> variations) {
+    Json source;
+    source["id"] = id;
+    source["name"] = name;
+    source["type"] = "variable";
+    source["sku"] = "VAR" + std::to_string(id);
+    source["enable_stock"] = 1;
+    Json product = ProductModel::fromJson(source).toJson();
+    product.erase("variation_id");
+    product.erase("created_at");
+    product.erase("updated_at");
+    stored(co_await ProductSqlite().insertProduct(std::move(product)));
+    long long variationId = firstVariationId;
+    for (const auto& seeded : variations) {
+        Json variation;
+        variation["product_id"] = id;
+        variation["template_name"] = seeded.templateName;
+        variation["variation_id"] = variationId;
+        variation["variation_name"] = seeded.name;
+        variation["sub_sku"] = "VAR" + std::to_string(variationId);
+        variation["dpp_inc_tax"] = 5.0;
+        variation["sp_inc_tax"] = seeded.price;
+        stored(co_await VariationSqlite().insertVariation(std::move(variation)));
+        ++variationId;
+    }
+    stored(co_await ProductLocationSqlite().insertProductLocation(id, 1));
+}
+
 } // namespace
+
+void seedVariableProduct(long long id, const std::string& name, long long firstVariationId,
+                         const std::vector<SeededVariation>& variations) {
+    TaskRunner::waitFor(seedVariable(id, name, firstVariationId, variations));
+}
 
 void seedSaleCatalogue(int count, const std::vector<int>& withWarranty) {
     Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);

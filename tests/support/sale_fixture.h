@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class MSSQLConnection;
@@ -41,3 +42,13 @@ private:
 void seedSaleCatalogue(int count, const std::vector<int>& withWarranty);
 // The same catalogue in a SQL Server store.
 void seedSaleCatalogue(MSSQLConnection& connection, int count, const std::vector<int>& withWarranty);
+
+// A variable product at location 1 in the local store, with one variation
+// per (template name, variation name, price), ids `firstVariationId` onwards.
+struct SeededVariation {
+    std::string templateName;
+    std::string name;
+    double price = 0;
+};
+void seedVariableProduct(long long id, const std::string& name, long long firstVariationId,
+                         const std::vector<SeededVariation>& variations);

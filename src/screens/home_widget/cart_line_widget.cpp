@@ -2,6 +2,7 @@
 
 #include "helpers/app_globals.h"
 #include "helpers/json.h"
+#include "model/read_rules.h"
 #include "sale/cart.h"
 #include "state/home_widget/cart_line_state.h"
 #include "state/home_widget/product_show_widget_state.h"
@@ -129,8 +130,14 @@ CartLineWidget::CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<Ca
     auto position = [this]() { return m_panel.positionOf(m_line.get()); };
     connect(m_name, &QPushButton::clicked, this, [this]() { emit nameTapped(m_line.get()); });
     price->onFocusLost = [this, position]() {
-        if (const auto at = position(); at && !m_price->isReadOnly() && m_price->isVisible())
-            m_panel.commitPrice(*at, m_price->text().toStdString());
+        const auto at = position();
+        if (!at || m_price->isReadOnly() || !m_price->isVisible())
+            return;
+        m_panel.commitPrice(*at, m_price->text().toStdString());
+        // A text that is not the committed price ("abc") shows the price again.
+        const double shown = m_panel.shownPrice(*at);
+        if (ReadRules::decimalNumber(m_price->text().toStdString()) != shown)
+            setPriceText(QString::fromStdString(JsonUtil::numberText(shown)), shown);
     };
     connect(m_minus, &QPushButton::clicked, this, [this, position]() {
         if (const auto at = position())
@@ -152,7 +159,8 @@ CartLineWidget::CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<Ca
     connect(m_unit, &QComboBox::activated, this, [this, position](int index) {
         if (const auto at = position(); at && index >= 0) {
             m_panel.chooseUnit(*at, static_cast<size_t>(index));
-            m_price->setText(QString::fromStdString(JsonUtil::fixed2(m_panel.shownPrice(*at))));
+            const double shown = m_panel.shownPrice(*at);
+            setPriceText(QString::fromStdString(JsonUtil::fixed2(shown)), shown);
         }
     });
     connect(m_line.get(), &CartLineState::changed, this, &CartLineWidget::refresh);
@@ -194,8 +202,8 @@ void CartLineWidget::refresh() {
         m_discounted->setText(QString::fromStdString(JsonUtil::fixed2(
             Cart::discountedUnitPrice(Cart::discountTextOf(line), Cart::discountTypeOf(line), shown))));
         m_description->setText(QString::fromStdString(description));
-    } else if (!m_price->hasFocus()) {
-        m_price->setText(QString::fromStdString(JsonUtil::numberText(shown)));
+    } else if (!m_price->hasFocus() && m_priceTextFor != shown) {
+        setPriceText(QString::fromStdString(JsonUtil::numberText(shown)), shown);
     }
     if (!m_quantity->hasFocus())
         m_quantity->setText(QString::fromStdString(JsonUtil::numberText(Cart::quantityOf(line))));
@@ -203,6 +211,11 @@ void CartLineWidget::refresh() {
     m_plus->setVisible(sellable);
     m_quantity->setVisible(sellable);
     refreshUnits();
+}
+
+void CartLineWidget::setPriceText(const QString& text, double price) {
+    m_price->setText(text);
+    m_priceTextFor = price;
 }
 
 void CartLineWidget::refreshUnits() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CartLineState;
 class ProductShowWidgetState;
@@ -31,6 +32,7 @@ signals:
 
 private:
     void refreshUnits();
+    void setPriceText(const QString& text, double price);
 
     ProductShowWidgetState& m_panel;
     std::shared_ptr<CartLineState> m_line;
@@ -49,4 +51,7 @@ private:
     QPushButton* m_plus;
     QPushButton* m_delete;
     bool m_fillingUnits = false;
+    // The price the field's text was last written for: the field keeps its
+    // text ("15.00" after a unit choice) until the line's price changes.
+    std::optional<double> m_priceTextFor;
 };

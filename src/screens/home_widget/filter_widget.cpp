@@ -3,6 +3,7 @@
 #include "helpers/app_globals.h"
 #include "helpers/language.h"
 #include "helpers/timers.h"
+#include "screens/widgets/animations.h"
 #include "screens/widgets/button_style.h"
 #include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/product_list_widget_state.h"
@@ -57,6 +58,7 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, QWidget* parent)
 
     if (!AppGlobals::isHidden("search")) {
         m_searchSection = new QWidget(this);
+        m_searchSection->setObjectName("SearchSection");
         auto* searchColumn = new QVBoxLayout(m_searchSection);
         searchColumn->setContentsMargins(0, 0, 0, 0);
         m_search = new QLineEdit(m_searchSection);
@@ -110,6 +112,7 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, QWidget* parent)
 
     if (!AppGlobals::isHidden("categories")) {
         m_categoriesSection = new QWidget(this);
+        m_categoriesSection->setObjectName("CategoriesSection");
         auto* categoriesColumn = new QVBoxLayout(m_categoriesSection);
         categoriesColumn->setContentsMargins(0, 0, 0, 0);
         auto* heading = new QLabel(word("categories"), m_categoriesSection);
@@ -150,12 +153,12 @@ void FilterWidget::refresh() {
             word(m_state->categoriesShown() ? "HideCategories" : "ShowCategories"));
     }
     if (m_searchSection) {
-        m_searchSection->setVisible(m_state->searchShown());
+        Animations::slideVisible(m_searchSection, m_state->searchShown());
         if (m_state->searchShown() && !m_search->hasFocus() && isVisible())
             m_search->setFocus();
     }
     if (m_categoriesSection)
-        m_categoriesSection->setVisible(m_state->categoriesShown());
+        Animations::slideVisible(m_categoriesSection, m_state->categoriesShown());
     refreshSuggestions();
 }
 

@@ -3,10 +3,13 @@
 #include "helpers/language.h"
 #include "screens/home_widget/cart_line_widget.h"
 #include "screens/home_widget/line_edit_dialog.h"
+#include "screens/widgets/animations.h"
 #include "screens/widgets/button_style.h"
 #include "screens/widgets/icon_button_widget.h"
+#include "screens/widgets/symbols.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,7 +69,16 @@ ProductShowWidget::ProductShowWidget(Json& cart, std::optional<std::string> init
     m_newMobile->setObjectName("Mobile");
     m_newMobile->setPlaceholderText(word("Mobile"));
     m_newMobile->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    auto* add = new QPushButton(word("Add"), m_addBox);
+    IconButtonOptions addOptions;
+    addOptions.icon = Symbols::icon(Symbol::verifiedUser);
+    addOptions.color = ButtonStyle::primaryColor();
+    addOptions.label = word("Add");
+    addOptions.iconSize = 20;
+    addOptions.animationMs = 300;
+    addOptions.onTap = [this]() {
+        m_state->quickAdd(m_newName->text().toStdString(), m_newMobile->text().toStdString());
+    };
+    auto* add = new IconButtonWidget(std::move(addOptions), m_addBox);
     add->setObjectName("Add");
     addRow->addWidget(m_newName);
     addRow->addWidget(m_newMobile);
@@ -103,16 +115,9 @@ ProductShowWidget::ProductShowWidget(Json& cart, std::optional<std::string> init
     });
     connect(m_customer, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_state->searchContacts(text.toStdString()); });
-    connect(m_suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = m_suggestions->row(item);
-        const auto& contacts = m_state->contacts();
-        if (row >= 0 && static_cast<size_t>(row) < contacts.size())
-            m_state->chooseContact(contacts[static_cast<size_t>(row)]);
-        m_suggestions->hide();
-    });
-    connect(add, &QPushButton::clicked, this, [this]() {
-        m_state->quickAdd(m_newName->text().toStdString(), m_newMobile->text().toStdString());
-    });
+    m_customer->installEventFilter(this);
+    connect(m_suggestions, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { pickSuggestion(m_suggestions->row(item)); });
     m_state->start();
     rebuildLines();
 }
@@ -131,6 +136,55 @@ void ProductShowWidget::cartChanged() {
         if (auto* widget = lineWidget(i))
             widget->refresh();
     m_state->calculateTotalPrice();
+}
+
+bool ProductShowWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_customer)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // A tap selects the whole name, so typing replaces it; queued so the
+        // field's own press handling does not move the cursor afterwards.
+        QMetaObject::invokeMethod(m_customer, &QLineEdit::selectAll, Qt::QueuedConnection);
+        break;
+    case QEvent::FocusOut:
+        m_suggestions->hide();
+        break;
+    case QEvent::KeyPress: {
+        if (!m_suggestions->isVisible() || m_suggestions->count() == 0)
+            break;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int last = m_suggestions->count() - 1;
+        const int current = m_suggestions->currentRow();
+        if (key == Qt::Key_Down) {
+            m_suggestions->setCurrentRow(std::min(current + 1, last));
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            m_suggestions->setCurrentRow(std::max(current - 1, 0));
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pickSuggestion(std::max(current, 0));
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            m_suggestions->hide();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProductShowWidget::pickSuggestion(int row) {
+    const auto& contacts = m_state->contacts();
+    m_suggestions->hide();
+    if (row >= 0 && static_cast<size_t>(row) < contacts.size())
+        m_state->chooseContact(contacts[static_cast<size_t>(row)]);
 }
 
 void ProductShowWidget::rebuildChips() {
@@ -167,6 +221,8 @@ void ProductShowWidget::refreshContacts() {
                 QString::fromStdString(contact.name + " - " + contact.mobile.value_or("")));
     }
     m_suggestions->setVisible(m_suggestions->count() > 0);
+    if (m_suggestions->count() > 0)
+        m_suggestions->setCurrentRow(0);
     m_addBox->setVisible(m_state->showAddContact());
     if (m_state->showAddContact()) {
         m_newName->setText(m_customer->text());
@@ -213,4 +269,5 @@ void ProductShowWidget::openLineDialog(const CartLineState* line) {
             m_state->submitDialog(*at, dialog->values());
     });
     dialog->open();
+    Animations::popIn(dialog);
 }

@@ -31,7 +31,12 @@ public:
     // Brings the lines in step with the cart after the sales screen added.
     void cartChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Takes the suggestion in that row as the sale's customer.
+    void pickSuggestion(int row);
     void rebuildChips();
     void rebuildLines();
     void refreshContacts();

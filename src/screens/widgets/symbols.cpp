@@ -55,6 +55,19 @@ void drawSymbol(QPainter& p, Symbol symbol, qreal s) {
         p.drawEllipse(c, s * 0.1, s * 0.1);
         break;
     }
+    case Symbol::verifiedUser: {
+        // A shield with a check mark.
+        QPainterPath shield;
+        shield.moveTo(s * 0.5, s * 0.08);
+        shield.lineTo(s * 0.85, s * 0.22);
+        shield.quadTo(s * 0.85, s * 0.72, s * 0.5, s * 0.92);
+        shield.quadTo(s * 0.15, s * 0.72, s * 0.15, s * 0.22);
+        shield.closeSubpath();
+        p.drawPath(shield);
+        p.drawLine(QPointF(s * 0.33, s * 0.5), QPointF(s * 0.46, s * 0.63));
+        p.drawLine(QPointF(s * 0.46, s * 0.63), QPointF(s * 0.68, s * 0.38));
+        break;
+    }
     case Symbol::plus:
         p.drawLine(QPointF(s * 0.5, s * 0.2), QPointF(s * 0.5, s * 0.8));
         p.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));

@@ -6,7 +6,7 @@
 
 // The few line symbols the shell draws itself (no icon theme is assumed on the
 // shop's machines).
-enum class Symbol { person, lock, gear, plus, eye, eyeOff, receipt, openLock };
+enum class Symbol { person, lock, gear, plus, eye, eyeOff, receipt, openLock, verifiedUser };
 
 namespace Symbols {
 

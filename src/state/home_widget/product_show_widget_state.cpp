@@ -95,6 +95,7 @@ QCoro::Task<void> ProductShowWidgetState::fetchDefaultContacts(long long contact
 
 QCoro::Task<std::vector<Contact>> ProductShowWidgetState::searchContacts(std::string text) {
     QPointer<ProductShowWidgetState> self(this);
+    const unsigned long long serial = ++m_contactSearchSerial;
     std::vector<Contact> found;
     if (!text.empty()) {
         try {
@@ -103,7 +104,9 @@ QCoro::Task<std::vector<Contact>> ProductShowWidgetState::searchContacts(std::st
             Log::line(std::string("❌ Error searching customers: ") + e.what());
         }
     }
-    if (!self)
+    // An answer overtaken by a newer search shows nothing: typing faster than
+    // the store answers would otherwise leave an older text's customers.
+    if (!self || serial != m_contactSearchSerial)
         co_return found;
     m_contacts = found;
     m_showAddContact = found.empty();

@@ -112,6 +112,7 @@ private:
     std::optional<size_t> m_selectedService;
     std::vector<Contact> m_contacts;
     bool m_showAddContact = false;
+    unsigned long long m_contactSearchSerial = 0;
     std::string m_contactName;
     std::vector<std::shared_ptr<CartLineState>> m_lines;
     double m_totalPrice = 0;

@@ -3,6 +3,7 @@
 #include "fake_sales_reads.h"
 #include "helpers/app_globals.h"
 #include "recording_shell_events.h"
+#include "sale_fixture.h"
 #include "screens/home_widget/cart_line_widget.h"
 #include "screens/home_widget/filter_widget.h"
 #include "screens/home_widget/line_edit_dialog.h"
@@ -10,12 +11,15 @@
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
 #include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/variation_popup.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -187,6 +191,220 @@ TEST_F(HomeScreenTest, DeleteInTheMiddleKeepsTheOtherLinesAndTheDialogFindsItsLi
     EXPECT_EQ(screen->state().cart()[1]["description"], "extra rice");
     EXPECT_FALSE(screen->state().cart()[0].contains("description") &&
                  screen->state().cart()[0]["description"] == "extra rice");
+}
+
+TEST_F(HomeScreenTest, PriceFieldKeepsItsTextUntilThePriceChanges) {
+    HomeScreen* screen = open(
+        Json{{"products", Json::array({Json{{"variationId", 11}, {"quantity", 1.0}}})}, {"contact_id", 1}});
+    auto* line = child<CartLineWidget>(screen, "CartLine0");
+    ASSERT_TRUE(line);
+    auto* price = child<QLineEdit>(line, "Price");
+    EXPECT_EQ(price->text(), "5.5"); // the variation's price, in its plain form
+    auto* unit = child<QComboBox>(line, "Unit");
+    ASSERT_EQ(unit->count(), 2);
+    unit->setCurrentIndex(1);
+    emit unit->activated(1); // the dozen
+    EXPECT_EQ(price->text(), "66.00");
+    QTest::mouseClick(child<QPushButton>(line, "Plus"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(line, "Minus"), Qt::LeftButton);
+    EXPECT_EQ(price->text(), "66.00"); // other edits leave it as the unit wrote it
+    EXPECT_EQ(screen->state().cart()[0]["price"], 66.0);
+
+    // A typed price shows in its plain form once committed; a text that is no
+    // number gives the price back.
+    const auto commit = [&](const char* typed) {
+        price->setFocus();
+        price->setText(typed);
+        child<QLineEdit>(line, "Quantity")->setFocus();
+    };
+    commit("70");
+    EXPECT_EQ(screen->state().cart()[0]["price"], 70.0);
+    EXPECT_EQ(price->text(), "70.0");
+    commit("abc");
+    EXPECT_EQ(screen->state().cart()[0]["price"], 70.0);
+    EXPECT_EQ(price->text(), "70.0");
+}
+
+TEST_F(HomeScreenTest, CustomerFieldSuggestsWhileTypingAndPicksByKeysOrClick) {
+    HomeScreen* screen = open();
+    auto* customer = child<QLineEdit>(screen, "SearchContacts");
+    auto* suggestions = child<QListWidget>(screen, "ContactSuggestions");
+    ASSERT_EQ(customer->text(), "Walk-In Customer");
+    QTest::mouseClick(customer, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(customer->selectedText(), "Walk-In Customer"); // a tap selects the whole name
+
+    QTest::keyClicks(customer, "a"); // both names hold an "a"
+    settle();
+    ASSERT_TRUE(suggestions->isVisible());
+    ASSERT_EQ(suggestions->count(), 2);
+    EXPECT_EQ(suggestions->item(1)->text(), "Fatima Al-Thani - 55501234");
+    EXPECT_EQ(suggestions->currentRow(), 0);
+    QTest::keyClick(customer, Qt::Key_Down);
+    QTest::keyClick(customer, Qt::Key_Down); // stays on the last row
+    EXPECT_EQ(suggestions->currentRow(), 1);
+    QTest::keyClick(customer, Qt::Key_Return);
+    EXPECT_EQ(customer->text(), "Fatima Al-Thani");
+    EXPECT_FALSE(suggestions->isVisible());
+    EXPECT_FALSE(customer->hasFocus());
+    EXPECT_EQ(screen->paymentPane()->contactId(), 2);
+
+    // Escape closes the list without choosing; a click on a row chooses it.
+    customer->setFocus();
+    customer->selectAll();
+    QTest::keyClicks(customer, "walk");
+    settle();
+    ASSERT_EQ(suggestions->count(), 1);
+    QTest::keyClick(customer, Qt::Key_Escape);
+    EXPECT_FALSE(suggestions->isVisible());
+    EXPECT_EQ(screen->paymentPane()->contactId(), 2);
+    QTest::keyClicks(customer, "-");
+    settle();
+    ASSERT_TRUE(suggestions->isVisible());
+    const QRect row = suggestions->visualItemRect(suggestions->item(0));
+    QTest::mouseClick(suggestions->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(customer->text(), "Walk-In Customer");
+    EXPECT_EQ(screen->paymentPane()->contactId(), 1);
+
+    // Nothing found: the quick-add box, filled with the text.
+    customer->setFocus();
+    customer->selectAll();
+    QTest::keyClicks(customer, "Noor");
+    settle();
+    EXPECT_FALSE(suggestions->isVisible());
+    ASSERT_TRUE(child<QWidget>(screen, "NoContactsFoundBox")->isVisible());
+    EXPECT_EQ(child<QLineEdit>(screen, "Name")->text(), "Noor");
+    m_reads->addedContact.id = 7;
+    m_reads->addedContact.name = "Noor";
+    QTest::mouseClick(child<QWidget>(screen, "Add"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(customer->text(), "Noor");
+    EXPECT_EQ(screen->paymentPane()->contactId(), 7);
+    EXPECT_FALSE(child<QWidget>(screen, "NoContactsFoundBox")->isVisible());
+}
+
+TEST_F(HomeScreenTest, SectionsSlideAndTheLineDialogPopsIn) {
+    HomeScreen* screen =
+        open(Json{{"products", Json::array({Json{{"variationId", 11}}})}, {"contact_id", 1}});
+    for (const auto& [toggle, section] : {std::pair{"HideSearchAndBrand", "SearchSection"},
+                                          std::pair{"HideCategories", "CategoriesSection"}}) {
+        auto* box = child<QWidget>(screen, section);
+        ASSERT_TRUE(box) << section;
+        const int natural = box->height();
+        QTest::mouseClick(child<QPushButton>(screen, toggle), Qt::LeftButton);
+        EXPECT_TRUE(box->isVisible()) << section << " closes over time, not at once";
+        EXPECT_TRUE(QTest::qWaitFor([box]() { return box->isHidden(); }, 2000)) << section;
+        QTest::mouseClick(child<QPushButton>(screen, toggle), Qt::LeftButton);
+        EXPECT_TRUE(box->isVisible()) << section;
+        EXPECT_LT(box->maximumHeight(), natural) << section << " opens from nothing";
+        EXPECT_TRUE(QTest::qWaitFor([box]() { return box->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+        QApplication::processEvents();
+        EXPECT_EQ(box->height(), natural) << section;
+    }
+
+    QTest::mouseClick(child<QPushButton>(child<CartLineWidget>(screen, "CartLine0"), "LineName"),
+                      Qt::LeftButton);
+    auto* dialog = screen->findChild<LineEditDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_LT(dialog->windowOpacity(), 1.0);
+    const QSize full = dialog->sizeHint();
+    EXPECT_LT(dialog->width(), full.width());
+    EXPECT_TRUE(QTest::qWaitFor([dialog]() { return dialog->windowOpacity() == 1.0; }, 2000));
+    EXPECT_GE(dialog->width(), full.width());
+    dialog->reject();
+}
+
+// The screen over a seeded local store, through the real controllers.
+class HomeScreenStoreTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        seedSaleCatalogue(3, {});
+        seedVariableProduct(50, "Shirt", 500, {{"Size", "Small", 20.0}, {"Colour", "Red", 21.0}});
+        ShellEvents::install(&m_shell);
+        m_screen = own(new HomeScreen());
+        m_screen->resize(1200, 800);
+        m_screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_screen));
+    }
+    void TearDown() override {
+        ShellEvents::uninstall(&m_shell);
+        ShellTest::TearDown();
+    }
+    // The cards on show, by name, once every one has its price.
+    std::map<QString, QString> cards() const {
+        std::map<QString, QString> found;
+        for (QLabel* name : m_screen->productPane()->findChildren<QLabel*>("CardName"))
+            found[name->text()] = name->parentWidget()->findChild<QLabel*>("CardPrice")->text();
+        return found;
+    }
+    bool waitForCards(size_t count) const {
+        return QTest::qWaitFor(
+            [&]() {
+                const auto shown = cards();
+                // A variable product's card shows no price.
+                return shown.size() == count && std::all_of(shown.begin(), shown.end(), [](const auto& c) {
+                           return c.first == "Shirt" || !c.second.isEmpty();
+                       });
+            },
+            5000);
+    }
+    std::string describe() const {
+        std::string text;
+        for (const auto& [name, price] : cards())
+            text += name.toStdString() + "=" + price.toStdString() + "; ";
+        return text;
+    }
+    bool waitForLines(size_t count) const {
+        return QTest::qWaitFor([&]() { return m_screen->state().cart().size() == count; }, 5000);
+    }
+    QPushButton* card(const char* name) const {
+        return m_screen->productPane()->findChild<QPushButton*>(name);
+    }
+
+    RecordingShellEvents m_shell;
+    HomeScreen* m_screen = nullptr;
+};
+
+TEST_F(HomeScreenStoreTest, SearchShowsTheStoresHitsAndASingleHitAddsIt) {
+    ASSERT_TRUE(waitForCards(4)) << describe();
+    EXPECT_EQ(cards().at("Product 2"), " 12.0");
+    QLineEdit* search = m_screen->productPane()->filter()->searchBox();
+    QTest::keyClicks(search, "product");
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return cards().size() == 3 && !cards().count("Shirt"); }, 5000));
+    EXPECT_TRUE(m_screen->state().cart().empty());
+    QTest::keyClicks(search, " 3");
+    ASSERT_TRUE(waitForLines(1));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return search->text().isEmpty() && cards().size() == 4; }, 5000));
+    EXPECT_EQ(m_screen->state().cart()[0], (Json{{"variationId", 103}, {"price", 13.0}, {"quantity", 1.0}}));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return m_screen->paymentPane()->subTotal() == 13.0; }, 5000));
+}
+
+TEST_F(HomeScreenStoreTest, CardTapAndVariationPopupAddLines) {
+    ASSERT_TRUE(waitForCards(4)) << describe();
+    QTest::mouseClick(card("Product 1"), Qt::LeftButton);
+    QTest::mouseClick(card("Product 1"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() {
+            return m_screen->state().cart().size() == 1 && m_screen->state().cart()[0]["quantity"] == 2.0;
+        },
+        5000));
+
+    QTest::mouseClick(card("Shirt"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return m_screen->findChild<VariationPopup*>() != nullptr; }, 5000));
+    auto* popup = m_screen->findChild<VariationPopup*>();
+    QStringList groups;
+    for (QLabel* group : popup->findChildren<QLabel*>("VariationGroup"))
+        groups << group->text();
+    EXPECT_EQ(groups.size(), 2) << groups.join(", ").toStdString();
+    QTest::mouseClick(popup->findChild<QPushButton*>("Red"), Qt::LeftButton);
+    ASSERT_TRUE(waitForLines(2));
+    EXPECT_EQ(m_screen->state().cart()[1], (Json{{"variationId", 501}, {"price", 21.0}, {"quantity", 1.0}}));
+    auto* line = m_screen->findChild<CartLineWidget*>("CartLine1");
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() { return line->findChild<QPushButton*>("LineName")->text() == "Shirt - Red"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return m_screen->paymentPane()->subTotal() == 22.0 + 21.0; }, 5000));
 }
 
 } // namespace

@@ -24,6 +24,7 @@ const std::vector<std::pair<std::string, std::string>> switchesInOrder{
 
 // The settings file's keys that name a receipt line.
 std::vector<std::string> storedSwitchKeys(const std::string& path) {
+    Settings::instance().flush(); // the writer thread's changes first
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -135,6 +135,20 @@ TEST_F(CartPanelStateTest, CustomerSearchAndQuickAdd) {
     EXPECT_EQ(sent["zip_code"], "2002");
 }
 
+TEST_F(CartPanelStateTest, OvertakenCustomerSearchShowsNothing) {
+    auto& panel = open();
+    m_reads->holding = true;
+    panel.searchContacts("Walk"); // not awaited, as the field starts them
+    panel.searchContacts("555");
+    ASSERT_EQ(m_reads->waiting().size(), 2u);
+    m_reads->release(1); // the newer answer first
+    FakeSalesReads::settle();
+    m_reads->release(0);
+    FakeSalesReads::settle();
+    ASSERT_EQ(panel.contacts().size(), 1u);
+    EXPECT_EQ(panel.contacts()[0].name, "Fatima Al-Thani");
+}
+
 TEST_F(CartPanelStateTest, LineControlsEditTheCartAndReportChangedTotals) {
     m_cart.push_back(line(11, 5.5));
     auto& panel = open();
