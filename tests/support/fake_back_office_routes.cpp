@@ -153,6 +153,8 @@ FakeReply FakeBackOffice::demoAnswer(const RecordedRequest& r) {
             return products(r, id);
         if (m == "PUT")
             return saveProduct(r, id);
+        if (m == "DELETE")
+            return deleteProduct(*id);
     }
     if (m == "POST" && p == pub + "product")
         return saveProduct(r, std::nullopt);
@@ -286,6 +288,16 @@ FakeReply FakeBackOffice::deleteSell(long long id) {
         return notFound("Sell");
     sells.erase(std::to_string(id));
     return FakeReply::json(200, {{"success", 1}, {"msg", "Sell deleted successfully"}});
+}
+
+FakeReply FakeBackOffice::deleteProduct(long long id) {
+    Json& all = m_data["products"];
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if ((*it)["id"] == id) {
+            all.erase(it);
+            return FakeReply::json(200, {{"success", 1}, {"msg", "Product deleted successfully"}});
+        }
+    return notFound("Product");
 }
 
 FakeReply FakeBackOffice::shippingStatus(const RecordedRequest& r) {
