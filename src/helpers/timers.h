@@ -15,7 +15,6 @@ struct Durations {
     int pressGuardMs = 200;            // a second button press within this is ignored
     int buttonLoadingMs = 100;         // loading look of a pressed button
     int messageBarMs = 4000;           // default time a message bar stays
-    int productSearchMs = 500;         // back-office product search after the last key
 };
 
 // The durations in force (mutable, for tests).

@@ -143,7 +143,6 @@ private:
     FakeReply shippingStatus(const RecordedRequest& r);
     FakeReply products(const RecordedRequest& r, std::optional<long long> id);
     FakeReply saveProduct(const RecordedRequest& r, std::optional<long long> id);
-    FakeReply deleteProduct(long long id);
     FakeReply registerReport(const RecordedRequest& r);
     FakeReply openRegister(const RecordedRequest& r);
     FakeReply currentRegister(const RecordedRequest& r);

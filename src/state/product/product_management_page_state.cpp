@@ -32,7 +32,7 @@ QCoro::Task<PagedListState::PageAnswer> ProductManagementPageState::fetchPage(lo
 
 void ProductManagementPageState::_onSearchChanged(const std::string& text) {
     m_searchText = text;
-    Timers::singleShot(Timers::durations().productSearchMs, this, [this, text] {
+    Timers::singleShot(searchWaitMs, this, [this, text] {
         if (m_searchText != text)
             return;
         setCurrentPage(1);

@@ -15,6 +15,9 @@
 class ProductManagementPageState : public PagedListState {
     Q_OBJECT
 public:
+    // How long the search text must stand before its page loads.
+    static constexpr int searchWaitMs = 500;
+
     explicit ProductManagementPageState(ShellEvents* shell = nullptr, QObject* parent = nullptr);
 
     const std::vector<ProductModel>& rows() const { return m_rows; }

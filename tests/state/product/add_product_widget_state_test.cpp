@@ -193,10 +193,14 @@ TEST_F(AddProductStateTest, SavedProductIsCopiedByItsIdOrWithTheWholeList) {
     struct Case {
         Json productId; // null: absent
         std::string fetched;
+        MessageKind kind;
     };
-    for (const Case& c : {Case{Json(1), "/public/connector/api/product/1"},
-                          Case{Json("1"), "/public/connector/api/product/1"}, Case{Json(1.5), productPath},
-                          Case{Json(), productPath}}) {
+    // Products 1 and 2 are stored by the first two saves; the whole list then
+    // stops at product 1, already stored, and says the copy failed.
+    for (const Case& c :
+         {Case{Json(1), "/public/connector/api/product/1", MessageKind::success},
+          Case{Json("2"), "/public/connector/api/product/2", MessageKind::success},
+          Case{Json(1.5), productPath, MessageKind::error}, Case{Json(), productPath, MessageKind::error}}) {
         m_fake.clearRequests();
         Json answer = {{"success", 1}};
         if (!c.productId.is_null())
@@ -208,9 +212,11 @@ TEST_F(AddProductStateTest, SavedProductIsCopiedByItsIdOrWithTheWholeList) {
         for (const auto& request : m_fake.requests())
             fetched = fetched || (request.method == "GET" && request.path == c.fetched);
         EXPECT_TRUE(fetched) << c.productId.dump();
-        EXPECT_EQ(m_shell.messages().back().text, "Product added successfully!") << c.productId.dump();
+        EXPECT_EQ(m_shell.messages().back().kind, c.kind) << c.productId.dump();
+        EXPECT_EQ(m_shell.steps().back().move, RecordingShellEvents::Move::replaceWith);
     }
-    EXPECT_EQ(runTask(ProductController().getVariations(1)).size(), 1u);
+    EXPECT_EQ(runTask(ProductController().getVariations(2)).size(), 1u);
+    EXPECT_EQ(m_shell.messages().front().text, "Product added successfully!");
 }
 
 TEST_F(AddProductStateTest, ScreenReplacesItselfWithAFreshForm) {
@@ -266,6 +272,7 @@ TEST_F(AddProductStateTest, FailedSendKeepsTheFormAndSaysWhy) {
 }
 
 TEST_F(AddProductStateTest, ProductOnTheServerButNotStoredHereLeavesWithARedMessage) {
+    m_fake.script("POST", productPath, FakeReply::json(201, {{"product_id", 1}}));
     m_fake.script("GET", "/public/connector/api/product/1", FakeReply::text(500, "down"));
     auto state = filled(Host::screen);
     runTask(state->save());

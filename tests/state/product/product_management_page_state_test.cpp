@@ -6,6 +6,7 @@
 #include "recording_shell_events.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string queryValue(const RecordedRequest& request, const std::string& key) {
 
 // The product list over a back office holding `m_count` single products;
 // an answer to the page in `m_slowPage` comes late.
-class ProductListStateTest : public BackOfficeTest {
+class ProductManagementStateTest : public BackOfficeTest {
 protected:
     void SetUp() override {
         BackOfficeTest::SetUp();
@@ -62,7 +63,7 @@ protected:
     std::unique_ptr<ProductManagementPageState> m_state;
 };
 
-TEST_F(ProductListStateTest, LoadsTheFirstPageOfSingleProducts) {
+TEST_F(ProductManagementStateTest, LoadsTheFirstPageOfSingleProducts) {
     QSignalSpy loading(m_state.get(), &PagedListState::loadingChanged);
     runTask(m_state->load());
     EXPECT_EQ(listRequests().at(0).target,
@@ -78,7 +79,7 @@ TEST_F(ProductListStateTest, LoadsTheFirstPageOfSingleProducts) {
     EXPECT_TRUE(m_state->canGoForward());
 }
 
-TEST_F(ProductListStateTest, NoProductsNoPagesNoArrows) {
+TEST_F(ProductManagementStateTest, NoProductsNoPagesNoArrows) {
     m_count = 0;
     runTask(m_state->load());
     EXPECT_TRUE(m_state->rows().empty());
@@ -87,7 +88,7 @@ TEST_F(ProductListStateTest, NoProductsNoPagesNoArrows) {
     EXPECT_FALSE(m_state->canGoForward());
 }
 
-TEST_F(ProductListStateTest, PageSizeStartsAgainAtPageOne) {
+TEST_F(ProductManagementStateTest, PageSizeStartsAgainAtPageOne) {
     runTask(m_state->changePage(4));
     runTask(m_state->changeItemsPerPage(50));
     EXPECT_EQ(m_state->currentPage(), 1);
@@ -98,7 +99,7 @@ TEST_F(ProductListStateTest, PageSizeStartsAgainAtPageOne) {
     EXPECT_EQ(m_state->itemsPerPage(), 50);
 }
 
-TEST_F(ProductListStateTest, FailedPageKeepsTheRowsAndShowsWhy) {
+TEST_F(ProductManagementStateTest, FailedPageKeepsTheRowsAndShowsWhy) {
     runTask(m_state->load());
     m_fake.script("GET", productPath, FakeReply::text(500, "down"));
     runTask(m_state->changePage(2));
@@ -109,7 +110,7 @@ TEST_F(ProductListStateTest, FailedPageKeepsTheRowsAndShowsWhy) {
     EXPECT_EQ(m_shell.messages()[0].text, "Error loading products: Failed to load products: 500");
 }
 
-TEST_F(ProductListStateTest, OvertakenPageIsDropped) {
+TEST_F(ProductManagementStateTest, OvertakenPageIsDropped) {
     m_slowPage = 1;
     auto slow = m_state->load();
     runTask(m_state->changePage(2));
@@ -119,7 +120,7 @@ TEST_F(ProductListStateTest, OvertakenPageIsDropped) {
     EXPECT_FALSE(m_state->isLoading());
 }
 
-TEST_F(ProductListStateTest, TypingBurstSendsOneEncodedSearch) {
+TEST_F(ProductManagementStateTest, TypingBurstSendsOneEncodedSearch) {
     FakeClock clock(DateTime::fromLocal(2024, 5, 1, 9));
     FakeTimers timers(clock);
     runTask(m_state->changePage(3));
@@ -144,7 +145,7 @@ TEST_F(ProductListStateTest, TypingBurstSendsOneEncodedSearch) {
               "/public/connector/api/product?page=1&per_page=10&variable_type=single");
 }
 
-TEST_F(ProductListStateTest, EditValuesComeFromTheStoredVariation) {
+TEST_F(ProductManagementStateTest, EditValuesComeFromTheStoredVariation) {
     ProductModel unknown;
     unknown.id = 77;
     EXPECT_EQ(runTask(m_state->_editProduct(unknown)), std::nullopt);
@@ -160,7 +161,7 @@ TEST_F(ProductListStateTest, EditValuesComeFromTheStoredVariation) {
     EXPECT_EQ(values->margin, "112.50");
 }
 
-TEST_F(ProductListStateTest, SavedEditReloadsAndFailedEditKeepsTheDialog) {
+TEST_F(ProductManagementStateTest, SavedEditReloadsAndFailedEditKeepsTheDialog) {
     ProductEditValues values{1, " Karak ", " KT001 ", "abc", "0", "3.5"};
     EXPECT_TRUE(runTask(m_state->saveEdit(values)));
     const auto puts = m_fake.requestsTo("/public/connector/api/product/1");
@@ -179,7 +180,7 @@ TEST_F(ProductListStateTest, SavedEditReloadsAndFailedEditKeepsTheDialog) {
     EXPECT_NE(m_shell.messages().back().text.find("Failed to update product: 500"), std::string::npos);
 }
 
-TEST_F(ProductListStateTest, DeleteReloadsOrSaysWhyItFailed) {
+TEST_F(ProductManagementStateTest, DeleteReloadsOrSaysWhyItFailed) {
     runTask(m_state->load());
     ProductModel product;
     product.id = 3;
@@ -195,7 +196,7 @@ TEST_F(ProductListStateTest, DeleteReloadsOrSaysWhyItFailed) {
     EXPECT_EQ(listRequests().size(), 2u);
 }
 
-TEST_F(ProductListStateTest, FormRouteEndingReloadsOnce) {
+TEST_F(ProductManagementStateTest, FormRouteEndingReloadsOnce) {
     runTask(m_state->load());
     m_state->_addProduct();
     ASSERT_EQ(m_shell.routes().size(), 1u);

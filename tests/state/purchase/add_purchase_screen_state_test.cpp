@@ -9,6 +9,7 @@
 #include "recording_shell_events.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -76,6 +77,14 @@ protected:
         state->addProductToTable(suggestion(state, 0));
         state->setStatus("Received");
         return state;
+    }
+
+    std::vector<RecordedRequest> contactPosts() const {
+        std::vector<RecordedRequest> posts;
+        for (const auto& request : m_fake.requestsTo("/public/connector/api/contactapi"))
+            if (request.method == "POST")
+                posts.push_back(request);
+        return posts;
     }
 
     FakeClock m_clock{DateTime::fromLocal(2024, 7, 9, 14, 35, 20)};
@@ -185,7 +194,8 @@ TEST_F(AddPurchaseStateTest, EveryPaymentMethodIsListedAndTheFirstChosen) {
     storeLocations({{2, "Branch"}});
     auto state = entry();
     ASSERT_EQ(state->paymentMethods().size(), 2u);
-    EXPECT_EQ(state->chosenPaymentMethodId(), 7);
+    EXPECT_EQ(state->paymentMethods()[1].name, "card");
+    EXPECT_EQ(state->chosenPaymentMethodId(), state->paymentMethods()[0].id);
 }
 
 TEST_F(AddPurchaseStateTest, SuppliersAndTheSupplierDialog) {
@@ -201,14 +211,14 @@ TEST_F(AddPurchaseStateTest, SuppliersAndTheSupplierDialog) {
 
     state->supplierName = "Qatar Paper";
     EXPECT_FALSE(runTask(state->saveSupplier()));
-    EXPECT_TRUE(m_fake.requestsTo("/public/connector/api/contactapi").empty());
+    EXPECT_TRUE(contactPosts().empty());
 
     state->supplierMobile = " +974 5555 ";
     state->supplierBusinessName = " QP ";
     auto first = state->saveSupplier();
     EXPECT_FALSE(runTask(state->saveSupplier()));
     EXPECT_TRUE(runTask(std::move(first)));
-    const auto posted = m_fake.requestsTo("/public/connector/api/contactapi");
+    const auto posted = contactPosts();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(
         posted[0].body,
@@ -225,7 +235,7 @@ TEST_F(AddPurchaseStateTest, SuppliersAndTheSupplierDialog) {
 }
 
 TEST_F(AddPurchaseStateTest, SupplierLoadFailureIsShownInRed) {
-    m_fake.script("GET", "/connector/api/contactapi", FakeReply::text(500, "down"));
+    m_fake.script("GET", "/public/connector/api/contactapi", FakeReply::text(500, "down"));
     auto state = entry();
     EXPECT_TRUE(state->suppliers().empty());
     EXPECT_EQ(m_shell.messages().at(0).kind, MessageKind::error);
