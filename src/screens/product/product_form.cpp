@@ -201,7 +201,8 @@ void ProductForm::showLocations() {
                                ticked.end());
     const QString names = QString::fromStdString(m_state->chosenLocationNames());
     m_locations->setToolTip(names);
-    const int width = std::max(40, m_locations->width() - 24);
+    // Before the first layout the button has no real width yet.
+    const int width = std::max(160, m_locations->width() - 24);
     m_locations->setText(names.isEmpty()
                              ? QStringLiteral("Product Location")
                              : m_locations->fontMetrics().elidedText(names, Qt::ElideRight, width));
