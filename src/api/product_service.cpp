@@ -221,3 +221,13 @@ QCoro::Task<Json> ProductService::editProduct(long long productId, Json product)
     }
     throw std::runtime_error(*failure);
 }
+
+QCoro::Task<void> ProductService::deleteProduct(long long productId) {
+    BackOfficeRequest request;
+    request.method = HttpClient::Method::Delete;
+    request.path = productPath + "/" + std::to_string(productId);
+    request.innerPrefix = "Failed to delete product: ";
+    // The answer's body says nothing the list needs.
+    std::function<void(const HttpResponse&)> read = [](const HttpResponse&) {};
+    co_await BackOfficeCall::run(std::move(request), std::move(read));
+}

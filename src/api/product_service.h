@@ -52,6 +52,10 @@ public:
     // that local update. Throws "Error updating product: " + the cause.
     QCoro::Task<Json> editProduct(long long productId, Json product);
 
+    // Deletes the product on the server; the stored copy stays. Throws
+    // "Failed to delete product: " + status; other errors pass through.
+    QCoro::Task<void> deleteProduct(long long productId);
+
     // The catalogue lists of one product-list answer (an object).
     static CatalogueLists splitCatalogue(Json& answer);
     // The same from the answer's text, read one product at a time. Throws

@@ -14,6 +14,10 @@
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
+#include "screens/product/add_product_widget.h"
+#include "screens/product/product_management_page.h"
+#include "screens/purchase/add_purchase_screen.h"
+#include "screens/purchase/purchase_management_page.h"
 #include "screens/setting_widget/settings_screen.h"
 #include "screens/stock/stock_screen.h"
 #include "screens/sub_window_app.h"
@@ -80,6 +84,10 @@ void registerRoutes() {
     CustomerDuePage::registerRoute();
     StockScreen::registerRoute();
     ExpenseView::registerRoute();
+    AddProductWidget::registerRoute();
+    ProductManagementPage::registerRoute();
+    PurchaseManagementPage::registerRoute();
+    AddPurchaseScreen::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });

@@ -41,6 +41,8 @@ inline constexpr const char* productManagementPage = "ProductManagementPage";
 inline constexpr const char* webViewPage = "WebViewPage";
 // The back-office product form as a screen of its own (the product list's "+").
 inline constexpr const char* addProductWidget = "AddProductWidget";
+// The purchase entry, opened by the purchase list's "+"; no argument.
+inline constexpr const char* addPurchaseScreen = "AddPurchaseScreen";
 // The route name the load-data screen carries when the top bar's location
 // check opens it, so that screen's own bar does not open it again.
 inline constexpr const char* loadBackendRouteName = "load_backend";

@@ -271,3 +271,26 @@ TEST(ProductCatalogueReading, ReadingAsItArrivesGivesWhatTheWholeTreeGives) {
         EXPECT_EQ(readingOf([&c] { return ProductService::readCatalogue(c.text); }), whole);
     }
 }
+
+TEST_F(ProductServiceTest, DeleteProductSendsDeleteAndKeepsTheStoredCopy) {
+    runTask(ProductController().getOnlineProducts(2));
+    ASSERT_EQ(runTask(ProductController().getVariations(2)).size(), 1u);
+
+    runTask(m_service.deleteProduct(2));
+
+    const auto sent = m_fake.requestsTo("/public/connector/api/product/2");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].method, "DELETE");
+    EXPECT_EQ(sent[1].header("Authorization"), "Bearer " + std::string(FakeBackOffice::demoToken));
+    for (const Json& product : m_fake.data()["products"])
+        EXPECT_NE(product["id"], 2);
+    EXPECT_EQ(runTask(ProductController().getVariations(2)).size(), 1u);
+}
+
+TEST_F(ProductServiceTest, DeleteProductRefusedReadsTheStatusBeforeAnyBody) {
+    // A refusal whose body is no JSON at all still reads as the status.
+    m_fake.script("DELETE", "/public/connector/api/product/9", FakeReply::text(500, "<html>oops</html>"));
+    EXPECT_EQ(errorOf(m_service.deleteProduct(9)), "Failed to delete product: 500");
+    m_fake.script("DELETE", "/public/connector/api/product/9", FakeReply::text(200, "not json"));
+    EXPECT_EQ(errorOf(m_service.deleteProduct(9)), "(nothing thrown)");
+}

@@ -114,6 +114,16 @@ FakeReply notFound(const std::string& what) {
     return FakeReply::json(404, {{"success", 0}, {"msg", what + " not found"}});
 }
 
+// Deletes a product of the demo data; the stored copies are the client's.
+FakeReply deleteProduct(Json& all, long long id) {
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if ((*it)["id"] == id) {
+            all.erase(it);
+            return FakeReply::json(200, {{"success", 1}, {"msg", "Product deleted successfully"}});
+        }
+    return notFound("Product");
+}
+
 } // namespace
 
 FakeReply FakeBackOffice::demoAnswer(const RecordedRequest& r) {
@@ -153,6 +163,8 @@ FakeReply FakeBackOffice::demoAnswer(const RecordedRequest& r) {
             return products(r, id);
         if (m == "PUT")
             return saveProduct(r, id);
+        if (m == "DELETE")
+            return deleteProduct(m_data["products"], *id);
     }
     if (m == "POST" && p == pub + "product")
         return saveProduct(r, std::nullopt);

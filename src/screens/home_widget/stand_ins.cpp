@@ -6,10 +6,3 @@ TopBarWidget::TopBarWidget(QWidget* parent) : QLabel(parent) {
     setStyleSheet("background-color: #05549B; color: white; padding-left: 12px;");
     setText(QStringLiteral("QuorbelPOS"));
 }
-
-AddProductModalWidget::AddProductModalWidget(const QString& initialSku, QWidget* parent)
-    : QLabel(parent), m_sku(initialSku) {
-    setObjectName("AddProductModalWidget");
-    setTextFormat(Qt::PlainText);
-    setText(QStringLiteral("SKU: ") + initialSku);
-}

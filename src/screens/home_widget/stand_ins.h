@@ -5,23 +5,12 @@
 #include <QLabel>
 #include <QWidget>
 
-// Stand-ins for parts of the sales screen that come later: the top bar and
-// the add-product form. Each is replaced whole by its real widget.
+// Stand-in for a part of the sales screen that comes later: the top bar,
+// replaced whole by its real widget.
 
 // The top bar across the sales screen.
 class TopBarWidget : public QLabel {
     Q_OBJECT
 public:
     explicit TopBarWidget(QWidget* parent = nullptr);
-};
-
-// The add-product form, opened with the search text as the new SKU.
-class AddProductModalWidget : public QLabel {
-    Q_OBJECT
-public:
-    explicit AddProductModalWidget(const QString& initialSku, QWidget* parent = nullptr);
-    const QString& initialSku() const { return m_sku; }
-
-private:
-    QString m_sku;
 };

@@ -4,6 +4,7 @@
 #include "helpers/app_globals.h"
 #include "recording_shell_events.h"
 #include "sale_fixture.h"
+#include "screens/home_widget/add_product_modal_widget.h"
 #include "screens/home_widget/cart_line_widget.h"
 #include "screens/home_widget/filter_widget.h"
 #include "screens/home_widget/line_edit_dialog.h"
