@@ -12,6 +12,8 @@
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
+#include "screens/orders/last_sale_page.h"
+#include "screens/orders/running_orders_page.h"
 #include "screens/setting_widget/settings_screen.h"
 #include "screens/sub_window_app.h"
 
@@ -72,6 +74,8 @@ void registerRoutes() {
     LoadBackendDataScreen::registerRoute();
     SettingsScreen::registerRoute();
     CashDrawerOpenScreen::registerRoute();
+    RunningOrdersPage::registerRoute();
+    LastSalePage::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });
