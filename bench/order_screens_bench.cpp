@@ -96,8 +96,10 @@ static void BM_RunningOrdersFirstFrame(benchmark::State& state) {
         QObject::connect(page, &RunningOrdersPage::cardsShown, page, [&builds] { ++builds; });
         page->resize(1280, 800);
         page->show();
-        // The held sales and the three name maps each build the cards once.
-        if (!spin([&] { return builds >= 4 && page->cards().size() == kHeldSales; })) {
+        // The cards built and the three name maps read into them.
+        if (!spin([&] {
+                return builds >= 1 && page->state().namesRead() == 3 && page->cards().size() == kHeldSales;
+            })) {
             state.SkipWithError("the cards never showed");
             break;
         }

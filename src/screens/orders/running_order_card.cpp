@@ -82,14 +82,15 @@ RunningOrderCard::RunningOrderCard(const SellModel& sell, const RunningOrdersPag
     total->setObjectName("Total");
     total->setStyleSheet("color: #2E7D32; font-weight: bold;");
     column->addWidget(total);
-    auto* service = new QLabel(QString::fromStdString(state.serviceLine(sell)), this);
-    service->setObjectName("Services");
-    column->addWidget(service);
+    m_service = new QLabel(QString::fromStdString(state.serviceLine(sell)), this);
+    m_service->setObjectName("Services");
+    column->addWidget(m_service);
     for (const std::string& text : state.detailLines(sell)) {
         auto* detail = new QLabel(QString::fromStdString(text), this);
         detail->setObjectName("Detail");
         detail->setStyleSheet("color: grey; font-size: 11px;");
         column->addWidget(detail);
+        m_details.push_back(detail);
     }
 
     auto* buttons = new QHBoxLayout();
@@ -111,6 +112,14 @@ RunningOrderCard::RunningOrderCard(const SellModel& sell, const RunningOrdersPag
     buttons->addWidget(view);
     buttons->addStretch(1);
     column->addLayout(buttons);
+}
+
+// The number of detail lines follows the type of service alone.
+void RunningOrderCard::showNames(const RunningOrdersPageState& state) {
+    m_service->setText(QString::fromStdString(state.serviceLine(m_sell)));
+    const std::vector<std::string> texts = state.detailLines(m_sell);
+    for (size_t i = 0; i < texts.size() && i < m_details.size(); ++i)
+        m_details[i]->setText(QString::fromStdString(texts[i]));
 }
 
 void RunningOrderCard::tick() {

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class RunningOrdersPageState;
@@ -21,6 +22,8 @@ public:
     RunningOrderCard(const SellModel& sell, const RunningOrdersPageState& state, QWidget* parent = nullptr);
 
     const SellModel& sell() const { return m_sell; }
+    // The service and detail lines again, from the state's name maps.
+    void showNames(const RunningOrdersPageState& state);
     // The badge; none when the sale has no creation time.
     QLabel* badge() const { return m_badge; }
 
@@ -40,4 +43,6 @@ private:
 
     SellModel m_sell;
     QLabel* m_badge = nullptr;
+    QLabel* m_service = nullptr;
+    std::vector<QLabel*> m_details;
 };

@@ -62,6 +62,11 @@ RunningOrdersPage::RunningOrdersPage(RunningOrdersPageState* state, QWidget* par
 
     connect(m_state, &OrderListState::changed, this, &RunningOrdersPage::showState);
     connect(m_state, &RunningOrdersPageState::sellsChanged, this, &RunningOrdersPage::buildCards);
+    // Names arriving after the cards only change their texts.
+    connect(m_state, &RunningOrdersPageState::namesChanged, this, [this] {
+        for (RunningOrderCard* card : m_cards)
+            card->showNames(*m_state);
+    });
     showState();
     m_state->open();
 }
@@ -87,7 +92,6 @@ void RunningOrdersPage::showState() {
     }
 }
 
-// The names may arrive after the sales: the cards are built again with them.
 void RunningOrdersPage::buildCards() {
     for (RunningOrderCard* card : m_cards)
         delete card;

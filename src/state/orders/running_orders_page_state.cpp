@@ -63,10 +63,12 @@ QCoro::Task<void> RunningOrdersPageState::fetchServices(QPointer<RunningOrdersPa
         for (const TypeOfService& service : services)
             if (service.id)
                 self->m_services[*service.id] = service.name;
-        emit self->sellsChanged();
+        emit self->namesChanged();
     } catch (const std::exception& e) {
         Log::line("Error fetching service names: " + JsonUtil::exceptionText(e));
     }
+    if (self)
+        ++self->m_namesRead;
 }
 
 QCoro::Task<void> RunningOrdersPageState::_fetchWaiterNames() {
@@ -88,10 +90,12 @@ QCoro::Task<void> RunningOrdersPageState::fetchWaiters(QPointer<RunningOrdersPag
             else
                 self->m_waiters.emplace_back(waiter.id, waiter.firstName);
         }
-        emit self->sellsChanged();
+        emit self->namesChanged();
     } catch (const std::exception& e) {
         Log::line("Error fetching waiter names: " + JsonUtil::exceptionText(e));
     }
+    if (self)
+        ++self->m_namesRead;
 }
 
 QCoro::Task<void> RunningOrdersPageState::_fetchTableNames() {
@@ -107,10 +111,12 @@ QCoro::Task<void> RunningOrdersPageState::fetchTables(QPointer<RunningOrdersPage
         self->m_tables.clear();
         for (const TableModel& table : tables)
             self->m_tables[table.id] = table.name;
-        emit self->sellsChanged();
+        emit self->namesChanged();
     } catch (const std::exception& e) {
         Log::line("Error fetching table names: " + JsonUtil::exceptionText(e));
     }
+    if (self)
+        ++self->m_namesRead;
 }
 
 std::optional<std::string> RunningOrdersPageState::waiterName(long long id) const {

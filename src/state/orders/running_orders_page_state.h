@@ -29,6 +29,8 @@ public:
     // In the order the waiters were read.
     const std::vector<std::pair<long long, std::string>>& waiterNames() const { return m_waiters; }
     const std::map<long long, std::string>& tableNames() const { return m_tables; }
+    // How many of the three name loads have ended (failed ones too).
+    int namesRead() const { return m_namesRead; }
 
     // A card's texts.
     std::string serviceLine(const SellModel& sell) const;
@@ -60,8 +62,10 @@ public:
     static constexpr const char* deleteTitle = "Delete Invoice (RO)";
 
 signals:
-    // The held sales or a name map changed: the cards are built again.
+    // The held sales changed: the cards are built again.
     void sellsChanged();
+    // A name map changed: the cards' texts are written again.
+    void namesChanged();
 
 protected:
     void reloadAfterDelete() override;
@@ -78,4 +82,5 @@ private:
     std::map<long long, std::string> m_services;
     std::vector<std::pair<long long, std::string>> m_waiters;
     std::map<long long, std::string> m_tables;
+    int m_namesRead = 0;
 };

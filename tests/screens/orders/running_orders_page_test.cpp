@@ -1,5 +1,6 @@
 #include "screens/orders/running_orders_page.h"
 
+#include "controller/type_of_service_controller.h"
 #include "fake_back_office_fixture.h"
 #include "fake_timers.h"
 #include "helpers/app_globals.h"
@@ -65,6 +66,10 @@ TEST_F(RunningOrdersPageTest, CardsButtonsAndBadge) {
     const long long first = storeOrder(orderSale(3, {orderLine(1, 101, 1, 11)}));
     const long long second = storeOrder(orderSale(4, {orderLine(2, 102, 1, 12.5)}));
     execSql("UPDATE sells SET created_at = NULL WHERE id = " + std::to_string(second));
+    TypeOfService dineIn;
+    dineIn.id = 3;
+    dineIn.name = "Dine In";
+    runTask(TypeOfServiceController().addTypeOfService(dineIn));
     AppGlobals::userRoles = {"runningOrder_billSettle"};
     m_clock.advanceMicros(10LL * 60 * 1000000);
     auto shown = page();
@@ -77,6 +82,9 @@ TEST_F(RunningOrdersPageTest, CardsButtonsAndBadge) {
         EXPECT_TRUE(timed->findChild<QToolButton*>(name)) << name;
     EXPECT_EQ(timed->findChild<QLabel*>("Invoice")->text(), "#W00001");
     EXPECT_EQ(timed->findChild<QLabel*>("Total")->text(), "Total: ﷼ 11.00");
+    waitFor([&] { return shown->state().namesRead() == 3; });
+    EXPECT_EQ(timed->findChild<QLabel*>("Services")->text(), "Services: Dine In")
+        << "whether the name arrived before or after the cards";
     ASSERT_TRUE(timed->badge());
     EXPECT_EQ(timed->badge()->text(), "00:00:00");
     EXPECT_EQ(timed->badge()->property("colour").toString(), "green");
