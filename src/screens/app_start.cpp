@@ -14,6 +14,8 @@
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
+#include "screens/orders/last_sale_page.h"
+#include "screens/orders/running_orders_page.h"
 #include "screens/product/add_product_widget.h"
 #include "screens/product/product_management_page.h"
 #include "screens/purchase/add_purchase_screen.h"
@@ -88,6 +90,8 @@ void registerRoutes() {
     ProductManagementPage::registerRoute();
     PurchaseManagementPage::registerRoute();
     AddPurchaseScreen::registerRoute();
+    RunningOrdersPage::registerRoute();
+    LastSalePage::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });
