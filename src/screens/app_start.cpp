@@ -8,10 +8,12 @@
 #include "screens/app_navigator.h"
 #include "screens/cash_drawer/cash_drawer_open_screen.h"
 #include "screens/home_widget/home_screen.h"
+#include "screens/kitchen_display/kitchen_display_page.h"
 #include "screens/load_backend_data_screen.h"
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
+#include "screens/non_sync/non_sync_page.h"
 #include "screens/setting_widget/settings_screen.h"
 #include "screens/sub_window_app.h"
 
@@ -72,6 +74,8 @@ void registerRoutes() {
     LoadBackendDataScreen::registerRoute();
     SettingsScreen::registerRoute();
     CashDrawerOpenScreen::registerRoute();
+    KitchenDisplayPage::registerRoute();
+    NonSyncPage::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });

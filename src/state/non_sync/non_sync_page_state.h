@@ -1,0 +1,72 @@
+#pragma once
+
+#include "helpers/json.h"
+#include "model/sell_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The unsynchronised sales: lists them, sends them to the back office again,
+// one or all, and marks each accepted one synchronised in the chosen store.
+class NonSyncPageState : public QObject {
+    Q_OBJECT
+public:
+    struct Collaborators {
+        // Reopens the stored sale in the sales screen, by its local id.
+        std::function<void(long long)> openEdit;
+        // Shows the order view of the stored sale, by its local id.
+        std::function<void(long long)> showOrderDetails;
+    };
+
+    // Reopening a sale through editInSalesScreen, no order view.
+    explicit NonSyncPageState(QObject* parent = nullptr);
+    explicit NonSyncPageState(Collaborators with, QObject* parent = nullptr);
+
+    // Loads the unsynchronised sales (and ends the loading state).
+    QCoro::Task<void> _fetchSells();
+    // Sends one sale again, then reloads the list. Ignored while a sync runs.
+    QCoro::Task<void> syncOne(long long sellId);
+    // Sends every listed sale, newest first, then reloads. Ignored while a
+    // sync runs.
+    QCoro::Task<void> _syncAllOrders();
+    void openEdit(long long sellId) const;
+    void _showOrderDetails(long long sellId) const;
+
+    const std::vector<SellModel>& sells() const { return m_sells; }
+    bool isLoading() const { return m_isLoading; }
+    bool isSyncing() const { return m_isSyncing; }
+    const std::string& errorMessage() const { return m_errorMessage; }
+
+    // The sell payload sent for a stored sale.
+    static Json syncPayload(const SellModel& sell);
+    // The server took the sale: "success" is the number 1.
+    static bool isSynced(const Json& answer);
+    // "$12.50".
+    static std::string totalText(double total);
+    // The sale's online id, or "New Sell".
+    static std::string onlineIdText(const SellModel& sell);
+
+    // Until the order-edit map is connected, reopening writes the console
+    // line and opens nothing.
+    static std::function<void(long long)> editInSalesScreen();
+
+signals:
+    void changed();
+
+private:
+    static QCoro::Task<void> fetch(QPointer<NonSyncPageState> self);
+    static QCoro::Task<void> syncOrder(SellModel listed);
+    static QCoro::Task<void> syncRun(QPointer<NonSyncPageState> self, std::vector<SellModel> sells);
+    void setLoading(bool loading);
+
+    Collaborators m_with;
+    std::vector<SellModel> m_sells;
+    bool m_isLoading = true;
+    bool m_isSyncing = false;
+    std::string m_errorMessage;
+};
