@@ -14,6 +14,8 @@
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
 #include "screens/non_sync/non_sync_page.h"
+#include "screens/orders/last_sale_page.h"
+#include "screens/orders/running_orders_page.h"
 #include "screens/setting_widget/settings_screen.h"
 #include "screens/sub_window_app.h"
 
@@ -76,6 +78,8 @@ void registerRoutes() {
     CashDrawerOpenScreen::registerRoute();
     KitchenDisplayPage::registerRoute();
     NonSyncPage::registerRoute();
+    RunningOrdersPage::registerRoute();
+    LastSalePage::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class LastSalePageState;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTableWidget;
+
+// The last synchronised sales: a search by invoice number over a table of
+// ten rows with edit, delete, view, reprint and bill modify per row.
+class LastSalePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LastSalePage(LastSalePageState* state = nullptr, QWidget* parent = nullptr);
+
+    LastSalePageState& state() const { return *m_state; }
+    QTableWidget* table() const { return m_table; }
+    QLineEdit* searchField() const { return m_search; }
+
+    static void registerRoute();
+
+signals:
+    void rowsShown();
+
+private:
+    void showState();
+    void showRows();
+    QWidget* actions(int row);
+
+    LastSalePageState* m_state;
+    QLineEdit* m_search;
+    QStackedWidget* m_body;
+    QLabel* m_message;
+    QTableWidget* m_table;
+};

@@ -1,0 +1,137 @@
+#include "screens/orders/last_sale_page.h"
+
+#include "api/sell_service.h"
+#include "fake_back_office_fixture.h"
+#include "helpers/app_globals.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "sale_fixture.h"
+#include "screens/orders/order_sheet.h"
+#include "screens/orders/view_order.h"
+#include "screens/widgets/delete_password_dialog.h"
+#include "state/orders/last_sale_page_state.h"
+#include "stored_orders.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class LastSalePageTest : public BackOfficeTest {
+protected:
+    void SetUp() override {
+        BackOfficeTest::SetUp();
+        signIn();
+        seedSaleCatalogue(2, {});
+    }
+    void TearDown() override {
+        AppGlobals::userRoles.clear();
+        BackOfficeTest::TearDown();
+    }
+    template <typename Done> static void waitFor(Done done) { ASSERT_TRUE(QTest::qWaitFor(done, 10000)); }
+    std::unique_ptr<LastSalePage> page() {
+        auto shown = std::make_unique<LastSalePage>();
+        shown->resize(1100, 800);
+        shown->show();
+        waitFor([&] { return !shown->state().isLoading(); });
+        return shown;
+    }
+    static QWidget* actionsOf(LastSalePage& page, long long id) {
+        return page.table()->findChild<QWidget*>(QString::number(id));
+    }
+    static QStringList column(const QTableWidget* table, int c) {
+        QStringList out;
+        for (int r = 0; r < table->rowCount(); ++r)
+            out << table->item(r, c)->text();
+        return out;
+    }
+
+    SaleSeams m_seams;
+};
+
+} // namespace
+
+TEST_F(LastSalePageTest, NoSalesNoSearchField) {
+    storeOrder(orderSale(1, {orderLine(1, 101, 1, 11)}, 0)); // not synchronised
+    auto shown = page();
+    EXPECT_FALSE(shown->searchField()->isVisible());
+    EXPECT_EQ(shown->findChild<QLabel*>("Message")->text(), "No sales found.");
+}
+
+// The table, the search as typed, and the buttons of each row.
+TEST_F(LastSalePageTest, TableSearchAndRowButtons) {
+    std::vector<long long> ids;
+    for (int n = 1; n <= 12; ++n) {
+        SellModel sell =
+            orderSale(n == 12 ? 4 : 2, {orderLine(1, 101, 2, 5.125), orderLine(2, 102, 1, 1)}, 0);
+        sell.finalTotal = 11.25;
+        sell.status = n == 11 ? "Final" : "final";
+        ids.push_back(storeOrder(sell, 500 + n));
+    }
+    AppGlobals::userRoles = {"last10Sales_reprint"};
+    auto shown = page();
+    QTableWidget* table = shown->table();
+    EXPECT_TRUE(shown->searchField()->isVisible());
+    ASSERT_EQ(table->rowCount(), 10);
+    EXPECT_EQ(column(table, 0).first(), "W00012");
+    EXPECT_EQ(column(table, 1).first(), "2") << "lines, not quantities";
+    EXPECT_EQ(column(table, 2).first(), "11.25");
+    EXPECT_EQ(table->cellWidget(1, 3)->property("colour").toString(), "#f44336") << "\"Final\" is not final";
+    EXPECT_EQ(table->cellWidget(2, 3)->property("colour").toString(), "#4caf50");
+
+    QWidget* typeFour = actionsOf(*shown, ids[11]);
+    QWidget* typeTwo = actionsOf(*shown, ids[10]);
+    ASSERT_TRUE(typeFour && typeTwo);
+    EXPECT_FALSE(typeFour->findChild<QToolButton*>("billModify"));
+    EXPECT_TRUE(typeTwo->findChild<QToolButton*>("billModify"));
+    for (const char* name : {"edit", "delete", "view"})
+        EXPECT_TRUE(typeTwo->findChild<QToolButton*>(name)) << name;
+    EXPECT_FALSE(typeTwo->findChild<QToolButton*>("reprint")) << "hidden by last10Sales_reprint";
+
+    QTest::keyClicks(shown->searchField(), "W0000");
+    EXPECT_EQ(table->rowCount(), 9);
+    EXPECT_EQ(column(table, 0).first(), "W00009");
+    shown->searchField()->setText("zzz");
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "Order ID");
+
+    typeTwo = nullptr;
+    shown->searchField()->setText("W00011");
+    QTest::mouseClick(actionsOf(*shown, ids[10])->findChild<QToolButton*>("billModify"), Qt::LeftButton);
+    ASSERT_EQ(m_seams.routes().size(), 1u);
+    EXPECT_EQ(m_seams.routes()[0].name, "FinalPaidModal");
+    QTest::mouseClick(actionsOf(*shown, ids[10])->findChild<QToolButton*>("billModify"), Qt::LeftButton);
+    EXPECT_EQ(m_seams.routes().size(), 1u) << "one settlement at a time";
+
+    QTest::mouseClick(actionsOf(*shown, ids[10])->findChild<QToolButton*>("edit"), Qt::LeftButton);
+    waitFor([&] { return m_seams.routes().size() == 2u; });
+    EXPECT_EQ(m_seams.routes()[1].name, "HomeScreen");
+}
+
+// A delete from a searched list: the new load shows every sale, although
+// the field still holds its text.
+TEST_F(LastSalePageTest, DeleteReloadsTheWholeList) {
+    Settings::instance().setHashed(SettingsKeys::deleteDataPassword, "77");
+    std::vector<long long> ids;
+    for (int n = 1; n <= 3; ++n) {
+        const Json posted = runTask(SellService().createSellAPI(Json{{"sells", {{"invoice_no", "X"}}}}));
+        ids.push_back(storeOrder(orderSale(1, {orderLine(1, 101, 1, 11)}, 0), posted["id"].get<long long>()));
+    }
+    auto shown = page();
+    shown->searchField()->setText("W00002");
+    ASSERT_EQ(shown->table()->rowCount(), 1);
+    QTest::mouseClick(actionsOf(*shown, ids[1])->findChild<QToolButton*>("delete"), Qt::LeftButton);
+    auto* dialog = shown->findChild<DeletePasswordDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->field()->setText("77");
+    dialog->findChild<QPushButton*>("Confirm")->click();
+    waitFor([&] { return shown->table()->rowCount() == 2; });
+    EXPECT_EQ(shown->searchField()->text(), "W00002");
+    ASSERT_EQ(m_seams.prints().size(), 1u);
+    EXPECT_EQ(m_seams.prints()[0].title, " Delete Invoice ");
+    EXPECT_EQ(m_fake.requests().back().method, "DELETE");
+}
