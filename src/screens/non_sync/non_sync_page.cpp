@@ -3,6 +3,8 @@
 #include "helpers/app_globals.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/stand_ins.h"
+#include "screens/orders/order_sheet.h"
+#include "screens/orders/view_order.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/progress_ring.h"
 #include "state/route_names.h"
@@ -30,7 +32,9 @@ void NonSyncPage::registerRoute() {
                                 [](const Json&) -> QWidget* { return new NonSyncPage(); });
 }
 
-NonSyncPage::NonSyncPage(QWidget* parent) : NonSyncPage(new NonSyncPageState(), parent) {}
+NonSyncPage::NonSyncPage(QWidget* parent)
+    : NonSyncPage(new NonSyncPageState([this](long long id) { OrderSheet::open(this, new ViewOrder(id)); }),
+                  parent) {}
 
 NonSyncPage::NonSyncPage(NonSyncPageState* state, QWidget* parent) : QWidget(parent), m_state(state) {
     m_state->setParent(this);
@@ -54,9 +58,8 @@ NonSyncPage::NonSyncPage(NonSyncPageState* state, QWidget* parent) : QWidget(par
     m_pages = new QStackedWidget(this);
     auto* busy = new QWidget(m_pages);
     auto* busyLayout = new QVBoxLayout(busy);
-    auto* ring = new ProgressRing(48, 4, ButtonStyle::primaryColor(), busy);
-    ring->setObjectName("Loading");
-    busyLayout->addWidget(ring, 0, Qt::AlignCenter);
+    busy->setObjectName("Loading");
+    busyLayout->addWidget(new ProgressRing(48, 4, ButtonStyle::primaryColor(), busy), 0, Qt::AlignCenter);
     m_pages->addWidget(busy);
     m_error = new QLabel(m_pages);
     m_error->setObjectName("Error");

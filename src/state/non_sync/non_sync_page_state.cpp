@@ -5,6 +5,9 @@
 #include "database/stores.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
+#include "sale/order_edit_map.h"
+#include "state/route_names.h"
+#include "state/shell_events.h"
 
 #include <stdexcept>
 
@@ -14,15 +17,8 @@ constexpr const char* loadFailed = "Failed to load orders. Please try again.";
 
 } // namespace
 
-NonSyncPageState::NonSyncPageState(QObject* parent)
-    : NonSyncPageState(Collaborators{editInSalesScreen(), nullptr}, parent) {}
-
-NonSyncPageState::NonSyncPageState(Collaborators with, QObject* parent)
-    : QObject(parent), m_with(std::move(with)) {}
-
-std::function<void(long long)> NonSyncPageState::editInSalesScreen() {
-    return [](long long sellId) { Log::line("openEdit called with orderId: " + std::to_string(sellId)); };
-}
+NonSyncPageState::NonSyncPageState(OrderDetails showOrderDetails, QObject* parent)
+    : QObject(parent), m_showOrderDetails(std::move(showOrderDetails)) {}
 
 Json NonSyncPageState::syncPayload(const SellModel& sell) {
     Json payments = Json::array();
@@ -159,12 +155,44 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
     }
 }
 
-void NonSyncPageState::openEdit(long long sellId) const {
-    if (m_with.openEdit)
-        m_with.openEdit(sellId);
+QCoro::Task<void> NonSyncPageState::openEdit(long long sellId) {
+    return openEditRun(this, sellId);
+}
+
+QCoro::Task<void> NonSyncPageState::openEditRun(QPointer<NonSyncPageState> self, long long sellId) {
+    Log::line("openEdit called with orderId: " + std::to_string(sellId));
+    self->m_isLoading = true;
+    self->m_errorMessage.clear();
+    emit self->changed();
+    try {
+        SellController controller;
+        const std::vector<SellModel> found = co_await controller.getSells(sellId);
+        if (found.empty()) {
+            Log::line("No orders found for orderId: " + std::to_string(sellId));
+            if (self) {
+                self->m_isLoading = false;
+                self->m_errorMessage = "No orders found.";
+                emit self->changed();
+            }
+            co_return;
+        }
+        const Json map = OrderEditMap::build(found.front(), OrderEditMap::Variant::withPayments);
+        ShellEvents::installed().replaceWith(Route{RouteNames::homeScreen, map, {}});
+        if (self) {
+            self->m_isLoading = false;
+            emit self->changed();
+        }
+    } catch (const std::exception& e) {
+        Log::line("❌ Error fetching orders: " + JsonUtil::exceptionText(e));
+        if (self) {
+            self->m_isLoading = false;
+            self->m_errorMessage = loadFailed;
+            emit self->changed();
+        }
+    }
 }
 
 void NonSyncPageState::_showOrderDetails(long long sellId) const {
-    if (m_with.showOrderDetails)
-        m_with.showOrderDetails(sellId);
+    if (m_showOrderDetails)
+        m_showOrderDetails(sellId);
 }

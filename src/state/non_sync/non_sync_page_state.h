@@ -16,16 +16,11 @@
 class NonSyncPageState : public QObject {
     Q_OBJECT
 public:
-    struct Collaborators {
-        // Reopens the stored sale in the sales screen, by its local id.
-        std::function<void(long long)> openEdit;
-        // Shows the order view of the stored sale, by its local id.
-        std::function<void(long long)> showOrderDetails;
-    };
+    // Shows the order view of a stored sale, by its local id (the screen
+    // opens its sheet).
+    using OrderDetails = std::function<void(long long)>;
 
-    // Reopening a sale through editInSalesScreen, no order view.
-    explicit NonSyncPageState(QObject* parent = nullptr);
-    explicit NonSyncPageState(Collaborators with, QObject* parent = nullptr);
+    explicit NonSyncPageState(OrderDetails showOrderDetails = {}, QObject* parent = nullptr);
 
     // Loads the unsynchronised sales (and ends the loading state).
     QCoro::Task<void> _fetchSells();
@@ -34,7 +29,9 @@ public:
     // Sends every listed sale, newest first, then reloads. Ignored while a
     // sync runs.
     QCoro::Task<void> _syncAllOrders();
-    void openEdit(long long sellId) const;
+    // Reads the sale again and replaces this screen with the sales screen
+    // opened with its order edit map (payments included).
+    QCoro::Task<void> openEdit(long long sellId);
     void _showOrderDetails(long long sellId) const;
 
     const std::vector<SellModel>& sells() const { return m_sells; }
@@ -51,20 +48,17 @@ public:
     // The sale's online id, or "New Sell".
     static std::string onlineIdText(const SellModel& sell);
 
-    // Until the order-edit map is connected, reopening writes the console
-    // line and opens nothing.
-    static std::function<void(long long)> editInSalesScreen();
-
 signals:
     void changed();
 
 private:
     static QCoro::Task<void> fetch(QPointer<NonSyncPageState> self);
     static QCoro::Task<void> syncOrder(SellModel listed);
+    static QCoro::Task<void> openEditRun(QPointer<NonSyncPageState> self, long long sellId);
     static QCoro::Task<void> syncRun(QPointer<NonSyncPageState> self, std::vector<SellModel> sells);
     void setLoading(bool loading);
 
-    Collaborators m_with;
+    OrderDetails m_showOrderDetails;
     std::vector<SellModel> m_sells;
     bool m_isLoading = true;
     bool m_isSyncing = false;

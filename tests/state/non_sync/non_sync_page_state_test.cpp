@@ -2,6 +2,7 @@
 
 #include "controller/sell_controller.h"
 #include "kitchen_fixture.h"
+#include "recording_shell_events.h"
 #include "store_choice_fixture.h"
 
 #include <QTest>
@@ -37,8 +38,8 @@ protected:
         return storeHeldSales(sales);
     }
     // A state whose first load has ended.
-    std::unique_ptr<NonSyncPageState> loaded(NonSyncPageState::Collaborators with = {nullptr, nullptr}) {
-        auto state = std::make_unique<NonSyncPageState>(std::move(with));
+    std::unique_ptr<NonSyncPageState> loaded(NonSyncPageState::OrderDetails view = {}) {
+        auto state = std::make_unique<NonSyncPageState>(std::move(view));
         runTask(state->_fetchSells());
         return state;
     }
@@ -174,17 +175,33 @@ TEST_P(NonSyncPageStateTest, SaleSettledOrDeletedAfterLoadingIsNotPosted) {
     EXPECT_TRUE(state->sells().empty());
 }
 
-TEST_P(NonSyncPageStateTest, EditAndViewGoThroughTheirSeams) {
+TEST_P(NonSyncPageStateTest, EditReopensTheSaleWithItsPaymentsAndViewOpensItsSheet) {
     const auto ids = store(1);
-    std::vector<std::string> opened;
-    NonSyncPageState::Collaborators with;
-    with.openEdit = [&](long long id) { opened.push_back("edit:" + std::to_string(id)); };
-    with.showOrderDetails = [&](long long id) { opened.push_back("view:" + std::to_string(id)); };
-    auto state = loaded(with);
-    state->openEdit(ids[0]);
+    std::vector<long long> viewed;
+    auto state = loaded([&](long long id) { viewed.push_back(id); });
+    RecordingShellEvents shell;
+    ShellEvents::install(&shell);
+    runTask(state->openEdit(ids[0]));
+    ASSERT_EQ(shell.steps().size(), 1u);
+    EXPECT_EQ(shell.steps()[0].move, RecordingShellEvents::Move::replaceWith);
+    const Route& route = shell.steps()[0].route;
+    EXPECT_EQ(route.name, RouteNames::homeScreen);
+    EXPECT_EQ(route.arguments["id"], std::to_string(ids[0]));
+    EXPECT_EQ(route.arguments["products"].size(), 2u);
+    ASSERT_EQ(route.arguments["payments"].size(), 1u);
+    EXPECT_EQ(route.arguments["payments"][0]["method"], "custom_pay_2");
+    EXPECT_FALSE(route.arguments.contains("custom_price"));
+    EXPECT_FALSE(state->isLoading());
+
+    runTask(state->openEdit(ids[0] + 1000));
+    EXPECT_EQ(shell.steps().size(), 1u) << "nothing opens for a sale that is gone";
+    EXPECT_EQ(state->errorMessage(), "No orders found.");
+    runTask(state->_fetchSells());
+    EXPECT_EQ(state->errorMessage(), "No orders found.") << "a reload does not clear it";
+    ShellEvents::uninstall(&shell);
+
     state->_showOrderDetails(ids[0]);
-    EXPECT_EQ(opened,
-              (std::vector<std::string>{"edit:" + std::to_string(ids[0]), "view:" + std::to_string(ids[0])}));
+    EXPECT_EQ(viewed, std::vector<long long>{ids[0]});
 }
 
 INSTANTIATE_STORE_KINDS(NonSyncPageStateTest);
