@@ -112,13 +112,6 @@ QCoro::Task<void> OrderCardState::fetchTableNames(QPointer<OrderCardState> self,
 }
 
 void OrderCardState::reloadRows() {
-    // Triggers that arrive while a load runs (the name lists, a change) are
-    // merged into one load after it, instead of loads running side by side.
-    if (m_loadingRows) {
-        m_reloadPending = true;
-        return;
-    }
-    m_loadingRows = true;
     m_rows.reset();
     emit rowsLoading();
     loadRows(this, m_with.calls, m_order, ++m_rowSerial);
@@ -148,17 +141,12 @@ QCoro::Task<void> OrderCardState::loadRows(QPointer<OrderCardState> self,
         } catch (const std::exception& e) {
             Log::line(std::string("Error fetching product details: ") + e.what());
         }
-        if (!self)
+        // A card gone or reloaded meanwhile: its answer is no longer wanted.
+        if (!self || self->m_rowSerial != serial)
             co_return;
     }
     if (!self || self->m_rowSerial != serial)
         co_return;
-    self->m_loadingRows = false;
-    if (self->m_reloadPending) {
-        self->m_reloadPending = false;
-        self->reloadRows();
-        co_return;
-    }
     self->m_rows = std::move(rows);
     emit self->rowsChanged();
 }

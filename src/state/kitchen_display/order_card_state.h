@@ -104,8 +104,6 @@ private:
     std::map<long long, std::string> m_tableNames;
     std::optional<std::vector<Row>> m_rows;
     int m_rowSerial = 0;
-    bool m_loadingRows = false;
-    bool m_reloadPending = false;
     bool m_isCompleting = false;
     bool m_shrunk = false;
 };
