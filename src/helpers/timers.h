@@ -16,6 +16,9 @@ struct Durations {
     int buttonLoadingMs = 100;         // loading look of a pressed button
     int messageBarMs = 4000;           // default time a message bar stays
     int animationMs = 300;             // sliding sections, dialogs popping in
+    int orderCardTickMs = 1000;        // an order card's elapsed time is redrawn
+    int arrivalPopupMs = 6000;         // the kitchen display's arrival pop-up stays
+    int arrivalShakeGapMs = 600;       // between the pop-up's shakes
 };
 
 // The durations in force (mutable, for tests).

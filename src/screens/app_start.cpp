@@ -10,10 +10,12 @@
 #include "screens/customer_due/customer_due_page.h"
 #include "screens/expense/expense_view.h"
 #include "screens/home_widget/home_screen.h"
+#include "screens/kitchen_display/kitchen_display_page.h"
 #include "screens/load_backend_data_screen.h"
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
+#include "screens/non_sync/non_sync_page.h"
 #include "screens/orders/last_sale_page.h"
 #include "screens/orders/running_orders_page.h"
 #include "screens/product/add_product_widget.h"
@@ -90,6 +92,8 @@ void registerRoutes() {
     ProductManagementPage::registerRoute();
     PurchaseManagementPage::registerRoute();
     AddPurchaseScreen::registerRoute();
+    KitchenDisplayPage::registerRoute();
+    NonSyncPage::registerRoute();
     RunningOrdersPage::registerRoute();
     LastSalePage::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,

@@ -1,0 +1,157 @@
+#include "screens/kitchen_display/arrival_popup.h"
+
+#include "helpers/timers.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+#include <QTimer>
+#include <QTransform>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+QPixmap blurred(const QPixmap& source, qreal radius) {
+    if (source.isNull())
+        return source;
+    QGraphicsScene scene;
+    auto* item = new QGraphicsPixmapItem(source);
+    auto* blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(radius);
+    item->setGraphicsEffect(blur);
+    scene.addItem(item);
+    QPixmap out(source.size());
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    scene.render(&painter, QRectF(), QRectF(0, 0, source.width(), source.height()));
+    return out;
+}
+
+} // namespace
+
+ArrivalPopup* ArrivalPopup::show(QWidget* window, const QString& title, const QString& message) {
+    auto* popup = new ArrivalPopup(window, title, message);
+    popup->QWidget::show();
+    popup->raise();
+    return popup;
+}
+
+ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString& message)
+    : QWidget(window), m_card(new QFrame(this)), m_bell(new QLabel(m_card)),
+      m_ring(new QVariantAnimation(this)) {
+    setObjectName("ArrivalPopup");
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+    grabBackdrop();
+
+    m_card->setObjectName("ArrivalCard");
+    m_card->setStyleSheet(
+        "QFrame#ArrivalCard { background: rgba(255, 255, 255, 242); border-radius: 16px; }");
+    auto* shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setBlurRadius(20);
+    m_card->setGraphicsEffect(shadow);
+    auto* row = new QHBoxLayout(m_card);
+    row->setContentsMargins(24, 20, 24, 20);
+    m_bell->setObjectName("Bell");
+    m_bell->setText(QStringLiteral("🔔"));
+    m_bell->setStyleSheet("color: #FF9800; font-size: 32px;");
+    row->addWidget(m_bell);
+    auto* texts = new QVBoxLayout();
+    auto* titleLabel = new QLabel(title, m_card);
+    titleLabel->setObjectName("PopupTitle");
+    titleLabel->setTextFormat(Qt::PlainText);
+    QFont titleFont = titleLabel->font();
+    titleFont.setPointSize(16);
+    titleFont.setBold(true);
+    titleLabel->setFont(titleFont);
+    auto* messageLabel = new QLabel(message, m_card);
+    messageLabel->setObjectName("PopupMessage");
+    messageLabel->setTextFormat(Qt::PlainText);
+    QFont messageFont = messageLabel->font();
+    messageFont.setPointSize(14);
+    messageLabel->setFont(messageFont);
+    texts->addWidget(titleLabel);
+    texts->addWidget(messageLabel);
+    row->addLayout(texts);
+    m_card->adjustSize();
+    placeCard();
+
+    // The bell rocks once from -0.3 to +0.3 radians.
+    m_ring->setDuration(300);
+    m_ring->setStartValue(-0.3);
+    m_ring->setEndValue(0.3);
+    m_ring->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_ring, &QVariantAnimation::valueChanged, m_bell,
+            [this](const QVariant& angle) { m_bell->setProperty("angle", angle); });
+    m_ring->start();
+
+    const int gapMs = Timers::durations().arrivalShakeGapMs;
+    for (int i = 0; i < 6; ++i)
+        QTimer::singleShot(i * gapMs, this, [this] { shake(); });
+    QTimer::singleShot(Timers::durations().arrivalPopupMs, this, [this] { deleteLater(); });
+}
+
+void ArrivalPopup::grabBackdrop() {
+    QWidget* window = parentWidget();
+    hide();
+    m_backdrop = blurred(window->grab(), blurRadius);
+}
+
+void ArrivalPopup::placeCard() {
+    m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
+}
+
+void ArrivalPopup::shake() {
+    ++m_shakes;
+    const QPoint home((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
+    const QPoint aside = home + QPoint(m_card->width() / 50, 0);
+    auto* group = new QSequentialAnimationGroup(this);
+    auto* out = new QPropertyAnimation(m_card, "pos", group);
+    out->setDuration(300);
+    out->setStartValue(home);
+    out->setEndValue(aside);
+    out->setEasingCurve(QEasingCurve::InElastic);
+    auto* back = new QPropertyAnimation(m_card, "pos", group);
+    back->setDuration(300);
+    back->setStartValue(aside);
+    back->setEndValue(home);
+    back->setEasingCurve(QEasingCurve::InElastic);
+    group->addAnimation(out);
+    group->addAnimation(back);
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ArrivalPopup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(rect(), m_backdrop);
+    painter.fillRect(rect(), QColor(0, 0, 0, veilAlpha));
+}
+
+void ArrivalPopup::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void ArrivalPopup::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+bool ArrivalPopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        placeCard();
+    }
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
+        QTimer::singleShot(0, this, [this] { raise(); });
+    return QWidget::eventFilter(watched, event);
+}

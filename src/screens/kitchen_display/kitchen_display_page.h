@@ -1,0 +1,83 @@
+#pragma once
+
+#include "screens/kitchen_display/arrival_popup.h"
+#include "state/kitchen_display/order_card_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class KitchenDisplayPageState;
+class MasonryLayout;
+class OrderCard;
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+
+// The kitchen display: every held order as a card in adjustable columns,
+// reloaded by its button or by pulling the list down; opened with a
+// received notification, it shows that in an arrival pop-up.
+class KitchenDisplayPage : public QWidget {
+    Q_OBJECT
+public:
+    KitchenDisplayPage(std::optional<QString> title, std::optional<QString> message,
+                       OrderCardState::Collaborators cards = production(), QWidget* parent = nullptr);
+    // The same with the held orders read by the given function.
+    KitchenDisplayPage(std::optional<QString> title, std::optional<QString> message,
+                       OrderCardState::Collaborators cards, KitchenDisplayPageState* state,
+                       QWidget* parent = nullptr);
+
+    KitchenDisplayPageState* state() const { return m_state; }
+    std::vector<OrderCard*> cards() const { return m_cards; }
+    MasonryLayout* grid() const { return m_grid; }
+    QSlider* columnsSlider() const { return m_columns; }
+    QSlider* fontSlider() const { return m_font; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // The pop-up this display showed, while it is there.
+    ArrivalPopup* popup() const { return m_popup; }
+    // Pulling the list down past its top: reloads with its own indicator.
+    void pullToRefresh();
+    bool isPullRefreshing() const { return m_pulling; }
+
+    // The card calls and the waiter sender the program uses.
+    static OrderCardState::Collaborators production();
+    static void registerRoute();
+
+signals:
+    // A load ran to its end (whichever started it).
+    void ordersShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void showOrders();
+    void showSettings();
+    QCoro::Task<void> refresh(bool pulled);
+
+    std::optional<QString> m_title;
+    std::optional<QString> m_message;
+    OrderCardState::Collaborators m_with;
+    KitchenDisplayPageState* m_state;
+    QStackedWidget* m_body = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_gridHost = nullptr;
+    MasonryLayout* m_grid = nullptr;
+    QFrame* m_settings = nullptr;
+    QSlider* m_columns = nullptr;
+    QLabel* m_columnsValue = nullptr;
+    QSlider* m_font = nullptr;
+    QLabel* m_fontValue = nullptr;
+    QLabel* m_pullIndicator = nullptr;
+    std::vector<OrderCard*> m_cards;
+    QPointer<ArrivalPopup> m_popup;
+    bool m_firstShown = false;
+    bool m_pulling = false;
+    int m_dragStartY = -1;
+};

@@ -1,0 +1,149 @@
+#include "screens/non_sync/non_sync_page.h"
+
+#include "helpers/app_globals.h"
+#include "screens/app_navigator.h"
+#include "screens/home_widget/stand_ins.h"
+#include "screens/orders/order_sheet.h"
+#include "screens/orders/view_order.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/progress_ring.h"
+#include "state/route_names.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableWidgetItem* cell(const std::string& text) {
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+void NonSyncPage::registerRoute() {
+    AppNavigator::registerRoute(RouteNames::nonSyncPage,
+                                [](const Json&) -> QWidget* { return new NonSyncPage(); });
+}
+
+NonSyncPage::NonSyncPage(QWidget* parent)
+    : NonSyncPage(new NonSyncPageState([this](long long id) { OrderSheet::open(this, new ViewOrder(id)); }),
+                  parent) {}
+
+NonSyncPage::NonSyncPage(NonSyncPageState* state, QWidget* parent) : QWidget(parent), m_state(state) {
+    m_state->setParent(this);
+    setObjectName("NonSyncPage");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new TopBarWidget(this));
+    auto* heading = new QLabel(tr("Non Sync Orders"), this);
+    QFont bold = heading->font();
+    bold.setPointSize(18);
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    AppButtonOptions syncAll;
+    syncAll.label = tr("Sync All Orders");
+    syncAll.onPressed = [this] { m_state->_syncAllOrders(); };
+    m_syncAll = new AppButton(syncAll, this);
+    m_syncAll->setObjectName("Sync All Orders");
+    layout->addWidget(m_syncAll, 0, Qt::AlignLeft);
+
+    m_pages = new QStackedWidget(this);
+    auto* busy = new QWidget(m_pages);
+    auto* busyLayout = new QVBoxLayout(busy);
+    busy->setObjectName("Loading");
+    busyLayout->addWidget(new ProgressRing(48, 4, ButtonStyle::primaryColor(), busy), 0, Qt::AlignCenter);
+    m_pages->addWidget(busy);
+    m_error = new QLabel(m_pages);
+    m_error->setObjectName("Error");
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setStyleSheet("color: red;");
+    m_pages->addWidget(m_error);
+    auto* empty = new QLabel(tr("No non-sync orders found."), m_pages);
+    empty->setObjectName("Empty");
+    empty->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(empty);
+    m_table = new QTableWidget(0, 6, m_pages);
+    m_table->setObjectName("NonSyncTable");
+    m_table->setHorizontalHeaderLabels({tr("Invoice No"), tr("Online Sale ID"), tr("Customer ID"),
+                                        tr("Items"), tr("Total Amount"), tr("Actions")});
+    m_table->verticalHeader()->hide();
+    m_table->setAlternatingRowColors(true);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setMouseTracking(true);
+    m_pages->addWidget(m_table);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_state, &NonSyncPageState::changed, this, &NonSyncPage::showList);
+    showList();
+    m_state->_fetchSells();
+}
+
+void NonSyncPage::showList() {
+    if (m_state->isLoading()) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    if (!m_state->errorMessage().empty()) {
+        m_error->setText(QString::fromStdString(m_state->errorMessage()));
+        m_pages->setCurrentIndex(1);
+    } else if (m_state->sells().empty()) {
+        m_pages->setCurrentIndex(2);
+    } else {
+        const auto& sells = m_state->sells();
+        m_table->setRowCount(static_cast<int>(sells.size()));
+        for (int row = 0; row < static_cast<int>(sells.size()); ++row) {
+            const SellModel& sell = sells[static_cast<size_t>(row)];
+            m_table->setItem(row, 0, cell(sell.invoiceNo));
+            m_table->setItem(row, 1, cell(NonSyncPageState::onlineIdText(sell)));
+            m_table->setItem(row, 2, cell(std::to_string(sell.contactId)));
+            m_table->setItem(row, 3, cell(std::to_string(sell.products.size())));
+            m_table->setItem(row, 4, cell(NonSyncPageState::totalText(sell.finalTotal)));
+            m_table->setCellWidget(row, 5, actionsFor(sell));
+        }
+        m_pages->setCurrentIndex(3);
+    }
+    if (!m_state->isSyncing())
+        emit listShown();
+}
+
+QWidget* NonSyncPage::actionsFor(const SellModel& sell) {
+    auto* actions = new QWidget(m_table);
+    const long long id = sell.id.value_or(0);
+    actions->setObjectName(QString::number(id));
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto button = [&](const char* name, const QString& glyph, const char* colour, const char* key,
+                      std::function<void()> action) {
+        if (AppGlobals::isHidden(key))
+            return;
+        auto* b = new QToolButton(actions);
+        b->setObjectName(name);
+        b->setText(glyph);
+        b->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %1%2; border-radius: 14px; "
+                                        "min-width: 28px; min-height: 28px; font-size: 18px; }")
+                             .arg(colour)
+                             .arg("33"));
+        connect(b, &QToolButton::clicked, this, [this, action] {
+            // One sync at a time: the row's buttons wait for the run to end.
+            if (!m_state->isSyncing())
+                action();
+        });
+        row->addWidget(b);
+    };
+    button("edit", QStringLiteral("✎"), "#2196F3", "nonSynced_edit", [this, id] { m_state->openEdit(id); });
+    button("delete", QStringLiteral("🗑"), "#F44336", "nonSynced_delete", [] {});
+    button("view", QStringLiteral("👁"), "#4CAF50", "nonSynced_sync",
+           [this, id] { m_state->_showOrderDetails(id); });
+    button("sync", QStringLiteral("⟳"), "#FF9800", "nonSynced_syncOverall",
+           [this, id] { m_state->syncOne(id); });
+    return actions;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "state/non_sync/non_sync_page_state.h"
+
+#include <QWidget>
+
+class AppButton;
+class QLabel;
+class QStackedWidget;
+class QTableWidget;
+
+// The unsynchronised sales under the top bar: "Sync All Orders" and a table
+// with each sale's edit, delete, view and sync buttons (each left out when
+// the user's hidden features name it). What they do is the state's.
+class NonSyncPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit NonSyncPage(QWidget* parent = nullptr);
+    explicit NonSyncPage(NonSyncPageState* state, QWidget* parent = nullptr);
+
+    NonSyncPageState* state() const { return m_state; }
+    QTableWidget* table() const { return m_table; }
+
+    static void registerRoute();
+
+signals:
+    // The list was shown again after a load.
+    void listShown();
+
+private:
+    void showList();
+    QWidget* actionsFor(const SellModel& sell);
+
+    NonSyncPageState* m_state;
+    AppButton* m_syncAll = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QLabel* m_error = nullptr;
+    QTableWidget* m_table = nullptr;
+};

@@ -1,0 +1,243 @@
+#include "screens/kitchen_display/kitchen_display_page.h"
+
+#include "controller/sell_controller.h"
+#include "fake_kitchen_calls.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "helpers/timers.h"
+#include "kitchen_fixture.h"
+#include "pos_test.h"
+#include "recording_shell_events.h"
+#include "screens/app_navigator.h"
+#include "screens/kitchen_display/arrival_popup.h"
+#include "screens/kitchen_display/masonry_layout.h"
+#include "screens/kitchen_display/order_card.h"
+#include "state/kitchen_display/kitchen_display_page_state.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <stdexcept>
+
+class KitchenDisplayPageTest : public PosTest {
+protected:
+    void SetUp() override {
+        PosTest::SetUp();
+        ShellEvents::install(&m_shell);
+        m_saved = Timers::durations();
+        Timers::durations().arrivalPopupMs = 300;
+        Timers::durations().arrivalShakeGapMs = 20;
+        Timers::durations().orderCardTickMs = 20;
+        seedKitchenCatalogue(4);
+        m_calls = std::make_shared<FakeOrderCardCalls>();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1200, 800);
+    }
+    void TearDown() override {
+        m_window.reset();
+        Timers::durations() = m_saved;
+        ShellEvents::uninstall(&m_shell);
+        PosTest::TearDown();
+    }
+
+    // A display over the store's held sales (or the given loader), shown in the window.
+    KitchenDisplayPage*
+    display(std::optional<QString> title = std::nullopt, std::optional<QString> message = std::nullopt,
+            KitchenDisplayPageState::HeldOrders held = KitchenDisplayPageState::sellController()) {
+        auto* page = new KitchenDisplayPage(title, message, {m_calls, m_senders.factory()},
+                                            new KitchenDisplayPageState(std::move(held)), m_window.get());
+        page->resize(m_window->size());
+        m_window->show();
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->state()->isLoading(); }));
+        return page;
+    }
+    static bool cardsLoaded(KitchenDisplayPage* page) {
+        for (OrderCard* card : page->cards())
+            if (!card->state()->rows())
+                return false;
+        return true;
+    }
+    template <typename W> static W* named(QWidget* in, const QString& name) {
+        return in->findChild<W*>(name);
+    }
+
+    RecordingShellEvents m_shell;
+    Timers::Durations m_saved;
+    std::shared_ptr<FakeOrderCardCalls> m_calls;
+    RecordingWaiterSenders m_senders;
+    std::unique_ptr<QWidget> m_window;
+};
+
+TEST_F(KitchenDisplayPageTest, EmptyStateThenCardsInMasonryColumnsNewestFirst) {
+    KitchenDisplayPage* page = display();
+    auto* body = page->findChild<QStackedWidget*>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->currentWidget()->objectName(), "EmptyState");
+
+    const auto ids = storeHeldSales({heldSale({1}), heldSale({1, 2, 3}), heldSale({4})});
+    named<QToolButton>(page, "Refresh Orders")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 3 && cardsLoaded(page); }));
+    EXPECT_NE(body->currentWidget()->objectName(), "EmptyState");
+    EXPECT_EQ(page->cards()[0]->objectName().toLongLong(), ids[2]);
+    EXPECT_EQ(page->cards()[2]->objectName().toLongLong(), ids[0]);
+    QApplication::processEvents();
+    // Three columns: the first three cards start on the top row, 15 px in.
+    EXPECT_EQ(page->cards()[0]->geometry().top(), MasonryLayout::gap);
+    EXPECT_EQ(page->cards()[0]->geometry().left(), MasonryLayout::gap);
+    EXPECT_EQ(page->cards()[1]->geometry().top(), MasonryLayout::gap);
+    EXPECT_GT(page->cards()[1]->geometry().left(), page->cards()[0]->geometry().right() + 14);
+}
+
+TEST_F(KitchenDisplayPageTest, RefreshKeepsCardsWhoseSaleKeepsItsPlace) {
+    Settings::instance().setString(SettingsKeys::waiterIpAddress, "");
+    storeHeldSales({heldSale({1}), heldSale({3})});
+    KitchenDisplayPage* page = display();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 2 && cardsLoaded(page); }));
+    OrderCard* newest = page->cards()[0];
+    const long long line = newest->state()->order().products[0].id;
+    QWidget* row = named<QWidget>(newest, QString::number(line));
+    ASSERT_NE(row, nullptr);
+    named<QToolButton>(row, "HoldResume")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newest->state()->statusOf(line) == ProductStatus::hold; }));
+
+    // A newer sale pushes both down one place: position 0 gets a fresh card,
+    // position 1 now holds what was at 0 (another sale), so it is fresh too.
+    storeHeldSales({heldSale({2})});
+    page->pullToRefresh();
+    EXPECT_TRUE(page->isPullRefreshing());
+    EXPECT_TRUE(named<QLabel>(page, "PullIndicator")->isVisibleTo(page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 3 && !page->isPullRefreshing(); }));
+    EXPECT_FALSE(named<QLabel>(page, "PullIndicator")->isVisibleTo(page));
+    EXPECT_NE(page->cards()[1], newest);
+    EXPECT_EQ(page->cards()[1]->state()->statusOf(line), ProductStatus::waiting)
+        << "read from the store again";
+
+    // Same sales at the same places: cards and their states stay.
+    OrderCard* kept = page->cards()[1];
+    runTask(kept->state()->_updateStatus(line, ProductStatus::preparing));
+    named<QToolButton>(page, "Refresh Orders")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardsLoaded(page); }));
+    EXPECT_EQ(page->cards()[1], kept);
+    EXPECT_EQ(kept->state()->statusOf(line), ProductStatus::preparing);
+}
+
+TEST_F(KitchenDisplayPageTest, FailedLoadKeepsTheCardsAndSaysWhy) {
+    storeHeldSales({heldSale({1})});
+    auto fail = std::make_shared<bool>(false);
+    KitchenDisplayPage* page =
+        display(std::nullopt, std::nullopt, [fail]() -> QCoro::Task<std::vector<SellModel>> {
+            if (*fail)
+                throw std::runtime_error("store gone");
+            co_return co_await SellController().getSells(std::nullopt, 1);
+        });
+    ASSERT_EQ(page->cards().size(), 1u);
+    *fail = true;
+    named<QToolButton>(page, "Refresh Orders")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_shell.messages().empty(); }));
+    EXPECT_EQ(m_shell.messages()[0].text, "Failed to fetch orders: Exception: store gone");
+    EXPECT_EQ(page->cards().size(), 1u);
+}
+
+TEST_F(KitchenDisplayPageTest, SlidersSnapAndResetRestoresDefaults) {
+    storeHeldSales({heldSale({1})});
+    KitchenDisplayPage* page = display();
+    KitchenDisplayPageState* state = page->state();
+    EXPECT_FALSE(named<QWidget>(page, "DisplaySettings")->isVisibleTo(page));
+    named<QToolButton>(page, "Design")->click();
+    EXPECT_TRUE(named<QWidget>(page, "DisplaySettings")->isVisibleTo(page));
+    EXPECT_EQ(page->columnsSlider()->value(), 30) << "the thumb stands at 3, between two stops";
+    EXPECT_EQ(named<QLabel>(page, "ColumnsValue")->text(), "3");
+    EXPECT_EQ(named<QLabel>(page, "FontValue")->text(), "14.0");
+
+    const std::vector<std::pair<int, int>> moves = {{28, 2}, {40, 4},   {58, 6}, {70, 6},
+                                                    {75, 8}, {100, 10}, {10, 1}, {35, 2}};
+    for (const auto& [position, columns] : moves) {
+        page->columnsSlider()->setValue(position);
+        EXPECT_EQ(state->columnCount(), columns) << position;
+        EXPECT_EQ(page->grid()->columnCount(), columns) << position;
+    }
+    page->fontSlider()->setValue(2);
+    EXPECT_EQ(named<QLabel>(page, "FontValue")->text(), "4.0");
+    page->fontSlider()->setValue(12);
+    EXPECT_EQ(state->fontSize(), 24.0);
+    EXPECT_EQ(named<QLabel>(page, "FontValue")->text(), "24.0");
+
+    named<QPushButton>(page, "Reset to Defaults")->click();
+    EXPECT_EQ(state->columnCount(), 3);
+    EXPECT_EQ(state->fontSize(), 14.0);
+    EXPECT_FALSE(named<QWidget>(page, "DisplaySettings")->isVisibleTo(page));
+}
+
+TEST_F(KitchenDisplayPageTest, CardControlsFollowTheStateAndTheTickRedrawsOnlyTheHeader) {
+    Settings::instance().setString(SettingsKeys::waiterIpAddress, "127.0.0.1");
+    storeHeldSales({heldSale({1, 9}, 7, 1)});
+    KitchenDisplayPage* page = display();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 1 && cardsLoaded(page); }));
+    OrderCard* card = page->cards()[0];
+    EXPECT_EQ(named<QLabel>(card, "ItemBadge")->text(), "2 ITEMS") << "the unlisted line counts";
+    const long long line = card->state()->order().products[0].id;
+    auto row = [&] { return named<QWidget>(card, QString::number(line)); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row() != nullptr; }));
+    EXPECT_NE(named<QToolButton>(row(), "Start Preparing"), nullptr);
+    named<QToolButton>(row(), "HoldResume")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->state()->statusOf(line) == ProductStatus::hold; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row() && named<QLabel>(row(), "State")->text() == "ON HOLD"; }));
+    EXPECT_EQ(named<QToolButton>(row(), "Start Preparing"), nullptr) << "hidden on hold";
+    EXPECT_EQ(named<QToolButton>(row(), "HoldResume")->toolTip(), "Resume");
+    named<QToolButton>(row(), "HoldResume")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->state()->statusOf(line) == ProductStatus::waiting; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row() && named<QToolButton>(row(), "Start Preparing"); }));
+    EXPECT_EQ(named<QToolButton>(row(), "HoldResume")->toolTip(), "Hold");
+    EXPECT_EQ(named<QLabel>(row(), "State")->text(), "WAITING");
+
+    const int builds = card->rowBuilds();
+    const int ticks = card->headerTicks();
+    QTest::qWait(120);
+    EXPECT_GT(card->headerTicks(), ticks + 2);
+    EXPECT_EQ(card->rowBuilds(), builds) << "the tick leaves the rows alone";
+
+    named<QPushButton>(card, "Complete Order")->click();
+    EXPECT_FALSE(named<QPushButton>(card, "Complete Order")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->state()->isCompleting(); }));
+    EXPECT_TRUE(named<QPushButton>(card, "Complete Order")->isEnabled());
+    EXPECT_EQ(card->scale(), 1.0) << "completing the order does not shrink the card";
+}
+
+TEST_F(KitchenDisplayPageTest, ArrivalPopupNeedsBothTextsAndOutlivesTheDisplay) {
+    KitchenDisplayPage* onlyTitle = display(QString("Order #W1"), std::nullopt);
+    QTest::qWait(30);
+    EXPECT_EQ(m_window->findChild<ArrivalPopup*>(), nullptr);
+    delete onlyTitle;
+
+    auto* beneath = new QPushButton("beneath", m_window.get());
+    beneath->setGeometry(500, 380, 200, 40);
+    int clicks = 0;
+    QObject::connect(beneath, &QPushButton::clicked, [&] { ++clicks; });
+    QPointer<KitchenDisplayPage> page = display(QString("Order #W1"), QString("Dine In: Burger (COMPLETED)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->findChild<ArrivalPopup*>() != nullptr; }));
+    QPointer<ArrivalPopup> popup = m_window->findChild<ArrivalPopup*>();
+    EXPECT_EQ(popup->parentWidget(), m_window.get()) << "an entry of the window, not of the display";
+    EXPECT_EQ(named<QLabel>(popup, "PopupMessage")->text(), "Dine In: Burger (COMPLETED)");
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(600, 400));
+    EXPECT_EQ(clicks, 0) << "the veil takes every click";
+
+    delete page.data();
+    EXPECT_TRUE(popup);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 2000));
+}
+
+TEST_F(KitchenDisplayPageTest, RouteTakesTheNotificationArguments) {
+    KitchenDisplayPage::registerRoute();
+    AppNavigator navigator(m_window.get());
+    navigator.resize(m_window->size());
+    m_window->show();
+    navigator.push(Route{RouteNames::kitchenDisplayPage, Json{{"title", "Order #W9"}, {"message", "Ready"}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->findChild<ArrivalPopup*>() != nullptr; }));
+    EXPECT_EQ(named<QLabel>(m_window->findChild<ArrivalPopup*>(), "PopupTitle")->text(), "Order #W9");
+}

@@ -1,0 +1,110 @@
+#include "screens/non_sync/non_sync_page.h"
+
+#include "fake_back_office_fixture.h"
+#include "helpers/app_globals.h"
+#include "kitchen_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+class NonSyncPageTest : public BackOfficeTest {
+protected:
+    void SetUp() override {
+        BackOfficeTest::SetUp();
+        signIn();
+        m_roles = AppGlobals::userRoles;
+    }
+    void TearDown() override {
+        m_page.reset();
+        AppGlobals::userRoles = m_roles;
+        BackOfficeTest::TearDown();
+    }
+    std::vector<long long> store(int count) {
+        std::vector<SellModel> sales;
+        for (int i = 0; i < count; ++i) {
+            SellModel sale = heldSale({1}, 0, 1);
+            sale.isSuspend = 0;
+            sale.finalTotal = 12.5;
+            sales.push_back(sale);
+        }
+        return storeHeldSales(sales);
+    }
+    NonSyncPage& page() {
+        m_page = std::make_unique<NonSyncPage>();
+        m_page->show();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_page->state()->isLoading(); }));
+        return *m_page;
+    }
+    QWidget* row(long long id) { return m_page->table()->findChild<QWidget*>(QString::number(id)); }
+    QString shownPage() const { return m_page->findChild<QStackedWidget*>()->currentWidget()->objectName(); }
+
+    std::vector<std::string> m_roles;
+    std::unique_ptr<NonSyncPage> m_page;
+};
+
+TEST_F(NonSyncPageTest, TableRowsAndTheButtonsTheHiddenFeaturesLeave) {
+    const auto ids = store(2);
+    struct Case {
+        std::vector<std::string> hidden;
+        std::vector<const char*> shown;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"edit", "delete", "view", "sync"}},
+        {{"nonSynced_sync"}, {"edit", "delete", "sync"}},
+        {{"nonSynced_syncOverall"}, {"edit", "delete", "view"}},
+        {{"nonSynced_edit", "nonSynced_delete"}, {"view", "sync"}},
+    };
+    for (const Case& c : cases) {
+        AppGlobals::userRoles = c.hidden;
+        NonSyncPage& p = page();
+        EXPECT_EQ(shownPage(), "NonSyncTable");
+        EXPECT_EQ(p.table()->item(0, 1)->text(), "New Sell");
+        EXPECT_EQ(p.table()->item(0, 3)->text(), "1");
+        EXPECT_EQ(p.table()->item(0, 4)->text(), "$12.50");
+        ASSERT_NE(row(ids[1]), nullptr);
+        std::vector<const char*> shown;
+        for (const char* name : {"edit", "delete", "view", "sync"})
+            if (row(ids[1])->findChild<QToolButton*>(name))
+                shown.push_back(name);
+        EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.end()),
+                  std::vector<std::string>(c.shown.begin(), c.shown.end()));
+        EXPECT_NE(p.findChild<QPushButton*>("Sync All Orders"), nullptr) << "it has no key";
+    }
+}
+
+TEST_F(NonSyncPageTest, PressesDuringASyncAreIgnoredAndEachSaleIsPostedOnce) {
+    const auto ids = store(2);
+    m_fake.script("POST", "/connector/api/sell", [](const RecordedRequest&) {
+        FakeReply reply = FakeReply::json(200, {{"success", 1}, {"id", 4000}});
+        reply.delayMs = 600;
+        return reply;
+    });
+    NonSyncPage& p = page();
+    QToolButton* sync = row(ids[0])->findChild<QToolButton*>("sync");
+    sync->click();
+    EXPECT_TRUE(p.state()->isSyncing());
+    EXPECT_EQ(shownPage(), "Loading");
+    sync->click();
+    p.findChild<QPushButton*>("Sync All Orders")->click();
+    QTest::qWait(250); // past the button's press guard
+    p.findChild<QPushButton*>("Sync All Orders")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.state()->isSyncing(); }, 10000));
+    EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), 1u);
+    EXPECT_EQ(p.state()->sells().size(), 1u);
+
+    // Sync All over the rest, then over an empty list: the empty text shows again.
+    QTest::qWait(250);
+    p.findChild<QPushButton*>("Sync All Orders")->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !p.state()->isSyncing() && p.state()->sells().empty(); }, 10000));
+    EXPECT_EQ(shownPage(), "Empty");
+    QTest::qWait(250);
+    p.findChild<QPushButton*>("Sync All Orders")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.state()->isSyncing(); }, 10000));
+    EXPECT_EQ(shownPage(), "Empty");
+    EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), 2u);
+}

@@ -1,0 +1,207 @@
+#include "state/non_sync/non_sync_page_state.h"
+
+#include "controller/sell_controller.h"
+#include "kitchen_fixture.h"
+#include "recording_shell_events.h"
+#include "store_choice_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+SellModel unsynced(long long contact) {
+    SellModel sale = heldSale({1, 2}, 7, 3);
+    sale.isSuspend = 0;
+    sale.contactId = contact;
+    sale.finalTotal = 12.5;
+    sale.payments.push_back(PaymentModel{7, 12.5, "custom_pay_2", std::nullopt, std::nullopt});
+    return sale;
+}
+
+} // namespace
+
+class NonSyncPageStateTest : public StoreChoiceTest {
+protected:
+    void SetUp() override {
+        StoreChoiceTest::SetUp();
+        m_clock = std::make_unique<FakeClock>(DateTime::fromLocal(2026, 3, 1, 9, 5, 7));
+        Clock::setInstance(m_clock.get());
+    }
+    void TearDown() override {
+        Clock::setInstance(nullptr);
+        StoreChoiceTest::TearDown();
+    }
+    std::vector<long long> store(int count) {
+        std::vector<SellModel> sales;
+        for (int i = 0; i < count; ++i)
+            sales.push_back(unsynced(10 + i));
+        return storeHeldSales(sales);
+    }
+    // A state whose first load has ended.
+    std::unique_ptr<NonSyncPageState> loaded(NonSyncPageState::OrderDetails view = {}) {
+        auto state = std::make_unique<NonSyncPageState>(std::move(view));
+        runTask(state->_fetchSells());
+        return state;
+    }
+    std::vector<RecordedRequest> posts() const { return m_fake.requestsTo("/connector/api/sell"); }
+    size_t unsyncedCount() {
+        return runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).size();
+    }
+
+    std::unique_ptr<FakeClock> m_clock;
+};
+
+TEST_P(NonSyncPageStateTest, PayloadIsTheStoredSaleInNineteenKeys) {
+    store(1);
+    auto state = loaded();
+    ASSERT_EQ(state->sells().size(), 1u);
+    const SellModel& sell = state->sells()[0];
+    const Json payload = NonSyncPageState::syncPayload(sell);
+    const std::string line0 = sell.products[0].toJson().dump();
+    const std::string line1 = sell.products[1].toJson().dump();
+    EXPECT_EQ(
+        payload.dump(),
+        R"({"sells":{"change_return":0.0,"is_direct_sale":0,"contact_id":10,"discount_amount":0.0,)"
+        R"("discount_type":"fixed","final_total":12.5,"invoice_no":")" +
+            sell.invoiceNo +
+            R"(","is_quotation":false,"is_suspend":0,"location_id":1,"payments":[{"account_id":7,)"
+            R"("amount":12.5,"method":"custom_pay_2","label":null,"transaction_no_2":"20260301090507"}],)"
+            R"("products":[)" +
+            line0 + "," + line1 +
+            R"(],"res_waiter_id":0,"res_table_id":7,"status":"final","tax_rate_id":0,)"
+            R"("types_of_service_id":"3","shipping_charge":0.0,"packing_charge":0.0}})");
+    EXPECT_EQ(payload["sells"].size(), 19u);
+    EXPECT_EQ(NonSyncPageState::totalText(12.5), "$12.50");
+    EXPECT_EQ(NonSyncPageState::onlineIdText(sell), "New Sell");
+}
+
+TEST_P(NonSyncPageStateTest, NewSaleIsPostedAndMarkedOneWithAnOnlineIdIsPut) {
+    const auto ids = store(2);
+    auto state = loaded();
+    runTask(state->syncOne(ids[1]));
+    ASSERT_EQ(posts().size(), 1u);
+    EXPECT_EQ(posts()[0].method, "POST");
+    EXPECT_EQ(unsyncedCount(), 1u);
+    EXPECT_EQ(state->sells().size(), 1u) << "reloaded after the sync";
+    EXPECT_FALSE(state->isLoading());
+
+    // The synced sale, edited again, goes back as an update of its server id.
+    SellModel again = runTask(SellController().getSells(ids[1])).front();
+    ASSERT_TRUE(again.onlineSaleId);
+    EXPECT_EQ(NonSyncPageState::onlineIdText(again), std::to_string(*again.onlineSaleId));
+    runTask(SellController().updateSell(ids[1], again));
+    runTask(state->_fetchSells());
+    runTask(state->syncOne(ids[1]));
+    ASSERT_EQ(m_fake.requestsTo("/connector/api/sell/" + std::to_string(*again.onlineSaleId)).size(), 1u);
+    EXPECT_EQ(m_fake.requests().back().method, "PUT");
+    EXPECT_EQ(unsyncedCount(), 1u);
+}
+
+TEST_P(NonSyncPageStateTest, OnlyTheNumberOneWithAnIntegerIdCountsAsSynced) {
+    struct Case {
+        const char* name;
+        Json answer;
+        bool synced;
+    };
+    const std::vector<Case> cases = {
+        {"one", {{"success", 1}, {"id", 501}}, true},
+        {"one point zero", {{"success", 1.0}, {"id", 502}}, true},
+        {"true", {{"success", true}, {"id", 503}}, false},
+        {"text one", {{"success", "1"}, {"id", 504}}, false},
+        {"zero", {{"success", 0}, {"id", 505}}, false},
+        {"no id", {{"success", 1}}, false},
+        {"id as text", {{"success", 1}, {"id", "506"}}, false},
+        {"id not whole", {{"success", 1}, {"id", 507.5}}, false},
+    };
+    for (const Case& c : cases) {
+        const long long id = store(1).front();
+        m_fake.script("POST", "/connector/api/sell", FakeReply::json(200, c.answer));
+        auto state = loaded();
+        LogCapture log;
+        runTask(state->syncOne(id));
+        const SellModel stored = runTask(SellController().getSells(id)).front();
+        EXPECT_EQ(stored.onlineSaleId.has_value(), c.synced) << c.name;
+        EXPECT_EQ(unsyncedCount(), 0u + !c.synced) << c.name;
+        EXPECT_EQ(NonSyncPageState::isSynced(c.answer), c.answer["success"] == 1) << c.name;
+        if (!c.synced)
+            EXPECT_TRUE(log.contains("❌")) << c.name;
+        // Settle this case's sale for the next one.
+        if (!c.synced)
+            runTask(SellController().deleteSell(id));
+    }
+}
+
+TEST_P(NonSyncPageStateTest, SyncAllGoesOnPastAFailureAndIgnoresPressesMeanwhile) {
+    store(3);
+    auto state = loaded();
+    ASSERT_EQ(state->sells().size(), 3u);
+    const std::string middle = state->sells()[1].invoiceNo;
+    int calls = 0;
+    m_fake.script("POST", "/connector/api/sell", [&](const RecordedRequest& r) {
+        ++calls;
+        if (r.json()["sells"]["invoice_no"] == middle)
+            return FakeReply::json(500, {{"message", "boom"}});
+        return FakeReply::json(200, {{"success", 1}, {"id", 900 + calls}});
+    });
+    auto run = state->_syncAllOrders();
+    EXPECT_TRUE(state->isLoading());
+    EXPECT_TRUE(state->isSyncing());
+    // Presses during the run are ignored.
+    auto second = state->_syncAllOrders();
+    auto single = state->syncOne(*state->sells()[0].id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !state->isSyncing(); }, 20000));
+    EXPECT_EQ(posts().size(), 3u) << "each sale posted once";
+    ASSERT_EQ(state->sells().size(), 1u);
+    EXPECT_EQ(state->sells()[0].invoiceNo, middle);
+    EXPECT_FALSE(state->isLoading());
+    // Afterwards a press is taken again.
+    runTask(state->_syncAllOrders());
+    EXPECT_EQ(posts().size(), 4u);
+}
+
+TEST_P(NonSyncPageStateTest, SaleSettledOrDeletedAfterLoadingIsNotPosted) {
+    const auto ids = store(2);
+    auto state = loaded();
+    runTask(SellController().deleteSell(ids[0]));
+    const SellModel other = runTask(SellController().getSells(ids[1])).front();
+    SellSqlite local;
+    SellMSSQLStore server(MSSQLConnection::instance());
+    runTask(
+        (onSqlServer() ? static_cast<SellStore&>(server) : local).updateSellSyncStatus(other.invoiceNo, 77));
+    LogCapture log;
+    runTask(state->_syncAllOrders());
+    EXPECT_TRUE(posts().empty());
+    EXPECT_TRUE(log.contains("is no longer waiting to be synchronised; not sent."));
+    EXPECT_TRUE(state->sells().empty());
+}
+
+TEST_P(NonSyncPageStateTest, EditReopensTheSaleWithItsPaymentsAndViewOpensItsSheet) {
+    const auto ids = store(1);
+    std::vector<long long> viewed;
+    auto state = loaded([&](long long id) { viewed.push_back(id); });
+    RecordingShellEvents shell;
+    ShellEvents::install(&shell);
+    runTask(state->openEdit(ids[0]));
+    ASSERT_EQ(shell.steps().size(), 1u);
+    EXPECT_EQ(shell.steps()[0].move, RecordingShellEvents::Move::replaceWith);
+    const Route& route = shell.steps()[0].route;
+    EXPECT_EQ(route.name, RouteNames::homeScreen);
+    EXPECT_EQ(route.arguments["id"], std::to_string(ids[0]));
+    EXPECT_EQ(route.arguments["products"].size(), 2u);
+    ASSERT_EQ(route.arguments["payments"].size(), 1u);
+    EXPECT_EQ(route.arguments["payments"][0]["method"], "custom_pay_2");
+    EXPECT_FALSE(route.arguments.contains("custom_price"));
+    EXPECT_FALSE(state->isLoading());
+
+    runTask(state->openEdit(ids[0] + 1000));
+    EXPECT_EQ(shell.steps().size(), 1u) << "nothing opens for a sale that is gone";
+    EXPECT_EQ(state->errorMessage(), "No orders found.");
+    runTask(state->_fetchSells());
+    EXPECT_EQ(state->errorMessage(), "No orders found.") << "a reload does not clear it";
+    ShellEvents::uninstall(&shell);
+
+    state->_showOrderDetails(ids[0]);
+    EXPECT_EQ(viewed, std::vector<long long>{ids[0]});
+}
+
+INSTANTIATE_STORE_KINDS(NonSyncPageStateTest);
