@@ -15,6 +15,8 @@ struct Durations {
     int pressGuardMs = 200;            // a second button press within this is ignored
     int buttonLoadingMs = 100;         // loading look of a pressed button
     int messageBarMs = 4000;           // default time a message bar stays
+    int slideMs = 30000;               // each picture of the customer window's slideshow
+    int lanRequestMs = 10000;          // a LAN notification request must be whole within this
 };
 
 // The durations in force (mutable, for tests).

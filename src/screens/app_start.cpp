@@ -8,12 +8,14 @@
 #include "screens/app_navigator.h"
 #include "screens/cash_drawer/cash_drawer_open_screen.h"
 #include "screens/home_widget/home_screen.h"
+#include "screens/kitchen_display_placeholder.h"
 #include "screens/load_backend_data_screen.h"
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"
 #include "screens/setting_widget/settings_screen.h"
 #include "screens/sub_window_app.h"
+#include "screens/web_view/web_view_page.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -72,6 +74,8 @@ void registerRoutes() {
     LoadBackendDataScreen::registerRoute();
     SettingsScreen::registerRoute();
     CashDrawerOpenScreen::registerRoute();
+    KitchenDisplayPlaceholder::registerRoute();
+    WebViewPage::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });
