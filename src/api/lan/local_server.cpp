@@ -171,9 +171,13 @@ QCoro::Task<void> LocalServer::handle(QPointer<QTcpSocket> socket, std::string b
             throw std::runtime_error("the body is not a JSON object");
         const std::string title = textMember(parsed, "title", "New Message");
         const std::string message = textMember(parsed, "message", "You received a message");
-        co_await m_helper.showNotification(message, title);
+        QCoro::Task<void> showing = m_helper.showNotification(message, title);
+        co_await std::move(showing);
         try {
-            co_await Speech::instance().speak(message, SpeechOptions{});
+            // Named, not temporaries of the co_await: GCC 12 destroys those twice.
+            const SpeechOptions options;
+            QCoro::Task<void> speaking = Speech::instance().speak(message, options);
+            co_await std::move(speaking);
         } catch (const std::exception& e) {
             Log::line(std::string("⚠️ The notification is not spoken: ") + e.what());
         }

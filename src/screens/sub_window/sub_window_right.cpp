@@ -3,6 +3,7 @@
 #include "state/sub_window/sub_window_right_state.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,6 +64,7 @@ SubWindowRight::SubWindowRight(QWidget* parent) : QWidget(parent), m_state(new S
     m_viewport = new QWidget(this);
     m_viewport->setObjectName("Pages");
     layout->addWidget(m_viewport);
+    m_viewport->installEventFilter(this);
     m_strip = new QWidget(m_viewport);
     for (size_t i = 0; i < pages.size(); ++i) {
         QWidget* page;
@@ -84,9 +86,10 @@ void SubWindowRight::showEvent(QShowEvent* event) {
     m_state->startImageSlider();
 }
 
-void SubWindowRight::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layoutPages();
+bool SubWindowRight::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        layoutPages();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SubWindowRight::layoutPages() {

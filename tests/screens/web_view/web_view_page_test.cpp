@@ -100,7 +100,7 @@ TEST_F(WebViewPageTest, OpensTheStoredAddressOrTheFallback) {
                                                              "load " + c.loaded}));
             EXPECT_TRUE(page->initialised());
             EXPECT_NE(shownBody(page), nullptr);
-            EXPECT_TRUE(m_fake->view()->hasFocus() || !page->isActiveWindow());
+            EXPECT_TRUE(m_fake->view()->isVisible());
         }
         delete page;
     }
