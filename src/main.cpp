@@ -1,6 +1,8 @@
 #include "helpers/settings.h"
 #include "screens/app_start.h"
 #include "screens/app_theme.h"
+#include "screens/qt_speech.h"
+#include "screens/web_view/web_engine_controller.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -16,10 +18,15 @@ QCoro::Task<void> run(QStringList arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The web view needs these before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebEngineController::configureSandbox();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("quorbelpos");
     QApplication::setApplicationName("quorbelpos");
     AppTheme::apply(app);
+    QtSpeech speech;
+    Speech::setInstance(&speech);
     AppStart::registerRoutes();
 
     const QStringList arguments = QApplication::arguments().mid(1);

@@ -243,12 +243,20 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, std::string url, HttpH
     co_return response;
 }
 
+QCoro::Task<HttpResponse> HttpClient::sendWithin(int limitMs, Method method, std::string url,
+                                                 HttpHeaders headers, std::optional<std::string> body) {
+    HttpResponse response =
+        co_await exchangeBytes(method, std::move(url), std::move(headers), std::move(body), limitMs);
+    response.body = HttpResponse::decode(std::move(response.body), response.contentType);
+    co_return response;
+}
+
 QCoro::Task<HttpResponse> HttpClient::getBytes(std::string url) {
     co_return co_await exchangeBytes(Method::Get, std::move(url), {}, std::nullopt);
 }
 
 QCoro::Task<HttpResponse> HttpClient::exchangeBytes(Method method, std::string url, HttpHeaders headers,
-                                                    std::optional<std::string> body) {
+                                                    std::optional<std::string> body, int limitMs) {
     const Address address = parseAddress(url);
     std::string request = std::string(methodName(method)) + " " + address.target + " HTTP/1.1\r\n";
     request += "Host: " + address.hostHeader + "\r\n";
@@ -264,6 +272,7 @@ QCoro::Task<HttpResponse> HttpClient::exchangeBytes(Method method, std::string u
     // finished signal, where deleting it at once is not safe.
     std::unique_ptr<HttpExchange, LaterDeleter> exchange(
         new HttpExchange(address.host, address.port, address.tls, std::move(request), inactivityTimeoutMs()));
+    exchange->setDeadline(limitMs);
     exchange->start();
     co_await qCoro(exchange.get(), &HttpExchange::finished);
     if (exchange->failed())

@@ -51,6 +51,10 @@ public:
     // keeps moving still completes.
     static QCoro::Task<HttpResponse> send(Method method, std::string url, HttpHeaders headers,
                                           std::optional<std::string> body = std::nullopt);
+    // The same, also aborted when the whole answer is not in within
+    // `limitMs`, however the bytes move.
+    static QCoro::Task<HttpResponse> sendWithin(int limitMs, Method method, std::string url,
+                                                HttpHeaders headers, std::optional<std::string> body);
 
     // A GET whose answer body is handed back as the bytes received (a
     // picture, not text); otherwise as send.
@@ -71,5 +75,5 @@ public:
 
 private:
     static QCoro::Task<HttpResponse> exchangeBytes(Method method, std::string url, HttpHeaders headers,
-                                                   std::optional<std::string> body);
+                                                   std::optional<std::string> body, int limitMs = 0);
 };

@@ -45,6 +45,13 @@ HttpExchange::HttpExchange(std::string host, quint16 port, bool tls, std::string
 
 void HttpExchange::start() {
     m_idle.start();
+    if (m_deadlineMs > 0) {
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] {
+            finish(true, "No answer from the server within " + std::to_string(m_deadlineMs / 1000) + " s");
+        });
+        m_deadline.start(m_deadlineMs);
+    }
     if (m_tls) {
         QSslConfiguration config = m_socket.sslConfiguration();
         config.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
@@ -244,6 +251,7 @@ void HttpExchange::finish(bool failed, std::string error) {
     m_failed = failed;
     m_error = std::move(error);
     m_idle.stop();
+    m_deadline.stop();
     m_socket.disconnect(this);
     m_socket.abort();
     emit finished();

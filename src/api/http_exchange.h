@@ -22,6 +22,9 @@ public:
     HttpExchange(std::string host, quint16 port, bool tls, std::string request, int idleTimeoutMs);
 
     void start();
+    // Ends the exchange as failed when no whole answer is in within this
+    // time, however busy the connection (call before start).
+    void setDeadline(int ms) { m_deadlineMs = ms; }
 
     bool failed() const { return m_failed; }
     const std::string& error() const { return m_error; }
@@ -50,6 +53,8 @@ private:
 
     QSslSocket m_socket;
     QTimer m_idle;
+    QTimer m_deadline;
+    int m_deadlineMs = 0;
     std::string m_host;
     quint16 m_port;
     bool m_tls;

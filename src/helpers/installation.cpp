@@ -22,17 +22,26 @@ static std::optional<Json> readFile(const std::string& path) {
     return parsed;
 }
 
-std::optional<std::string> defaultPassword() {
+// The text of the first installation file, in lookup order, that gives it.
+static std::optional<std::string> textValue(const char* key) {
     std::vector<std::string> candidates{AppPaths::file("installation.json")};
     if (QCoreApplication::instance())
         candidates.push_back(QCoreApplication::applicationDirPath().toStdString() + "/installation.json");
     candidates.push_back("/etc/quorbelpos/installation.json");
     for (const auto& path : candidates) {
         const auto file = readFile(path);
-        if (file && file->contains("default_password") && (*file)["default_password"].is_string())
-            return (*file)["default_password"].get<std::string>();
+        if (file && file->contains(key) && (*file)[key].is_string())
+            return (*file)[key].get<std::string>();
     }
     return std::nullopt;
+}
+
+std::optional<std::string> defaultPassword() {
+    return textValue("default_password");
+}
+
+std::string notificationKey() {
+    return textValue("notification_key").value_or(std::string());
 }
 
 } // namespace Installation

@@ -12,4 +12,8 @@ namespace Installation {
 // password is saved; nothing when no installation file gives one.
 std::optional<std::string> defaultPassword();
 
+// The key that LAN notifications between this shop's terminals carry
+// ("notification_key"); empty when none is set. Never logged or shown.
+std::string notificationKey();
+
 } // namespace Installation

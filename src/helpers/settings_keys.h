@@ -97,5 +97,11 @@ inline constexpr const char* pushNotificationUrl = "pushNotificationUrl";
 // lie api.php (zones, streets, buildings) and websocket_push_notification.php
 // (push acknowledgements); set per deployment, lookups fail while it is unset.
 inline constexpr const char* addressLookupHost = "addressLookupHost";
+// Time limit of sending one LAN notification to another terminal, in seconds.
+inline constexpr const char* notificationSendTimeoutSeconds = "notificationSendTimeoutSeconds";
+inline constexpr int notificationSendTimeoutSecondsDefault = 10;
+// Address of the back-office web site that the web view opens while the API
+// credentials give no base address ("https://host/path"); set per deployment.
+inline constexpr const char* backOfficeWebUrl = "backOfficeWebUrl";
 
 } // namespace SettingsKeys

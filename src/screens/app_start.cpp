@@ -25,6 +25,7 @@
 #include "screens/setting_widget/settings_screen.h"
 #include "screens/stock/stock_screen.h"
 #include "screens/sub_window_app.h"
+#include "screens/web_view/web_view_page.h"
 #include "screens/widgets/dialog_date_time_picker.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ void registerRoutes() {
     NonSyncPage::registerRoute();
     RunningOrdersPage::registerRoute();
     LastSalePage::registerRoute();
+    WebViewPage::registerRoute();
     AppNavigator::registerRoute(RouteNames::loginScreen,
                                 [](const Json&) -> QWidget* { return new LoginScreen(); });
     MultiWindow::setLauncher([](QStringList arguments) { return start(std::move(arguments)); });

@@ -9,7 +9,9 @@ struct Registry {
     MultiWindow::Launcher launcher;
     std::map<int, QPointer<QWidget>> windows;
     std::map<int, QRect> frames;
+    std::map<int, std::pair<int, MultiWindow::MethodHandler>> handlers;
     int lastId = 0;
+    int lastToken = 0;
 
     void prune() {
         for (auto it = windows.begin(); it != windows.end();)
@@ -83,11 +85,41 @@ std::optional<QRect> MultiWindow::requestedFrame(int windowId) {
     return it->second;
 }
 
+int MultiWindow::setMethodHandler(int windowId, MethodHandler handler) {
+    auto& r = registry();
+    const int token = ++r.lastToken;
+    r.handlers[windowId] = {token, std::move(handler)};
+    return token;
+}
+
+void MultiWindow::removeMethodHandler(int windowId, int token) {
+    auto& r = registry();
+    auto it = r.handlers.find(windowId);
+    if (it != r.handlers.end() && it->second.first == token)
+        r.handlers.erase(it);
+}
+
+QCoro::Task<void> MultiWindow::invokeMethod(int windowId, std::string method, std::string argument) {
+    auto& r = registry();
+    auto it = r.handlers.find(windowId);
+    if (it == r.handlers.end())
+        throw std::runtime_error("window " + std::to_string(windowId) + " takes no method calls");
+    // A copy: the handler may replace itself while it runs.
+    const MethodHandler handler = it->second.second;
+    try {
+        handler(method, argument);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(method + " failed: " + e.what());
+    }
+    co_return;
+}
+
 void MultiWindow::closeAll() {
     auto& r = registry();
     for (auto& [id, window] : r.windows)
         delete window.data();
     r.windows.clear();
     r.frames.clear();
+    r.handlers.clear();
     r.lastId = 0;
 }

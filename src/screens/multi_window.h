@@ -47,6 +47,17 @@ public:
     // keep its title on the screen).
     static std::optional<QRect> requestedFrame(int windowId);
 
+    // A window's handler of method calls: it throws to fail the call back.
+    using MethodHandler = std::function<void(const std::string& method, const std::string& argument)>;
+    // Installs the window's handler, replacing any earlier one; gives a
+    // token by which its owner takes it away again.
+    static int setMethodHandler(int windowId, MethodHandler handler);
+    // Takes the handler away if it is still the one the token names.
+    static void removeMethodHandler(int windowId, int token);
+    // Calls a method of a window with its argument text; throws
+    // std::runtime_error when the window has no handler or the handler fails.
+    static QCoro::Task<void> invokeMethod(int windowId, std::string method, std::string argument);
+
     // Closes every secondary window and starts the ids again at 1 (tests).
     static void closeAll();
 };

@@ -1,5 +1,7 @@
 #include "screens/my_app.h"
 
+#include "api/lan/local_server.h"
+#include "api/lan/notification_helper.h"
 #include "helpers/desktop_notifications.h"
 #include "helpers/log.h"
 #include "helpers/settings.h"
@@ -7,8 +9,6 @@
 #include "helpers/timers.h"
 #include "screens/app_navigator.h"
 #include "screens/multi_window.h"
-#include "screens/notification/local_server.h"
-#include "screens/notification/notification_helper.h"
 #include "screens/splash_screen.h"
 #include "screens/widgets/message_bar.h"
 

@@ -36,6 +36,7 @@ public:
     AppNavigator* navigator() const { return m_navigator; }
     MessageBar* messageBar() const { return m_messageBar; }
     ShellEvents& shellEvents() { return m_shellEvents; }
+    LocalServer* localServer() const { return m_localServer; }
 
     // A LAN notification was shown: open the kitchen display with it, when
     // a screen is mounted on this window's navigator.

@@ -12,7 +12,8 @@ SubWindowApp::SubWindowApp(int windowId, Json arguments, Language language, QWid
     setWindowTitle(MyApp::title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_root = new MyApp([] { return new SubWindowScreen(); }, m_navigatorKey, m_messengerKey, this);
+    m_root =
+        new MyApp([windowId] { return new SubWindowScreen(windowId); }, m_navigatorKey, m_messengerKey, this);
     layout->addWidget(m_root);
 }
 

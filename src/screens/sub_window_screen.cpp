@@ -1,15 +1,17 @@
 #include "screens/sub_window_screen.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "screens/sub_window/sub_window_left_screen.h"
+#include "screens/sub_window/sub_window_right.h"
 
-SubWindowScreen::SubWindowScreen(QWidget* parent) : QWidget(parent) {
+#include <QHBoxLayout>
+
+SubWindowScreen::SubWindowScreen(int windowId, QWidget* parent)
+    : QWidget(parent), m_slideshow(new SubWindowRight(this)),
+      m_invoice(new SubWindowLeftScreen(windowId, this)) {
     setObjectName("SubWindowScreen");
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(tr("Quorbel POS"), this);
-    QFont f = text->font();
-    f.setPixelSize(32);
-    f.setBold(true);
-    text->setFont(f);
-    layout->addWidget(text, 0, Qt::AlignCenter);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(32);
+    layout->addWidget(m_slideshow, 1);
+    layout->addWidget(m_invoice, 1);
 }

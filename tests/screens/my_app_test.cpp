@@ -1,7 +1,12 @@
+#include "api/lan/local_server.h"
+#include "api/lan/notification_sender.h"
+#include "fake_speech.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/home_screen.h"
+#include "screens/kitchen_display/arrival_popup.h"
+#include "screens/kitchen_display/kitchen_display_page.h"
 #include "screens/login_screen.h"
 #include "screens/multi_window.h"
 #include "screens/my_app.h"
@@ -13,6 +18,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QTcpServer>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -223,4 +230,36 @@ TEST_F(MyAppTest, APushedRouteKeepsItsNameAndReportsItsEndOnceWhenPoppedOrReplac
     shell.goTo(Route{RouteNames::settingsScreen, nullptr}, [&] { ++ended; });
     shell.replaceWith(Route{RouteNames::settingsScreen, nullptr});
     EXPECT_EQ(ended, 2) << "replaced counts as ended";
+}
+
+TEST_F(MyAppTest, ANotificationFromAnotherTerminalOpensTheKitchenDisplay) {
+    FakeSpeech speech;
+    LogCapture log;
+    auto* app = root();
+    ASSERT_NE(app->localServer(), nullptr);
+    NotificationSender sender("127.0.0.1", app->localServer()->port());
+    EXPECT_TRUE(runTask(sender.sendNotification("Table 4", "Order ready")));
+    ASSERT_NE(qobject_cast<KitchenDisplayPage*>(app->navigator()->top()), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->findChild<ArrivalPopup*>() != nullptr; }));
+    auto* popup = app->findChild<ArrivalPopup*>();
+    EXPECT_EQ(popup->findChild<QLabel*>("PopupTitle")->text(), "Table 4");
+    EXPECT_EQ(popup->findChild<QLabel*>("PopupMessage")->text(), "Order ready");
+    EXPECT_TRUE(log.contains("🔔 Table 4: Order ready")) << "no notification service here: " << log.all();
+    EXPECT_EQ(speech.spoken().size(), 1u);
+}
+
+TEST_F(MyAppTest, ASecondWindowFindingThePortTakenGoesOnWithoutItsServer) {
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const quint16 saved = LocalServer::defaults().port;
+    LocalServer::defaults().port = holder.serverPort();
+    LogCapture log;
+    auto* app = root();
+    LocalServer::defaults().port = saved;
+    EXPECT_TRUE(log.contains("❌ LAN notification server: cannot listen on 127.0.0.1:" +
+                             std::to_string(holder.serverPort())))
+        << log.all();
+    EXPECT_FALSE(log.contains("Server running")) << log.all();
+    m_timers->advance(Timers::durations().splashMs);
+    EXPECT_TRUE(qobject_cast<LoginScreen*>(app->navigator()->top())) << "the window goes on";
 }

@@ -1,4 +1,4 @@
-#include "screens/notification/notification_helper.h"
+#include "api/lan/notification_helper.h"
 
 NotificationHelper::NotificationHelper(DesktopNotifications& notifications, QObject* parent)
     : QObject(parent), m_notifications(notifications) {}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "api/lan/network_helper.h"
+#include "api/lan/notification_helper.h"
+
+#include <QCoro/QCoroTask>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <memory>
+#include <string>
+
+class LanRequestParser;
+class QTcpSocket;
+
+// The LAN notification server: other terminals of the shop POST a waiter
+// notification ({"title", "message"}) to /receive; each is shown as a toast,
+// handed to the application root, spoken, then answered. Requests are read
+// by our own small parser so that a body's size is known before it is read:
+// over 64 KiB gets 413 at once, and a request still incomplete after the
+// request limit is dropped. When the installation sets a notification key,
+// a request must carry it in "X-Notification-Key" or gets 403.
+class LocalServer : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
+        quint16 port = 8888;
+        // Where the start line looks for this terminal's address.
+        NetworkHelper::InterfaceList interfaces = &NetworkHelper::systemInterfaces;
+    };
+    // What a server made without options listens on (mutable, for tests).
+    static Options& defaults();
+
+    static constexpr const char* keyHeader = "X-Notification-Key";
+
+    explicit LocalServer(NotificationHelper& helper, QObject* parent = nullptr);
+    LocalServer(NotificationHelper& helper, Options options, QObject* parent = nullptr);
+
+    // Listens and writes the start line; throws std::runtime_error when the
+    // address cannot be bound (another window holds the port).
+    QCoro::Task<void> start();
+    // The port listened on (the one chosen when 0 was asked for).
+    int port() const;
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket, const std::shared_ptr<LanRequestParser>& parser);
+    void dispatch(QTcpSocket* socket, const LanRequestParser& parser);
+    QCoro::Task<void> handle(QPointer<QTcpSocket> socket, std::string body, std::string what);
+    bool keyMatches(const std::string& given) const;
+    static void answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what);
+
+    NotificationHelper& m_helper;
+    Options m_options;
+    QTcpServer m_server;
+    std::string m_key;
+};

@@ -1,0 +1,107 @@
+#include "screens/web_view/web_engine_controller.h"
+
+#include "helpers/log.h"
+#include "state/web_view_page_state.h"
+
+#include <QWebEngineFullScreenRequest>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace {
+
+// A view that opens no window of its own for the site.
+class BackOfficeView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override { return nullptr; }
+};
+
+} // namespace
+
+void WebEngineController::configureSandbox() {
+    if (geteuid() != 0)
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    Log::line("⚠️ Running as root: the web view's sandbox is off. Run the program as an ordinary user.");
+}
+
+void WebEngineController::initialize(QWidget* parent) {
+    auto* view = new BackOfficeView(parent);
+    m_view = view;
+    QWebEnginePage* page = view->page();
+    if (!page)
+        throw WebViewPlatformError("no-page", "The web view has no page");
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        request.accept();
+        emit fullScreenChanged(request.toggleOn());
+    });
+    connect(page, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+                const int id = ++m_lastRequest;
+                m_requests[id] = {origin, static_cast<int>(feature)};
+                emit permissionRequested(id, origin, kindName(feature));
+            });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { emit loadingChanged(true); });
+    connect(page, &QWebEnginePage::loadFinished, this, [this] { emit loadingChanged(false); });
+}
+
+QWidget* WebEngineController::view() const {
+    return m_view;
+}
+
+void WebEngineController::setTransparentBackground() {
+    if (m_view)
+        m_view->page()->setBackgroundColor(Qt::transparent);
+}
+
+void WebEngineController::denyPopups() {
+    if (m_view)
+        m_view->page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+}
+
+void WebEngineController::load(const QUrl& url) {
+    if (!url.isValid())
+        throw WebViewPlatformError("invalid-url",
+                                   "The address cannot be loaded: " + url.toString().toStdString());
+    if (m_view)
+        m_view->load(url);
+}
+
+void WebEngineController::answerPermission(int requestId, bool allow) {
+    auto it = m_requests.find(requestId);
+    if (it == m_requests.end())
+        return;
+    const auto [origin, feature] = it->second;
+    m_requests.erase(it);
+    if (m_view)
+        m_view->page()->setFeaturePermission(origin, static_cast<QWebEnginePage::Feature>(feature),
+                                             allow ? QWebEnginePage::PermissionGrantedByUser
+                                                   : QWebEnginePage::PermissionDeniedByUser);
+}
+
+QString WebEngineController::kindName(int feature) {
+    switch (static_cast<QWebEnginePage::Feature>(feature)) {
+    case QWebEnginePage::Notifications:
+        return "notifications";
+    case QWebEnginePage::Geolocation:
+        return "geolocation";
+    case QWebEnginePage::MediaAudioCapture:
+        return "microphone";
+    case QWebEnginePage::MediaVideoCapture:
+        return "camera";
+    case QWebEnginePage::MediaAudioVideoCapture:
+        return "microphone and camera";
+    case QWebEnginePage::MouseLock:
+        return "mouse lock";
+    case QWebEnginePage::DesktopVideoCapture:
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        return "screen capture";
+    }
+    return "other";
+}
