@@ -113,7 +113,11 @@ TEST_F(LoginAgainstBackOfficeTest, TheDemoCashierLogsIn) {
     submit(openLogin(), QString(" %1 ").arg(FakeBackOffice::demoUsername), FakeBackOffice::demoPassword);
 
     EXPECT_EQ(message(), "Login Successful!");
-    EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
+    // No business location is chosen yet: the sales screen's top bar opened
+    // the load-data screen over it.
+    ASSERT_EQ(navigator()->depth(), 2);
+    EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->widget(0)));
+    EXPECT_EQ(AppNavigator::routeNameOf(navigator()->top()), RouteNames::loadBackendRouteName);
     const auto tokenRequests = m_fake.requestsTo("/oauth/token");
     ASSERT_EQ(tokenRequests.size(), 1u);
     EXPECT_EQ(tokenRequests[0].formFields().at(0),

@@ -5,15 +5,8 @@
 #include <QLabel>
 #include <QWidget>
 
-// Stand-ins for parts of the sales screen that come later: the top bar and
-// the add-product form. Each is replaced whole by its real widget.
-
-// The top bar across the sales screen.
-class TopBarWidget : public QLabel {
-    Q_OBJECT
-public:
-    explicit TopBarWidget(QWidget* parent = nullptr);
-};
+// Stand-ins for parts of the sales screen that come later: the add-product
+// form. Each is replaced whole by its real widget.
 
 // The add-product form, opened with the search text as the new SKU.
 class AddProductModalWidget : public QLabel {

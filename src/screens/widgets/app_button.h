@@ -32,6 +32,8 @@ public:
     explicit AppButton(AppButtonOptions options, QWidget* parent = nullptr);
 
     const AppButtonOptions& options() const { return m_options; }
+    // Changes the label shown (a toggle's state, a running action).
+    void setLabel(const QString& label);
     bool isLoading() const { return m_loading; }
     // The colours and measures in force.
     ButtonColors colors() const { return ButtonStyle::colors(m_options.type); }

@@ -84,7 +84,10 @@ TEST_F(HomeScreenTest, SearchBoxHasTheFocusAndShortcutsWorkFromAnyField) {
     auto* customer = child<QLineEdit>(screen, "SearchContacts");
     customer->setFocus();
     QTest::keyClick(customer, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(m_shell.routes(), (std::vector<Route>{{RouteNames::loadBackendDataScreen, nullptr},
+    // The first is the top bar's own: no business location is chosen here.
+    EXPECT_EQ(m_shell.routes(), (std::vector<Route>{{RouteNames::loadBackendDataScreen, nullptr,
+                                                     RouteNames::loadBackendRouteName},
+                                                    {RouteNames::loadBackendDataScreen, nullptr},
                                                     {RouteNames::settingsScreen, nullptr}}));
     EXPECT_TRUE(search->text().isEmpty()); // the shortcut typed nothing
 }
