@@ -64,9 +64,11 @@ TEST_F(LoginScreenTest, ASavedLoginOpensTheSalesScreenOverTheBusyLogin) {
     auto& s = Settings::instance();
     for (const char* key : {SettingsKeys::username, SettingsKeys::password, SettingsKeys::token})
         s.setString(key, "");
+    // With a location chosen the sales screen's top bar opens no other screen.
+    s.setInt(SettingsKeys::selectedLocationId, 1);
     LoginScreen* login = openLogin();
     ASSERT_NE(login, nullptr);
-    EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
+    ASSERT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
     EXPECT_FALSE(qobject_cast<HomeScreen*>(navigator()->top())->orderEditMap().has_value());
     EXPECT_EQ(navigator()->depth(), 2) << "the login stays beneath";
     EXPECT_TRUE(login->isLoading());
