@@ -14,6 +14,9 @@ public:
     virtual ~ConnectivityMonitor() = default;
     // The connectivity at this moment.
     virtual Connectivity current() = 0;
-    // Calls `onChange` with every report from now on, for the monitor's life.
-    virtual void subscribe(std::function<void(const Connectivity&)> onChange) = 0;
+    // Calls `onChange` with every report from now on, until the returned
+    // subscription is cancelled (or for the monitor's life).
+    virtual int subscribe(std::function<void(const Connectivity&)> onChange) = 0;
+    // Stops the reports of one subscription; an unknown one is ignored.
+    virtual void cancel(int subscription) = 0;
 };

@@ -9,8 +9,11 @@ SystemConnectivityMonitor::SystemConnectivityMonitor() {
     auto* info = QNetworkInformation::instance();
     auto report = [this] {
         const Connectivity now = current();
-        for (const auto& listener : m_listeners)
-            listener(now);
+        // A listener may cancel itself (or another) while it runs.
+        const auto listeners = m_listeners;
+        for (const auto& [id, listener] : listeners)
+            if (m_listeners.count(id))
+                listener(now);
     };
     QObject::connect(info, &QNetworkInformation::reachabilityChanged, this, report);
     QObject::connect(info, &QNetworkInformation::transportMediumChanged, this, report);
@@ -36,6 +39,16 @@ Connectivity SystemConnectivityMonitor::current() {
     }
 }
 
-void SystemConnectivityMonitor::subscribe(std::function<void(const Connectivity&)> onChange) {
-    m_listeners.push_back(std::move(onChange));
+int SystemConnectivityMonitor::subscribe(std::function<void(const Connectivity&)> onChange) {
+    m_listeners.emplace(++m_lastId, std::move(onChange));
+    return m_lastId;
+}
+
+void SystemConnectivityMonitor::cancel(int subscription) {
+    m_listeners.erase(subscription);
+}
+
+std::shared_ptr<ConnectivityMonitor> SystemConnectivityMonitor::shared() {
+    static const std::shared_ptr<ConnectivityMonitor> monitor = std::make_shared<SystemConnectivityMonitor>();
+    return monitor;
 }

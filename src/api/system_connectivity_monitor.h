@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 // Connectivity from the platform's network information backend. Where no
@@ -13,9 +15,14 @@ class SystemConnectivityMonitor : public QObject, public ConnectivityMonitor {
 public:
     SystemConnectivityMonitor();
     Connectivity current() override;
-    void subscribe(std::function<void(const Connectivity&)> onChange) override;
+    int subscribe(std::function<void(const Connectivity&)> onChange) override;
+    void cancel(int subscription) override;
+
+    // One monitor for every top bar of the process.
+    static std::shared_ptr<ConnectivityMonitor> shared();
 
 private:
     bool m_backend = false;
-    std::vector<std::function<void(const Connectivity&)>> m_listeners;
+    int m_lastId = 0;
+    std::map<int, std::function<void(const Connectivity&)>> m_listeners;
 };

@@ -56,6 +56,14 @@ NetworkPrinter::~NetworkPrinter() {
 }
 
 QCoro::Task<PosPrintResult> NetworkPrinter::connect(std::string host, long long port) {
+    return open(std::move(host), port, true);
+}
+
+QCoro::Task<PosPrintResult> NetworkPrinter::connectBare(std::string host, long long port) {
+    return open(std::move(host), port, false);
+}
+
+QCoro::Task<PosPrintResult> NetworkPrinter::open(std::string host, long long port, bool initialise) {
     disconnect();
     if (port < 1 || port > 65535)
         co_return PosPrintResult(PosPrintResult::timeout);
@@ -76,7 +84,8 @@ QCoro::Task<PosPrintResult> NetworkPrinter::connect(std::string host, long long 
         disconnect();
         co_return PosPrintResult(PosPrintResult::timeout);
     }
-    socket->write(EscPosCommands::initialize());
+    if (initialise)
+        socket->write(EscPosCommands::initialize());
     co_return PosPrintResult(PosPrintResult::success);
 }
 
@@ -84,6 +93,13 @@ QCoro::Task<std::optional<std::string>> NetworkPrinter::rawBytes(QByteArray byte
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         co_return std::string("Printer not connected");
     m_socket->write(EscPosCommands::kanjiCancel() + bytes);
+    co_return co_await drain();
+}
+
+QCoro::Task<std::optional<std::string>> NetworkPrinter::exactBytes(QByteArray bytes) {
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        co_return std::string("Printer not connected");
+    m_socket->write(bytes);
     co_return co_await drain();
 }
 

@@ -26,10 +26,15 @@ public:
     // written); the timeout code for every failure: a refused connection, a
     // failed name look-up, a port outside 1..65535 or the time limit.
     QCoro::Task<PosPrintResult> connect(std::string host, long long port);
+    // The same without the printer initialisation: the connection carries
+    // only what is written later (a drawer pulse on its own).
+    QCoro::Task<PosPrintResult> connectBare(std::string host, long long port);
 
     // Writes FS . and the bytes, and completes once the system has taken every
     // byte. Nothing on success, else what went wrong.
     QCoro::Task<std::optional<std::string>> rawBytes(QByteArray bytes);
+    // Writes exactly the bytes, nothing before them; completes as rawBytes.
+    QCoro::Task<std::optional<std::string>> exactBytes(QByteArray bytes);
 
     // Keeps the connection open for `duration` after the last byte, watching
     // it: nothing when the printer kept it that long, else what went wrong (a
@@ -41,6 +46,7 @@ public:
     void disconnect();
 
 private:
+    QCoro::Task<PosPrintResult> open(std::string host, long long port, bool initialise);
     QCoro::Task<std::optional<std::string>> drain();
 
     std::unique_ptr<QTcpSocket> m_socket;

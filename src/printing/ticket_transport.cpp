@@ -43,6 +43,31 @@ QCoro::Task<TransportResult> TicketTransport::sendToNetwork(std::string host, lo
     co_return result;
 }
 
+QCoro::Task<TransportResult> TicketTransport::sendExactToNetwork(std::string host, long long port,
+                                                                 QByteArray bytes) {
+    TransportResult result;
+    NetworkPrinter printer(connectTimeout());
+    const PosPrintResult connected = co_await printer.connectBare(host, port);
+    if (!connected.isSuccess()) {
+        result.failure = connected.msg();
+        co_return result;
+    }
+    result.reached = true;
+    const std::optional<std::string> error = co_await printer.exactBytes(bytes);
+    if (error) {
+        result.failure = *error;
+        co_return result;
+    }
+    const std::optional<std::string> dropped = co_await printer.hold(holdAfterLastByte);
+    printer.disconnect();
+    if (dropped) {
+        result.failure = *dropped;
+        co_return result;
+    }
+    result.sent = true;
+    co_return result;
+}
+
 QCoro::Task<TransportResult> TicketTransport::sendToInstalled(std::string name, TicketBytes bytes) {
     TransportResult result;
     const RawPrinter printer = co_await RawPrinter::open(name);

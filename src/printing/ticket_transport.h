@@ -35,6 +35,10 @@ public:
     // Connects for this ticket; the printer receives ESC @, then FS . and the
     // bytes. Not reached: the failure is the client's result text.
     static QCoro::Task<TransportResult> sendToNetwork(std::string host, long long port, TicketBytes bytes);
+    // Connects as sendToNetwork but sends exactly the bytes, with no
+    // initialisation before them (a drawer pulse on its own).
+    static QCoro::Task<TransportResult> sendExactToNetwork(std::string host, long long port,
+                                                           QByteArray bytes);
 
     // Opens the installed printer by name and sends the bytes as one raw job,
     // exactly as made.

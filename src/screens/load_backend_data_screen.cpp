@@ -1,10 +1,10 @@
 #include "screens/load_backend_data_screen.h"
 
 #include "screens/app_navigator.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/load_backend_widget/business_locations_api_widget.h"
 #include "screens/load_backend_widget/product_api_widget.h"
 #include "screens/load_backend_widget/reference_api_widget.h"
-#include "screens/load_backend_widget/top_bar_stand_in.h"
 #include "screens/widgets/button_style.h"
 #include "state/load_backend_widget/load_backend_data_screen_state.h"
 #include "state/load_backend_widget/reference_tab_kinds.h"
@@ -58,7 +58,7 @@ LoadBackendDataScreen::LoadBackendDataScreen(QWidget* parent)
     setObjectName("LoadBackendDataScreen");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new TopBarStandIn(tr("Load Data"), this));
+    column->addWidget(new TopBarWidget(this));
 
     auto* chipScroll = new QScrollArea(this);
     chipScroll->setFixedHeight(60);

@@ -1,5 +1,6 @@
 #include "api/websocket_service.h"
 
+#include "fake_connectivity.h"
 #include "fake_push_server.h"
 #include "pos_test.h"
 #include "test_tls.h"
@@ -16,27 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class FakeConnectivity : public ConnectivityMonitor {
-public:
-    Connectivity current() override { return m_current; }
-    void subscribe(std::function<void(const Connectivity&)> onChange) override {
-        m_listeners.push_back(onChange);
-    }
-
-    void set(Connectivity connectivity) { m_current = std::move(connectivity); }
-    // Reports a change as the platform would (the current value follows it).
-    void report(Connectivity connectivity) {
-        m_current = connectivity;
-        for (const auto& listener : m_listeners)
-            listener(connectivity);
-    }
-    int subscribers() const { return static_cast<int>(m_listeners.size()); }
-
-private:
-    Connectivity m_current{ConnectivityKind::wifi};
-    std::vector<std::function<void(const Connectivity&)>> m_listeners;
-};
 
 int countLines(const LogCapture& log, const std::string& fragment) {
     int n = 0;

@@ -64,9 +64,11 @@ TEST_F(LoginScreenTest, ASavedLoginOpensTheSalesScreenOverTheBusyLogin) {
     auto& s = Settings::instance();
     for (const char* key : {SettingsKeys::username, SettingsKeys::password, SettingsKeys::token})
         s.setString(key, "");
+    // With a location chosen the sales screen's top bar opens no other screen.
+    s.setInt(SettingsKeys::selectedLocationId, 1);
     LoginScreen* login = openLogin();
     ASSERT_NE(login, nullptr);
-    EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
+    ASSERT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
     EXPECT_FALSE(qobject_cast<HomeScreen*>(navigator()->top())->orderEditMap().has_value());
     EXPECT_EQ(navigator()->depth(), 2) << "the login stays beneath";
     EXPECT_TRUE(login->isLoading());
@@ -113,7 +115,11 @@ TEST_F(LoginAgainstBackOfficeTest, TheDemoCashierLogsIn) {
     submit(openLogin(), QString(" %1 ").arg(FakeBackOffice::demoUsername), FakeBackOffice::demoPassword);
 
     EXPECT_EQ(message(), "Login Successful!");
-    EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->top()));
+    // No business location is chosen yet: the sales screen's top bar opened
+    // the load-data screen over it.
+    ASSERT_EQ(navigator()->depth(), 2);
+    EXPECT_TRUE(qobject_cast<HomeScreen*>(navigator()->widget(0)));
+    EXPECT_EQ(AppNavigator::routeNameOf(navigator()->top()), RouteNames::loadBackendRouteName);
     const auto tokenRequests = m_fake.requestsTo("/oauth/token");
     ASSERT_EQ(tokenRequests.size(), 1u);
     EXPECT_EQ(tokenRequests[0].formFields().at(0),

@@ -170,6 +170,8 @@ TEST_F(MyAppTest, AMessageStaysFourSecondsUnlessTheNextReplacesIt) {
 }
 
 TEST_F(MyAppTest, TheInstalledShellEventsReachTheMainWindowInEachKindsColour) {
+    // With a location chosen the sales screen's top bar opens no other screen.
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
     auto* app = root();
     auto* customer = own(new SubWindowApp(1, Json::object(), Language()));
     ShellEvents& shell = ShellEvents::installed();

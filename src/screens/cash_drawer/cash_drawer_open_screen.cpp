@@ -1,6 +1,7 @@
 #include "screens/cash_drawer/cash_drawer_open_screen.h"
 
 #include "screens/app_navigator.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/progress_ring.h"
 #include "screens/widgets/symbols.h"
@@ -32,11 +33,11 @@ CashDrawerOpenScreen::CashDrawerOpenScreen(QWidget* parent)
     setObjectName("CashDrawerOpenScreen");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The shared top bar is mounted here once it exists.
     m_topBarHost = new QWidget(this);
     m_topBarHost->setObjectName("TopBarHost");
     new QVBoxLayout(m_topBarHost);
     m_topBarHost->layout()->setContentsMargins(0, 0, 0, 0);
+    m_topBarHost->layout()->addWidget(new TopBarWidget(m_topBarHost));
     layout->addWidget(m_topBarHost);
 
     m_pages = new QStackedWidget(this);

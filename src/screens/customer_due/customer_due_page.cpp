@@ -3,7 +3,7 @@
 #include "helpers/json.h"
 #include "screens/app_navigator.h"
 #include "screens/due_page/add_payment_modal.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/progress_ring.h"
 #include "state/route_names.h"
 

@@ -2,7 +2,7 @@
 
 #include "screens/app_navigator.h"
 #include "screens/expense/expense_delete_prompt.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/barrier_dialog.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/progress_ring.h"

@@ -5,7 +5,7 @@
 #include "screens/home_widget/payment_setup_widget.h"
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "state/home_widget/home_screen_state.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,6 @@
 #include "helpers/app_globals.h"
 #include "helpers/language.h"
 #include "screens/home_widget/add_product_modal_widget.h"
-#include "screens/home_widget/stand_ins.h"
 #include "screens/home_widget/variation_popup.h"
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/home_widget/product_widget_state.h"

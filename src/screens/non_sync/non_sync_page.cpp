@@ -2,7 +2,7 @@
 
 #include "helpers/app_globals.h"
 #include "screens/app_navigator.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/view_order.h"
 #include "screens/widgets/app_button.h"

@@ -3,7 +3,7 @@
 #include "helpers/app_globals.h"
 #include "helpers/json.h"
 #include "screens/app_navigator.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/view_order.h"
 #include "screens/widgets/delete_password_dialog.h"

@@ -1,7 +1,7 @@
 #include "screens/product/add_product_widget.h"
 
 #include "screens/app_navigator.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/product/product_form.h"
 #include "state/product/add_product_widget_state.h"
 #include "state/route_names.h"

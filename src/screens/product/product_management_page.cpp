@@ -1,7 +1,7 @@
 #include "screens/product/product_management_page.h"
 
 #include "screens/app_navigator.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/button_style.h"
 #include "screens/widgets/paged_table.h"
 #include "state/product/product_management_page_state.h"

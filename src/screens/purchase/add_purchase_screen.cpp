@@ -1,7 +1,7 @@
 #include "screens/purchase/add_purchase_screen.h"
 
 #include "screens/app_navigator.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/purchase/calendar_date_picker.h"
 #include "state/purchase/add_purchase_screen_state.h"
 #include "state/route_names.h"

@@ -1,7 +1,7 @@
 #include "screens/stock/stock_screen.h"
 
 #include "screens/app_navigator.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/barrier_dialog.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/progress_ring.h"

@@ -2,7 +2,7 @@
 
 #include "helpers/log.h"
 #include "screens/app_navigator.h"
-#include "screens/home_widget/stand_ins.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/web_view/web_engine_controller.h"
 #include "screens/widgets/progress_ring.h"
 #include "screens/window_manager.h"

@@ -97,6 +97,15 @@ void AppButton::setLoading(bool loading) {
     applyLook();
 }
 
+void AppButton::setLabel(const QString& label) {
+    m_options.label = label;
+    if (isFloating())
+        setToolTip(label);
+    else if (!m_loading)
+        setText(label);
+    updateGeometry();
+}
+
 void AppButton::applyLook() {
     if (isFloating()) {
         update();

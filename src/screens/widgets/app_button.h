@@ -34,6 +34,8 @@ public:
     const AppButtonOptions& options() const { return m_options; }
     // Recolours the button (a choice among buttons marks the chosen one).
     void setType(ButtonType type);
+    // Changes the label shown (a toggle's state, a running action).
+    void setLabel(const QString& label);
     bool isLoading() const { return m_loading; }
     // The colours and measures in force.
     ButtonColors colors() const { return ButtonStyle::colors(m_options.type); }

@@ -16,6 +16,9 @@ QString styleFor(MessageKind kind) {
 
 MessageBar::MessageBar(QWidget* parent) : QLabel(parent) {
     setObjectName("MessageBar");
+    // Messages carry outside text (push notifications, server errors): shown
+    // as written, never read as markup.
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setStyleSheet(styleFor(m_kind));

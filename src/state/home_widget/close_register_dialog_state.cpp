@@ -1,6 +1,7 @@
 #include "state/home_widget/close_register_dialog_state.h"
 
 #include "controller/register_controller.h"
+#include "controller/sell_controller.h"
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -9,11 +10,37 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 QCoro::Task<std::vector<RegisterModel>> backOfficePastRegisters(long long locationId) {
     RegisterController controller;
     co_return co_await controller.getOpenedPastRegister(locationId);
+}
+
+QCoro::Task<std::vector<RegisterModel>> backOfficeOpenRegisters(long long locationId) {
+    RegisterController controller;
+    co_return co_await controller.getOpenedRegister(locationId);
+}
+
+QCoro::Task<bool> storeHasNonSync() {
+    SellController controller;
+    const std::vector<SellModel> sells = co_await controller.getSells(std::nullopt, std::nullopt, 0);
+    co_return !sells.empty();
+}
+
+QCoro::Task<bool> backOfficeClose(Json closeMap) {
+    RegisterController controller;
+    co_return co_await controller.closeRegister(std::move(closeMap));
+}
+
+QCoro::Task<bool> checkWith(CloseRegisterDialogState::NonSyncCheck check) {
+    co_return co_await check();
+}
+
+QCoro::Task<bool> closeWith(CloseRegisterDialogState::CloseRegister close, Json closeMap) {
+    co_return co_await close(std::move(closeMap));
 }
 
 QCoro::Task<std::vector<RegisterModel>> fetchWith(CloseRegisterDialogState::PastRegisterFetch fetch,
@@ -30,7 +57,153 @@ CloseRegisterDialogState::CloseRegisterDialogState(Collaborators with, QObject* 
     : QObject(parent), m_with(std::move(with)) {
     if (!m_with.fetchPastRegisters)
         m_with.fetchPastRegisters = backOfficePastRegisters;
+    if (!m_with.fetchOpenRegisters)
+        m_with.fetchOpenRegisters = backOfficeOpenRegisters;
+    if (!m_with.hasNonSync)
+        m_with.hasNonSync = storeHasNonSync;
+    if (!m_with.closeRegister)
+        m_with.closeRegister = backOfficeClose;
     _loadSavedPrinters();
+}
+
+Settings& CloseRegisterDialogState::settings() const {
+    return m_with.settings ? *m_with.settings : Settings::instance();
+}
+
+ShellEvents& CloseRegisterDialogState::shell() const {
+    return m_with.shell ? *m_with.shell : ShellEvents::installed();
+}
+
+void CloseRegisterDialogState::initState() {
+    _loadOpenedRegisters();
+    _loadHasNonSync();
+}
+
+std::optional<long long> CloseRegisterDialogState::_getSavedLocationId() {
+    const std::optional<long long> id = settings().getInt(SettingsKeys::selectedLocationId);
+    Log::line("📍 Retrieved Location ID: " + (id ? std::to_string(*id) : std::string("null")));
+    return id;
+}
+
+QCoro::Task<void> CloseRegisterDialogState::_loadOpenedRegisters() {
+    const std::optional<long long> locationId = _getSavedLocationId();
+    if (!locationId) {
+        m_form = Form::error;
+        emit changed();
+        co_return;
+    }
+    m_form = Form::loading;
+    emit changed();
+    QPointer<CloseRegisterDialogState> self(this);
+    try {
+        const RegisterFetch fetch = m_with.fetchOpenRegisters;
+        std::vector<RegisterModel> registers = co_await fetchWith(fetch, *locationId);
+        if (!self)
+            co_return;
+        m_registers = std::move(registers);
+        m_form = Form::close;
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error loading the open registers: ") + e.what());
+        if (!self)
+            co_return;
+        m_form = Form::error;
+    }
+    emit changed();
+}
+
+QCoro::Task<void> CloseRegisterDialogState::_loadHasNonSync() {
+    QPointer<CloseRegisterDialogState> self(this);
+    bool found = false;
+    try {
+        const NonSyncCheck check = m_with.hasNonSync;
+        found = co_await checkWith(check);
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error reading the unsynchronised sales: ") + e.what());
+    }
+    if (!self)
+        co_return;
+    m_hasNonSync = found;
+    emit changed();
+}
+
+bool CloseRegisterDialogState::hasRunningOrders() const {
+    return std::any_of(m_registers.begin(), m_registers.end(),
+                       [](const RegisterModel& r) { return r.runningOrder.value_or(false); });
+}
+
+void CloseRegisterDialogState::toggleBound() {
+    m_values->bindWithPast = !m_values->bindWithPast;
+    emit changed();
+    if (m_values->bindWithPast)
+        GetPastRegister();
+}
+
+void CloseRegisterDialogState::_handleValuesChanged(double closingAmount, double cashDeposit,
+                                                    double balanceRetained, double differenceNoticed) {
+    m_closingValues = {closingAmount, cashDeposit, balanceRetained, differenceNoticed};
+    emit changed();
+    Log::lines({"Updated Values:", "Closing Amount: " + JsonUtil::numberText(closingAmount),
+                "Cash Deposit: " + JsonUtil::numberText(cashDeposit),
+                "Balance Retained: " + JsonUtil::numberText(balanceRetained),
+                "Difference Noticed: " + JsonUtil::numberText(differenceNoticed)});
+}
+
+void CloseRegisterDialogState::printFirst() {
+    if (!m_registers.empty())
+        _printSample(m_registers.front());
+}
+
+QCoro::Task<bool> CloseRegisterDialogState::PostCloseRegister(RegisterModel registerModel) {
+    if (m_closing)
+        co_return false;
+    const std::optional<long long> locationId = _getSavedLocationId();
+    if (!locationId) {
+        Log::line("❌ Location ID not found in the settings store");
+        co_return false;
+    }
+    Json closeMap = Json::object();
+    closeMap["closingAmount"] = m_closingValues[0];
+    closeMap["cashDeposit"] = m_closingValues[1];
+    closeMap["balanceRetained"] = m_closingValues[2];
+    closeMap["differenceNoticed"] = m_closingValues[3];
+    closeMap["locationId"] = *locationId;
+    Log::line("📤 Sending Register Close Data: " + closeMap.dump());
+    m_closing = true;
+    emit changed();
+    co_return co_await close(QPointer<CloseRegisterDialogState>(this), m_with.closeRegister,
+                             std::move(closeMap), std::move(registerModel));
+}
+
+QCoro::Task<bool> CloseRegisterDialogState::close(QPointer<CloseRegisterDialogState> self,
+                                                  CloseRegister closeRegister, Json closeMap,
+                                                  RegisterModel registerModel) {
+    // Settings and shell are taken now: the dialog may be gone once the
+    // back office answers, and the report and the log out still follow.
+    Settings& settings = self->settings();
+    ShellEvents& events = self->shell();
+    const std::shared_ptr<CloseRegisterValues> values = self->m_values;
+    bool closed = false;
+    try {
+        closed = co_await closeWith(closeRegister, std::move(closeMap));
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error closing the register: ") + e.what());
+    }
+    print(values, self, registerModel);
+    Log::line(closed ? "true" : "false");
+    if (self) {
+        self->m_closing = false;
+        emit self->changed();
+    }
+    if (!closed)
+        co_return false;
+    settings.remove(SettingsKeys::username);
+    settings.remove(SettingsKeys::password);
+    settings.remove(SettingsKeys::token);
+    Log::line("🔑 User data cleared. Navigating to LoginScreen...");
+    events.goTo(Route{RouteNames::loginScreen, nullptr, {}});
+    if (self)
+        emit self->registerClosed();
+    co_return true;
 }
 
 void CloseRegisterDialogState::_loadSavedPrinters() {

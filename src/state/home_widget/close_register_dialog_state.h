@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/json.h"
 #include "model/register_model.h"
 #include "printing/close_register_values.h"
 #include "printing/escpos_encoder.h"
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,21 +19,30 @@
 class Settings;
 class ShellEvents;
 
-// The close-register dialog's state as far as the register report goes: the
-// values the report reads (shared with every print still running) and the
-// report's operations. The dialog's own loads, its card and the closing are
-// the dialog's.
+// The close-register dialog's state: the open registers of the location and
+// whether unsynchronised sales remain, the four closing amounts its cards
+// hand over, the closing itself, and the register report (its values shared
+// with every print still running).
 class CloseRegisterDialogState : public QObject {
     Q_OBJECT
 public:
     using PastRegisterFetch = std::function<QCoro::Task<std::vector<RegisterModel>>(long long locationId)>;
+    using RegisterFetch = PastRegisterFetch;
+    using NonSyncCheck = std::function<QCoro::Task<bool>()>;
+    using CloseRegister = std::function<QCoro::Task<bool>(Json closeMap)>;
 
     // What the state talks to; each one left empty is the real one.
     struct Collaborators {
         PastRegisterFetch fetchPastRegisters; // RegisterController::getOpenedPastRegister
         Settings* settings = nullptr;         // the settings store of the process
         ShellEvents* shell = nullptr;         // the installed shell events, at each use
+        RegisterFetch fetchOpenRegisters;     // RegisterController::getOpenedRegister
+        NonSyncCheck hasNonSync;              // SellController::getSells with is_sync 0
+        CloseRegister closeRegister;          // RegisterController::closeRegister
     };
+
+    // Which form the dialog shows.
+    enum class Form { loading, close, error };
 
     // With the real collaborators. Loads the saved printers at once.
     explicit CloseRegisterDialogState(QObject* parent = nullptr);
@@ -42,6 +53,37 @@ public:
     const std::shared_ptr<CloseRegisterValues>& values() const { return m_values; }
 
     void _loadSavedPrinters();
+
+    // The dialog opens: the open registers and the unsynchronised check
+    // start, neither awaited by the other.
+    void initState();
+    std::optional<long long> _getSavedLocationId();
+    QCoro::Task<void> _loadOpenedRegisters();
+    QCoro::Task<void> _loadHasNonSync();
+
+    Form form() const { return m_form; }
+    const std::vector<RegisterModel>& registers() const { return m_registers; }
+    bool hasNonSync() const { return m_hasNonSync; }
+    // Any register reports running orders (the back office's word).
+    bool hasRunningOrders() const;
+    // "Close Register" is offered.
+    bool canClose() const { return !hasRunningOrders() && !m_hasNonSync; }
+    bool isBound() const { return m_values->bindWithPast; }
+    bool isClosing() const { return m_closing; }
+    // Closing amount, cash deposit, balance retained, difference noticed.
+    const std::array<double, 4>& closingValues() const { return m_closingValues; }
+
+    // The receipt mode button; choosing the bound mode asks for the past
+    // registers.
+    void toggleBound();
+    void _handleValuesChanged(double closingAmount, double cashDeposit, double balanceRetained,
+                              double differenceNoticed);
+    // Closes the register; the report prints whatever the answer. True when
+    // closed (the login screen then takes the dialog's place). A press while
+    // a close runs answers false and does nothing.
+    QCoro::Task<bool> PostCloseRegister(RegisterModel registerModel);
+    // "Print": the report of the first register, when there is one.
+    void printFirst();
     // Prints the report; neither caller waits. The print keeps the values
     // alive and shows its message only while this state (its dialog) exists.
     QCoro::Task<void> _printSample(RegisterModel registerModel);
@@ -66,11 +108,22 @@ public:
 signals:
     // The values changed: the dialog redraws.
     void changed();
+    // The register was closed and the login screen shown: the dialog goes.
+    void registerClosed();
 
 private:
     static QCoro::Task<void> print(std::shared_ptr<CloseRegisterValues> values,
                                    QPointer<CloseRegisterDialogState> self, RegisterModel registerModel);
+    static QCoro::Task<bool> close(QPointer<CloseRegisterDialogState> self, CloseRegister closeRegister,
+                                   Json closeMap, RegisterModel registerModel);
+    Settings& settings() const;
+    ShellEvents& shell() const;
 
     Collaborators m_with;
+    Form m_form = Form::error;
+    std::vector<RegisterModel> m_registers;
+    bool m_hasNonSync = false;
+    bool m_closing = false;
+    std::array<double, 4> m_closingValues{0, 0, 0, 0};
     std::shared_ptr<CloseRegisterValues> m_values = std::make_shared<CloseRegisterValues>();
 };

@@ -11,7 +11,6 @@
 #include "screens/home_widget/payment_setup_widget.h"
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
-#include "screens/home_widget/stand_ins.h"
 #include "screens/home_widget/variation_popup.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
@@ -89,7 +88,10 @@ TEST_F(HomeScreenTest, SearchBoxHasTheFocusAndShortcutsWorkFromAnyField) {
     auto* customer = child<QLineEdit>(screen, "SearchContacts");
     customer->setFocus();
     QTest::keyClick(customer, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(m_shell.routes(), (std::vector<Route>{{RouteNames::loadBackendDataScreen, nullptr},
+    // The first is the top bar's own: no business location is chosen here.
+    EXPECT_EQ(m_shell.routes(), (std::vector<Route>{{RouteNames::loadBackendDataScreen, nullptr,
+                                                     RouteNames::loadBackendRouteName},
+                                                    {RouteNames::loadBackendDataScreen, nullptr},
                                                     {RouteNames::settingsScreen, nullptr}}));
     EXPECT_TRUE(search->text().isEmpty()); // the shortcut typed nothing
 }

@@ -8,6 +8,7 @@
 #include "recording_shell_events.h"
 #include "state/home_widget/close_register_dialog_state.h"
 
+#include <QCoro/QCoroTimer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -268,6 +269,170 @@ TEST_F(CloseRegisterDialogStateTest, BlankAddressAndOddPortOfTheRecord) {
                      QByteArray("x"))),
                  std::runtime_error);
     EXPECT_TRUE(log.contains("DEBUG: Connecting to network printer at 127.0.0.1:9100"));
+}
+
+// The dialog's own loads and the closing, with scripted registers, sales
+// check and back office.
+class CloseRegisterClosingTest : public CloseRegisterDialogStateTest {
+protected:
+    std::unique_ptr<CloseRegisterDialogState> makeClosing() {
+        CloseRegisterDialogState::Collaborators with;
+        with.shell = &m_shell;
+        with.fetchPastRegisters = [this](long long locationId) { return fetch(this, locationId); };
+        with.fetchOpenRegisters = [this](long long locationId) { return open(this, locationId); };
+        with.hasNonSync = [this]() { return nonSync(this); };
+        with.closeRegister = [this](Json map) { return close(this, std::move(map)); };
+        return std::make_unique<CloseRegisterDialogState>(with);
+    }
+    static QCoro::Task<std::vector<RegisterModel>> open(CloseRegisterClosingTest* test,
+                                                        long long locationId) {
+        test->m_openAsked.push_back(locationId);
+        if (test->m_openThrows)
+            throw std::runtime_error("unreadable");
+        co_return test->m_open;
+    }
+    static QCoro::Task<bool> nonSync(CloseRegisterClosingTest* test) { co_return test->m_nonSync; }
+    static QCoro::Task<bool> close(CloseRegisterClosingTest* test, Json map) {
+        test->m_closeMaps.push_back(map);
+        // The back office takes a while: a second press meets a close running.
+        co_await QCoro::sleepFor(30ms);
+        co_return test->m_closes;
+    }
+    void signedIn() {
+        Settings& settings = Settings::instance();
+        settings.setInt(SettingsKeys::selectedLocationId, 6);
+        settings.setString(SettingsKeys::username, "cashier");
+        settings.setHashed(SettingsKeys::password, "secret");
+        settings.setSealed(SettingsKeys::token, "tok");
+    }
+
+    std::vector<long long> m_openAsked;
+    std::vector<RegisterModel> m_open = {currentRegister()};
+    bool m_openThrows = false;
+    bool m_nonSync = false;
+    bool m_closes = true;
+    std::vector<Json> m_closeMaps;
+};
+
+TEST_F(CloseRegisterClosingTest, FormFollowsTheLocationAndTheRegistersAnswer) {
+    auto noLocation = makeClosing();
+    noLocation->initState();
+    EXPECT_EQ(noLocation->form(), CloseRegisterDialogState::Form::error);
+    EXPECT_TRUE(m_openAsked.empty());
+
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 6);
+    auto state = makeClosing();
+    runTask(state->_loadOpenedRegisters());
+    EXPECT_EQ(state->form(), CloseRegisterDialogState::Form::close);
+    EXPECT_EQ(m_openAsked, std::vector<long long>{6});
+    EXPECT_EQ(state->registers().size(), 1u);
+
+    m_open.clear();
+    auto empty = makeClosing();
+    runTask(empty->_loadOpenedRegisters());
+    EXPECT_EQ(empty->form(), CloseRegisterDialogState::Form::close) << "no cards, nothing to close";
+
+    m_openThrows = true;
+    auto failed = makeClosing();
+    runTask(failed->_loadOpenedRegisters());
+    EXPECT_EQ(failed->form(), CloseRegisterDialogState::Form::error);
+}
+
+TEST_F(CloseRegisterClosingTest, RunningOrdersAndUnsyncedSalesEachStopTheClose) {
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 6);
+    RegisterModel running = currentRegister();
+    running.runningOrder = true;
+    struct Case {
+        const char* name;
+        std::vector<RegisterModel> registers;
+        bool nonSync;
+        bool running;
+        bool canClose;
+    };
+    const Case cases[] = {
+        {"clear", {currentRegister()}, false, false, true},
+        {"running orders on one register", {currentRegister(), running}, false, true, false},
+        {"unsynchronised sales", {currentRegister()}, true, false, false},
+        {"both", {running}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_open = c.registers;
+        m_nonSync = c.nonSync;
+        auto state = makeClosing();
+        runTask(state->_loadOpenedRegisters());
+        runTask(state->_loadHasNonSync());
+        EXPECT_EQ(state->hasRunningOrders(), c.running);
+        EXPECT_EQ(state->hasNonSync(), c.nonSync);
+        EXPECT_EQ(state->canClose(), c.canClose);
+    }
+}
+
+TEST_F(CloseRegisterClosingTest, ClosingPostsTheValuesPrintsLogsOutAndOpensTheLogin) {
+    FakeReceiptPrinter printer;
+    savePrinters({SavedPrinter::network("127.0.0.1", printer.port())});
+    signedIn();
+    Settings::instance().setInt(SettingsKeys::userId, 5);
+    auto state = makeClosing();
+    bool closedSignal = false;
+    QObject::connect(state.get(), &CloseRegisterDialogState::registerClosed, [&] { closedSignal = true; });
+    state->_handleValuesChanged(500, 100, 400, 20);
+    // A second press while the first close runs posts nothing more.
+    QCoro::Task<bool> first = state->PostCloseRegister(currentRegister());
+    EXPECT_TRUE(state->isClosing());
+    EXPECT_FALSE(runTask(state->PostCloseRegister(currentRegister())));
+    EXPECT_TRUE(runTask(std::move(first)));
+    ASSERT_EQ(m_closeMaps.size(), 1u);
+    EXPECT_EQ(m_closeMaps[0].dump(), R"({"closingAmount":500.0,"cashDeposit":100.0,"balanceRetained":400.0,)"
+                                     R"("differenceNoticed":20.0,"locationId":6})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.waitForEnded(1, 0ms); }, 5000));
+    EXPECT_NE(ticketOn(printer.connections()[0]).find("CURRENT REGISTER"), std::string::npos);
+    Settings& settings = Settings::instance();
+    EXPECT_FALSE(settings.getString(SettingsKeys::username));
+    EXPECT_FALSE(settings.getString(SettingsKeys::password));
+    EXPECT_FALSE(settings.getSealed(SettingsKeys::token));
+    EXPECT_EQ(settings.getInt(SettingsKeys::userId), 5);
+    EXPECT_EQ(m_shell.steps(),
+              (std::vector<RecordingShellEvents::Step>{
+                  {RecordingShellEvents::Move::goTo, Route{RouteNames::loginScreen, nullptr, {}}}}));
+    EXPECT_TRUE(closedSignal);
+}
+
+TEST_F(CloseRegisterClosingTest, ARefusedCloseKeepsTheCashierButStillPrints) {
+    FakeReceiptPrinter printer;
+    savePrinters({SavedPrinter::network("127.0.0.1", printer.port())});
+    signedIn();
+    m_closes = false;
+    auto state = makeClosing();
+    EXPECT_FALSE(runTask(state->PostCloseRegister(currentRegister())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.waitForEnded(1, 0ms); }, 5000));
+    EXPECT_EQ(Settings::instance().getString(SettingsKeys::username), "cashier");
+    EXPECT_TRUE(m_shell.routes().empty());
+    EXPECT_FALSE(state->isClosing());
+
+    Settings::instance().remove(SettingsKeys::selectedLocationId);
+    LogCapture log;
+    EXPECT_FALSE(runTask(state->PostCloseRegister(currentRegister())));
+    EXPECT_EQ(m_closeMaps.size(), 1u) << "nothing posted without a location";
+    EXPECT_TRUE(log.contains("Location ID not found")) << log.all();
+}
+
+TEST_F(CloseRegisterClosingTest, BoundModeFetchesThePastAndTheCloseBringsBothReports) {
+    FakeReceiptPrinter printer;
+    savePrinters({SavedPrinter::network("127.0.0.1", printer.port())});
+    signedIn();
+    auto state = makeClosing();
+    state->toggleBound();
+    EXPECT_TRUE(state->isBound());
+    EXPECT_TRUE(state->values()->bindWithPast);
+    EXPECT_EQ(m_fetched, std::vector<long long>{6});
+    state->toggleBound();
+    state->toggleBound();
+    EXPECT_EQ(m_fetched.size(), 2u);
+    EXPECT_TRUE(runTask(state->PostCloseRegister(currentRegister())));
+    state.reset(); // the dialog goes; the report goes on
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.waitForEnded(2, 0ms); }, 5000));
+    EXPECT_NE(ticketOn(printer.connections()[1]).find("COMBINED REGISTER"), std::string::npos);
 }
 
 class CloseRegisterDialogStateCupsTest : public CupsFixture {
