@@ -1,5 +1,6 @@
 #include "screens/kitchen_display/kitchen_display_page.h"
 
+#include "api/lan/notification_sender.h"
 #include "helpers/log.h"
 #include "screens/app_navigator.h"
 #include "screens/kitchen_display/arrival_popup.h"
@@ -42,13 +43,25 @@ QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr, 
     return l;
 }
 
+// The cards' reports go to the waiter terminal's LAN notification server.
+class LanWaiterSender : public WaiterNotificationSender {
+public:
+    LanWaiterSender(const std::string& address, int port) : m_sender(address, port) {}
+    QCoro::Task<bool> sendNotification(std::string title, std::string message) override {
+        return m_sender.sendNotification(std::move(title), std::move(message));
+    }
+
+private:
+    NotificationSender m_sender;
+};
+
 } // namespace
 
 OrderCardState::Collaborators KitchenDisplayPage::production() {
     OrderCardState::Collaborators with;
-    // The LAN notification sender is connected here once it is in the tree;
-    // until then the cards write a console line for each report not sent.
-    with.senders = nullptr;
+    with.senders = [](const std::string& address, int port) -> std::unique_ptr<WaiterNotificationSender> {
+        return std::make_unique<LanWaiterSender>(address, port);
+    };
     return with;
 }
 

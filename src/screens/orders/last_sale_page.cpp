@@ -4,6 +4,7 @@
 #include "helpers/json.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/top_bar_widget.h"
+#include "screens/orders/order_payment_opener.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/view_order.h"
 #include "screens/widgets/delete_password_dialog.h"
@@ -46,7 +47,7 @@ QTableWidgetItem* cell(const std::string& text) {
 } // namespace
 
 LastSalePage::LastSalePage(LastSalePageState* state, QWidget* parent)
-    : QWidget(parent), m_state(state ? state : new LastSalePageState()) {
+    : QWidget(parent), m_state(state ? state : new LastSalePageState(orderPaymentOpener(this))) {
     m_state->setParent(this);
     setObjectName("LastSalePage");
     auto* layout = new QVBoxLayout(this);

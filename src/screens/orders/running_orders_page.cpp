@@ -3,6 +3,7 @@
 #include "helpers/app_globals.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/top_bar_widget.h"
+#include "screens/orders/order_payment_opener.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/running_order_card.h"
 #include "screens/orders/shipping_status_sheet.h"
@@ -25,7 +26,7 @@ constexpr int spacing = 5;
 }
 
 RunningOrdersPage::RunningOrdersPage(RunningOrdersPageState* state, QWidget* parent)
-    : QWidget(parent), m_state(state ? state : new RunningOrdersPageState()) {
+    : QWidget(parent), m_state(state ? state : new RunningOrdersPageState(orderPaymentOpener(this))) {
     m_state->setParent(this);
     setObjectName("RunningOrdersPage");
     auto* layout = new QVBoxLayout(this);

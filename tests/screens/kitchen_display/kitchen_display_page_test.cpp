@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 
@@ -240,4 +242,26 @@ TEST_F(KitchenDisplayPageTest, RouteTakesTheNotificationArguments) {
     navigator.push(Route{RouteNames::kitchenDisplayPage, Json{{"title", "Order #W9"}, {"message", "Ready"}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->findChild<ArrivalPopup*>() != nullptr; }));
     EXPECT_EQ(named<QLabel>(m_window->findChild<ArrivalPopup*>(), "PopupTitle")->text(), "Order #W9");
+}
+
+TEST_F(KitchenDisplayPageTest, CardsReportThroughTheLanSenderToTheWaiterTerminal) {
+    // A loopback stand-in for the waiter terminal's notification server.
+    QTcpServer waiter;
+    ASSERT_TRUE(waiter.listen(QHostAddress::LocalHost, 0));
+    QByteArray received;
+    QObject::connect(&waiter, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = waiter.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, [&, socket] {
+            received += socket->readAll();
+            if (received.contains("\r\n\r\n") && received.endsWith("}"))
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        });
+    });
+    const auto with = KitchenDisplayPage::production();
+    ASSERT_TRUE(with.senders);
+    auto sender = with.senders("127.0.0.1", waiter.serverPort());
+    ASSERT_NE(sender, nullptr);
+    EXPECT_TRUE(runTask(sender->sendNotification("Order #W9", "Ready")));
+    EXPECT_TRUE(received.startsWith("POST /receive ")) << received.toStdString();
+    EXPECT_TRUE(received.contains(R"({"title":"Order #W9","message":"Ready"})")) << received.toStdString();
 }

@@ -2,10 +2,12 @@
 
 #include "api/sell_service.h"
 #include "fake_back_office_fixture.h"
+#include "fake_timers.h"
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "sale_fixture.h"
+#include "screens/home_widget/final_paid_modal.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/view_order.h"
 #include "screens/widgets/delete_password_dialog.h"
@@ -102,14 +104,17 @@ TEST_F(LastSalePageTest, TableSearchAndRowButtons) {
     typeTwo = nullptr;
     shown->searchField()->setText("W00011");
     QTest::mouseClick(actionsOf(*shown, ids[10])->findChild<QToolButton*>("billModify"), Qt::LeftButton);
-    ASSERT_EQ(m_seams.routes().size(), 1u);
-    EXPECT_EQ(m_seams.routes()[0].name, "FinalPaidModal");
-    QTest::mouseClick(actionsOf(*shown, ids[10])->findChild<QToolButton*>("billModify"), Qt::LeftButton);
-    EXPECT_EQ(m_seams.routes().size(), 1u) << "one settlement at a time";
+    waitFor([&] { return shown->findChild<FinalPaidModal*>() != nullptr; });
+    EXPECT_TRUE(m_seams.routes().empty()) << "the payment dialog opens over the page";
+    EXPECT_TRUE(shown->state().isSettling());
+    emit shown->findChild<FinalPaidModal*>()->dismissed();
+    EXPECT_FALSE(shown->state().isSettling()) << "a dialog closed without handing on frees the buttons";
+    shown->findChild<FinalPaidModal*>()->close();
+    FakeTimers::settle();
 
     QTest::mouseClick(actionsOf(*shown, ids[10])->findChild<QToolButton*>("edit"), Qt::LeftButton);
-    waitFor([&] { return m_seams.routes().size() == 2u; });
-    EXPECT_EQ(m_seams.routes()[1].name, "HomeScreen");
+    waitFor([&] { return m_seams.routes().size() == 1u; });
+    EXPECT_EQ(m_seams.routes()[0].name, "HomeScreen");
 }
 
 // A delete from a searched list: the new load shows every sale, although

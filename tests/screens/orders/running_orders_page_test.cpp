@@ -5,6 +5,7 @@
 #include "fake_timers.h"
 #include "helpers/app_globals.h"
 #include "sale_fixture.h"
+#include "screens/home_widget/final_paid_modal.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/running_order_card.h"
 #include "screens/orders/shipping_status_sheet.h"
@@ -109,7 +110,13 @@ TEST_F(RunningOrdersPageTest, CardClickOpensTheShippingSheetButtonsDoNot) {
     ASSERT_TRUE(target);
     QTest::mouseClick(target->findChild<QToolButton*>("quickPay"), Qt::LeftButton);
     EXPECT_FALSE(shown->findChild<ShippingStatusSheet*>());
-    EXPECT_EQ(m_seams.routes().size(), 1u);
+    waitFor([&] { return shown->findChild<FinalPaidModal*>() != nullptr; });
+    EXPECT_TRUE(m_seams.routes().empty()) << "the payment dialog opens over the page";
+    EXPECT_TRUE(shown->state().isSettling());
+    emit shown->findChild<FinalPaidModal*>()->dismissed();
+    EXPECT_FALSE(shown->state().isSettling()) << "a dialog closed without handing on frees the buttons";
+    shown->findChild<FinalPaidModal*>()->close();
+    FakeTimers::settle();
 
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
     auto* sheet = shown->findChild<ShippingStatusSheet*>();
