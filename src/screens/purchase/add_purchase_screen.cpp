@@ -2,7 +2,6 @@
 
 #include "screens/app_navigator.h"
 #include "screens/home_widget/top_bar_widget.h"
-#include "screens/purchase/calendar_date_picker.h"
 #include "state/purchase/add_purchase_screen_state.h"
 #include "state/route_names.h"
 
@@ -68,9 +67,7 @@ QString dateText(const DateTime& date) {
 
 AddPurchaseScreen::AddPurchaseScreen(QWidget* parent) : QWidget(parent) {
     setObjectName("AddPurchaseScreen");
-    if (!DatePickSeam::installed())
-        m_calendar = std::make_unique<CalendarDatePicker>(this);
-    m_state = new AddPurchaseScreenState(nullptr, m_calendar.get(), this);
+    m_state = new AddPurchaseScreenState(nullptr, nullptr, this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,6 @@
 #include <memory>
 
 class AddPurchaseScreenState;
-class CalendarDatePicker;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -50,7 +49,6 @@ private:
     void showTotals();
     void showSupplierDialog();
 
-    std::unique_ptr<CalendarDatePicker> m_calendar;
     AddPurchaseScreenState* m_state;
     QComboBox* m_supplier;
     QLineEdit* m_reference;

@@ -6,6 +6,7 @@
 #include "helpers/log.h"
 #include "model/read_rules.h"
 #include "sale/order_edit_map.h"
+#include "sale/order_print_payload.h"
 #include "state/route_names.h"
 #include "state/shell_events.h"
 
@@ -21,35 +22,11 @@ NonSyncPageState::NonSyncPageState(OrderDetails showOrderDetails, QObject* paren
     : QObject(parent), m_showOrderDetails(std::move(showOrderDetails)) {}
 
 Json NonSyncPageState::syncPayload(const SellModel& sell) {
-    Json payments = Json::array();
-    for (const PaymentModel& payment : sell.payments)
-        payments.push_back(payment.toJson());
+    // The sale map the prints use, with the lines as stored.
     Json products = Json::array();
     for (const ProductSellModel& line : sell.products)
         products.push_back(line.toJson());
-    Json sells = Json::object();
-    sells["change_return"] = sell.changeReturn;
-    sells["is_direct_sale"] = 0;
-    sells["contact_id"] = sell.contactId;
-    sells["discount_amount"] = sell.discountAmount;
-    sells["discount_type"] = sell.discountType;
-    sells["final_total"] = sell.finalTotal;
-    sells["invoice_no"] = sell.invoiceNo;
-    sells["is_quotation"] = sell.isQuotation;
-    sells["is_suspend"] = sell.isSuspend;
-    sells["location_id"] = sell.locationId;
-    sells["payments"] = std::move(payments);
-    sells["products"] = std::move(products);
-    sells["res_waiter_id"] = sell.resWaiterId;
-    sells["res_table_id"] = sell.resTableId;
-    sells["status"] = sell.status;
-    sells["tax_rate_id"] = sell.taxRateId;
-    sells["types_of_service_id"] = std::to_string(sell.typesOfServiceId);
-    sells["shipping_charge"] = sell.shippingCharge;
-    sells["packing_charge"] = sell.packingCharge;
-    Json payload = Json::object();
-    payload["sells"] = std::move(sells);
-    return payload;
+    return OrderPrintPayload::wrap(sell, std::move(products));
 }
 
 bool NonSyncPageState::isSynced(const Json& answer) {

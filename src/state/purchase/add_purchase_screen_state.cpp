@@ -10,7 +10,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
-#include "state/purchase/date_pick_seam.h"
+#include "state/date_time_picker.h"
 #include "state/route_names.h"
 #include "state/shell_events.h"
 
@@ -64,7 +64,7 @@ const std::vector<std::string>& AddPurchaseScreenState::statuses() {
     return all;
 }
 
-AddPurchaseScreenState::AddPurchaseScreenState(ShellEvents* shell, DatePickSeam* picker, QObject* parent)
+AddPurchaseScreenState::AddPurchaseScreenState(ShellEvents* shell, DateTimePicker* picker, QObject* parent)
     : QObject(parent), m_shell(shell), m_picker(picker), m_purchaseDate(Clock::localNow()),
       m_paidOn(m_purchaseDate) {}
 
@@ -158,9 +158,7 @@ QCoro::Task<void> AddPurchaseScreenState::_loadPaymentMethods() {
 
 QCoro::Task<void> AddPurchaseScreenState::pickPurchaseDate() {
     QPointer<AddPurchaseScreenState> self(this);
-    DatePickSeam* picker = m_picker ? m_picker : DatePickSeam::installed();
-    if (!picker)
-        co_return;
+    DateTimePicker* picker = m_picker ? m_picker : &DateTimePicker::installed();
     const std::optional<QDate> picked =
         co_await picker->pickDate(m_purchaseDate.toQDateTime().date(), QDate(2000, 1, 1), QDate(2101, 1, 1));
     if (!self || !picked)
@@ -171,9 +169,7 @@ QCoro::Task<void> AddPurchaseScreenState::pickPurchaseDate() {
 
 QCoro::Task<void> AddPurchaseScreenState::pickPaidOnDate() {
     QPointer<AddPurchaseScreenState> self(this);
-    DatePickSeam* picker = m_picker ? m_picker : DatePickSeam::installed();
-    if (!picker)
-        co_return;
+    DateTimePicker* picker = m_picker ? m_picker : &DateTimePicker::installed();
     const std::optional<QDate> picked =
         co_await picker->pickDate(m_paidOn.toQDateTime().date(), QDate(2000, 1, 1), QDate(2101, 1, 1));
     if (!self || !picked)

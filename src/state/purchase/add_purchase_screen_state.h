@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class DatePickSeam;
+class DateTimePicker;
 class ShellEvents;
 
 // One suggestion of the product search: one variation of a product.
@@ -52,7 +52,7 @@ public:
     static const std::vector<std::string>& statuses(); // "Pending", "Received", "Cancelled"
 
     // shell, picker: the installed ones when null.
-    explicit AddPurchaseScreenState(ShellEvents* shell = nullptr, DatePickSeam* picker = nullptr,
+    explicit AddPurchaseScreenState(ShellEvents* shell = nullptr, DateTimePicker* picker = nullptr,
                                     QObject* parent = nullptr);
 
     // Starts the supplier, location and payment-method loads.
@@ -149,7 +149,7 @@ private:
     PurchaseLine* findLine(long long key);
 
     ShellEvents* m_shell;
-    DatePickSeam* m_picker;
+    DateTimePicker* m_picker;
     std::vector<Contact> m_suppliers;
     std::optional<Contact> m_chosenSupplier;
     DateTime m_purchaseDate;

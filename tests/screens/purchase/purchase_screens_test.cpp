@@ -1,6 +1,6 @@
 #include "controller/business_location_controller.h"
 #include "fake_back_office_fixture.h"
-#include "fake_date_picker.h"
+#include "fake_date_time_picker.h"
 #include "recording_shell_events.h"
 #include "screens/purchase/add_purchase_screen.h"
 #include "screens/purchase/purchase_management_page.h"
@@ -24,7 +24,6 @@ protected:
         BackOfficeTest::SetUp();
         signIn();
         ShellEvents::install(&m_shell);
-        DatePickSeam::install(&m_picker);
         BusinessLocation location;
         location.id = 1;
         location.name = "Main";
@@ -37,7 +36,6 @@ protected:
              {"id": 53, "name": "Large", "sell_price_inc_tax": "2.0000"}]}]}]})")));
     }
     void TearDown() override {
-        DatePickSeam::uninstall(&m_picker);
         ShellEvents::uninstall(&m_shell);
         BackOfficeTest::TearDown();
     }
@@ -53,7 +51,7 @@ protected:
     }
 
     RecordingShellEvents m_shell;
-    FakeDatePicker m_picker;
+    FakeDateTimePicker m_picker;
 };
 
 TEST_F(PurchaseScreensTest, ListShowsChipsAsReceived) {
@@ -112,7 +110,7 @@ TEST_F(PurchaseScreensTest, LocationIsSettledAndPurchaseDateIsPicked) {
     auto* location = screen.findChild<QComboBox*>("Business Location");
     ASSERT_TRUE(QTest::qWaitFor([location] { return !location->isEnabled(); }));
     EXPECT_EQ(location->currentText(), "Main");
-    m_picker.answer = QDate(2024, 2, 3);
+    m_picker.answer(QDate(2024, 2, 3));
     screen.findChild<QPushButton*>("Purchase Date")->click();
     EXPECT_TRUE(screen.findChild<QPushButton*>("Purchase Date")->text().startsWith("02/03/2024"));
 }

@@ -3,7 +3,7 @@
 #include "controller/business_location_controller.h"
 #include "controller/payment_method_controller.h"
 #include "fake_back_office_fixture.h"
-#include "fake_date_picker.h"
+#include "fake_date_time_picker.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "recording_shell_events.h"
@@ -88,7 +88,7 @@ protected:
     }
 
     FakeClock m_clock{DateTime::fromLocal(2024, 7, 9, 14, 35, 20)};
-    FakeDatePicker m_picker;
+    FakeDateTimePicker m_picker;
     RecordingShellEvents m_shell;
 };
 
@@ -114,7 +114,7 @@ TEST_F(AddPurchaseStateTest, FullBodyAndTheListAfterwards) {
     state->editUnitPrice(state->lines()[0].key, "QR 12.5 ");
     state->editQuantity(state->lines()[0].key, "3");
     state->setAmountText("20");
-    m_picker.answer = QDate(2024, 6, 30);
+    m_picker.answer(QDate(2024, 6, 30));
     runTask(state->pickPaidOnDate());
     EXPECT_EQ(state->dueAmountText(), "QR 17.50");
     runTask(state->_submitPurchase());
@@ -334,15 +334,15 @@ TEST_F(AddPurchaseStateTest, CellTextsAndTheAmountField) {
 
 TEST_F(AddPurchaseStateTest, PickedDatesAreMidnightAndCancelChangesNothing) {
     auto state = entry();
-    m_picker.answer = std::nullopt;
+    m_picker.answer(FakeDateTimePicker::Cancel{});
     runTask(state->pickPurchaseDate());
     EXPECT_EQ(state->purchaseDate(), m_clock.now());
-    m_picker.answer = QDate(2024, 1, 2);
+    m_picker.answer(QDate(2024, 1, 2));
     runTask(state->pickPurchaseDate());
     EXPECT_EQ(state->purchaseDate(), DateTime::fromLocal(2024, 1, 2));
-    EXPECT_EQ(m_picker.asked.back().initial, QDate(2024, 7, 9));
-    EXPECT_EQ(m_picker.asked.back().first, QDate(2000, 1, 1));
-    EXPECT_EQ(m_picker.asked.back().last, QDate(2101, 1, 1));
+    EXPECT_EQ(m_picker.dateQuestions().back().initial, QDate(2024, 7, 9));
+    EXPECT_EQ(m_picker.dateQuestions().back().first, QDate(2000, 1, 1));
+    EXPECT_EQ(m_picker.dateQuestions().back().last, QDate(2101, 1, 1));
 }
 
 } // namespace
