@@ -1,68 +1,28 @@
 #include "screens/expense/expense_delete_prompt.h"
 
+#include "screens/widgets/delete_password_dialog.h"
+
 #include <QCoro/QCoroSignal>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
+// The order screens' password dialog with the expense's texts: any close
+// cancels, and the expense's own check tells the cashier of a wrong entry.
 QCoro::Task<bool> ask(QPointer<QWidget> parent, ExpenseViewState::PasswordCheck check) {
-    QPointer<QDialog> dialog = new QDialog(parent);
-    dialog->setObjectName("ConfirmDeleteDialog");
-    dialog->setWindowTitle(QObject::tr("Confirm Delete"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(QObject::tr("Confirm Delete"), dialog);
-    title->setObjectName("Title");
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
-    layout->addWidget(new QLabel(QObject::tr("Are you sure you want to delete this expense?"), dialog));
-    auto* password = new QLineEdit(dialog);
-    password->setObjectName("Password");
-    password->setPlaceholderText(QObject::tr("Enter Password"));
-    password->setEchoMode(QLineEdit::Password);
-    layout->addWidget(password);
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(QObject::tr("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("Cancel");
-    cancel->setStyleSheet("color: red;");
-    QPushButton* remove = buttons->addButton(QObject::tr("Delete"), QDialogButtonBox::ActionRole);
-    remove->setObjectName("Delete");
-    layout->addWidget(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    dialog->open();
-
-    while (dialog) {
-        // Either "Delete" or the dialog's end, whichever comes first.
-        QDialog* watched = dialog.data();
-        bool pressed = false;
-        auto onPress = QObject::connect(remove, &QPushButton::clicked, watched, [&pressed, watched] {
-            pressed = true;
-            emit watched->finished(-1);
-        });
-        const std::optional<int> result =
-            co_await qCoro(watched, &QDialog::finished, std::chrono::milliseconds{-1});
-        QObject::disconnect(onPress);
-        if (!dialog || !pressed || !result)
-            co_return false;
-        remove->setEnabled(false);
-        const bool matches = co_await check(password->text().toStdString());
-        if (!dialog)
-            co_return false;
-        if (matches) {
-            dialog->accept();
-            co_return true;
-        }
-        remove->setEnabled(true);
-    }
-    co_return false;
+    if (!parent)
+        co_return false;
+    DeletePasswordOptions options;
+    options.title = "Confirm Delete";
+    options.text = "Are you sure you want to delete this expense?";
+    options.fieldLabel = "Enter Password";
+    options.confirmLabel = "Delete";
+    options.onlyButtonsClose = false;
+    options.deletingState = false;
+    options.check = std::move(check);
+    DeletePasswordDialog* dialog = DeletePasswordDialog::ask(parent, std::move(options));
+    const bool accepted = co_await qCoro(dialog, &DeletePasswordDialog::closedWith);
+    co_return accepted;
 }
 
 } // namespace

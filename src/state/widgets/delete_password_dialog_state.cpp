@@ -25,12 +25,21 @@ QCoro::Task<void> DeletePasswordDialogState::run(QPointer<DeletePasswordDialogSt
     if (!self || self->m_busy)
         co_return;
     self->m_busy = true;
-    const bool right = co_await matches(std::move(entry), self->m_settings);
+    const auto check = self->m_options.check;
+    bool right = false;
+    if (check) {
+        QCoro::Task<bool> checked = check(std::move(entry));
+        right = co_await std::move(checked);
+    } else {
+        QCoro::Task<bool> checked = matches(std::move(entry), self->m_settings);
+        right = co_await std::move(checked);
+    }
     if (!self)
         co_return;
     if (!right) {
         self->m_busy = false;
-        ShellEvents::installed().showMessage(self->m_options.wrongPassword, MessageKind::error, 4000);
+        if (!check)
+            ShellEvents::installed().showMessage(self->m_options.wrongPassword, MessageKind::error, 4000);
         co_return;
     }
     if (!self->m_options.deletingState || !self->m_action) {

@@ -24,6 +24,9 @@ struct DeletePasswordOptions {
     // With a right password the dialog shows "Deleting, please wait..." while
     // the delete runs; otherwise it closes at once with consent.
     bool deletingState = true;
+    // A check of the caller's own, which tells the cashier itself when the
+    // text is wrong; by default the delete-data password with wrongPassword.
+    std::function<QCoro::Task<bool>(std::string entry)> check;
 };
 
 // The delete-password check and its dialog's states: password entry, then
