@@ -43,4 +43,10 @@ public:
     // Opens the installed printer by name and sends the bytes as one raw job,
     // exactly as made.
     static QCoro::Task<TransportResult> sendToInstalled(std::string name, TicketBytes bytes);
+
+private:
+    // Both network sends: `exact` skips the initialisation on connecting and
+    // the FS . before the bytes.
+    static QCoro::Task<TransportResult> sendOverNetwork(std::string host, long long port, TicketBytes bytes,
+                                                        bool exact);
 };
