@@ -1,8 +1,8 @@
 #include "screens/product/product_management_page.h"
 
 #include "screens/app_navigator.h"
-#include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/button_style.h"
+#include "screens/widgets/list_page_frame.h"
 #include "screens/widgets/paged_table.h"
 #include "state/product/product_management_page_state.h"
 #include "state/route_names.h"
@@ -46,15 +46,7 @@ QLineEdit* editField(QWidget* parent, const QString& label, const std::string& t
 ProductManagementPage::ProductManagementPage(QWidget* parent)
     : QWidget(parent), m_state(new ProductManagementPageState(nullptr, this)) {
     setObjectName("ProductManagementPage");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new TopBarWidget(this);
-    bar->setFixedHeight(80);
-    column->addWidget(bar);
-
-    auto* body = new QVBoxLayout();
-    body->setContentsMargins(16, 16, 16, 16);
-    column->addLayout(body, 1);
+    QVBoxLayout* body = ListPageFrame::bodyUnderTopBar(this);
     m_paged = new PagedTable(m_state, {tr("ID"), tr("Name"), tr("SKU"), tr("Type"), tr("Actions")}, this);
     m_search = new QLineEdit(this);
     m_search->setObjectName("Search products");
@@ -64,13 +56,7 @@ ProductManagementPage::ProductManagementPage(QWidget* parent)
     m_paged->topRow()->insertWidget(0, m_search, 1);
     body->addWidget(m_paged, 1);
 
-    auto* add = new QPushButton(QStringLiteral("+"), this);
-    add->setObjectName("AddProduct");
-    add->setToolTip(QStringLiteral("Add product"));
-    add->setFixedSize(56, 56);
-    add->setStyleSheet(QStringLiteral("QPushButton { border-radius: 28px; background: %1; color: white; "
-                                      "font-size: 24px; }")
-                           .arg(ButtonStyle::primaryColor().name()));
+    QPushButton* add = ListPageFrame::addButton(this, "AddProduct", QStringLiteral("Add product"));
     body->addWidget(add, 0, Qt::AlignRight);
     connect(add, &QPushButton::clicked, this, [this] { m_state->_addProduct(); });
 

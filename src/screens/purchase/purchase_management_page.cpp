@@ -1,8 +1,7 @@
 #include "screens/purchase/purchase_management_page.h"
 
 #include "screens/app_navigator.h"
-#include "screens/home_widget/top_bar_widget.h"
-#include "screens/widgets/button_style.h"
+#include "screens/widgets/list_page_frame.h"
 #include "screens/widgets/paged_table.h"
 #include "state/purchase/purchase_management_page_state.h"
 #include "state/route_names.h"
@@ -58,24 +57,11 @@ QWidget* chip(QWidget* parent, const QString& name, const std::string& text, Chi
 PurchaseManagementPage::PurchaseManagementPage(QWidget* parent)
     : QWidget(parent), m_state(new PurchaseManagementPageState(nullptr, this)) {
     setObjectName("PurchaseManagementPage");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new TopBarWidget(this);
-    bar->setFixedHeight(80);
-    column->addWidget(bar);
-    auto* body = new QVBoxLayout();
-    body->setContentsMargins(16, 16, 16, 16);
-    column->addLayout(body, 1);
+    QVBoxLayout* body = ListPageFrame::bodyUnderTopBar(this);
     m_paged = new PagedTable(
         m_state, {tr("Ref No"), tr("Supplier"), tr("Date"), tr("Total"), tr("Status"), tr("Payment")}, this);
     body->addWidget(m_paged, 1);
-    auto* add = new QPushButton(QStringLiteral("+"), this);
-    add->setObjectName("AddPurchase");
-    add->setToolTip(QStringLiteral("Add purchase"));
-    add->setFixedSize(56, 56);
-    add->setStyleSheet(QStringLiteral("QPushButton { border-radius: 28px; background: %1; color: white; "
-                                      "font-size: 24px; }")
-                           .arg(ButtonStyle::primaryColor().name()));
+    QPushButton* add = ListPageFrame::addButton(this, "AddPurchase", QStringLiteral("Add purchase"));
     body->addWidget(add, 0, Qt::AlignRight);
     connect(add, &QPushButton::clicked, this, [this] { m_state->_addPurchase(); });
     connect(m_state, &PagedListState::rowsChanged, this, &PurchaseManagementPage::showRows);

@@ -9,7 +9,7 @@
 #include "state/shell_events.h"
 
 ProductManagementPageState::ProductManagementPageState(ShellEvents* shell, QObject* parent)
-    : PagedListState("Error loading products: ", shell, parent) {}
+    : PagedRowsState("Error loading products: ", shell, parent) {}
 
 std::vector<long long> ProductManagementPageState::strip() const {
     return PageStrip::around(currentPage(), pageCount());
@@ -17,17 +17,10 @@ std::vector<long long> ProductManagementPageState::strip() const {
 
 QCoro::Task<PagedListState::PageAnswer> ProductManagementPageState::fetchPage(long long page,
                                                                               long long size) {
-    QPointer<ProductManagementPageState> self(this);
     ProductService service;
     auto result = co_await service.fetchProductsWithDataTable(static_cast<int>(page), static_cast<int>(size),
                                                               m_searchText);
-    PageAnswer answer;
-    answer.total = result.total;
-    answer.apply = [self, rows = std::move(result.data)]() mutable {
-        if (self)
-            self->m_rows = std::move(rows);
-    };
-    co_return answer;
+    co_return answerWith(std::move(result));
 }
 
 void ProductManagementPageState::_onSearchChanged(const std::string& text) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/product_model.h"
-#include "state/paged_list_state.h"
+#include "state/paged_rows_state.h"
 #include "state/product/product_edit_values.h"
 
 #include <QPointer>
@@ -12,7 +12,7 @@
 
 // The back office's product list: server pages searched by name and SKU,
 // the edit dialog's values and save, deleting, and the product form.
-class ProductManagementPageState : public PagedListState {
+class ProductManagementPageState : public PagedRowsState<ProductModel> {
     Q_OBJECT
 public:
     // How long the search text must stand before its page loads.
@@ -20,7 +20,6 @@ public:
 
     explicit ProductManagementPageState(ShellEvents* shell = nullptr, QObject* parent = nullptr);
 
-    const std::vector<ProductModel>& rows() const { return m_rows; }
     const std::string& searchText() const { return m_searchText; }
     std::vector<long long> strip() const override;
 
@@ -42,6 +41,5 @@ protected:
     QCoro::Task<PageAnswer> fetchPage(long long page, long long size) override;
 
 private:
-    std::vector<ProductModel> m_rows;
     std::string m_searchText;
 };

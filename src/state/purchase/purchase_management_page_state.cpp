@@ -5,7 +5,6 @@
 #include "state/route_names.h"
 #include "state/shell_events.h"
 
-#include <QPointer>
 #include <QString>
 
 namespace {
@@ -17,7 +16,7 @@ std::string lowered(const std::string& text) {
 } // namespace
 
 PurchaseManagementPageState::PurchaseManagementPageState(ShellEvents* shell, QObject* parent)
-    : PagedListState("Error loading purchases: ", shell, parent) {}
+    : PagedRowsState("Error loading purchases: ", shell, parent) {}
 
 std::vector<long long> PurchaseManagementPageState::strip() const {
     return PageStrip::compact(currentPage(), pageCount());
@@ -25,16 +24,9 @@ std::vector<long long> PurchaseManagementPageState::strip() const {
 
 QCoro::Task<PagedListState::PageAnswer> PurchaseManagementPageState::fetchPage(long long page,
                                                                                long long size) {
-    QPointer<PurchaseManagementPageState> self(this);
     PurchaseService service;
     auto result = co_await service.fetchPurchasesWithDataTable(page, size);
-    PageAnswer answer;
-    answer.total = result.total;
-    answer.apply = [self, rows = std::move(result.data)]() mutable {
-        if (self)
-            self->m_rows = std::move(rows);
-    };
-    co_return answer;
+    co_return answerWith(std::move(result));
 }
 
 std::string PurchaseManagementPageState::supplierText(const Purchase& purchase) {

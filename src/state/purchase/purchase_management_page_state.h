@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/purchase.h"
-#include "state/paged_list_state.h"
+#include "state/paged_rows_state.h"
 
 #include <string>
 #include <vector>
@@ -11,12 +11,11 @@ enum class ChipColour { green, orange, blue, grey, purple, red };
 
 // The back office's purchase list: server pages with their status chips,
 // and the purchase entry screen.
-class PurchaseManagementPageState : public PagedListState {
+class PurchaseManagementPageState : public PagedRowsState<Purchase> {
     Q_OBJECT
 public:
     explicit PurchaseManagementPageState(ShellEvents* shell = nullptr, QObject* parent = nullptr);
 
-    const std::vector<Purchase>& rows() const { return m_rows; }
     std::vector<long long> strip() const override;
 
     // The cells of a row as the table shows them (the chips' texts as
@@ -33,7 +32,4 @@ public:
 
 protected:
     QCoro::Task<PageAnswer> fetchPage(long long page, long long size) override;
-
-private:
-    std::vector<Purchase> m_rows;
 };
