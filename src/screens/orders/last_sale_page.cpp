@@ -4,11 +4,11 @@
 #include "helpers/json.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/top_bar_widget.h"
+#include "screens/orders/order_list_body.h"
 #include "screens/orders/order_payment_opener.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/view_order.h"
 #include "screens/widgets/delete_password_dialog.h"
-#include "screens/widgets/progress_ring.h"
 #include "state/orders/last_sale_page_state.h"
 #include "state/route_names.h"
 
@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,14 +64,8 @@ LastSalePage::LastSalePage(LastSalePageState* state, QWidget* parent)
     m_search->setFixedWidth(300);
     layout->addWidget(m_search, 0, Qt::AlignHCenter);
 
-    m_body = new QStackedWidget(this);
-    auto* busy = new QWidget(m_body);
-    (new QVBoxLayout(busy))->addWidget(new ProgressRing(48, 4, QColor(0xFF05549B), busy), 0, Qt::AlignCenter);
-    m_body->addWidget(busy);
-    m_message = new QLabel(m_body);
-    m_message->setObjectName("Message");
-    m_message->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_message);
+    m_body = new OrderListBody(
+        {"color: red; font-size: 16pt;", "No sales found.", "color: grey; font-size: 16pt;"}, this);
     m_table = new QTableWidget(0, 5, m_body);
     m_table->setObjectName("Sales");
     m_table->setHorizontalHeaderLabels({"Order ID", "Items", "Total Amount", "Status", "Actions"});
@@ -85,7 +78,7 @@ LastSalePage::LastSalePage(LastSalePageState* state, QWidget* parent)
     m_table->setAlternatingRowColors(true);
     m_table->setStyleSheet("QTableWidget { background: white; alternate-background-color: #F5F5F5; "
                            "gridline-color: #BDBDBD; }");
-    m_body->addWidget(m_table);
+    m_body->setList(m_table);
     layout->addWidget(m_body, 1);
 
     connect(m_search, &QLineEdit::textChanged, this,
@@ -105,19 +98,7 @@ void LastSalePage::showState() {
     const bool listing =
         !m_state->isLoading() && m_state->errorText().empty() && !m_state->loadedSales().empty();
     m_search->setVisible(listing);
-    if (m_state->isLoading()) {
-        m_body->setCurrentIndex(0);
-    } else if (!m_state->errorText().empty()) {
-        m_message->setText(QString::fromStdString(m_state->errorText()));
-        m_message->setStyleSheet("color: red; font-size: 16pt;");
-        m_body->setCurrentIndex(1);
-    } else if (m_state->loadedSales().empty()) {
-        m_message->setText("No sales found.");
-        m_message->setStyleSheet("color: grey; font-size: 16pt;");
-        m_body->setCurrentIndex(1);
-    } else {
-        m_body->setCurrentIndex(2);
-    }
+    m_body->showFor(*m_state, m_state->loadedSales().empty());
 }
 
 void LastSalePage::showRows() {

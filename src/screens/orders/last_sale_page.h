@@ -3,9 +3,9 @@
 #include <QWidget>
 
 class LastSalePageState;
+class OrderListBody;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTableWidget;
 
 // The last synchronised sales: a search by invoice number over a table of
@@ -31,7 +31,6 @@ private:
 
     LastSalePageState* m_state;
     QLineEdit* m_search;
-    QStackedWidget* m_body;
-    QLabel* m_message;
+    OrderListBody* m_body;
     QTableWidget* m_table;
 };

@@ -3,13 +3,13 @@
 #include "helpers/app_globals.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/top_bar_widget.h"
+#include "screens/orders/order_list_body.h"
 #include "screens/orders/order_payment_opener.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/running_order_card.h"
 #include "screens/orders/shipping_status_sheet.h"
 #include "screens/orders/view_order.h"
 #include "screens/widgets/delete_password_dialog.h"
-#include "screens/widgets/progress_ring.h"
 #include "state/orders/running_orders_page_state.h"
 #include "state/route_names.h"
 
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,14 +41,7 @@ RunningOrdersPage::RunningOrdersPage(RunningOrdersPageState* state, QWidget* par
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
-    m_body = new QStackedWidget(this);
-    auto* busy = new QWidget(m_body);
-    (new QVBoxLayout(busy))->addWidget(new ProgressRing(48, 4, QColor(0xFF05549B), busy), 0, Qt::AlignCenter);
-    m_body->addWidget(busy);
-    m_message = new QLabel(m_body);
-    m_message->setObjectName("Message");
-    m_message->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_message);
+    m_body = new OrderListBody({"color: red;", "No running orders found.", QString()}, this);
     auto* scroll = new QScrollArea(m_body);
     scroll->setWidgetResizable(true);
     m_grid = new QWidget(scroll);
@@ -58,7 +50,7 @@ RunningOrdersPage::RunningOrdersPage(RunningOrdersPageState* state, QWidget* par
     m_gridLayout->setSpacing(spacing);
     m_gridLayout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     scroll->setWidget(m_grid);
-    m_body->addWidget(scroll);
+    m_body->setList(scroll);
     layout->addWidget(m_body, 1);
 
     connect(m_state, &OrderListState::changed, this, &RunningOrdersPage::showState);
@@ -78,19 +70,7 @@ void RunningOrdersPage::registerRoute() {
 }
 
 void RunningOrdersPage::showState() {
-    if (m_state->isLoading()) {
-        m_body->setCurrentIndex(0);
-    } else if (!m_state->errorText().empty()) {
-        m_message->setText(QString::fromStdString(m_state->errorText()));
-        m_message->setStyleSheet("color: red;");
-        m_body->setCurrentIndex(1);
-    } else if (m_state->sells().empty()) {
-        m_message->setText("No running orders found.");
-        m_message->setStyleSheet({});
-        m_body->setCurrentIndex(1);
-    } else {
-        m_body->setCurrentIndex(2);
-    }
+    m_body->showFor(*m_state, m_state->sells().empty());
 }
 
 void RunningOrdersPage::buildCards() {

@@ -4,9 +4,8 @@
 
 #include <vector>
 
+class OrderListBody;
 class QGridLayout;
-class QLabel;
-class QStackedWidget;
 class RunningOrderCard;
 class RunningOrdersPageState;
 
@@ -38,8 +37,7 @@ private:
     void askDelete(const RunningOrderCard* card);
 
     RunningOrdersPageState* m_state;
-    QStackedWidget* m_body;
-    QLabel* m_message;
+    OrderListBody* m_body;
     QWidget* m_grid;
     QGridLayout* m_gridLayout;
     std::vector<RunningOrderCard*> m_cards;
