@@ -1,13 +1,14 @@
 #pragma once
 
+#include "screens/widgets/picker_dialog.h"
+
 #include <QDate>
-#include <QDialog>
 
 class QCalendarWidget;
 
 // A calendar in a small dialog: dates outside first … last cannot be chosen;
 // "OK" (or a double click on a day) accepts the selected date.
-class DatePickerDialog : public QDialog {
+class DatePickerDialog : public PickerDialog {
     Q_OBJECT
 public:
     DatePickerDialog(QDate initial, QDate first, QDate last, QWidget* parent = nullptr);

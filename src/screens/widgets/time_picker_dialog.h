@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "screens/widgets/picker_dialog.h"
+
 #include <QTime>
 
 class QTimeEdit;
 
 // An hour and minute in a small dialog; "OK" accepts them (seconds 0).
-class TimePickerDialog : public QDialog {
+class TimePickerDialog : public PickerDialog {
     Q_OBJECT
 public:
     explicit TimePickerDialog(QTime initial, QWidget* parent = nullptr);
