@@ -1,6 +1,7 @@
 #include "screens/orders/last_sale_page.h"
 
 #include "api/sell_service.h"
+#include "controller/sell_controller.h"
 #include "fake_back_office_fixture.h"
 #include "fake_timers.h"
 #include "helpers/app_globals.h"
@@ -62,6 +63,24 @@ TEST_F(LastSalePageTest, NoSalesNoSearchField) {
     auto shown = page();
     EXPECT_FALSE(shown->searchField()->isVisible());
     EXPECT_EQ(shown->findChild<QLabel*>("Message")->text(), "No sales found.");
+}
+
+// An error (here: a sale gone before its edit opened) takes the place of the
+// table and the search, in red.
+TEST_F(LastSalePageTest, AnErrorTakesThePlaceOfTheTable) {
+    const long long id = storeOrder(orderSale(2, {orderLine(1, 101, 1, 11)}, 0), 501);
+    auto shown = page();
+    ASSERT_EQ(shown->table()->rowCount(), 1);
+    EXPECT_TRUE(shown->table()->isVisible());
+
+    runTask(SellController().deleteSell(id));
+    runTask(shown->state().openEdit(id));
+    const QLabel* message = shown->findChild<QLabel*>("Message");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), "No orders found.");
+    EXPECT_EQ(message->styleSheet(), "color: red; font-size: 16pt;");
+    EXPECT_FALSE(shown->table()->isVisible());
+    EXPECT_FALSE(shown->searchField()->isVisible());
 }
 
 // The table, the search as typed, and the buttons of each row.

@@ -1,5 +1,6 @@
 #include "screens/orders/running_orders_page.h"
 
+#include "controller/sell_controller.h"
 #include "controller/type_of_service_controller.h"
 #include "fake_back_office_fixture.h"
 #include "fake_timers.h"
@@ -59,6 +60,24 @@ TEST_F(RunningOrdersPageTest, EmptyStoreSaysSo) {
     EXPECT_TRUE(shown->findChild<QLabel*>("Message")->isVisible());
     EXPECT_EQ(shown->findChild<QLabel*>("Message")->text(), "No running orders found.");
     EXPECT_TRUE(shown->cards().empty());
+}
+
+// An error (here: a sale gone before its edit opened) takes the place of the
+// cards, in red, until the next load.
+TEST_F(RunningOrdersPageTest, AnErrorTakesThePlaceOfTheCards) {
+    const long long id = storeOrder(orderSale(3, {orderLine(1, 101, 1, 11)}));
+    auto shown = page();
+    ASSERT_EQ(shown->cards().size(), 1u);
+    EXPECT_TRUE(shown->cards().front()->isVisible());
+    EXPECT_FALSE(shown->findChild<QLabel*>("Message")->isVisible());
+
+    runTask(SellController().deleteSell(id));
+    runTask(shown->state().openEdit(id));
+    const QLabel* message = shown->findChild<QLabel*>("Message");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), "No orders found.");
+    EXPECT_EQ(message->styleSheet(), "color: red;");
+    EXPECT_FALSE(shown->cards().front()->isVisible());
 }
 
 // Cards by local id with their buttons; the badge starts at 00:00:00 and
