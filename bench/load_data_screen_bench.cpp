@@ -259,14 +259,19 @@ void BM_LoadDataStoreRows(benchmark::State& state) {
     ContactStore& contacts = Stores::chosen<ContactStore>(localContacts, serverContacts);
     Samples samples;
     const long long tab = state.range(1);
-    const size_t expected = state.range(1) == Contacts ? 20000 : state.range(1) == Products25 ? 22025 : 22200;
+    // The local store lists the first 25 product links only; SQL Server all of them.
+    const size_t links = state.range(0) == Local ? 25 : 20000;
+    const size_t expected = tab == Contacts ? 20000 : (tab == Products25 ? 25 : 200) + links + 2000;
     TaskRunner::waitFor(storeRows(catalogue, contacts, tab));
     for (auto _ : state) {
         samples.start();
         const size_t rows = TaskRunner::waitFor(storeRows(catalogue, contacts, tab));
         samples.stop();
-        if (rows != expected)
-            state.SkipWithError("unexpected number of rows");
+        if (rows != expected) {
+            const std::string why = std::to_string(rows) + " rows, not " + std::to_string(expected);
+            state.SkipWithError(why.c_str());
+            break;
+        }
     }
     samples.report(state);
 }

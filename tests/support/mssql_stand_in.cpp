@@ -509,11 +509,16 @@ private:
                 rejected("a list or map bound as a value in: " + st.tsql);
         Rows rows;
         const int columns = sqlite3_column_count(stmt);
+        // Looked up once per statement, not once per cell: large reads
+        // would otherwise spend most of their time in the schema.
+        std::vector<bool> dateTimes(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            dateTimes[static_cast<size_t>(c)] = isDateTimeColumn(stmt, c);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             Json row = Json::object();
             for (int c = 0; c < columns; ++c)
-                row[sqlite3_column_name(stmt, c)] = cell(stmt, c);
+                row[sqlite3_column_name(stmt, c)] = cell(stmt, c, dateTimes[static_cast<size_t>(c)]);
             rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE)
@@ -526,7 +531,18 @@ private:
         }
     }
 
-    Json cell(sqlite3_stmt* stmt, int c) {
+    // Whether a result column comes straight from a date-time column of the schema.
+    bool isDateTimeColumn(sqlite3_stmt* stmt, int c) const {
+        const char* table = sqlite3_column_table_name(stmt, c);
+        const char* column = sqlite3_column_origin_name(stmt, c);
+        if (!table || !column)
+            return false;
+        const auto* t = m_state->schema.find(table);
+        const auto* col = t ? t->find(column) : nullptr;
+        return col && col->type == MSSQLSchemaScript::Type::DateTime2;
+    }
+
+    Json cell(sqlite3_stmt* stmt, int c, bool dateTime) {
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_INTEGER:
             return static_cast<long long>(sqlite3_column_int64(stmt, c));
@@ -537,15 +553,9 @@ private:
         default: {
             std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
                              sqlite3_column_bytes(stmt, c));
-            const char* table = sqlite3_column_table_name(stmt, c);
-            const char* column = sqlite3_column_origin_name(stmt, c);
-            if (table && column) {
-                const auto* t = m_state->schema.find(table);
-                const auto* col = t ? t->find(column) : nullptr;
-                if (col && col->type == MSSQLSchemaScript::Type::DateTime2)
-                    if (auto rendered = MSSQLValues::dateTimeText(text))
-                        return *rendered;
-            }
+            if (dateTime)
+                if (auto rendered = MSSQLValues::dateTimeText(text))
+                    return *rendered;
             return text;
         }
         }
