@@ -125,6 +125,7 @@ void chipTap(benchmark::State& state, const char* title, size_t expectedCards) {
     const BenchHome home;
     const BenchShop shop(state);
     Samples samples;
+    Samples frames; // from the list's arrival to the drawn frame
     const auto once = [&](bool timed) {
         auto screen = openScreen();
         if (timed)
@@ -138,9 +139,12 @@ void chipTap(benchmark::State& state, const char* title, size_t expectedCards) {
             waitUntil([&] { return !tab->state()->isLoading(); });
             cards = static_cast<size_t>(tab->state()->cards()->rowCount());
         }
+        frames.start();
         screen->grab(); // lays out and paints the frame
-        if (timed)
+        if (timed) {
             samples.stop();
+            frames.stop();
+        }
         if (cards != expectedCards)
             state.SkipWithError("the tab does not list the shop");
     };
@@ -148,6 +152,7 @@ void chipTap(benchmark::State& state, const char* title, size_t expectedCards) {
     for (auto _ : state)
         once(true);
     samples.report(state);
+    state.counters["frame_median_us"] = frames.median();
 }
 
 void BM_LoadDataProductChip(benchmark::State& state) {
