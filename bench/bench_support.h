@@ -2,6 +2,7 @@
 
 #include "database/database_helper.h"
 #include "helpers/app_paths.h"
+#include "helpers/json.h"
 #include "helpers/settings.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 // A fresh data folder (settings, key file, database) for one benchmark, so
@@ -40,10 +42,20 @@ private:
 };
 
 class SqliteConnection;
+class TableColumns;
 
-// The catalogue benchmarks' shop, written on the connection (inside the
-// caller's transaction): 20,000 products named after 50 shop words, each with
-// 5 variations and a link to location 1 (catalogue_store_bench.cpp).
+// The benchmarks' shop is made once, row by row (bench_fixture.cpp), and each
+// store writes the rows its own way: a row is the map that a store's insert
+// takes and the column description of its table.
+using BenchRowSink = std::function<void(const TableColumns& columns, const Json& map)>;
+// The catalogue: 20,000 products named after 50 shop words, each with 5
+// variations and a link to location 1.
+void benchCatalogueRows(const BenchRowSink& sink);
+// 2,000 combo components and 20,000 customers, for the load-data screen.
+void benchComboAndCustomerRows(const BenchRowSink& sink);
+// Rows written on a local-store connection (inside the caller's transaction).
+void writeBenchRows(SqliteConnection& c, void (*rows)(const BenchRowSink&));
+// The catalogue written on the connection.
 void fillBenchCatalogue(SqliteConnection& c);
 
 // CPU time of the whole process (every thread, the database worker among

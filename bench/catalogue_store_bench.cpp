@@ -1,6 +1,5 @@
 #include "bench_support.h"
 
-#include "database/schema/catalogue_columns.h"
 #include "database/sqlite/product_sqlite.h"
 #include "database/sqlite/variation_sqlite.h"
 #include "helpers/settings.h"
@@ -41,63 +40,6 @@ void buildCatalogue() {
         co_await db->transaction(work, Durability::Normal);
     }(db, fill));
 }
-
-} // namespace
-
-void fillBenchCatalogue(SqliteConnection& c) {
-    static const char* const words[] = {
-        "Karak",    "Chai",    "Coffee",   "Latte",      "Mocha",  "Juice",   "Water",   "Cola",
-        "Lemon",    "Mint",    "Shawarma", "Falafel",    "Hummus", "Burger",  "Pizza",   "Pasta",
-        "Salad",    "Soup",    "Rice",     "Biryani",    "Kebab",  "Tikka",   "Naan",    "Paratha",
-        "Samosa",   "Cake",    "Cookie",   "Donut",      "Muffin", "Brownie", "Ice",     "Shake",
-        "Smoothie", "Tea",     "Espresso", "Cappuccino", "Bread",  "Cheese",  "Egg",     "Omelette",
-        "Fries",    "Nuggets", "Wrap",     "Sandwich",   "Toast",  "Waffle",  "Pancake", "Croissant",
-        "Date",     "Halwa"};
-    const std::string now = "2024-01-01T00:00:00.000";
-    for (int p = 1; p <= kProducts; ++p) {
-        Json product = Json::object();
-        product["id"] = p;
-        product["name"] = std::string(words[p % 50]) + " " + std::to_string(p);
-        product["business_id"] = 1;
-        product["type"] = "variable";
-        product["enable_stock"] = 1;
-        product["alert_quantity"] = 0.0;
-        product["sku"] = padded("SKU-", p, 6);
-        product["barcode_type"] = "C128";
-        product["expiry_period"] = "null";
-        product["weight"] = "NULL";
-        product["product_custom_field1"] = "2YPYsdmD";
-        product["product_description"] = "";
-        product["created_by"] = 1;
-        product["is_inactive"] = 0;
-        product["not_for_selling"] = 0;
-        product["image_url"] = "https://example.invalid/img/" + std::to_string(p) + ".png";
-        product["brand_id"] = p % 20;
-        product["unit_id"] = 1;
-        product["category_id"] = p % 12;
-        c.insert("products", CatalogueColumns::products().row(product, now));
-
-        Json link = Json::object();
-        link["product_id"] = p;
-        link["location_id"] = kLocation;
-        c.insert("product_locations", CatalogueColumns::productLocations().row(link, now));
-
-        for (int v = 0; v < kVariationsPerProduct; ++v) {
-            const int id = (p - 1) * kVariationsPerProduct + v + 1;
-            Json variation = Json::object();
-            variation["product_id"] = p;
-            variation["template_name"] = "Size";
-            variation["variation_id"] = id;
-            variation["variation_name"] = std::string("Size ") + std::to_string(v);
-            variation["sub_sku"] = padded("SUB-", id, 7);
-            variation["dpp_inc_tax"] = "8.00";
-            variation["sp_inc_tax"] = "12.50";
-            c.insert("product_variations", CatalogueColumns::variations().row(variation, now));
-        }
-    }
-}
-
-namespace {
 
 template <typename Call> void measure(benchmark::State& state, Call call, size_t expectedRows) {
     const BenchHome home;

@@ -1,13 +1,18 @@
 #include "bench_support.h"
 
-#include "controller/contact_controller.h"
-#include "database/schema/catalogue_columns.h"
+#include "database/mssql/catalogue_mssql_store.h"
+#include "database/mssql/contact_mssql_store.h"
+#include "database/mssql/mssql_connection.h"
+#include "database/mssql/mssql_statements.h"
+#include "database/schema/table_columns.h"
+#include "database/sqlite/catalogue_sqlite_store.h"
+#include "database/sqlite/contact_sqlite.h"
 #include "database/sqlite_connection.h"
+#include "database/stores.h"
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "helpers/wait_for.h"
-#include "model/contact_model.h"
 #include "screens/load_backend_data_screen.h"
 #include "screens/load_backend_widget/product_api_widget.h"
 #include "screens/load_backend_widget/reference_api_widget.h"
@@ -15,64 +20,86 @@
 #include "state/load_backend_widget/reference_api_widget_state.h"
 #include "state/load_backend_widget/reference_tab_kinds.h"
 
+#ifdef POS_BENCH_TEST_SUPPORT
+#include "process_mssql.h"
+#endif
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int kCombos = 2000;
-constexpr int kCustomers = 20000;
+// The benchmarks' argument "mssql": 0 the local file, 1 SQL Server (the
+// tests' stand-in, which runs in this process, so its own work counts too).
+enum ShopStore { Local = 0, SqlServer = 1 };
 
-// The catalogue benchmarks' shop plus 2,000 combo components and 20,000
-// customers, in one transaction on the given file.
-void fillShop(const std::string& path) {
+void fillLocal(const std::string& path) {
     SqliteConnection c(path);
     c.inTransaction(
         [](SqliteConnection& conn) {
-            fillBenchCatalogue(conn);
-            const std::string now = "2024-01-01T00:00:00.000";
-            for (int i = 0; i < kCombos; ++i) {
-                Json combo = Json::object();
-                combo["product_id"] = i / 5 + 1;
-                combo["variation_id"] = 90000 + i;
-                combo["quantity"] = 1;
-                combo["unit_id"] = 1;
-                conn.insert("combo_variations", CatalogueColumns::comboVariations().row(combo, now),
-                            ConflictRule::Replace);
-            }
-            for (int i = 1; i <= kCustomers; ++i) {
-                const Contact contact = Contact::fromJson(Json{{"id", i},
-                                                               {"business_id", 1},
-                                                               {"type", "customer"},
-                                                               {"name", "Customer " + std::to_string(i)},
-                                                               {"mobile", "+9745500" + std::to_string(i)},
-                                                               {"created_by", 1}});
-                conn.insert("contacts", ContactController::columnValues(contact, false));
-            }
+            writeBenchRows(conn, &benchCatalogueRows);
+            writeBenchRows(conn, &benchComboAndCustomerRows);
             return 0;
         },
         Durability::Normal);
 }
 
-// The local store with the shop, at location 1. (SQL Server is not measured:
-// the stand-in's strict tables refuse the catalogue fixture's local rows.)
+// The catalogue benchmarks' shop plus 2,000 combo components and 20,000
+// customers in the chosen store, at location 1.
 class BenchShop {
 public:
-    BenchShop() {
+    explicit BenchShop(benchmark::State& state) {
         Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
         Settings::instance().remove(SettingsKeys::selectedServer);
         AppGlobals::userRoles.clear();
         // Creates the schema, then lets the fixture write the file directly.
         TaskRunner::waitFor(DatabaseHelper::instance().database());
         DatabaseHelper::instance().closeAllForTests();
-        fillShop(AppPaths::supportDir() + "/quorbel_pos.db");
+        if (state.range(0) == Local) {
+            fillLocal(AppPaths::supportDir() + "/quorbel_pos.db");
+            return;
+        }
+#ifdef POS_BENCH_TEST_SUPPORT
+        m_mssql = std::make_unique<ProcessMSSQL>(AppPaths::supportDir() + "/mssql_stand_in.db");
+        // The rows as the SQL Server store's inserts leave them.
+        m_mssql->standIn().writeRows([](const MSSQLStandIn::RowSink& row) {
+            const BenchRowSink sink = [&row](const TableColumns& columns, const Json& map) {
+                row(columns.table(), MssqlStatements::cells(columns, map));
+            };
+            benchCatalogueRows(sink);
+            benchComboAndCustomerRows(sink);
+        });
+        Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+#else
+        state.SkipWithError("SQL Server runs on the tests' stand-in: build the tests too");
+#endif
     }
+    ~BenchShop() {
+        Settings::instance().remove(SettingsKeys::selectedServer);
+#ifdef POS_BENCH_TEST_SUPPORT
+        if (m_mssql && !m_mssql->standIn().rejections().empty())
+            std::fprintf(stderr, "The stand-in refused: %s\n",
+                         m_mssql->standIn().rejections().front().c_str());
+#endif
+    }
+    BenchShop(const BenchShop&) = delete;
+    BenchShop& operator=(const BenchShop&) = delete;
+
+private:
+#ifdef POS_BENCH_TEST_SUPPORT
+    std::unique_ptr<ProcessMSSQL> m_mssql;
+#endif
 };
+
+void storeArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("mssql")->DenseRange(0, 1)->Iterations(10)->Unit(benchmark::kMillisecond);
+}
 
 template <typename Done> void waitUntil(Done done) {
     while (!done())
@@ -94,43 +121,54 @@ std::unique_ptr<LoadBackendDataScreen> openScreen() {
 }
 
 // The chip tap to the first frame that shows the tab's list.
-void chipTap(benchmark::State& state, const char* title) {
+void chipTap(benchmark::State& state, const char* title, size_t expectedCards) {
     const BenchHome home;
-    const BenchShop shop;
+    const BenchShop shop(state);
     Samples samples;
+    Samples frames; // from the list's arrival to the drawn frame
     const auto once = [&](bool timed) {
         auto screen = openScreen();
         if (timed)
             samples.start();
         chip(*screen, title)->click();
-        if (auto* product = qobject_cast<ProductApiWidget*>(screen->currentTab()))
+        size_t cards = 0;
+        if (auto* product = qobject_cast<ProductApiWidget*>(screen->currentTab())) {
             waitUntil([&] { return !product->state()->isLoading(); });
-        else if (auto* tab = qobject_cast<ReferenceApiWidget*>(screen->currentTab()))
+            cards = product->productCards().size();
+        } else if (auto* tab = qobject_cast<ReferenceApiWidget*>(screen->currentTab())) {
             waitUntil([&] { return !tab->state()->isLoading(); });
+            cards = static_cast<size_t>(tab->state()->cards()->rowCount());
+        }
+        frames.start();
         screen->grab(); // lays out and paints the frame
-        if (timed)
+        if (timed) {
             samples.stop();
+            frames.stop();
+        }
+        if (cards != expectedCards)
+            state.SkipWithError("the tab does not list the shop");
     };
     once(false); // warm-up
     for (auto _ : state)
         once(true);
     samples.report(state);
+    state.counters["frame_median_us"] = frames.median();
 }
 
 void BM_LoadDataProductChip(benchmark::State& state) {
-    chipTap(state, "Product");
+    chipTap(state, "Product", 25);
 }
-BENCHMARK(BM_LoadDataProductChip)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDataProductChip)->Apply(storeArgs);
 
 void BM_LoadDataContactChip(benchmark::State& state) {
-    chipTap(state, "Contact");
+    chipTap(state, "Contact", 20000);
 }
-BENCHMARK(BM_LoadDataContactChip)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDataContactChip)->Apply(storeArgs);
 
 // Choosing 200 in the page-size drop-down to the first frame with 200 cards.
 void BM_LoadDataPageSize200(benchmark::State& state) {
     const BenchHome home;
-    const BenchShop shop;
+    const BenchShop shop(state);
     Samples samples;
     const auto once = [&](bool timed) {
         auto screen = openScreen();
@@ -154,30 +192,40 @@ void BM_LoadDataPageSize200(benchmark::State& state) {
         once(true);
     samples.report(state);
 }
-BENCHMARK(BM_LoadDataPageSize200)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDataPageSize200)->Apply(storeArgs);
 
-// The same readings without a widget (store read and decoding only), so the
-// rest of the time above is building and drawing the cards.
+// Argument "tab" of the two benchmarks below.
+enum Tab { Products25 = 0, Products200 = 1, Contacts = 2 };
+
+void readArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"mssql", "tab"})
+        ->ArgsProduct({{Local, SqlServer}, {Products25, Products200, Contacts}})
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// The same readings without a widget (store read, then records and cards), so
+// the rest of the time above is building and drawing the cards.
 void BM_LoadDataReadOnly(benchmark::State& state) {
     const BenchHome home;
-    const BenchShop shop;
+    const BenchShop shop(state);
     Samples samples;
     const auto once = [&](bool timed) {
         if (timed)
             samples.start();
-        switch (state.range(0)) {
-        case 0: { // product tab at 25
+        switch (state.range(1)) {
+        case Products25: {
             ProductApiWidgetState products;
             TaskRunner::waitFor(products.loadAllData());
             break;
         }
-        case 1: { // product tab at 200
+        case Products200: {
             ProductApiWidgetState products;
             products.setPageSize(200);
             waitUntil([&] { return !products.isLoading(); });
             break;
         }
-        default: { // contact tab
+        default: {
             ReferenceApiWidgetState contacts(ReferenceTabKinds::contacts);
             TaskRunner::waitFor(contacts.loadRecords());
             break;
@@ -191,10 +239,47 @@ void BM_LoadDataReadOnly(benchmark::State& state) {
         once(true);
     samples.report(state);
 }
-BENCHMARK(BM_LoadDataReadOnly)
-    ->ArgName("tab")
-    ->DenseRange(0, 2)
-    ->Iterations(10)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDataReadOnly)->Apply(readArgs);
+
+QCoro::Task<size_t> storeRows(CatalogueStore& catalogue, ContactStore& contacts, long long tab) {
+    if (tab == Contacts)
+        co_return (co_await contacts.getContacts(std::nullopt, std::nullopt)).size();
+    const Rows products = co_await catalogue.getProducts(std::nullopt, tab == Products25 ? 25 : 200);
+    const Rows links = co_await catalogue.getProductLocations();
+    const Rows combos = co_await catalogue.getComboVariations();
+    co_return products.size() + links.size() + combos.size();
+}
+
+// The stores' rows alone (the statements, and on SQL Server the answer's text
+// read back into rows), so the rest of the reading above is making records and
+// cards of them.
+void BM_LoadDataStoreRows(benchmark::State& state) {
+    const BenchHome home;
+    const BenchShop shop(state);
+    CatalogueSqliteStore localCatalogue;
+    CatalogueMSSQLStore serverCatalogue(MSSQLConnection::instance());
+    ContactSqlite localContacts;
+    ContactMSSQLStore serverContacts(MSSQLConnection::instance());
+    CatalogueStore& catalogue = Stores::chosen<CatalogueStore>(localCatalogue, serverCatalogue);
+    ContactStore& contacts = Stores::chosen<ContactStore>(localContacts, serverContacts);
+    Samples samples;
+    const long long tab = state.range(1);
+    // The local store lists the first 25 product links only; SQL Server all of them.
+    const size_t links = state.range(0) == Local ? 25 : 20000;
+    const size_t expected = tab == Contacts ? 20000 : (tab == Products25 ? 25 : 200) + links + 2000;
+    TaskRunner::waitFor(storeRows(catalogue, contacts, tab));
+    for (auto _ : state) {
+        samples.start();
+        const size_t rows = TaskRunner::waitFor(storeRows(catalogue, contacts, tab));
+        samples.stop();
+        if (rows != expected) {
+            const std::string why = std::to_string(rows) + " rows, not " + std::to_string(expected);
+            state.SkipWithError(why.c_str());
+            break;
+        }
+    }
+    samples.report(state);
+}
+BENCHMARK(BM_LoadDataStoreRows)->Apply(readArgs);
 
 } // namespace

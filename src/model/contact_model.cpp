@@ -2,6 +2,8 @@
 
 #include "model/read_rules.h"
 
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -119,31 +121,52 @@ template <typename T> T Contact::*as(const Member& member) {
     return std::get<T Contact::*>(member);
 }
 
-void read(Contact& c, const Field& f, const Json& json) {
-    const Json* value = ReadRules::presentIfObject(json, f.key);
+// The field's value when present and of the kind, none when absent or null.
+template <typename T>
+std::optional<T> ofKind(const Field& f, const Json* value, bool (Json::*isKind)() const noexcept,
+                        const char* wanted) {
+    if (!value)
+        return std::nullopt;
+    if (!(value->*isKind)())
+        ReadRules::wrongKind(f.key, *value, wanted);
+    return value->get<T>();
+}
+
+std::optional<DateTime> dateTimeOrNone(const Field& f, const Json* value) {
+    const auto text = ofKind<std::string>(f, value, &Json::is_string, "a text");
+    if (!text)
+        return std::nullopt;
+    return DateTime::parse(*text);
+}
+
+// Reads one field from its value in the record's JSON (null when the key is
+// absent or holds null), by the same rules as ReadRules' keyed readers.
+void read(Contact& c, const Field& f, const Json* value) {
     switch (f.rule) {
     case Rule::Integer:
-        c.*as<std::optional<long long>>(f.member) = ReadRules::optInt(json, f.key);
+        c.*as<std::optional<long long>>(f.member) =
+            ofKind<long long>(f, value, &Json::is_number_integer, "an integer");
         break;
     case Rule::Text:
-        c.*as<std::optional<std::string>>(f.member) = ReadRules::optString(json, f.key);
+        c.*as<std::optional<std::string>>(f.member) =
+            ofKind<std::string>(f, value, &Json::is_string, "a text");
         break;
     case Rule::RequiredText:
         if (!value)
             throw JsonKindError(std::string("missing required key '") + f.key + "'");
-        c.*as<std::string>(f.member) = ReadRules::requireString(json, f.key);
+        c.*as<std::string>(f.member) = *ofKind<std::string>(f, value, &Json::is_string, "a text");
         break;
     case Rule::RequiredInteger:
         if (!value)
             throw JsonKindError(std::string("missing required key '") + f.key + "'");
-        c.*as<long long>(f.member) = ReadRules::requireInt(json, f.key);
+        c.*as<long long>(f.member) = *ofKind<long long>(f, value, &Json::is_number_integer, "an integer");
         break;
     case Rule::BirthDate:
         if (value && !(value->is_string() && value->get_ref<const std::string&>().empty()))
-            c.*as<std::optional<DateTime>>(f.member) = ReadRules::dateTimeOrNone(json, f.key);
+            c.*as<std::optional<DateTime>>(f.member) = dateTimeOrNone(f, value);
         break;
     case Rule::Timestamp:
-        c.*as<std::optional<DateTime>>(f.member) = ReadRules::dateTimeOrNone(json, f.key);
+        c.*as<std::optional<DateTime>>(f.member) = dateTimeOrNone(f, value);
         break;
     case Rule::Lenient:
         if (value)
@@ -154,12 +177,23 @@ void read(Contact& c, const Field& f, const Json& json) {
             c.*as<double>(f.member) = ReadRules::lenientNumber(ReadRules::textForm(value)).value_or(0);
         break;
     case Rule::Flag:
-        c.*as<bool>(f.member) = ReadRules::flag(json, f.key);
+        c.*as<bool>(f.member) = value && value->is_number() && value->get<double>() == 1.0;
         break;
     case Rule::AsReceived:
         c.*as<Json>(f.member) = value ? *value : Json();
         break;
     }
+}
+
+// The position of each field's key in fields().
+const std::unordered_map<std::string_view, size_t>& fieldPositions() {
+    static const std::unordered_map<std::string_view, size_t> positions = [] {
+        std::unordered_map<std::string_view, size_t> map;
+        for (size_t i = 0; i < fields().size(); ++i)
+            map.emplace(fields()[i].key, i);
+        return map;
+    }();
+    return positions;
 }
 
 Json written(const Contact& c, const Field& f) {
@@ -195,9 +229,19 @@ Json written(const Contact& c, const Field& f) {
 Contact Contact::fromJson(const Json& json) {
     if (!json.is_object())
         throw JsonKindError(std::string("a contact must be an object, not ") + json.type_name());
+    // One pass over the record's keys: looking each field up by its key
+    // scans the object's keys again for every field, which is where lists of
+    // thousands of contacts spent most of their reading time.
+    std::vector<const Json*> values(fields().size(), nullptr);
+    const auto& positions = fieldPositions();
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        const auto at = positions.find(it.key());
+        if (at != positions.end() && !it->is_null())
+            values[at->second] = &*it;
+    }
     Contact c;
-    for (const Field& f : fields())
-        read(c, f, json);
+    for (size_t i = 0; i < fields().size(); ++i)
+        read(c, fields()[i], values[i]);
     return c;
 }
 

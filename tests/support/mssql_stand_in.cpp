@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 
 struct MSSQLStandIn::State {
     std::string path;
@@ -198,6 +199,31 @@ void exec(sqlite3* db, const std::string& sql) {
         const std::string message = error ? error : "failed";
         sqlite3_free(error);
         throw std::runtime_error("stand-in: " + message + " in " + sql);
+    }
+}
+
+// Binds a JSON value as SQL Server's driver would pass it; false for a list or map.
+bool bindValue(sqlite3_stmt* stmt, int at, const Json& v) {
+    switch (v.type()) {
+    case Json::value_t::null:
+        sqlite3_bind_null(stmt, at);
+        return true;
+    case Json::value_t::boolean:
+        sqlite3_bind_int64(stmt, at, v.get<bool>() ? 1 : 0);
+        return true;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        sqlite3_bind_int64(stmt, at, v.get<long long>());
+        return true;
+    case Json::value_t::number_float:
+        sqlite3_bind_double(stmt, at, v.get<double>());
+        return true;
+    case Json::value_t::string:
+        sqlite3_bind_text(stmt, at, v.get_ref<const std::string&>().c_str(),
+                          static_cast<int>(v.get_ref<const std::string&>().size()), SQLITE_TRANSIENT);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -478,38 +504,21 @@ private:
             sqlite3_stmt* s;
             ~Finalize() { sqlite3_finalize(s); }
         } finalize{stmt};
-        for (size_t i = 0; i < args.size(); ++i) {
-            const Json& v = args[i];
-            const int at = static_cast<int>(i + 1);
-            switch (v.type()) {
-            case Json::value_t::null:
-                sqlite3_bind_null(stmt, at);
-                break;
-            case Json::value_t::boolean:
-                sqlite3_bind_int64(stmt, at, v.get<bool>() ? 1 : 0);
-                break;
-            case Json::value_t::number_integer:
-            case Json::value_t::number_unsigned:
-                sqlite3_bind_int64(stmt, at, v.get<long long>());
-                break;
-            case Json::value_t::number_float:
-                sqlite3_bind_double(stmt, at, v.get<double>());
-                break;
-            case Json::value_t::string:
-                sqlite3_bind_text(stmt, at, v.get_ref<const std::string&>().c_str(),
-                                  static_cast<int>(v.get_ref<const std::string&>().size()), SQLITE_TRANSIENT);
-                break;
-            default:
+        for (size_t i = 0; i < args.size(); ++i)
+            if (!bindValue(stmt, static_cast<int>(i + 1), args[i]))
                 rejected("a list or map bound as a value in: " + st.tsql);
-            }
-        }
         Rows rows;
         const int columns = sqlite3_column_count(stmt);
+        // Looked up once per statement, not once per cell: large reads
+        // would otherwise spend most of their time in the schema.
+        std::vector<bool> dateTimes(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            dateTimes[static_cast<size_t>(c)] = isDateTimeColumn(stmt, c);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             Json row = Json::object();
             for (int c = 0; c < columns; ++c)
-                row[sqlite3_column_name(stmt, c)] = cell(stmt, c);
+                row[sqlite3_column_name(stmt, c)] = cell(stmt, c, dateTimes[static_cast<size_t>(c)]);
             rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE)
@@ -522,7 +531,18 @@ private:
         }
     }
 
-    Json cell(sqlite3_stmt* stmt, int c) {
+    // Whether a result column comes straight from a date-time column of the schema.
+    bool isDateTimeColumn(sqlite3_stmt* stmt, int c) const {
+        const char* table = sqlite3_column_table_name(stmt, c);
+        const char* column = sqlite3_column_origin_name(stmt, c);
+        if (!table || !column)
+            return false;
+        const auto* t = m_state->schema.find(table);
+        const auto* col = t ? t->find(column) : nullptr;
+        return col && col->type == MSSQLSchemaScript::Type::DateTime2;
+    }
+
+    Json cell(sqlite3_stmt* stmt, int c, bool dateTime) {
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_INTEGER:
             return static_cast<long long>(sqlite3_column_int64(stmt, c));
@@ -533,15 +553,9 @@ private:
         default: {
             std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
                              sqlite3_column_bytes(stmt, c));
-            const char* table = sqlite3_column_table_name(stmt, c);
-            const char* column = sqlite3_column_origin_name(stmt, c);
-            if (table && column) {
-                const auto* t = m_state->schema.find(table);
-                const auto* col = t ? t->find(column) : nullptr;
-                if (col && col->type == MSSQLSchemaScript::Type::DateTime2)
-                    if (auto rendered = MSSQLValues::dateTimeText(text))
-                        return *rendered;
-            }
+            if (dateTime)
+                if (auto rendered = MSSQLValues::dateTimeText(text))
+                    return *rendered;
             return text;
         }
         }
@@ -625,4 +639,58 @@ void MSSQLStandIn::clearRejections() {
 
 const std::string& MSSQLStandIn::path() const {
     return m_state->path;
+}
+
+void MSSQLStandIn::writeRows(const std::function<void(const RowSink&)>& fill) {
+    sqlite3* db = openDatabase(m_state->path);
+    // One prepared INSERT per table and column list, reused for every row.
+    std::map<std::string, sqlite3_stmt*> prepared;
+    struct Close {
+        sqlite3* db;
+        std::map<std::string, sqlite3_stmt*>& prepared;
+        ~Close() {
+            for (auto& [key, stmt] : prepared)
+                sqlite3_finalize(stmt);
+            sqlite3_close_v2(db);
+        }
+    } close{db, prepared};
+    auto fail = [](const std::string& why) { throw std::runtime_error("stand-in: " + why); };
+    exec(db, "BEGIN IMMEDIATE");
+    const RowSink sink = [&](const std::string& tableName, const std::vector<MssqlCell>& cells) {
+        const auto* table = m_state->schema.find(tableName);
+        if (!table)
+            fail("no table " + tableName);
+        std::string key = table->name;
+        for (const MssqlCell& cell : cells)
+            key += (cell.value ? "," : ",=") + cell.column;
+        sqlite3_stmt*& stmt = prepared[key];
+        if (!stmt) {
+            std::string names;
+            std::string values;
+            for (const MssqlCell& cell : cells) {
+                if (table->key == MSSQLSchemaScript::Key::Generated && equalsNoCase(cell.column, "id"))
+                    fail("explicit value for identity column in table '" + table->name + "'");
+                names += (names.empty() ? "\"" : ", \"") + cell.column + "\"";
+                values += std::string(values.empty() ? "" : ", ") + (cell.value ? "?" : "getdate()");
+            }
+            const std::string sql =
+                "INSERT INTO \"" + table->name + "\" (" + names + ") VALUES (" + values + ")";
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+                fail(std::string(sqlite3_errmsg(db)) + " in " + sql);
+        }
+        sqlite3_reset(stmt);
+        int at = 0;
+        for (const MssqlCell& cell : cells)
+            if (cell.value && !bindValue(stmt, ++at, *cell.value))
+                fail("a list or map as the value of " + table->name + "." + cell.column);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            fail(std::string(sqlite3_errmsg(db)) + " in a row of " + table->name);
+    };
+    try {
+        fill(sink);
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec(db, "COMMIT");
 }

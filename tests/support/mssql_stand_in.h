@@ -2,7 +2,9 @@
 
 #include "database/mssql/mssql_driver.h"
 #include "database/mssql/mssql_error.h"
+#include "database/mssql/mssql_statements.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +52,16 @@ public:
     void clearRejections();
 
     const std::string& path() const;
+
+    // Takes one row for a table of the shipped schema, as the cells that a
+    // store's INSERT would carry (a cell without a value is GETDATE()).
+    using RowSink = std::function<void(const std::string& table, const std::vector<MssqlCell>& cells)>;
+    // Writes the rows that `fill` hands to its sink straight into the file, in
+    // one transaction, leaving them as the stores' INSERTs would: the same
+    // column kinds, date-time checks and refusal of an explicit identity id,
+    // but without translating a statement per row, so fixtures of many
+    // thousand rows take seconds. A refused row throws and nothing is kept.
+    void writeRows(const std::function<void(const RowSink&)>& fill);
 
     // The prefix that unixODBC and FreeTDS put before a server message.
     static constexpr const char* driverPrefix = "[unixODBC][FreeTDS][SQL Server]";

@@ -2,6 +2,10 @@
 // that it runs the shipped schema, refuses what SQL Server would not take and
 // answers errors in SQL Server's numbers and words.
 #include "database/create_query.h"
+#include "database/mssql/mssql_statements.h"
+#include "database/mssql/mssql_values.h"
+#include "database/schema/catalogue_columns.h"
+#include "database/schema/contact_columns.h"
 #include "mssql_schema_script.h"
 #include "mssql_test.h"
 
@@ -196,6 +200,86 @@ TEST_F(MSSQLStandInTest, GetDateIsTheClocksLocalTimeAndDateTimesReadBackSpaced) 
         {"2024-06-02T08:00:00.000"});
     EXPECT_EQ(runTask(connection().query("SELECT created_at, updated_at FROM brands")),
               R"([{"created_at":"2024-05-01 09:30:00.250","updated_at":"2024-06-02 08:00:00.000"}])");
+}
+
+// One row of each table a large fixture fills, as the stores hand them over.
+std::vector<std::pair<const TableColumns*, Json>> catalogueRows() {
+    return {
+        {&CatalogueColumns::products(), Json{{"id", 3},
+                                             {"name", "Karak"},
+                                             {"business_id", 1},
+                                             {"expiry_period", "null"},
+                                             {"weight", "NULL"},
+                                             {"alert_quantity", 0.5},
+                                             {"product_custom_field1", "كرك"},
+                                             {"is_inactive", 0}}},
+        {&CatalogueColumns::variations(), Json{{"product_id", 3},
+                                               {"variation_id", 31},
+                                               {"template_name", "Size"},
+                                               {"variation_name", "كبير"},
+                                               {"sub_sku", "K-L"},
+                                               {"sp_inc_tax", "12.50"}}},
+        {&CatalogueColumns::productLocations(), Json{{"product_id", 3}, {"location_id", 1}}},
+        {&CatalogueColumns::comboVariations(),
+         Json{{"product_id", 3}, {"variation_id", 31}, {"quantity", 2}, {"unit_id", 1}}},
+        {&ContactColumns::contacts(),
+         Json{{"id", 9}, {"type", "customer"}, {"name", "Aisha"}, {"mobile", "+974"}}},
+    };
+}
+
+Rows tableRows(MSSQLSession& session, const TableColumns& columns) {
+    return session.query("SELECT * FROM " + columns.table() + " ORDER BY id", {});
+}
+
+// Fixtures fill the stand-in's file directly; what they leave must be what the
+// stores' own INSERTs leave, or the stores would be measured on other data.
+TEST_F(MSSQLStandInTest, WrittenRowsAreTheRowsTheStoresInsertsLeave) {
+    FakeClock clock(DateTime::fromLocal(2024, 5, 1, 9, 30, 0, 250000));
+    Clock::setInstance(&clock);
+    for (const auto& [columns, map] : catalogueRows()) {
+        const MssqlStatement insert =
+            MssqlStatements::insert(columns->table(), MssqlStatements::cells(*columns, map));
+        sql(insert.sql, insert.args);
+    }
+    MSSQLStandIn written(supportDir() + "/written.db");
+    written.writeRows([](const MSSQLStandIn::RowSink& row) {
+        for (const auto& [columns, map] : catalogueRows())
+            row(columns->table(), MssqlStatements::cells(*columns, map));
+    });
+    auto session = written.open({});
+    for (const auto& [columns, map] : catalogueRows())
+        EXPECT_EQ(tableRows(*session, *columns), sql("SELECT * FROM " + columns->table() + " ORDER BY id"))
+            << columns->table();
+
+    const Json product = tableRows(*session, CatalogueColumns::products()).at(0);
+    EXPECT_EQ(product["created_at"], "2024-05-01 09:30:00.250");
+    EXPECT_TRUE(product["expiry_period"].is_null());
+    EXPECT_TRUE(product["weight"].is_null());
+    EXPECT_EQ(product["product_custom_field1"], "كرك");
+    const Json variation = tableRows(*session, CatalogueColumns::variations()).at(0);
+    EXPECT_EQ(variation["variation_name"], MSSQLValues::toBase64("كبير"));
+    EXPECT_EQ(variation["sp_inc_tax"], 12.5);
+    EXPECT_EQ(tableRows(*session, CatalogueColumns::comboVariations()).at(0)["id"], 331);
+}
+
+TEST_F(MSSQLStandInTest, AWrittenRowTheServerWouldRefuseThrowsAndKeepsNothing) {
+    const std::pair<std::string, std::vector<MssqlCell>> refused[] = {
+        {"brands", {{"id", 2}, {"business_id", "abc"}}},
+        {"brands", {{"id", 2}, {"created_at", "yesterday"}}},
+        {"brands", {{"name", "no id"}}},
+        {"sells", {{"id", 5}, {"invoice_no", "W1"}}},
+        {"nothing_here", {{"id", 1}}},
+        {"brands", {{"id", 2}, {"name", Json::array()}}},
+    };
+    for (const auto& [table, cells] : refused) {
+        EXPECT_THROW(standIn()->writeRows([&](const MSSQLStandIn::RowSink& row) {
+            row("brands", {{"id", 1}, {"name", "first"}});
+            row(table, cells);
+        }),
+                     std::runtime_error)
+            << table << " " << cells.back().column;
+        EXPECT_TRUE(sql("SELECT id FROM brands").empty()) << table << " " << cells.back().column;
+    }
 }
 
 struct ErrorCase {
