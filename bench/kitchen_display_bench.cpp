@@ -97,17 +97,29 @@ void BM_KitchenDisplayOpens(benchmark::State& state) {
         auto warm = openDisplay();
         waitUntil([&] { return everyCardShowsRows(*warm); });
     }
+    // Where the time goes: until the held orders are read and the cards
+    // built, then until every card shows its rows.
     Samples samples;
+    Samples cardsBuilt;
+    Samples rowsRead;
     for (auto _ : state) {
+        QElapsedTimer phase;
+        phase.start();
         samples.start();
         auto page = openDisplay();
-        if (!waitUntil([&] { return everyCardShowsRows(*page); })) {
+        bool loaded = waitUntil([&] { return page->cards().size() == kHeldSales; });
+        cardsBuilt.add(static_cast<double>(phase.nsecsElapsed()) / 1000);
+        loaded = loaded && waitUntil([&] { return everyCardShowsRows(*page); });
+        rowsRead.add(static_cast<double>(phase.nsecsElapsed()) / 1000);
+        if (!loaded) {
             state.SkipWithError("cards did not load");
             break;
         }
         samples.stop();
     }
     samples.report(state);
+    state.counters["cards_built_us"] = cardsBuilt.median();
+    state.counters["rows_shown_us"] = rowsRead.median();
 }
 BENCHMARK(BM_KitchenDisplayOpens)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

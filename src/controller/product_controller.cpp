@@ -95,6 +95,21 @@ QCoro::Task<std::vector<ProductModel>> ProductController::getProducts(std::optio
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
 
+QCoro::Task<std::vector<ProductModel>> ProductController::getProductsOf(std::vector<long long> productIds) {
+    if (productIds.empty())
+        co_return std::vector<ProductModel>();
+    const Rows rows = co_await store().getProductsOf(std::move(productIds));
+    co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
+}
+
+QCoro::Task<std::vector<VariationModel>>
+ProductController::getVariationsOf(std::vector<long long> productIds) {
+    if (productIds.empty())
+        co_return std::vector<VariationModel>();
+    const Rows rows = co_await store().getVariationsOf(std::move(productIds));
+    co_return MasterData::fromRows(rows, &VariationModel::fromJsonForLocal);
+}
+
 QCoro::Task<std::vector<VariationModel>>
 ProductController::getVariations(std::optional<long long> productId, std::optional<std::string> subSku,
                                  std::optional<long long> variationId) {

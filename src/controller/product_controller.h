@@ -37,6 +37,10 @@ public:
     // store error.
     QCoro::Task<std::vector<ProductModel>> getProducts(std::optional<long long> limit = std::nullopt,
                                                        std::optional<long long> productId = std::nullopt);
+    // The same products among the ids, and all variations of those ids, each
+    // read in a few statements however many ids there are.
+    QCoro::Task<std::vector<ProductModel>> getProductsOf(std::vector<long long> productIds);
+    QCoro::Task<std::vector<VariationModel>> getVariationsOf(std::vector<long long> productIds);
     // By variation id when given, else by product id, else by sub-SKU; no
     // store is asked when none is given.
     QCoro::Task<std::vector<VariationModel>>

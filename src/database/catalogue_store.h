@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The two link tables, whose row id joins the digits of the two ids it links.
 enum class CatalogueLink { ProductLocation, ComboVariation };
@@ -31,6 +32,10 @@ public:
     virtual QCoro::Task<Rows> getVariations(std::optional<long long> productId,
                                             std::optional<long long> variationId,
                                             std::optional<std::string> subSku) = 0;
+    // The listing narrowed to the products among the ids, and the variations
+    // of those products: a few statements for any number of ids.
+    virtual QCoro::Task<Rows> getProductsOf(std::vector<long long> productIds) = 0;
+    virtual QCoro::Task<Rows> getVariationsOf(std::vector<long long> productIds) = 0;
     virtual QCoro::Task<Rows> getComboVariations() = 0;
     virtual QCoro::Task<Rows> getProductLocations() = 0;
 

@@ -19,6 +19,7 @@ struct Durations {
     int orderCardTickMs = 1000;        // an order card's elapsed time is redrawn
     int arrivalPopupMs = 6000;         // the kitchen display's arrival pop-up stays
     int arrivalShakeGapMs = 600;       // between the pop-up's shakes
+    int bellRockMs = 300;              // the pop-up's bell rocks once
     int slideMs = 30000;               // each picture of the customer window's slideshow
     int lanRequestMs = 10000;          // a LAN notification request must be whole within this
 };

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 class ProductControllerTest : public StoreChoiceTest {
 protected:
     void SetUp() override {
@@ -110,6 +112,29 @@ TEST_P(ProductControllerTest, VariationLookupsFollowTheirOrder) {
     EXPECT_FALSE(runTask(m_controller.getProductAndVariationByVariationId(999)));
     EXPECT_FALSE(runTask(m_controller.getProductAndVariationByVariationId(200))) << "its product is inactive";
     EXPECT_TRUE(runTask(m_controller.getProductAndVariationByVariationId(100)));
+}
+
+// Ids past one statement's share (a few hundred) are read in further
+// statements; the listing's rules hold in each.
+TEST_P(ProductControllerTest, ManyIdsAreReadTogetherUnderTheListingsRules) {
+    serve(Json::array(
+        {product(1, {1}), product(2, {1}, {{"is_inactive", 1}}), product(3, {2}), product(1190, {1})}));
+    ASSERT_TRUE(downloadProducts().ok());
+    std::vector<long long> ids;
+    for (long long id = 1200; id >= 1; --id)
+        ids.push_back(id);
+    std::vector<long long> listed;
+    for (const ProductModel& p : runTask(m_controller.getProductsOf(ids)))
+        listed.push_back(p.id);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<long long>{1, 1190})) << "inactive and other locations' products stay out";
+    std::vector<long long> variations;
+    for (const VariationModel& v : runTask(m_controller.getVariationsOf(ids)))
+        variations.push_back(v.variationId);
+    std::sort(variations.begin(), variations.end());
+    EXPECT_EQ(variations, (std::vector<long long>{100, 200, 300, 119000}));
+    EXPECT_TRUE(runTask(m_controller.getProductsOf({})).empty());
+    EXPECT_TRUE(runTask(m_controller.getVariationsOf({})).empty());
 }
 
 // Locally a link whose joined id another pair holds is skipped and logged,

@@ -1,5 +1,7 @@
 #include "fake_kitchen_calls.h"
 
+#include <stdexcept>
+
 void FakeOrderCardCalls::release(size_t index, bool value) {
     m_held.at(index)->open(value ? 1 : 0);
 }
@@ -13,11 +15,21 @@ QCoro::Task<std::vector<VariationModel>> FakeOrderCardCalls::getVariations(long 
     co_return co_await m_real->getVariations(productId);
 }
 
+QCoro::Task<CardCatalogue> FakeOrderCardCalls::catalogueOf(std::vector<long long> productIds) {
+    ++productReads;
+    ++catalogueReads;
+    if (catalogueError)
+        throw std::runtime_error(*catalogueError);
+    co_return co_await m_real->catalogueOf(std::move(productIds));
+}
+
 QCoro::Task<std::vector<TableModel>> FakeOrderCardCalls::getTables() {
+    ++tableReads;
     co_return co_await m_real->getTables();
 }
 
 QCoro::Task<std::vector<TypeOfService>> FakeOrderCardCalls::getTypesOfService() {
+    ++serviceReads;
     co_return co_await m_real->getTypesOfService();
 }
 

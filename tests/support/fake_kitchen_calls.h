@@ -5,6 +5,7 @@
 #include "state/kitchen_display/waiter_notification_sender.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,13 @@ public:
     bool holding = false;
     // Every write as "lineId:text", in order.
     std::vector<std::string> writes;
+    // Reads of product names: single products, and catalogues of many.
     int productReads = 0;
+    int catalogueReads = 0;
+    int tableReads = 0;
+    int serviceReads = 0;
+    // Set: catalogue reads fail with this text.
+    std::optional<std::string> catalogueError;
 
     size_t heldCount() const { return m_held.size(); }
     // Answers the index-th held write (counted from the first ever held).
@@ -25,6 +32,7 @@ public:
 
     QCoro::Task<std::vector<ProductModel>> getProducts(long long productId) override;
     QCoro::Task<std::vector<VariationModel>> getVariations(long long productId) override;
+    QCoro::Task<CardCatalogue> catalogueOf(std::vector<long long> productIds) override;
     QCoro::Task<std::vector<TableModel>> getTables() override;
     QCoro::Task<std::vector<TypeOfService>> getTypesOfService() override;
     QCoro::Task<bool> updatePreparingStatus(long long sellLineId, std::string preparingStatus) override;

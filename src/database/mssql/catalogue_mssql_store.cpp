@@ -1,7 +1,10 @@
 #include "database/mssql/catalogue_mssql_store.h"
 
 #include "database/mssql/mssql_values.h"
+#include "database/schema/product_queries.h"
 #include "database/store_status.h"
+
+#include <iterator>
 
 QCoro::Task<Rows> CatalogueMSSQLStore::getProducts(std::optional<long long> productId,
                                                    std::optional<long long> limit) {
@@ -21,6 +24,24 @@ QCoro::Task<Rows> CatalogueMSSQLStore::getVariations(std::optional<long long> pr
                                                      std::optional<std::string> subSku) {
     const std::string text = co_await m_variations.getVariations(productId, variationId, std::move(subSku));
     co_return MSSQLValues::answerRows(text);
+}
+
+QCoro::Task<Rows> CatalogueMSSQLStore::getProductsOf(std::vector<long long> productIds) {
+    Rows all;
+    for (std::vector<long long>& run : ProductQueries::inRuns(productIds)) {
+        Rows rows = MSSQLValues::answerRows(co_await m_products.getProductsOf(std::move(run)));
+        std::move(rows.begin(), rows.end(), std::back_inserter(all));
+    }
+    co_return all;
+}
+
+QCoro::Task<Rows> CatalogueMSSQLStore::getVariationsOf(std::vector<long long> productIds) {
+    Rows all;
+    for (std::vector<long long>& run : ProductQueries::inRuns(productIds)) {
+        Rows rows = MSSQLValues::answerRows(co_await m_variations.getVariationsOf(std::move(run)));
+        std::move(rows.begin(), rows.end(), std::back_inserter(all));
+    }
+    co_return all;
 }
 
 QCoro::Task<Rows> CatalogueMSSQLStore::getComboVariations() {

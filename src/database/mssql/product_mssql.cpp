@@ -46,6 +46,15 @@ QCoro::Task<std::string> ProductMSSQL::getProducts(std::optional<long long> prod
                                  std::move(texts));
 }
 
+QCoro::Task<std::string> ProductMSSQL::getProductsOf(std::vector<long long> productIds) {
+    ProductQueries::Query q = ProductQueries::listingOf(selectedLocation(), productIds);
+    MssqlStatements::ReadTexts texts;
+    texts.errorPrefix = "❌ Error fetching products: ";
+    return MssqlStatements::read(
+        m_connection, MssqlStatement{"SELECT" + q.body + " ORDER BY " + q.order, std::move(q.args)},
+        std::move(texts));
+}
+
 QCoro::Task<std::string> ProductMSSQL::searchProducts(std::optional<long long> brandId,
                                                       std::optional<long long> categoryId,
                                                       std::string query) {

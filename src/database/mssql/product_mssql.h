@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The products table in the SQL Server database: the listing and ranked
 // search of the terminal's location (setting selected_location_id, read
@@ -21,6 +22,10 @@ public:
     // given, the first `limit` rows when given. JSON text, "" when none.
     QCoro::Task<std::string> getProducts(std::optional<long long> productId = std::nullopt,
                                          std::optional<long long> limit = std::nullopt);
+
+    // The same listing for the products among the ids (at most
+    // ProductQueries::idsPerStatement of them). JSON text, "" when none.
+    QCoro::Task<std::string> getProductsOf(std::vector<long long> productIds);
 
     // The first 25 matches of the lower-cased query in name or SKU: an equal
     // SKU first, then names beginning with it, then the rest, each by name.

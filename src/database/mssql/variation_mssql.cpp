@@ -3,6 +3,29 @@
 #include "database/mssql/catalogue_mssql.h"
 #include "database/mssql/mssql_statements.h"
 #include "database/schema/catalogue_columns.h"
+#include "database/schema/product_queries.h"
+
+namespace {
+
+// The columns the server keeps in base64.
+std::vector<std::string> encodedColumns() {
+    std::vector<std::string> encoded;
+    for (const ColumnDescription& column : CatalogueColumns::variations().columns())
+        if (column.base64OnServer)
+            encoded.push_back(column.name);
+    return encoded;
+}
+
+} // namespace
+
+QCoro::Task<std::string> VariationMSSQL::getVariationsOf(std::vector<long long> productIds) {
+    MssqlStatement statement{"SELECT * FROM product_variations WHERE product_id" +
+                                 ProductQueries::placeholders(productIds.size()),
+                             SqlArgs(productIds.begin(), productIds.end())};
+    MssqlStatements::ReadTexts texts;
+    texts.errorPrefix = "❌ Error fetching variations: ";
+    return MssqlStatements::read(m_connection, std::move(statement), std::move(texts), encodedColumns());
+}
 
 QCoro::Task<std::string> VariationMSSQL::getVariations(std::optional<long long> productId,
                                                        std::optional<long long> variationId,
@@ -20,11 +43,7 @@ QCoro::Task<std::string> VariationMSSQL::getVariations(std::optional<long long> 
     }
     MssqlStatements::ReadTexts texts;
     texts.errorPrefix = "❌ Error fetching variations: ";
-    std::vector<std::string> encoded;
-    for (const ColumnDescription& column : CatalogueColumns::variations().columns())
-        if (column.base64OnServer)
-            encoded.push_back(column.name);
-    return MssqlStatements::read(m_connection, std::move(statement), std::move(texts), std::move(encoded));
+    return MssqlStatements::read(m_connection, std::move(statement), std::move(texts), encodedColumns());
 }
 
 QCoro::Task<Json> VariationMSSQL::insertVariation(Json variation) {

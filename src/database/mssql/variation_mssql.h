@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Product variations in the SQL Server database; template and variation
 // names are kept as base64 of their UTF-8. Never throws.
@@ -20,6 +21,10 @@ public:
     QCoro::Task<std::string> getVariations(std::optional<long long> productId = std::nullopt,
                                            std::optional<long long> variationId = std::nullopt,
                                            std::optional<std::string> subSku = std::nullopt);
+
+    // The rows of all those products (at most
+    // ProductQueries::idsPerStatement of them); names decoded. JSON text as above.
+    QCoro::Task<std::string> getVariationsOf(std::vector<long long> productIds);
 
     // Stored under the map's variation_id; both names must be text. A status map.
     QCoro::Task<Json> insertVariation(Json variation);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace ProductQueries {
 
 namespace {
@@ -27,6 +29,30 @@ Query listing(const Json& location, std::optional<long long> productId) {
         q.body += " AND products.id = ?";
         q.args.emplace_back(*productId);
     }
+    return q;
+}
+
+std::vector<std::vector<long long>> inRuns(const std::vector<long long>& ids) {
+    std::vector<std::vector<long long>> runs;
+    for (size_t from = 0; from < ids.size(); from += idsPerStatement)
+        runs.emplace_back(ids.begin() + static_cast<std::ptrdiff_t>(from),
+                          ids.begin() +
+                              static_cast<std::ptrdiff_t>(std::min(ids.size(), from + idsPerStatement)));
+    return runs;
+}
+
+std::string placeholders(size_t count) {
+    std::string text = " IN (";
+    for (size_t i = 0; i < count; ++i)
+        text += i ? ", ?" : "?";
+    return text + ")";
+}
+
+Query listingOf(const Json& location, const std::vector<long long>& productIds) {
+    Query q = listing(location, std::nullopt);
+    q.body += " AND products.id" + placeholders(productIds.size());
+    for (long long id : productIds)
+        q.args.emplace_back(id);
     return q;
 }
 

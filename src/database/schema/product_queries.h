@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The product listing and search that the local and the SQL Server product
 // stores share: which products, in which order, with which bound values. Each
@@ -26,6 +27,19 @@ Json selectedLocation();
 // Sellable products linked to the location, one of them when an id is given,
 // by name.
 Query listing(const Json& location, std::optional<long long> productId);
+
+// The ids a statement names at most: readers of many ids split them into
+// statements of this many (SQL Server takes about 2100 bound values).
+constexpr size_t idsPerStatement = 500;
+
+// The ids in runs of at most idsPerStatement, in order.
+std::vector<std::vector<long long>> inRuns(const std::vector<long long>& ids);
+// " IN (?, ?, ...)" for that many values.
+std::string placeholders(size_t count);
+
+// The listing narrowed to the products among the ids (at most
+// idsPerStatement of them).
+Query listingOf(const Json& location, const std::vector<long long>& productIds);
 
 // Sellable products of the location whose name or SKU holds the query
 // (without regard to case), optionally of one brand and category: an equal

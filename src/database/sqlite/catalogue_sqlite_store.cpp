@@ -22,6 +22,14 @@ QCoro::Task<Rows> CatalogueSqliteStore::getVariations(std::optional<long long> p
     return m_variations.getVariations(productId, variationId, std::move(subSku));
 }
 
+QCoro::Task<Rows> CatalogueSqliteStore::getProductsOf(std::vector<long long> productIds) {
+    return m_products.getProductsOf(std::move(productIds));
+}
+
+QCoro::Task<Rows> CatalogueSqliteStore::getVariationsOf(std::vector<long long> productIds) {
+    return m_variations.getVariationsOf(std::move(productIds));
+}
+
 QCoro::Task<Rows> CatalogueSqliteStore::getComboVariations() {
     return m_combos.getComboVariations();
 }

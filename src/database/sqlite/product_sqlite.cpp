@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -161,6 +162,25 @@ QCoro::Task<Rows> ProductSqlite::getProducts(std::optional<long long> productId,
         SqlError::passOnDamage(e);
         co_return Rows{};
     }
+}
+
+QCoro::Task<Rows> ProductSqlite::getProductsOf(std::vector<long long> productIds) {
+    Database* db = co_await m_dbHelper.database();
+    Rows all;
+    try {
+        for (const std::vector<long long>& run : ProductQueries::inRuns(productIds)) {
+            ProductQueries::Query q = ProductQueries::listingOf(selectedLocation(), run);
+            std::string sql = "SELECT" + q.body + " ORDER BY " + q.order;
+            Log::line("📌 Executing Query: " + sql);
+            Rows rows = co_await db->rawQuery(std::move(sql), std::move(q.args));
+            std::move(rows.begin(), rows.end(), std::back_inserter(all));
+        }
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error fetching products: ") + e.what());
+        SqlError::passOnDamage(e);
+        co_return Rows{};
+    }
+    co_return all;
 }
 
 QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId,

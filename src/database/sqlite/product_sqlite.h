@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The products table: the listing and ranked search of the terminal's
 // location (setting selected_location_id), inserts and the edits the back
@@ -21,6 +22,10 @@ public:
     // `limit` rows when given. Empty on an error.
     QCoro::Task<Rows> getProducts(std::optional<long long> productId = std::nullopt,
                                   std::optional<long long> limit = std::nullopt);
+
+    // The same listing for the products among the ids, read a few hundred
+    // ids per statement. Empty on an error.
+    QCoro::Task<Rows> getProductsOf(std::vector<long long> productIds);
 
     // At most 25 matches of the lower-cased query in name or SKU: an equal
     // SKU first, then names beginning with the query, then the rest, each by

@@ -1,44 +1,18 @@
 #include "screens/kitchen_display/arrival_popup.h"
 
 #include "helpers/timers.h"
+#include "screens/kitchen_display/ringing_bell.h"
 
 #include <QEasingCurve>
-#include <QEvent>
 #include <QFrame>
-#include <QGraphicsBlurEffect>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 #include <QTimer>
-#include <QTransform>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-namespace {
-
-QPixmap blurred(const QPixmap& source, qreal radius) {
-    if (source.isNull())
-        return source;
-    QGraphicsScene scene;
-    auto* item = new QGraphicsPixmapItem(source);
-    auto* blur = new QGraphicsBlurEffect;
-    blur->setBlurRadius(radius);
-    item->setGraphicsEffect(blur);
-    scene.addItem(item);
-    QPixmap out(source.size());
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    scene.render(&painter, QRectF(), QRectF(0, 0, source.width(), source.height()));
-    return out;
-}
-
-} // namespace
 
 ArrivalPopup* ArrivalPopup::show(QWidget* window, const QString& title, const QString& message) {
     auto* popup = new ArrivalPopup(window, title, message);
@@ -48,12 +22,9 @@ ArrivalPopup* ArrivalPopup::show(QWidget* window, const QString& title, const QS
 }
 
 ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString& message)
-    : QWidget(window), m_card(new QFrame(this)), m_bell(new QLabel(m_card)),
+    : BlurredBackdrop(window, blurSigma, veilTint), m_card(new QFrame(this)), m_bell(new RingingBell(m_card)),
       m_ring(new QVariantAnimation(this)) {
     setObjectName("ArrivalPopup");
-    setGeometry(window->rect());
-    window->installEventFilter(this);
-    grabBackdrop();
 
     m_card->setObjectName("ArrivalCard");
     m_card->setStyleSheet(
@@ -63,10 +34,7 @@ ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString&
     m_card->setGraphicsEffect(shadow);
     auto* row = new QHBoxLayout(m_card);
     row->setContentsMargins(24, 20, 24, 20);
-    m_bell->setObjectName("Bell");
-    m_bell->setText(QStringLiteral("🔔"));
-    m_bell->setStyleSheet("color: #FF9800; font-size: 32px;");
-    row->addWidget(m_bell);
+    row->addWidget(m_bell, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
     auto* titleLabel = new QLabel(title, m_card);
     titleLabel->setObjectName("PopupTitle");
@@ -88,24 +56,19 @@ ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString&
     placeCard();
 
     // The bell rocks once from -0.3 to +0.3 radians.
-    m_ring->setDuration(300);
+    m_bell->setAngle(-0.3);
+    m_ring->setDuration(Timers::durations().bellRockMs);
     m_ring->setStartValue(-0.3);
     m_ring->setEndValue(0.3);
     m_ring->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_ring, &QVariantAnimation::valueChanged, m_bell,
-            [this](const QVariant& angle) { m_bell->setProperty("angle", angle); });
+            [this](const QVariant& angle) { m_bell->setAngle(angle.toReal()); });
     m_ring->start();
 
     const int gapMs = Timers::durations().arrivalShakeGapMs;
     for (int i = 0; i < 6; ++i)
         QTimer::singleShot(i * gapMs, this, [this] { shake(); });
     QTimer::singleShot(Timers::durations().arrivalPopupMs, this, [this] { deleteLater(); });
-}
-
-void ArrivalPopup::grabBackdrop() {
-    QWidget* window = parentWidget();
-    hide();
-    m_backdrop = blurred(window->grab(), blurRadius);
 }
 
 void ArrivalPopup::placeCard() {
@@ -132,26 +95,7 @@ void ArrivalPopup::shake() {
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void ArrivalPopup::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.drawPixmap(rect(), m_backdrop);
-    painter.fillRect(rect(), QColor(0, 0, 0, veilAlpha));
-}
-
-void ArrivalPopup::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void ArrivalPopup::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-bool ArrivalPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        placeCard();
-    }
-    if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
-        QTimer::singleShot(0, this, [this] { raise(); });
-    return QWidget::eventFilter(watched, event);
+void ArrivalPopup::resizeEvent(QResizeEvent* event) {
+    BlurredBackdrop::resizeEvent(event);
+    placeCard();
 }

@@ -1,44 +1,39 @@
 #pragma once
 
-#include <QWidget>
+#include "screens/widgets/blurred_backdrop.h"
 
-class QLabel;
 class QFrame;
 class QVariantAnimation;
+class RingingBell;
 
-// The pop-up of a received waiter notification: a veil over the whole main
-// window (its content blurred, darkened, taking every click) with a card in
-// the middle that rings and shakes. It belongs to the window, not to the
-// screen that showed it, and removes itself after its time.
-class ArrivalPopup : public QWidget {
+// The pop-up of a received waiter notification: the shared blurred veil
+// over the whole main window with a card in the middle whose bell rocks and
+// which shakes. It belongs to the window, not to the screen that showed it,
+// and removes itself after its time.
+class ArrivalPopup : public BlurredBackdrop {
     Q_OBJECT
 public:
     // Inserted over `window`'s content at once.
     static ArrivalPopup* show(QWidget* window, const QString& title, const QString& message);
 
     QFrame* card() const { return m_card; }
+    RingingBell* bell() const { return m_bell; }
     // How often the card has shaken so far.
     int shakes() const { return m_shakes; }
-    // Qt's blur radius for the backdrop's sigma of 6 (Qt's radius is about
-    // twice the Gaussian sigma).
-    static constexpr qreal blurRadius = 12.0;
-    static constexpr int veilAlpha = 97; // 38 % of 255
+
+    static constexpr qreal blurSigma = 6;
+    static constexpr qreal veilTint = 0.38;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ArrivalPopup(QWidget* window, const QString& title, const QString& message);
-    void grabBackdrop();
     void shake();
     void placeCard();
 
-    QPixmap m_backdrop;
     QFrame* m_card;
-    QLabel* m_bell;
+    RingingBell* m_bell;
     QVariantAnimation* m_ring;
     int m_shakes = 0;
 };

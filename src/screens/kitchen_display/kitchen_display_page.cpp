@@ -8,6 +8,7 @@
 #include "screens/kitchen_display/order_card.h"
 #include "screens/widgets/progress_ring.h"
 #include "state/kitchen_display/kitchen_display_page_state.h"
+#include "state/kitchen_display/shared_card_calls.h"
 #include "state/route_names.h"
 #include "state/shell_events.h"
 
@@ -90,6 +91,9 @@ KitchenDisplayPage::KitchenDisplayPage(std::optional<QString> title, std::option
     : QWidget(parent), m_title(std::move(title)), m_message(std::move(message)), m_with(std::move(cards)),
       m_state(state) {
     m_state->setParent(this);
+    // The cards built or reloaded together read the store together.
+    if (m_with.calls)
+        m_with.calls = std::make_shared<SharedCardCalls>(m_with.calls);
     setObjectName("KitchenDisplayPage");
     build();
     connect(m_state, &KitchenDisplayPageState::ordersChanged, this, &KitchenDisplayPage::showOrders);

@@ -160,6 +160,14 @@ void OrderCard::buildRows() {
     m_complete->show();
 }
 
+QIcon OrderCard::iconFor(QStyle::StandardPixmap icon) {
+    // Looked up once per kind: a display builds thousands of these buttons.
+    auto found = m_icons.find(icon);
+    if (found == m_icons.end())
+        found = m_icons.emplace(icon, style()->standardIcon(icon)).first;
+    return found->second;
+}
+
 QWidget* OrderCard::rowFor(const OrderCardState::Row& row) {
     const ProductStatus status = m_state->statusOf(row.productSellId);
     const QString colour = QString::fromStdString(ProductStatuses::colour(status));
@@ -187,7 +195,7 @@ QWidget* OrderCard::rowFor(const OrderCardState::Row& row) {
         auto* b = new QToolButton(widget);
         b->setObjectName(name);
         b->setToolTip(tip);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(iconFor(icon));
         b->setStyleSheet(QStringLiteral("background: %1;").arg(tint));
         connect(b, &QToolButton::clicked, this,
                 [this, lineId, target] { m_state->_updateStatus(lineId, target); });

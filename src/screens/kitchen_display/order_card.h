@@ -4,8 +4,11 @@
 #include "state/kitchen_display/order_card_state.h"
 
 #include <QFrame>
+#include <QIcon>
+#include <QStyle>
 
 #include <functional>
+#include <map>
 
 class QLabel;
 class QPushButton;
@@ -38,6 +41,7 @@ private:
     void tickHeader();
     void buildRows();
     QWidget* rowFor(const OrderCardState::Row& row);
+    QIcon iconFor(QStyle::StandardPixmap icon);
     void applyScale(qreal scale);
 
     OrderCardState* m_state;
@@ -53,4 +57,5 @@ private:
     qreal m_scale = 1.0;
     int m_rowBuilds = 0;
     int m_headerTicks = 0;
+    std::map<QStyle::StandardPixmap, QIcon> m_icons;
 };

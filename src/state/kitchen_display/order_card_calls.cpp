@@ -7,8 +7,29 @@
 
 namespace {
 
+bool isVariable(const ProductModel& product) {
+    return product.type == "variable";
+}
+
 class ControllerCalls : public OrderCardCalls {
 public:
+    // Two statements for a whole display instead of one or two per line.
+    QCoro::Task<CardCatalogue> catalogueOf(std::vector<long long> productIds) override {
+        ProductController controller;
+        CardCatalogue catalogue;
+        std::vector<long long> variable;
+        std::vector<ProductModel> products = co_await controller.getProductsOf(std::move(productIds));
+        for (ProductModel& product : products) {
+            if (isVariable(product))
+                variable.push_back(product.id);
+            const long long id = product.id;
+            catalogue.products.try_emplace(id, std::move(product));
+        }
+        std::vector<VariationModel> variations = co_await controller.getVariationsOf(std::move(variable));
+        for (VariationModel& variation : variations)
+            catalogue.variations[variation.productId].push_back(std::move(variation));
+        co_return catalogue;
+    }
     QCoro::Task<std::vector<ProductModel>> getProducts(long long productId) override {
         ProductController controller;
         co_return co_await controller.getProducts(std::nullopt, productId);
@@ -32,6 +53,21 @@ public:
 };
 
 } // namespace
+
+QCoro::Task<CardCatalogue> OrderCardCalls::catalogueOf(std::vector<long long> productIds) {
+    CardCatalogue catalogue;
+    for (long long id : productIds) {
+        if (catalogue.products.count(id))
+            continue;
+        std::vector<ProductModel> products = co_await getProducts(id);
+        if (products.empty())
+            continue;
+        if (isVariable(products.front()))
+            catalogue.variations[id] = co_await getVariations(id);
+        catalogue.products.try_emplace(id, std::move(products.front()));
+    }
+    co_return catalogue;
+}
 
 std::shared_ptr<OrderCardCalls> OrderCardCalls::controllers() {
     return std::make_shared<ControllerCalls>();

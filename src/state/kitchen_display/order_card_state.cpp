@@ -112,41 +112,64 @@ QCoro::Task<void> OrderCardState::fetchTableNames(QPointer<OrderCardState> self,
 }
 
 void OrderCardState::reloadRows() {
+    const bool shown = m_rows.has_value();
     m_rows.reset();
-    emit rowsLoading();
-    loadRows(this, m_with.calls, m_order, ++m_rowSerial);
+    if (shown)
+        emit rowsLoading();
+    // Triggers that come while a load runs make one more load after it.
+    if (m_rowsLoading) {
+        m_reloadPending = true;
+        return;
+    }
+    m_rowsLoading = true;
+    loadRows(this, m_with.calls, m_order);
 }
 
-QCoro::Task<void> OrderCardState::loadRows(QPointer<OrderCardState> self,
-                                           std::shared_ptr<OrderCardCalls> calls, SellModel order,
-                                           int serial) {
+std::vector<OrderCardState::Row> OrderCardState::rowsOf(const SellModel& order,
+                                                        const CardCatalogue& catalogue) {
     std::vector<Row> rows;
     for (const ProductSellModel& line : order.products) {
-        try {
-            const std::vector<ProductModel> products = co_await calls->getProducts(line.productId);
-            if (products.empty())
-                continue;
-            const ProductModel& product = products.front();
-            std::string name = product.name;
-            if (product.type == "variable") {
-                const std::vector<VariationModel> variations = co_await calls->getVariations(line.productId);
-                for (const VariationModel& variation : variations)
+        const auto product = catalogue.products.find(line.productId);
+        if (product == catalogue.products.end())
+            continue;
+        std::string name = product->second.name;
+        if (product->second.type == "variable")
+            if (const auto variations = catalogue.variations.find(line.productId);
+                variations != catalogue.variations.end())
+                for (const VariationModel& variation : variations->second)
                     if (variation.variationId == line.variationId) {
                         name += " - " + variation.variationName;
                         break;
                     }
-            }
-            rows.push_back(
-                Row{name, line.quantity, line.preparingStatus.value_or("waiting"), line.id, line.productId});
-        } catch (const std::exception& e) {
-            Log::line(std::string("Error fetching product details: ") + e.what());
-        }
-        // A card gone or reloaded meanwhile: its answer is no longer wanted.
-        if (!self || self->m_rowSerial != serial)
-            co_return;
+        rows.push_back(
+            Row{name, line.quantity, line.preparingStatus.value_or("waiting"), line.id, line.productId});
     }
-    if (!self || self->m_rowSerial != serial)
+    return rows;
+}
+
+QCoro::Task<void> OrderCardState::loadRows(QPointer<OrderCardState> self,
+                                           std::shared_ptr<OrderCardCalls> calls, SellModel order) {
+    std::vector<long long> productIds;
+    for (const ProductSellModel& line : order.products)
+        productIds.push_back(line.productId);
+    std::vector<Row> rows;
+    try {
+        const CardCatalogue catalogue = co_await calls->catalogueOf(std::move(productIds));
+        rows = rowsOf(order, catalogue);
+    } catch (const std::exception& e) {
+        // Every line is left off, each with its line on the console.
+        for (size_t i = 0; i < order.products.size(); ++i)
+            Log::line(std::string("Error fetching product details: ") + e.what());
+    }
+    if (!self)
         co_return;
+    self->m_rowsLoading = false;
+    if (self->m_reloadPending) {
+        // This answer is for an older redraw: the latest one loads now.
+        self->m_reloadPending = false;
+        self->reloadRows();
+        co_return;
+    }
     self->m_rows = std::move(rows);
     emit self->rowsChanged();
 }
@@ -221,9 +244,10 @@ QCoro::Task<void> OrderCardState::updateStatus(QPointer<OrderCardState> self, lo
         } else if (order.resTableId != 0) {
             table = OrderCardTexts::headerTable(order.resTableId, std::nullopt);
         }
-        const Names names = co_await lineNames(calls, *line);
+        // Without a waiter terminal nothing is sent, so the names are not looked up.
         if (waiterAddress().empty())
             co_return;
+        const Names names = co_await lineNames(calls, *line);
         co_await notify(senders, OrderCardTexts::notificationTitle(order.invoiceNo),
                         OrderCardTexts::notificationMessage(service, table, names.product, names.variation,
                                                             ProductStatuses::label(status)));

@@ -83,7 +83,8 @@ private:
     static QCoro::Task<void> fetchTableNames(QPointer<OrderCardState> self,
                                              std::shared_ptr<OrderCardCalls> calls);
     static QCoro::Task<void> loadRows(QPointer<OrderCardState> self, std::shared_ptr<OrderCardCalls> calls,
-                                      SellModel order, int serial);
+                                      SellModel order);
+    static std::vector<Row> rowsOf(const SellModel& order, const CardCatalogue& catalogue);
     static QCoro::Task<Names> lineNames(std::shared_ptr<OrderCardCalls> calls, ProductSellModel line);
     static QCoro::Task<void> notify(WaiterSenderFactory senders, std::string title, std::string message);
     static QCoro::Task<void> updateStatus(QPointer<OrderCardState> self, long long lineId,
@@ -103,7 +104,8 @@ private:
     std::map<long long, std::string> m_serviceNames;
     std::map<long long, std::string> m_tableNames;
     std::optional<std::vector<Row>> m_rows;
-    int m_rowSerial = 0;
+    bool m_rowsLoading = false;
+    bool m_reloadPending = false;
     bool m_isCompleting = false;
     bool m_shrunk = false;
 };

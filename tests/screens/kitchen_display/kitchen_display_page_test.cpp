@@ -12,6 +12,7 @@
 #include "screens/kitchen_display/arrival_popup.h"
 #include "screens/kitchen_display/masonry_layout.h"
 #include "screens/kitchen_display/order_card.h"
+#include "screens/kitchen_display/ringing_bell.h"
 #include "state/kitchen_display/kitchen_display_page_state.h"
 
 #include <QLabel>
@@ -33,6 +34,7 @@ protected:
         m_saved = Timers::durations();
         Timers::durations().arrivalPopupMs = 300;
         Timers::durations().arrivalShakeGapMs = 20;
+        Timers::durations().bellRockMs = 60;
         Timers::durations().orderCardTickMs = 20;
         seedKitchenCatalogue(4);
         m_calls = std::make_shared<FakeOrderCardCalls>();
@@ -93,6 +95,31 @@ TEST_F(KitchenDisplayPageTest, EmptyStateThenCardsInMasonryColumnsNewestFirst) {
     EXPECT_EQ(page->cards()[0]->geometry().left(), MasonryLayout::gap);
     EXPECT_EQ(page->cards()[1]->geometry().top(), MasonryLayout::gap);
     EXPECT_GT(page->cards()[1]->geometry().left(), page->cards()[0]->geometry().right() + 14);
+}
+
+TEST_F(KitchenDisplayPageTest, CardsBuiltTogetherReadTheStoreTogether) {
+    storeHeldSales({heldSale({1, 2}), heldSale({3}), heldSale({4, 9}), heldSale({2})});
+    KitchenDisplayPage* page = display();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 4 && cardsLoaded(page); }));
+    EXPECT_EQ(m_calls->tableReads, 1);
+    EXPECT_EQ(m_calls->serviceReads, 1);
+    EXPECT_EQ(m_calls->catalogueReads, 2) << "one for the cards' creation, one after the names came";
+    EXPECT_EQ(m_calls->productReads, m_calls->catalogueReads) << "no read per line";
+    std::vector<std::string> names;
+    for (const OrderCardState::Row& row : *page->cards()[1]->state()->rows())
+        names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Product 4 - Regular"}));
+    EXPECT_EQ(page->cards()[0]->state()->rows()->at(0).name, "Product 2 - Regular");
+    for (OrderCard* card : page->cards())
+        EXPECT_EQ(card->state()->tableName(7), "Patio");
+
+    // A change reloads its own card only.
+    const int reads = m_calls->catalogueReads;
+    OrderCard* card = page->cards()[3];
+    runTask(card->state()->_updateStatus(card->state()->order().products[1].id, ProductStatus::hold));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardsLoaded(page); }));
+    EXPECT_EQ(m_calls->catalogueReads, reads + 1);
+    EXPECT_EQ(card->state()->rows()->at(1).kitchenStatus, "hold");
 }
 
 TEST_F(KitchenDisplayPageTest, RefreshKeepsCardsWhoseSaleKeepsItsPlace) {
@@ -231,6 +258,24 @@ TEST_F(KitchenDisplayPageTest, ArrivalPopupNeedsBothTextsAndOutlivesTheDisplay) 
 
     delete page.data();
     EXPECT_TRUE(popup);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 2000));
+}
+
+TEST_F(KitchenDisplayPageTest, ArrivalPopupUsesTheSharedVeilAndRocksItsBell) {
+    m_window->show();
+    QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Order #W2", "Ready");
+    EXPECT_EQ(popup->blurRadius(), 12.0) << "sigma 6";
+    EXPECT_EQ(popup->tint(), QColor(0, 0, 0, 97)) << "38 % black";
+    RingingBell* bell = popup->bell();
+    EXPECT_EQ(bell->angle(), -0.3);
+    const QImage leaning = bell->grab().toImage();
+    bool orange = false;
+    for (int y = 0; y < leaning.height() && !orange; ++y)
+        for (int x = 0; x < leaning.width() && !orange; ++x)
+            orange = leaning.pixelColor(x, y).rgb() == QColor("#FF9800").rgb();
+    EXPECT_TRUE(orange) << "an orange bell is drawn";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->angle() > 0.2999; }, 1000));
+    EXPECT_NE(bell->grab().toImage(), leaning) << "the swing shows";
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 2000));
 }
 

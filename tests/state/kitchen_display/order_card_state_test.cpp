@@ -78,6 +78,27 @@ TEST_F(OrderCardStateTest, RowsNameVariationsAndLeaveUnlistedProductsOff) {
     EXPECT_FALSE(c._allItemsCompleted());
 }
 
+TEST_F(OrderCardStateTest, NamesArrivingDuringALoadMakeOneLoadAfterIt) {
+    card(heldSale({1, 2}, 7, 1));
+    EXPECT_EQ(m_calls->tableReads, 1);
+    EXPECT_EQ(m_calls->serviceReads, 1);
+    EXPECT_EQ(m_calls->catalogueReads, 2) << "the load at creation, then one for both name maps";
+}
+
+TEST_F(OrderCardStateTest, AFailedReadLeavesEveryLineOffWithItsConsoleLine) {
+    m_calls->catalogueError = "disk gone";
+    LogCapture log;
+    const SellModel sale = storedSale(heldSale({1, 2}, 7, 1));
+    m_card = std::make_unique<OrderCardState>(
+        sale, [] {}, OrderCardState::Collaborators{m_calls, m_senders.factory()});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_card->rows() && m_card->tableName(7); }));
+    EXPECT_TRUE(m_card->rows()->empty());
+    int failures = 0;
+    for (const std::string& line : log.lines())
+        failures += line == "Error fetching product details: disk gone";
+    EXPECT_EQ(failures, 2 * m_calls->catalogueReads) << log.all();
+}
+
 TEST_F(OrderCardStateTest, ChangeIsStoredShownAndReportedToTheWaiter) {
     setWaiter("  127.0.0.1 ");
     OrderCardState& c = card(heldSale({2, 1}, 7, 1));

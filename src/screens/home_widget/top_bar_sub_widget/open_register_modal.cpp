@@ -1,11 +1,11 @@
 #include "screens/home_widget/top_bar_sub_widget/open_register_modal.h"
 
 #include "screens/widgets/app_button.h"
+#include "screens/widgets/blurred_backdrop.h"
 #include "state/home_widget/open_register_modal_state.h"
 
 #include <QCloseEvent>
 #include <QDoubleValidator>
-#include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -35,21 +35,9 @@ OpenRegisterModal::OpenRegisterModal(QWidget* window, OpenRegisterModalState* st
     setMaximumWidth(500);
 
     if (window) {
-        // Behind it: the window blurred (4 each way) under 40 % black.
-        if (QWidget* content = window->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!content->graphicsEffect()) {
-                auto* blur = new QGraphicsBlurEffect(content);
-                blur->setBlurRadius(4 * 2);
-                content->setGraphicsEffect(blur);
-                m_blurred = content;
-            }
-        }
-        auto* shade = new QWidget(window);
+        // Behind it: the window blurred (sigma 4) under 40 % black.
+        auto* shade = new BlurredBackdrop(window, 4, 0.40);
         shade->setObjectName("OpenRegisterShade");
-        shade->setStyleSheet("background-color: rgba(0, 0, 0, 102);");
-        shade->setGeometry(window->rect());
-        shade->show();
-        shade->raise();
         m_shade = shade;
     }
 
@@ -106,7 +94,5 @@ void OpenRegisterModal::finish() {
     m_finished = true;
     if (m_shade)
         m_shade->deleteLater();
-    if (m_blurred)
-        m_blurred->setGraphicsEffect(nullptr);
     done(QDialog::Accepted);
 }

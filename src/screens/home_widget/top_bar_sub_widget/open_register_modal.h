@@ -39,6 +39,5 @@ private:
     QLineEdit* m_amount = nullptr;
     AppButton* m_submit = nullptr;
     QPointer<QWidget> m_shade;
-    QPointer<QWidget> m_blurred;
     bool m_finished = false;
 };
