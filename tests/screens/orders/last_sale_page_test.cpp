@@ -141,9 +141,11 @@ TEST_F(LastSalePageTest, TableSearchAndRowButtons) {
 TEST_F(LastSalePageTest, DeleteReloadsTheWholeList) {
     Settings::instance().setHashed(SettingsKeys::deleteDataPassword, "77");
     std::vector<long long> ids;
+    std::vector<long long> onlineIds;
     for (int n = 1; n <= 3; ++n) {
         const Json posted = runTask(SellService().createSellAPI(Json{{"sells", {{"invoice_no", "X"}}}}));
-        ids.push_back(storeOrder(orderSale(1, {orderLine(1, 101, 1, 11)}, 0), posted["id"].get<long long>()));
+        onlineIds.push_back(posted["id"].get<long long>());
+        ids.push_back(storeOrder(orderSale(1, {orderLine(1, 101, 1, 11)}, 0), onlineIds.back()));
     }
     auto shown = page();
     shown->searchField()->setText("W00002");
@@ -157,5 +159,11 @@ TEST_F(LastSalePageTest, DeleteReloadsTheWholeList) {
     EXPECT_EQ(shown->searchField()->text(), "W00002");
     ASSERT_EQ(m_seams.prints().size(), 1u);
     EXPECT_EQ(m_seams.prints()[0].title, " Delete Invoice ");
-    EXPECT_EQ(m_fake.requests().back().method, "DELETE");
+    // The page's other calls (the bar's register check) may come after it,
+    // so the delete is looked for among all requests.
+    std::vector<std::string> deletes;
+    for (const RecordedRequest& request : m_fake.requests())
+        if (request.method == "DELETE")
+            deletes.push_back(request.path);
+    EXPECT_EQ(deletes, std::vector<std::string>{"/connector/api/sell/" + std::to_string(onlineIds[1])});
 }
