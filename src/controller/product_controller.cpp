@@ -112,6 +112,14 @@ ProductController::getVariations(std::optional<long long> productId, std::option
     co_return MasterData::fromRows(rows, &VariationModel::fromJsonForLocal);
 }
 
+QCoro::Task<std::vector<VariationModel>>
+ProductController::getFirstVariations(std::vector<long long> productIds) {
+    if (productIds.empty())
+        co_return std::vector<VariationModel>();
+    const Rows rows = co_await store().getFirstVariations(std::move(productIds));
+    co_return MasterData::fromRows(rows, &VariationModel::fromJsonForLocal);
+}
+
 QCoro::Task<std::vector<ProductModel>> ProductController::searchProducts(std::optional<long long> brandId,
                                                                          std::optional<long long> categoryId,
                                                                          std::string query) {

@@ -43,6 +43,9 @@ public:
     getVariations(std::optional<long long> productId = std::nullopt,
                   std::optional<std::string> subSku = std::nullopt,
                   std::optional<long long> variationId = std::nullopt);
+    // The first variation of each of these products that has one, in one
+    // read where the store can; in no set order.
+    QCoro::Task<std::vector<VariationModel>> getFirstVariations(std::vector<long long> productIds);
     QCoro::Task<std::vector<ProductModel>>
     searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId, std::string query);
     QCoro::Task<std::vector<ComboVariationModel>> getComboVariations();

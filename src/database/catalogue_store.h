@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The two link tables, whose row id joins the digits of the two ids it links.
 enum class CatalogueLink { ProductLocation, ComboVariation };
@@ -31,6 +32,10 @@ public:
     virtual QCoro::Task<Rows> getVariations(std::optional<long long> productId,
                                             std::optional<long long> variationId,
                                             std::optional<std::string> subSku) = 0;
+    // The first variation (lowest row id) of each of these products that has
+    // one, in no set order. By default one getVariations per product; a store
+    // that can answers all of them in one read.
+    virtual QCoro::Task<Rows> getFirstVariations(std::vector<long long> productIds);
     virtual QCoro::Task<Rows> getComboVariations() = 0;
     virtual QCoro::Task<Rows> getProductLocations() = 0;
 

@@ -22,6 +22,10 @@ QCoro::Task<Rows> CatalogueSqliteStore::getVariations(std::optional<long long> p
     return m_variations.getVariations(productId, variationId, std::move(subSku));
 }
 
+QCoro::Task<Rows> CatalogueSqliteStore::getFirstVariations(std::vector<long long> productIds) {
+    return m_variations.getFirstVariations(std::move(productIds));
+}
+
 QCoro::Task<Rows> CatalogueSqliteStore::getComboVariations() {
     return m_combos.getComboVariations();
 }

@@ -16,6 +16,7 @@ public:
                                      std::string query) override;
     QCoro::Task<Rows> getVariations(std::optional<long long> productId, std::optional<long long> variationId,
                                     std::optional<std::string> subSku) override;
+    QCoro::Task<Rows> getFirstVariations(std::vector<long long> productIds) override;
     QCoro::Task<Rows> getComboVariations() override;
     QCoro::Task<Rows> getProductLocations() override;
 

@@ -31,6 +31,28 @@ QCoro::Task<Rows> VariationSqlite::getVariations(std::optional<long long> produc
     }
 }
 
+QCoro::Task<Rows> VariationSqlite::getFirstVariations(std::vector<long long> productIds) {
+    if (productIds.empty())
+        co_return Rows{};
+    Database* db = co_await m_dbHelper.database();
+    try {
+        std::string marks;
+        SqlArgs args;
+        for (const long long id : productIds) {
+            marks += marks.empty() ? "?" : ", ?";
+            args.emplace_back(id);
+        }
+        co_return co_await db->rawQuery("SELECT * FROM product_variations WHERE id IN (SELECT MIN(id) FROM "
+                                        "product_variations WHERE product_id IN (" +
+                                            marks + ") GROUP BY product_id)",
+                                        std::move(args));
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error fetching variations: ") + e.what());
+        SqlError::passOnDamage(e);
+        co_return Rows{};
+    }
+}
+
 QCoro::Task<long long> VariationSqlite::insertVariation(Json variation) {
     Database* db = co_await m_dbHelper.database();
     const CatalogueInsertTexts texts{"📌 Inserting Variation...", "✅ Variation Inserted Successfully",

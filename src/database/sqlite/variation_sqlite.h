@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The product_variations table.
 class VariationSqlite {
@@ -19,6 +20,10 @@ public:
     QCoro::Task<Rows> getVariations(std::optional<long long> productId = std::nullopt,
                                     std::optional<long long> variationId = std::nullopt,
                                     std::optional<std::string> subSku = std::nullopt);
+
+    // The first row (lowest id) of each of these products that has one, in
+    // one statement. Empty on an error.
+    QCoro::Task<Rows> getFirstVariations(std::vector<long long> productIds);
 
     // The new row id, stored under the map's variation_id; throws (an
     // SqlError for an id that exists).
