@@ -8,6 +8,7 @@
 #include "model/read_rules.h"
 
 #include <QByteArray>
+#include <map>
 
 namespace {
 
@@ -125,6 +126,26 @@ ProductController::getVariations(std::optional<long long> productId, std::option
     }
     const Rows rows = co_await store().getVariations(productId, variationId, std::move(subSku));
     co_return MasterData::fromRows(rows, &VariationModel::fromJsonForLocal);
+}
+
+QCoro::Task<std::vector<VariationModel>>
+ProductController::getFirstVariations(std::vector<long long> productIds) {
+    if (productIds.empty())
+        co_return std::vector<VariationModel>();
+    // The product's first variation is its lowest row, as a read by product
+    // id lists it first.
+    const Rows rows = co_await store().getVariationsOf(std::move(productIds));
+    std::map<long long, const Json*> first;
+    for (const Json& row : rows) {
+        const Json*& kept = first[row.value("product_id", 0LL)];
+        if (!kept || row.value("id", 0LL) < kept->value("id", 0LL))
+            kept = &row;
+    }
+    std::vector<VariationModel> variations;
+    variations.reserve(first.size());
+    for (const auto& [productId, row] : first)
+        variations.push_back(VariationModel::fromJsonForLocal(*row));
+    co_return variations;
 }
 
 QCoro::Task<std::vector<ProductModel>> ProductController::searchProducts(std::optional<long long> brandId,

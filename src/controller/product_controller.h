@@ -47,6 +47,9 @@ public:
     getVariations(std::optional<long long> productId = std::nullopt,
                   std::optional<std::string> subSku = std::nullopt,
                   std::optional<long long> variationId = std::nullopt);
+    // The first variation (lowest row) of each of these products that has
+    // one, read together with getVariationsOf; in product id order.
+    QCoro::Task<std::vector<VariationModel>> getFirstVariations(std::vector<long long> productIds);
     QCoro::Task<std::vector<ProductModel>>
     searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId, std::string query);
     QCoro::Task<std::vector<ComboVariationModel>> getComboVariations();

@@ -7,6 +7,8 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
+#include <utility>
+
 DatabaseHelper& DatabaseHelper::instance() {
     // Never destroyed: handles stay open until the process ends.
     static DatabaseHelper* _instance = new DatabaseHelper;
@@ -36,26 +38,31 @@ std::unique_ptr<SqliteConnection> DatabaseHelper::openFile(const std::string& pa
             throw; // the connection closes with its owner
         }
     }
-    createSaleIndexes(*connection);
+    createLookupIndexes(*connection);
     // The -wal and -shm files exist from here on; they may predate this open.
     OwnerOnlyFiles::apply(path);
     return connection;
 }
 
-void DatabaseHelper::createSaleIndexes(SqliteConnection& connection) {
-    // The sales list reads each sale's lines and payments by sell_id; without
-    // these it scans both tables once per sale. They are kept apart from the
-    // table creation so the tables stay exactly as they were defined, and are
-    // made only where the table has the column (a file at another version may
-    // lack it).
-    static const char* const tables[] = {"product_sell", "payments"};
-    for (const char* table : tables) {
-        const SqlArgs args{std::string(table)};
-        if (connection.rawQuery("SELECT 1 FROM pragma_table_info(?) WHERE name = 'sell_id'", args).empty())
+void DatabaseHelper::createLookupIndexes(SqliteConnection& connection) {
+    // The sales list reads each sale's lines and payments by sell_id; the
+    // sales screen reads a product's variations by product_id (every card's
+    // price, every tap) and a variation by variation_id (every add, every
+    // cart line). Without these each read scans the whole table. They are
+    // kept apart from the table creation so the tables stay exactly as they
+    // were defined, and are made only where the table has the column (a file
+    // at another version may lack it).
+    static const std::pair<const char*, const char*> indexes[] = {{"product_sell", "sell_id"},
+                                                                  {"payments", "sell_id"},
+                                                                  {"product_variations", "product_id"},
+                                                                  {"product_variations", "variation_id"}};
+    for (const auto& [table, column] : indexes) {
+        const SqlArgs args{std::string(table), std::string(column)};
+        if (connection.rawQuery("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", args).empty())
             continue;
         connection.execute(std::string("CREATE INDEX IF NOT EXISTS ") +
-                           SqliteConnection::quoteIdentifier(std::string(table) + "_sell_id") + " ON " +
-                           SqliteConnection::quoteIdentifier(table) + " (sell_id)");
+                           SqliteConnection::quoteIdentifier(std::string(table) + "_" + column) + " ON " +
+                           SqliteConnection::quoteIdentifier(table) + " (" + column + ")");
     }
 }
 

@@ -32,7 +32,7 @@ public:
 private:
     DatabaseHelper() = default;
     static std::unique_ptr<SqliteConnection> openFile(const std::string& path);
-    static void createSaleIndexes(SqliteConnection& connection);
+    static void createLookupIndexes(SqliteConnection& connection);
 
     std::mutex m_mutex;
     std::map<std::string, std::unique_ptr<Database>> m_handles;

@@ -117,8 +117,14 @@ TEST_P(ProductControllerTest, VariationLookupsFollowTheirOrder) {
 // Ids past one statement's share (a few hundred) are read in further
 // statements; the listing's rules hold in each.
 TEST_P(ProductControllerTest, ManyIdsAreReadTogetherUnderTheListingsRules) {
+    // Product 1190's second variation has the lower id, so it is its first.
+    Json twoVariations = product(1190, {1});
+    Json& stored = twoVariations["product_variations"][0]["variations"];
+    Json second = stored[0];
+    second["id"] = 118999;
+    stored.push_back(std::move(second));
     serve(Json::array(
-        {product(1, {1}), product(2, {1}, {{"is_inactive", 1}}), product(3, {2}), product(1190, {1})}));
+        {product(1, {1}), product(2, {1}, {{"is_inactive", 1}}), product(3, {2}), std::move(twoVariations)}));
     ASSERT_TRUE(downloadProducts().ok());
     std::vector<long long> ids;
     for (long long id = 1200; id >= 1; --id)
@@ -132,7 +138,12 @@ TEST_P(ProductControllerTest, ManyIdsAreReadTogetherUnderTheListingsRules) {
     for (const VariationModel& v : runTask(m_controller.getVariationsOf(ids)))
         variations.push_back(v.variationId);
     std::sort(variations.begin(), variations.end());
-    EXPECT_EQ(variations, (std::vector<long long>{100, 200, 300, 119000}));
+    EXPECT_EQ(variations, (std::vector<long long>{100, 200, 300, 118999, 119000}));
+    std::vector<long long> first;
+    for (const VariationModel& v : runTask(m_controller.getFirstVariations({1190, 7, 1})))
+        first.push_back(v.variationId);
+    EXPECT_EQ(first, (std::vector<long long>{100, 118999}));
+    EXPECT_TRUE(runTask(m_controller.getFirstVariations({})).empty());
     EXPECT_TRUE(runTask(m_controller.getProductsOf({})).empty());
     EXPECT_TRUE(runTask(m_controller.getVariationsOf({})).empty());
 }

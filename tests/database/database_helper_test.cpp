@@ -153,13 +153,19 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
                 EXPECT_EQ(describe(c, kExpected[i].name), kExpected[i].columns) << kExpected[i].name;
             }
             EXPECT_EQ(c.userVersion(), 1);
-            // Beside the keys, only the two indexes by which a sale's lines and
-            // payments are read.
+            // Beside the keys, only the indexes by which a sale's lines and
+            // payments, a product's variations and a variation are read.
             const Rows made = c.rawQuery("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN "
                                          "('index','view','trigger') AND sql IS NOT NULL ORDER BY name");
-            ASSERT_EQ(made.size(), 2u);
+            ASSERT_EQ(made.size(), 4u);
             EXPECT_EQ(made[0]["sql"], "CREATE INDEX \"payments_sell_id\" ON \"payments\" (sell_id)");
             EXPECT_EQ(made[1]["sql"], "CREATE INDEX \"product_sell_sell_id\" ON \"product_sell\" (sell_id)");
+            EXPECT_EQ(
+                made[2]["sql"],
+                "CREATE INDEX \"product_variations_product_id\" ON \"product_variations\" (product_id)");
+            EXPECT_EQ(
+                made[3]["sql"],
+                "CREATE INDEX \"product_variations_variation_id\" ON \"product_variations\" (variation_id)");
             EXPECT_EQ(c.rawQuery("PRAGMA journal_mode")[0]["journal_mode"], "wal");
         });
     }(db));
@@ -230,26 +236,31 @@ TEST_F(DatabaseHelperTest, AnUnopenableFileIsAnErrorForTheCaller) {
 }
 
 // A file made before the indexes gets them at its next open, and a sale's
-// lines and payments are then found through them, not by reading every row.
-TEST_F(DatabaseHelperTest, AnExistingFileGetsTheSaleIndexesAndTheSalesListUsesThem) {
+// lines and payments, a product's variations and a variation by its id are
+// then found through them, not by reading every row.
+TEST_F(DatabaseHelperTest, AnExistingFileGetsTheLookupIndexesAndTheReadsUseThem) {
+    static const std::pair<const char*, const char*> lookups[] = {{"product_sell", "sell_id"},
+                                                                  {"payments", "sell_id"},
+                                                                  {"product_variations", "product_id"},
+                                                                  {"product_variations", "variation_id"}};
     open();
     DatabaseHelper::instance().closeAllForTests();
     {
         SqliteConnection c(dbFile());
-        c.execute("DROP INDEX product_sell_sell_id");
-        c.execute("DROP INDEX payments_sell_id");
+        for (const auto& [table, column] : lookups)
+            c.execute(std::string("DROP INDEX ") + table + "_" + column);
     }
     Database* db = open();
     runTask([](Database* db) -> QCoro::Task<void> {
         co_await db->run([](SqliteConnection& c) {
-            for (const char* table : {"product_sell", "payments"}) {
+            for (const auto& [table, column] : lookups) {
                 std::string plan;
                 for (const Row& step : c.rawQuery(std::string("EXPLAIN QUERY PLAN SELECT * FROM ") + table +
-                                                      " WHERE sell_id = ?",
+                                                      " WHERE " + column + " = ?",
                                                   {1}))
                     plan += step["detail"].get<std::string>() + "; ";
-                EXPECT_NE(plan.find(std::string("USING INDEX ") + table + "_sell_id"), std::string::npos)
-                    << table << ": " << plan;
+                EXPECT_NE(plan.find(std::string("USING INDEX ") + table + "_" + column), std::string::npos)
+                    << table << "." << column << ": " << plan;
             }
         });
     }(db));

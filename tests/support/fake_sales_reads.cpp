@@ -124,6 +124,21 @@ QCoro::Task<std::vector<VariationModel>> FakeSalesReads::getVariations(std::opti
     co_return found;
 }
 
+QCoro::Task<std::vector<VariationModel>>
+FakeSalesReads::getFirstVariations(std::vector<long long> productIds) {
+    std::vector<VariationModel> found;
+    std::string call = "getFirstVariations:";
+    for (const long long id : productIds) {
+        call += (call.back() == ':' ? "" : ",") + std::to_string(id);
+        const auto first = std::find_if(variations.begin(), variations.end(),
+                                        [id](const VariationModel& v) { return v.productId == id; });
+        if (first != variations.end())
+            found.push_back(*first);
+    }
+    co_await hold(std::move(call));
+    co_return found;
+}
+
 QCoro::Task<std::vector<TaxonomyModel>> FakeSalesReads::getTaxonomies() {
     auto found = taxonomies;
     co_await hold("getTaxonomies");

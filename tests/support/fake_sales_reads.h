@@ -47,6 +47,7 @@ public:
     QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
                                                            std::optional<std::string> subSku,
                                                            std::optional<long long> variationId) override;
+    QCoro::Task<std::vector<VariationModel>> getFirstVariations(std::vector<long long> productIds) override;
     QCoro::Task<std::vector<TaxonomyModel>> getTaxonomies() override;
     QCoro::Task<std::vector<UnitModel>> getUnits(std::optional<long long> unitId) override;
     QCoro::Task<std::vector<TypeOfService>> getTypesOfService() override;

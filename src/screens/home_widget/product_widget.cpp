@@ -51,7 +51,10 @@ public:
             style += "border-image: url(\"" + QString::fromStdString(*card.picture).replace('"', "") +
                      "\") 0 0 0 0 stretch stretch; ";
         style += "}";
-        setStyleSheet(style);
+        // Setting a style sheet polishes the card again, even an equal one:
+        // only a new picture needs it.
+        if (style != styleSheet())
+            setStyleSheet(style);
     }
     QLabel* nameLabel() const { return m_name; }
 
@@ -86,18 +89,24 @@ ProductWidget::ProductWidget(ProductListWidgetState& list, ProductWidgetState& s
 }
 
 void ProductWidget::rebuild() {
-    for (auto* card : m_cards)
-        delete card;
-    m_cards.clear();
+    // Every keystroke brings a new grid: the cards on show are filled with
+    // the new products rather than built again, and only a surplus is
+    // deleted (a hidden card would still be found among the children).
     const auto& cards = m_state.cards();
+    while (m_cards.size() > cards.size()) {
+        delete m_cards.back();
+        m_cards.pop_back();
+    }
     for (size_t i = 0; i < cards.size(); ++i) {
-        auto* card = new ProductCardButton(m_grid->parentWidget());
-        card->setObjectName(QString::fromStdString(cards[i].product.name));
-        card->setFocusPolicy(Qt::NoFocus);
-        card->show(cards[i]);
-        connect(card, &QPushButton::clicked, this, [this, i]() { m_state.tap(i); });
-        m_grid->addWidget(card, static_cast<int>(i / 4), static_cast<int>(i % 4));
-        m_cards.push_back(card);
+        if (i == m_cards.size()) {
+            auto* card = new ProductCardButton(m_grid->parentWidget());
+            card->setFocusPolicy(Qt::NoFocus);
+            connect(card, &QPushButton::clicked, this, [this, i]() { m_state.tap(i); });
+            m_grid->addWidget(card, static_cast<int>(i / 4), static_cast<int>(i % 4));
+            m_cards.push_back(card);
+        }
+        m_cards[i]->setObjectName(QString::fromStdString(cards[i].product.name));
+        static_cast<ProductCardButton*>(m_cards[i])->show(cards[i]);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <unordered_map>
+
 ProductWidgetState::ProductWidgetState(std::shared_ptr<SalesReads> reads, PictureCache pictures,
                                        AddFunction add, QObject* parent)
     : QObject(parent), m_reads(std::move(reads)), m_pictures(std::move(pictures)), m_add(std::move(add)) {}
@@ -26,23 +28,30 @@ void ProductWidgetState::setProducts(const std::vector<ProductModel>& products) 
 
 QCoro::Task<void> ProductWidgetState::loadCards(int gridNumber) {
     QPointer<ProductWidgetState> self(this);
-    for (size_t i = 0;; ++i) {
-        if (!self || m_gridNumber != gridNumber || i >= m_cards.size())
+    std::vector<long long> singles;
+    for (const Card& card : m_cards)
+        if (card.product.type == "single")
+            singles.push_back(card.product.id);
+    if (singles.empty())
+        co_return;
+    try {
+        const auto first = co_await m_reads->getFirstVariations(std::move(singles));
+        if (!self || m_gridNumber != gridNumber)
             co_return;
-        if (m_cards[i].product.type != "single")
-            continue;
-        try {
-            auto variations =
-                co_await m_reads->getVariations(m_cards[i].product.id, std::nullopt, std::nullopt);
-            if (!self || m_gridNumber != gridNumber)
-                co_return;
-            if (!variations.empty()) {
-                m_cards[i].priceText = " " + variations.front().spIncTax;
-                emit cardChanged(static_cast<int>(i));
-            }
-        } catch (const std::exception&) {
-            // A card without its price; the next grid tries again.
+        std::unordered_map<long long, const VariationModel*> byProduct;
+        for (const auto& variation : first)
+            byProduct.emplace(variation.productId, &variation);
+        for (size_t i = 0; i < m_cards.size(); ++i) {
+            if (m_cards[i].product.type != "single")
+                continue;
+            const auto found = byProduct.find(m_cards[i].product.id);
+            if (found == byProduct.end())
+                continue;
+            m_cards[i].priceText = " " + found->second->spIncTax;
+            emit cardChanged(static_cast<int>(i));
         }
+    } catch (const std::exception&) {
+        // Cards without their prices; the next grid tries again.
     }
 }
 

@@ -18,9 +18,9 @@ class Language;
 // The product grid's state: one card per product on show with its price
 // text and picture, filled in as their loads finish, and the taps.
 //
-// Card loads go one at a time, each first checking that its grid is still
-// the one on show: the store runs its jobs in order and cannot cancel one,
-// so loads of a replaced grid must not queue ahead of the next search.
+// The prices of a grid's cards come in one read: the store runs its jobs in
+// order and cannot cancel one, so a replaced grid leaves at most that one
+// read ahead of the next search, and its answer is dropped.
 class ProductWidgetState : public QObject {
     Q_OBJECT
 public:

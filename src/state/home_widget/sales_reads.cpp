@@ -28,6 +28,10 @@ public:
         ProductController controller;
         co_return co_await controller.getVariations(productId, std::move(subSku), variationId);
     }
+    QCoro::Task<std::vector<VariationModel>> getFirstVariations(std::vector<long long> productIds) override {
+        ProductController controller;
+        co_return co_await controller.getFirstVariations(std::move(productIds));
+    }
     QCoro::Task<std::vector<TaxonomyModel>> getTaxonomies() override {
         TaxonomyController controller;
         co_return co_await controller.getTaxonomies();

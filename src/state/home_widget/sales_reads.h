@@ -32,6 +32,10 @@ public:
     virtual QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
                                                                    std::optional<std::string> subSku,
                                                                    std::optional<long long> variationId) = 0;
+    // The first variation of each of these products that has one, in one
+    // read; in no set order.
+    virtual QCoro::Task<std::vector<VariationModel>>
+    getFirstVariations(std::vector<long long> productIds) = 0;
     virtual QCoro::Task<std::vector<TaxonomyModel>> getTaxonomies() = 0;
     virtual QCoro::Task<std::vector<UnitModel>> getUnits(std::optional<long long> unitId) = 0;
     virtual QCoro::Task<std::vector<TypeOfService>> getTypesOfService() = 0;

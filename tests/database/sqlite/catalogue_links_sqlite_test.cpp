@@ -6,6 +6,8 @@
 #include "database/sqlite/variation_sqlite.h"
 #include "pos_test.h"
 
+#include <algorithm>
+
 class CatalogueLinksSqliteTest : public PosTest {
 protected:
     Rows all(const char* table) {
@@ -116,6 +118,11 @@ TEST_F(CatalogueLinksSqliteTest, VariationsAreFoundByProductThenVariationThenSub
     EXPECT_EQ(ids(runTask(m_variations.getVariations(std::nullopt, std::nullopt, std::string("")))),
               (Ids{21}));
     EXPECT_TRUE(runTask(m_variations.getVariations()).empty());
+    // All rows of several products in one read; a product without rows gives none.
+    Ids many = ids(runTask(m_variations.getVariationsOf({2, 9, 1})));
+    std::sort(many.begin(), many.end());
+    EXPECT_EQ(many, (Ids{11, 12, 21}));
+    EXPECT_TRUE(runTask(m_variations.getVariationsOf({})).empty());
 
     const Row stored = runTask(m_variations.getVariations(std::nullopt, 11))[0];
     EXPECT_EQ(stored["variation_name"], "صغير");

@@ -59,24 +59,35 @@ TEST_F(ProductGridStateTest, TapsAddOrOpenThePopup) {
     EXPECT_EQ(m_added.size(), 3u);
 }
 
-TEST_F(ProductGridStateTest, AReplacedGridsCardLoadsAreWithdrawn) {
-    std::vector<ProductModel> many;
-    for (int i = 0; i < 20; ++i) {
+// A grid's prices come in one read for all its single products, and the
+// answer of a replaced grid, however late, changes nothing on the new one.
+TEST_F(ProductGridStateTest, OneReadPricesAGridAndAReplacedGridsAnswerIsDropped) {
+    std::vector<ProductModel> old;
+    for (int i = 0; i < 3; ++i) {
         ProductModel product = m_reads->products[0];
         product.id = 100 + i;
-        many.push_back(product);
+        old.push_back(product);
+        VariationModel variation = m_reads->variations[0];
+        variation.productId = product.id;
+        variation.variationId = 1000 + i;
+        variation.spIncTax = "9.00";
+        m_reads->variations.push_back(variation);
     }
+    old.push_back(m_reads->products[1]); // variable: not asked
     m_reads->holding = true;
-    m_grid->setProducts(many);
-    ASSERT_EQ(m_reads->waiting().size(), 1u); // one at a time
-    m_grid->setProducts({m_reads->products[0]});
-    m_reads->drain();
-    size_t oldLoads = 0;
-    for (const auto& call : m_reads->calls)
-        if (call.rfind("getVariations:1", 0) == 0 && call != "getVariations:1,none,none")
-            ++oldLoads;
-    EXPECT_EQ(oldLoads, 1u); // only the load already running
-    EXPECT_EQ(m_grid->cards()[0].priceText, " 5.50");
+    m_grid->setProducts(old);
+    ASSERT_EQ(m_reads->waiting().size(), 1u);
+    EXPECT_EQ(m_reads->heldCall(0), "getFirstVariations:100,101,102");
+
+    m_grid->setProducts({m_reads->products[1], m_reads->products[0]});
+    QSignalSpy changed(m_grid.get(), &ProductWidgetState::cardChanged);
+    m_reads->release(1); // the new grid's answer first
+    EXPECT_EQ(m_reads->heldCall(1), "getFirstVariations:1");
+    m_reads->release(0);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_FALSE(m_grid->cards()[0].priceText);
+    EXPECT_EQ(m_grid->cards()[1].priceText, " 5.50");
+    EXPECT_EQ(m_reads->calls.size(), 2u);
 }
 
 TEST(ProductGridNames, ArabicNamesDecodeStrictly) {
