@@ -17,13 +17,11 @@
 
 namespace {
 
-constexpr EscPosStyle titleBand{
-    .align = EscPosAlign::center, .bold = true, .reverse = true, .width = 2, .height = 2};
 constexpr int nameHeight = 45;
 constexpr double nameSize = 50;
 constexpr int bodyHeight = 30;
 constexpr double bodySize = 35;
-constexpr int paperDots = 576;
+constexpr int receiptDots = 576;
 
 const char* const tableHeader =
     "اجمالي           سعر         العدد                                       المنتج";
@@ -186,12 +184,12 @@ QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title
         std::vector<ArabicText::Label> labels;
         std::string source = ".";
         if (!names.waiter.empty()) {
-            labels.push_back({"النادل", 0, paperDots / 2});
+            labels.push_back({"النادل", 0, receiptDots / 2});
             source += "النادل";
         }
         source += "    ";
         if (!names.table.empty()) {
-            labels.push_back({"الطاولة", paperDots / 2, paperDots / 2});
+            labels.push_back({"الطاولة", receiptDots / 2, receiptDots / 2});
             source += "الطاولة";
         }
         source += ".";

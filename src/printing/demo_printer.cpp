@@ -43,7 +43,7 @@ QCoro::Task<QByteArray> customerLayout(Json data, bool, std::string title) {
     co_return EscPosEncoder().encode(ticket);
 }
 
-void failed(TicketSendResult& result, std::string line) {
+void markFailed(TicketSendResult& result, std::string line) {
     Log::line(line);
     result.failures.push_back(std::move(line));
 }
@@ -79,7 +79,7 @@ DemoPrinter::_sendInvoiceToPrinter(Json data, SavedPrinter printer, std::string 
                                                         ? unreachable->failure(printer.ip(), printer.port())
                                                         : std::nullopt;
     if (knownFailure) {
-        failed(result, "Failed to connect to network printer: " + *knownFailure);
+        markFailed(result, "Failed to connect to network printer: " + *knownFailure);
     } else if (printer.isNetwork()) {
         const TransportResult sent =
             co_await TicketTransport::sendToNetwork(printer.ip(), printer.port(), bytes);
@@ -90,21 +90,21 @@ DemoPrinter::_sendInvoiceToPrinter(Json data, SavedPrinter printer, std::string 
         if (sent.reached) {
             // The ticket may be partly out: printing it again elsewhere could
             // give it twice.
-            failed(result, "Failed to send to network printer: " + sent.failure);
+            markFailed(result, "Failed to send to network printer: " + sent.failure);
             co_return result;
         }
         if (unreachable)
             unreachable->remember(printer.ip(), printer.port(), sent.failure);
-        failed(result, "Failed to connect to network printer: " + sent.failure);
+        markFailed(result, "Failed to connect to network printer: " + sent.failure);
     }
 
     const TransportResult sent = co_await TicketTransport::sendToInstalled(printer.name(), bytes);
     if (sent.sent)
         result.printed = true;
     else if (sent.reached)
-        failed(result, "Failed to print to USB printer: " + printer.name() + " (" + sent.failure + ")");
+        markFailed(result, "Failed to print to USB printer: " + printer.name() + " (" + sent.failure + ")");
     else
-        failed(result, "Failed to connect to USB printer: " + printer.name());
+        markFailed(result, "Failed to connect to USB printer: " + printer.name());
     co_return result;
 }
 

@@ -18,3 +18,7 @@ struct EscPosStyle {
 
     bool operator==(const EscPosStyle&) const = default;
 };
+
+// The reversed, double-size band that heads a receipt and a kitchen ticket.
+inline constexpr EscPosStyle titleBand{
+    .align = EscPosAlign::center, .bold = true, .reverse = true, .width = 2, .height = 2};

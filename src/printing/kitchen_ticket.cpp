@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr EscPosStyle titleBand{
-    .align = EscPosAlign::center, .bold = true, .reverse = true, .width = 2, .height = 2};
 constexpr EscPosStyle centredBold{.align = EscPosAlign::center, .bold = true};
 
 std::string text(const Json& map, const char* key, const std::string& fallback = {}) {

@@ -8,7 +8,7 @@ using ::testing::StartsWith;
 
 namespace {
 
-constexpr const char* kPath = "/connector/api/purchase";
+constexpr const char* kPurchasePath = "/connector/api/purchase";
 
 Json purchaseMap() {
     return Json::parse(
@@ -41,14 +41,14 @@ TEST_F(PurchaseServiceTest, PageAsksForPageAndSizeAndKeepsTheTotal) {
     Json page;
     page["data"] = Json::array({purchaseRow(17), purchaseRow("18")});
     page["meta"] = Json::parse(R"({"total":42,"current_page":2,"last_page":5})");
-    m_fake.script("GET", kPath, FakeReply::json(200, page));
+    m_fake.script("GET", kPurchasePath, FakeReply::json(200, page));
     LogCapture log;
 
     const auto result = runTask(m_service.fetchPurchasesWithDataTable(2, 10));
 
     ASSERT_EQ(m_fake.requests().size(), 1u);
     EXPECT_EQ(m_fake.requests()[0].method, "GET");
-    EXPECT_EQ(m_fake.requests()[0].target, std::string(kPath) + "?page=2&per_page=10");
+    EXPECT_EQ(m_fake.requests()[0].target, std::string(kPurchasePath) + "?page=2&per_page=10");
     ASSERT_EQ(result.data.size(), 2u);
     EXPECT_EQ(result.data[0].id, 17);
     EXPECT_EQ(result.data[1].id, 18);
@@ -63,11 +63,11 @@ TEST_F(PurchaseServiceTest, PageFailures) {
     Json badPage;
     badPage["data"] = Json::array({purchaseRow(1), withoutDate});
 
-    m_fake.script("GET", kPath, FakeReply::json(500, Json::object()));
+    m_fake.script("GET", kPurchasePath, FakeReply::json(500, Json::object()));
     EXPECT_EQ(errorOf(m_service.fetchPurchasesWithDataTable(1, 10)),
               "Error fetching purchases: Exception: Failed to load purchases: 500");
     for (const FakeReply& reply : {FakeReply::json(200, badPage), FakeReply::text(200, "oops")}) {
-        m_fake.script("GET", kPath, reply);
+        m_fake.script("GET", kPurchasePath, reply);
         const std::string error = errorOf(m_service.fetchPurchasesWithDataTable(1, 10));
         EXPECT_THAT(error, StartsWith("Error fetching purchases: Exception: "));
         EXPECT_GT(error.size(), std::string("Error fetching purchases: Exception: ").size())
@@ -80,18 +80,18 @@ TEST_F(PurchaseServiceTest, CreationSendsTheMapAndAcceptsOnly200WithData) {
     const Purchase created = runTask(m_service.createPurchase(purchaseMap()));
     ASSERT_EQ(m_fake.requests().size(), 1u);
     EXPECT_EQ(m_fake.requests()[0].method, "POST");
-    EXPECT_EQ(m_fake.requests()[0].target, kPath);
+    EXPECT_EQ(m_fake.requests()[0].target, kPurchasePath);
     EXPECT_EQ(m_fake.requests()[0].body, purchaseMap().dump());
     EXPECT_EQ(created.refNo, "PO-7");
     EXPECT_TRUE(log.contains("✅ Purchase created successfully"));
 
     Json answer;
     answer["data"] = purchaseRow(9);
-    m_fake.script("POST", kPath, FakeReply::json(201, answer));
+    m_fake.script("POST", kPurchasePath, FakeReply::json(201, answer));
     EXPECT_EQ(errorOf(m_service.createPurchase(Json::object())),
               "Error creating purchase: Exception: Failed to create purchase: 201 - " + answer.dump());
     for (const char* body : {R"({"success":1})", R"({"data":null})"}) {
-        m_fake.script("POST", kPath, FakeReply::json(200, Json::parse(body)));
+        m_fake.script("POST", kPurchasePath, FakeReply::json(200, Json::parse(body)));
         EXPECT_EQ(errorOf(m_service.createPurchase(Json::object())),
                   "Error creating purchase: Exception: Invalid API response: Missing 'data' key")
             << body;

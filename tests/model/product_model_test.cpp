@@ -22,13 +22,13 @@ Json withKey(const char* key, Json value) {
 
 // A key read from the input and what toJson gives back for it; both readers
 // treat these keys alike.
-struct FieldCase {
+struct ProductFieldCase {
     const char* key;
     Json input; // discarded: key left out
     Json written;
 };
 
-const FieldCase kFieldCases[] = {
+const ProductFieldCase kFieldCases[] = {
     {"id", Json(Json::value_t::discarded), 0},
     {"name", Json(Json::value_t::discarded), ""},
     {"type", Json(Json::value_t::discarded), "single"},
@@ -89,7 +89,7 @@ const BadCase kBadCases[] = {
 class ProductReaderTest : public PosTest, public ::testing::WithParamInterface<Reader> {};
 
 TEST_P(ProductReaderTest, ReadsEachKeyAndWritesItBack) {
-    for (const FieldCase& c : kFieldCases) {
+    for (const ProductFieldCase& c : kFieldCases) {
         const Json input = c.input.is_discarded() ? Json::object() : withKey(c.key, c.input);
         const Json written = readWith(GetParam(), input).toJson();
         EXPECT_EQ(written[c.key], c.written) << c.key << " from " << input.dump();

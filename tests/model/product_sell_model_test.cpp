@@ -32,19 +32,19 @@ TEST_P(ProductSellReadTest, KindsAreCheckedStrictly) {
         EXPECT_NO_THROW(ProductSellModel::fromJson(line)) << line.dump();
 }
 
-const Json kAbsent = Json(Json::value_t::discarded);
+const Json kAbsentField = Json(Json::value_t::discarded);
 
 INSTANTIATE_TEST_SUITE_P(Lines, ProductSellReadTest,
                          ::testing::Values(LineCase{"WholeQuantity", "quantity", 1, true},
                                            LineCase{"RealQuantity", "quantity", 1.0, false},
-                                           LineCase{"NoQuantity", "quantity", kAbsent, true},
+                                           LineCase{"NoQuantity", "quantity", kAbsentField, true},
                                            LineCase{"ProductIdAsText", "product_id", "11", true},
-                                           LineCase{"NoProductType", "product_type", kAbsent, true},
+                                           LineCase{"NoProductType", "product_type", kAbsentField, true},
                                            LineCase{"NullVariation", "variation_id", nullptr, true},
                                            LineCase{"DiscountTypeNumber", "discount_type", 3, true},
                                            LineCase{"PriceAsText", "unit_price", "3.5", true},
-                                           LineCase{"NoPrice", "unit_price", kAbsent, false},
-                                           LineCase{"NoLineId", "id", kAbsent, false},
+                                           LineCase{"NoPrice", "unit_price", kAbsentField, false},
+                                           LineCase{"NoLineId", "id", kAbsentField, false},
                                            LineCase{"ItemTaxText", "item_tax", "7", true},
                                            LineCase{"TaxIdNumber", "tax_id", 5, true},
                                            LineCase{"CreatedAtNumber", "created_at", 5, true},
@@ -56,9 +56,9 @@ TEST(ProductSellModel, FlagsTaxAndTimes) {
         Json value;
         bool expected;
     };
-    for (const StockCase& tc :
-         {StockCase{true, true}, StockCase{1, true}, StockCase{1.0, true}, StockCase{"1", false},
-          StockCase{false, false}, StockCase{0, false}, StockCase{2, false}, StockCase{kAbsent, false}}) {
+    for (const StockCase& tc : {StockCase{true, true}, StockCase{1, true}, StockCase{1.0, true},
+                                StockCase{"1", false}, StockCase{false, false}, StockCase{0, false},
+                                StockCase{2, false}, StockCase{kAbsentField, false}}) {
         Json line = storedLine();
         if (tc.value.is_discarded())
             line.erase("enable_stock");

@@ -15,7 +15,7 @@ Json purchase() {
     })");
 }
 
-Json with(Json base, const char* key, const Json& value) {
+Json withKey(Json base, const char* key, const Json& value) {
     if (value.is_discarded())
         base.erase(key);
     else
@@ -23,7 +23,7 @@ Json with(Json base, const char* key, const Json& value) {
     return base;
 }
 
-const Json kAbsent = Json(Json::value_t::discarded);
+const Json kMissing = Json(Json::value_t::discarded);
 } // namespace
 
 struct PurchaseCase {
@@ -37,7 +37,7 @@ class PurchaseReader : public ::testing::TestWithParam<PurchaseCase> {};
 
 TEST_P(PurchaseReader, ReadsEachFieldByItsRule) {
     const PurchaseCase& c = GetParam();
-    const Json input = with(purchase(), c.key, c.value);
+    const Json input = withKey(purchase(), c.key, c.value);
     if (c.expected.is_discarded()) {
         EXPECT_THROW(Purchase::fromJson(input), std::exception) << c.key << "=" << c.value.dump();
         return;
@@ -75,23 +75,23 @@ Json date(const Purchase& p) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, PurchaseReader,
     ::testing::Values(
-        PurchaseCase{"id", "17", id, 17}, PurchaseCase{"id", kAbsent, id, kAbsent},
-        PurchaseCase{"id", "abc", id, kAbsent}, PurchaseCase{"id", 17.0, id, kAbsent},
-        PurchaseCase{"transaction_date", kAbsent, date, kAbsent},
+        PurchaseCase{"id", "17", id, 17}, PurchaseCase{"id", kMissing, id, kMissing},
+        PurchaseCase{"id", "abc", id, kMissing}, PurchaseCase{"id", 17.0, id, kMissing},
+        PurchaseCase{"transaction_date", kMissing, date, kMissing},
         PurchaseCase{"transaction_date", "2024-05-01T10:00:00", date, "2024-05-01T10:00:00.000"},
-        PurchaseCase{"document", 5, id, kAbsent}, PurchaseCase{"final_total", "1,200.00", total, 0.0},
+        PurchaseCase{"document", 5, id, kMissing}, PurchaseCase{"final_total", "1,200.00", total, 0.0},
         PurchaseCase{"final_total", 1200, total, 1200.0},
         PurchaseCase{"final_total", "1200.00", total, 1200.0}, PurchaseCase{"final_total", "", total, 0.0},
-        PurchaseCase{"final_total", kAbsent, total, 0.0}, PurchaseCase{"pay_term_number", "30", payTerm, 30},
+        PurchaseCase{"final_total", kMissing, total, 0.0}, PurchaseCase{"pay_term_number", "30", payTerm, 30},
         PurchaseCase{"pay_term_number", 30.0, payTerm, nullptr},
         PurchaseCase{"pay_term_number", "30.5", payTerm, nullptr},
-        PurchaseCase{"pay_term_number", kAbsent, payTerm, nullptr},
-        PurchaseCase{"return_paid", kAbsent, returnPaid, nullptr},
+        PurchaseCase{"pay_term_number", kMissing, payTerm, nullptr},
+        PurchaseCase{"return_paid", kMissing, returnPaid, nullptr},
         PurchaseCase{"return_paid", "abc", returnPaid, 0.0},
         PurchaseCase{"return_paid", "12.5", returnPaid, 12.5},
         PurchaseCase{"return_exists", true, returnExists, 0},
         PurchaseCase{"return_exists", "1", returnExists, 1},
-        PurchaseCase{"return_exists", kAbsent, returnExists, 0}, PurchaseCase{"ref_no", kAbsent, refNo, ""},
+        PurchaseCase{"return_exists", kMissing, returnExists, 0}, PurchaseCase{"ref_no", kMissing, refNo, ""},
         PurchaseCase{"ref_no", 42, refNo, "42"},
         PurchaseCase{"pay_term_type", "months", payTermType, "months"}));
 
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PageReader, KeepsTheServerOrder) {
     const Json page = Json::parse(R"({"data":[)" + purchase().dump() + "," +
-                                  with(purchase(), "id", 18).dump() + R"(],"meta":{"total":2}})");
+                                  withKey(purchase(), "id", 18).dump() + R"(],"meta":{"total":2}})");
     const auto result = PaginatedResponse<Purchase>::fromJson(page, &Purchase::fromJson);
     ASSERT_EQ(result.data.size(), 2u);
     EXPECT_EQ(result.data[0].id, 17);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::vector<std::string> keysOf(const Json& j) {
+std::vector<std::string> keysIn(const Json& j) {
     std::vector<std::string> out;
     for (auto it = j.begin(); it != j.end(); ++it)
         out.push_back(it.key());
@@ -56,7 +56,7 @@ TEST(RegisterModel, NetTotalsFromAReportWithCommaAmountsAndABreakdown) {
     EXPECT_EQ(*r.transactionDetails, (Json{{"cash", 3}}));
 
     const Json out = r.toJson();
-    EXPECT_EQ(keysOf(out), (std::vector<std::string>{"running_order",
+    EXPECT_EQ(keysIn(out), (std::vector<std::string>{"running_order",
                                                      "open_date",
                                                      "closed_date",
                                                      "name",

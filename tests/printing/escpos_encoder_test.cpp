@@ -14,8 +14,6 @@ const EscPosStyle plain{};
 const EscPosStyle bold{.bold = true};
 const EscPosStyle right{.align = EscPosAlign::right};
 const EscPosStyle centered{.align = EscPosAlign::center};
-const EscPosStyle titleBand{
-    .align = EscPosAlign::center, .bold = true, .reverse = true, .width = 2, .height = 2};
 
 std::string encoded(const EscPosTicket& ticket, PaperSize paper = PaperSize::mm80) {
     return hexOf(EscPosEncoder(paper).encode(ticket));

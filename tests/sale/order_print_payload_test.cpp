@@ -5,7 +5,7 @@
 
 namespace {
 
-ProductSellModel line(long long productId, long long variationId) {
+ProductSellModel saleLine(long long productId, long long variationId) {
     ProductSellModel l;
     l.id = variationId * 10;
     l.productId = productId;
@@ -24,7 +24,7 @@ ProductSellModel line(long long productId, long long variationId) {
     return l;
 }
 
-SellModel sale(std::vector<ProductSellModel> lines) {
+SellModel saleWith(std::vector<ProductSellModel> lines) {
     SellModel s;
     s.id = 5;
     s.changeReturn = 1.5;
@@ -66,8 +66,8 @@ const std::string saleTail = R"(],"res_waiter_id":2,"res_table_id":0,"status":"f
 // Product 1 with variation 101 is for sale at location 1; variation 102 does
 // not exist; a line naming product 9 has a variation whose product is 1.
 TEST_F(OrderPrintPayloadTest, PrintLeavesOutLinesWithoutVariationOrProduct) {
-    const Json payload =
-        runTask(OrderPrintPayload::forPrint(sale({line(1, 101), line(1, 102), line(9, 101)})));
+    const Json payload = runTask(
+        OrderPrintPayload::forPrint(saleWith({saleLine(1, 101), saleLine(1, 102), saleLine(9, 101)})));
     EXPECT_EQ(
         payload.dump(),
         saleHead +
@@ -80,14 +80,15 @@ TEST_F(OrderPrintPayloadTest, PrintLeavesOutLinesWithoutVariationOrProduct) {
 }
 
 TEST_F(OrderPrintPayloadTest, DeleteTicketKeepsEveryLineAsStored) {
-    const Json payload = runTask(OrderPrintPayload::forDeleteTicket(sale({line(9, 101), line(1, 102)})));
+    const Json payload =
+        runTask(OrderPrintPayload::forDeleteTicket(saleWith({saleLine(9, 101), saleLine(1, 102)})));
     const Json& lines = payload["sells"]["products"];
     ASSERT_EQ(lines.size(), 2u);
-    Json first = line(9, 101).toJson();
+    Json first = saleLine(9, 101).toJson();
     first["variation_name"] = "Regular";
     first["product_name"] = "Product 1"; // through the variation's product, not the line's
     EXPECT_EQ(lines[0].dump(), first.dump());
-    EXPECT_EQ(lines[1].dump(), line(1, 102).toJson().dump()) << "no variation: nothing added";
+    EXPECT_EQ(lines[1].dump(), saleLine(1, 102).toJson().dump()) << "no variation: nothing added";
     EXPECT_FALSE(lines[0].contains("product_name_arabic"));
 
     Json outer = payload;

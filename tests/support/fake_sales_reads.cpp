@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string lower(std::string text) {
+std::string lowerText(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -81,13 +81,13 @@ QCoro::Task<std::vector<ProductModel>> FakeSalesReads::getProducts(std::optional
 
 QCoro::Task<std::vector<ProductModel>> FakeSalesReads::searchProducts(std::optional<long long> categoryId,
                                                                       std::string query) {
-    const std::string wanted = lower(query);
+    const std::string wanted = lowerText(query);
     std::vector<ProductModel> exact, starting, other;
     for (const auto& product : products) {
         if (!sellable(product) || (categoryId && product.categoryId != *categoryId))
             continue;
-        const std::string name = lower(product.name);
-        const std::string sku = lower(product.sku);
+        const std::string name = lowerText(product.name);
+        const std::string sku = lowerText(product.sku);
         if (name.find(wanted) == std::string::npos && sku.find(wanted) == std::string::npos)
             continue;
         if (sku == wanted)
@@ -166,7 +166,7 @@ QCoro::Task<std::vector<Contact>> FakeSalesReads::getContacts(std::optional<long
     for (const auto& contact : contacts) {
         if (contactId && contact.id != contactId)
             continue;
-        if (!contactId && search && lower(contact.name).find(lower(*search)) == std::string::npos &&
+        if (!contactId && search && lowerText(contact.name).find(lowerText(*search)) == std::string::npos &&
             contact.mobile.value_or("").find(*search) == std::string::npos)
             continue;
         found.push_back(contact);

@@ -36,4 +36,8 @@ Json rowsOf(const std::string& text) {
     return text.empty() ? Json::array() : Json::parse(text);
 }
 
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
 } // namespace StoreInputs

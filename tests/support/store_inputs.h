@@ -26,4 +26,7 @@ Json contactValues(long long id, const std::string& name, Json changes = Json::o
 // A SQL Server store's JSON text as rows ("" means none).
 Json rowsOf(const std::string& text);
 
+// Whether a store's message (or a statement it sent) begins with the given text.
+bool startsWith(const std::string& text, const std::string& prefix);
+
 } // namespace StoreInputs

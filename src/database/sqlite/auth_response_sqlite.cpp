@@ -3,7 +3,7 @@
 #include "helpers/password_hash.h"
 
 namespace {
-constexpr const char* kTable = "auth_response";
+constexpr const char* kResponseTable = "auth_response";
 
 // Replaces the clear password and token by their hashes; a value that is
 // already a hash is kept.
@@ -19,19 +19,21 @@ Json protectedRow(Json row) {
 
 QCoro::Task<Rows> AuthResponseSqlite::getAuthResponse() {
     Database* db = co_await m_dbHelper.database();
-    co_return co_await db->query(kTable);
+    co_return co_await db->query(kResponseTable);
 }
 
 QCoro::Task<long long> AuthResponseSqlite::insertAuthResponse(Json row) {
     Database* db = co_await m_dbHelper.database();
-    auto work = [row = std::move(row)](SqliteConnection& c) { return c.insert(kTable, protectedRow(row)); };
+    auto work = [row = std::move(row)](SqliteConnection& c) {
+        return c.insert(kResponseTable, protectedRow(row));
+    };
     co_return co_await db->run(work);
 }
 
 QCoro::Task<int> AuthResponseSqlite::updateAuthResponse(long long id, Json row) {
     Database* db = co_await m_dbHelper.database();
     auto work = [id, row = std::move(row)](SqliteConnection& c) {
-        return c.update(kTable, protectedRow(row), "id = ?", SqlArgs{id});
+        return c.update(kResponseTable, protectedRow(row), "id = ?", SqlArgs{id});
     };
     co_return co_await db->run(work);
 }

@@ -5,6 +5,7 @@
 #include "screens/due_page/add_payment_modal.h"
 #include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/progress_ring.h"
+#include "screens/widgets/screen_text.h"
 #include "state/route_names.h"
 
 #include <QAction>
@@ -26,11 +27,7 @@ namespace {
 
 enum Area { loadingArea, errorArea, emptyArea, tableArea };
 
-QString qr(double amount) {
-    return QStringLiteral("QR ") + QString::fromStdString(JsonUtil::fixed2(amount));
-}
-
-QTableWidgetItem* cell(const QString& text, QColor colour = QColor(), bool bold = false) {
+QTableWidgetItem* dueCell(const QString& text, QColor colour = QColor(), bool bold = false) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled);
     if (colour.isValid())
@@ -214,15 +211,16 @@ void CustomerDuePage::fillTable() {
     for (int row = 0; row < int(contacts.size()); ++row) {
         const Contact& contact = contacts[size_t(row)];
         const auto a = CustomerDuePageState::amountsOf(contact, customers);
-        m_table->setItem(row, 0, cell(QString::fromStdString(contact.name)));
-        m_table->setItem(row, 1, cell(contact.mobile ? QString::fromStdString(*contact.mobile) : tr("N/A")));
+        m_table->setItem(row, 0, dueCell(QString::fromStdString(contact.name)));
+        m_table->setItem(row, 1,
+                         dueCell(contact.mobile ? QString::fromStdString(*contact.mobile) : tr("N/A")));
         m_table->setItem(
             row, 2,
-            cell(qr(a.due), a.due > 0 ? (customers ? QColor(0xFFFD7E14) : QColor(0xFF20C997)) : green));
+            dueCell(qr(a.due), a.due > 0 ? (customers ? QColor(0xFFFD7E14) : QColor(0xFF20C997)) : green));
         m_table->setItem(row, 3,
-                         customers ? cell(qr(a.returnDue), a.returnDue > 0 ? QColor(0xFF6F42C1) : green)
-                                   : cell(QStringLiteral("—"), Qt::gray));
-        m_table->setItem(row, 4, cell(qr(a.totalDue), a.totalDue > 0 ? QColor(Qt::red) : green, true));
+                         customers ? dueCell(qr(a.returnDue), a.returnDue > 0 ? QColor(0xFF6F42C1) : green)
+                                   : dueCell(QStringLiteral("—"), Qt::gray));
+        m_table->setItem(row, 4, dueCell(qr(a.totalDue), a.totalDue > 0 ? QColor(Qt::red) : green, true));
         auto* pay = new QToolButton(m_table);
         const long long id = contact.id.value_or(0);
         pay->setObjectName(QStringLiteral("Pay%1").arg(id));

@@ -3,6 +3,7 @@
 #include "helpers/json.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/progress_ring.h"
+#include "screens/widgets/screen_text.h"
 #include "state/shell_events.h"
 
 #include <QComboBox>
@@ -40,10 +41,6 @@ QLabel* line(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
-}
-
-QString qr(double amount) {
-    return QStringLiteral("QR ") + QString::fromStdString(JsonUtil::fixed2(amount));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/print_question_dialog.h"
 #include "screens/widgets/app_button.h"
+#include "screens/widgets/screen_text.h"
 #include "state/home_widget/contact_info_modal_state.h"
 
 #include <QComboBox>
@@ -18,14 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString word(const char* key) {
-    return QString::fromStdString(currentLanguage().getWord(key));
-}
-
-QString amount(double value) {
-    return QStringLiteral("﷼ ") + QString::fromStdString(JsonUtil::fixed2(value));
-}
 
 QLabel* bold(const QString& text, int pixels, QWidget* parent) {
     auto* label = new QLabel(text, parent);

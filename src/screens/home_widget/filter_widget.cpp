@@ -5,6 +5,7 @@
 #include "helpers/timers.h"
 #include "screens/widgets/animations.h"
 #include "screens/widgets/button_style.h"
+#include "screens/widgets/screen_text.h"
 #include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/product_list_widget_state.h"
 
@@ -18,10 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString word(const char* key) {
-    return QString::fromStdString(currentLanguage().getWord(key));
-}
 
 bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();

@@ -7,6 +7,7 @@
 #include "screens/home_widget/summary_row.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/outside_click_closer.h"
+#include "screens/widgets/screen_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,14 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString word(const char* key) {
-    return QString::fromStdString(currentLanguage().getWord(key));
-}
-
-QString amount(double value) {
-    return QStringLiteral("﷼ ") + QString::fromStdString(JsonUtil::fixed2(value));
-}
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);

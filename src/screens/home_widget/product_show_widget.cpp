@@ -6,6 +6,7 @@
 #include "screens/widgets/animations.h"
 #include "screens/widgets/button_style.h"
 #include "screens/widgets/icon_button_widget.h"
+#include "screens/widgets/screen_text.h"
 #include "screens/widgets/symbols.h"
 
 #include <QHBoxLayout>
@@ -16,14 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-QString word(const char* key) {
-    return QString::fromStdString(currentLanguage().getWord(key));
-}
-
-} // namespace
 
 ProductShowWidget::ProductShowWidget(Json& cart, std::optional<std::string> initialServiceId,
                                      long long contactId, std::shared_ptr<SalesReads> reads, QWidget* parent)

@@ -7,6 +7,7 @@
 #include "screens/home_widget/top_bar_sub_widget/close_register_dialog.h"
 #include "screens/home_widget/top_bar_sub_widget/open_register_modal.h"
 #include "screens/widgets/app_button.h"
+#include "screens/widgets/screen_text.h"
 #include "screens/widgets/symbols.h"
 #include "state/home_widget/top_bar_widget_state.h"
 
@@ -33,10 +34,6 @@ QIcon glyph(const QString& text, const QColor& colour) {
     painter.setFont(font);
     painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
     return QIcon(pixmap);
-}
-
-QString word(const char* key) {
-    return QString::fromStdString(currentLanguage().getWord(key));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ QToolButton* roundButton(const char* name, const QString& glyph, const QColor& c
     return button;
 }
 
-QTableWidgetItem* cell(const std::string& text) {
+QTableWidgetItem* saleCell(const std::string& text) {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));
     item->setFlags(Qt::ItemIsEnabled);
     return item;
@@ -106,13 +106,13 @@ void LastSalePage::showRows() {
     m_table->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const SellModel& sell = rows[static_cast<size_t>(r)];
-        auto* invoice = cell(sell.invoiceNo);
+        auto* invoice = saleCell(sell.invoiceNo);
         QFont semi = invoice->font();
         semi.setWeight(QFont::DemiBold);
         invoice->setFont(semi);
         m_table->setItem(r, 0, invoice);
-        m_table->setItem(r, 1, cell(std::to_string(sell.products.size())));
-        auto* total = cell(JsonUtil::fixed2(sell.finalTotal));
+        m_table->setItem(r, 1, saleCell(std::to_string(sell.products.size())));
+        auto* total = saleCell(JsonUtil::fixed2(sell.finalTotal));
         total->setForeground(QColor(0x2E, 0x7D, 0x32));
         QFont bold = total->font();
         bold.setBold(true);

@@ -14,7 +14,8 @@
 
 namespace {
 
-QTableWidgetItem* cell(const std::string& text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+QTableWidgetItem* purchaseCell(const std::string& text,
+                               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));
     item->setTextAlignment(alignment);
     return item;
@@ -80,10 +81,10 @@ void PurchaseManagementPage::showRows() {
     table->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const Purchase& purchase = rows[static_cast<size_t>(row)];
-        table->setItem(row, 0, cell(purchase.refNo));
-        table->setItem(row, 1, cell(State::supplierText(purchase)));
-        table->setItem(row, 2, cell(State::_formatDate(purchase.transactionDate)));
-        table->setItem(row, 3, cell(State::totalText(purchase), Qt::AlignRight | Qt::AlignVCenter));
+        table->setItem(row, 0, purchaseCell(purchase.refNo));
+        table->setItem(row, 1, purchaseCell(State::supplierText(purchase)));
+        table->setItem(row, 2, purchaseCell(State::_formatDate(purchase.transactionDate)));
+        table->setItem(row, 3, purchaseCell(State::totalText(purchase), Qt::AlignRight | Qt::AlignVCenter));
         table->setCellWidget(row, 4,
                              chip(table, QStringLiteral("Status %1").arg(row), purchase.status,
                                   State::_getStatusColor(purchase.status)));

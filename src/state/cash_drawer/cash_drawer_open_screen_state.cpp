@@ -16,7 +16,7 @@ QCoro::Task<QByteArray> given(QByteArray bytes) {
     co_return bytes;
 }
 
-std::string textOf(const Json& answer, const char* key) {
+std::string answerText(const Json& answer, const char* key) {
     auto it = answer.is_object() ? answer.find(key) : answer.end();
     if (it == answer.end() || it->is_null())
         return {};
@@ -93,8 +93,8 @@ QCoro::Task<ScreenOutcome> CashDrawerOpenScreenState::openDrawer(QPointer<CashDr
         CashDrawerController controller;
         const CashDrawerModel opening{0, username, reason, now, now, now};
         const Json answer = co_await controller.addCashDrawer(opening);
-        if (textOf(answer, "status") != "success")
-            throw std::runtime_error(textOf(answer, "message"));
+        if (answerText(answer, "status") != "success")
+            throw std::runtime_error(answerText(answer, "message"));
         if (self) {
             const ScreenOutcome reloaded = co_await loadHistory(self);
             if (!reloaded.isDone())

@@ -9,7 +9,7 @@
 
 namespace {
 
-double orZero(const std::optional<double>& value) {
+double zeroIfNone(const std::optional<double>& value) {
     return value.value_or(0.0);
 }
 
@@ -30,12 +30,12 @@ const std::vector<int>& CustomerDuePageState::pageSizeChoices() {
 CustomerDuePageState::RowAmounts CustomerDuePageState::amountsOf(const Contact& c, bool customerTab) {
     RowAmounts a;
     if (customerTab) {
-        a.due = orZero(c.sellDue);
-        a.returnDue = orZero(c.sellReturnDue);
+        a.due = zeroIfNone(c.sellDue);
+        a.returnDue = zeroIfNone(c.sellReturnDue);
     } else {
-        a.due = orZero(c.purchaseDue) - orZero(c.purchasePaid);
+        a.due = zeroIfNone(c.purchaseDue) - zeroIfNone(c.purchasePaid);
     }
-    a.totalDue = a.due + a.returnDue + (orZero(c.openingBalance) - orZero(c.openingBalancePaid));
+    a.totalDue = a.due + a.returnDue + (zeroIfNone(c.openingBalance) - zeroIfNone(c.openingBalancePaid));
     return a;
 }
 

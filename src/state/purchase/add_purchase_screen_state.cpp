@@ -39,7 +39,7 @@ std::string lowered(const std::string& text) {
     return QString::fromStdString(text).toLower().toStdString();
 }
 
-double priceOf(const std::string& cell) {
+double cellPrice(const std::string& cell) {
     QString text = QString::fromStdString(cell);
     text.remove(QStringLiteral("QR"));
     return ReadRules::decimalNumber(text.trimmed().toStdString()).value_or(0);
@@ -315,14 +315,14 @@ void AddPurchaseScreenState::editQuantity(long long key, const std::string& text
 
 void AddPurchaseScreenState::editUnitPrice(long long key, const std::string& text) {
     if (PurchaseLine* line = findLine(key)) {
-        line->unitPrice = priceOf(text);
+        line->unitPrice = cellPrice(text);
         recalculateNetTotal();
     }
 }
 
 void AddPurchaseScreenState::editSellingPrice(long long key, const std::string& text) {
     if (PurchaseLine* line = findLine(key)) {
-        line->sellingPrice = priceOf(text);
+        line->sellingPrice = cellPrice(text);
         recalculateNetTotal();
     }
 }

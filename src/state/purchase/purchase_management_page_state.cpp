@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string lowered(const std::string& text) {
+std::string lowerCase(const std::string& text) {
     return QString::fromStdString(text).toLower().toStdString();
 }
 
@@ -42,7 +42,7 @@ std::string PurchaseManagementPageState::totalText(const Purchase& purchase) {
 }
 
 ChipColour PurchaseManagementPageState::_getStatusColor(const std::string& status) {
-    const std::string value = lowered(status);
+    const std::string value = lowerCase(status);
     if (value == "received")
         return ChipColour::green;
     if (value == "pending")
@@ -55,7 +55,7 @@ ChipColour PurchaseManagementPageState::_getStatusColor(const std::string& statu
 }
 
 ChipColour PurchaseManagementPageState::_getPaymentStatusColor(const std::string& paymentStatus) {
-    const std::string value = lowered(paymentStatus);
+    const std::string value = lowerCase(paymentStatus);
     if (value == "paid")
         return ChipColour::green;
     if (value == "due")

@@ -28,18 +28,14 @@ const std::vector<Credentials> kCredentials{
     {"arabic", "https://متجر.example", "عميل-١٢", "سرّ-العميل'٣"},
 };
 
-Json parsed(const std::string& text) {
-    return StoreInputs::rowsOf(text);
-}
-
 } // namespace
 
 class AuthMSSQLTest : public MSSQLTargetTest {
 protected:
     AuthRequirementsMSSQL requirements() { return AuthRequirementsMSSQL(connection()); }
     AuthResponseMSSQL responses() { return AuthResponseMSSQL(connection()); }
-    Json credentialRows() { return parsed(runTask(requirements().getAuthData())); }
-    Json loginRows() { return parsed(runTask(responses().getAuthResponse())); }
+    Json credentialRows() { return StoreInputs::rowsOf(runTask(requirements().getAuthData())); }
+    Json loginRows() { return StoreInputs::rowsOf(runTask(responses().getAuthResponse())); }
 
     // No clear value may reach the database: not in a bound value, nor in the
     // stand-in's files.

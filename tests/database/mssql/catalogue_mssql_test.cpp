@@ -19,13 +19,9 @@ namespace {
 using Item = StoreInputs::CatalogueItem;
 using StoreInputs::productMap;
 
-Json parsed(const std::string& text) {
-    return StoreInputs::rowsOf(text);
-}
-
 std::vector<std::string> names(const std::string& text) {
     std::vector<std::string> out;
-    for (const Json& r : parsed(text))
+    for (const Json& r : StoreInputs::rowsOf(text))
         out.push_back(r["name"].get<std::string>());
     return out;
 }
@@ -39,10 +35,6 @@ Json variationMap(long long productId, long long variationId, const std::string&
                 {"sub_sku", "S-" + std::to_string(variationId)},
                 {"dpp_inc_tax", "10.50"},
                 {"sp_inc_tax", "12.00"}};
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
 }
 
 const Json kNotConnected = Json{{"status", "error"}, {"message", "❌ Not connected to the database."}};
@@ -136,7 +128,7 @@ TEST_P(CatalogueMSSQLTest, ApostrophesAndArabicRoundTripThroughInsertSearchAndEd
     const Json edit = {{"id", 2}, {"name", "كرك 'خاص'"}, {"sku", nullptr}};
     EXPECT_EQ(runTask(products().updateProduct(edit)),
               (Json{{"status", "success"}, {"message", "✅ Product and variation updated successfully."}}));
-    const Json rows = parsed(listing(2));
+    const Json rows = StoreInputs::rowsOf(listing(2));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["name"], "كرك 'خاص'");
     EXPECT_EQ(rows[0]["sku"], "ك-2");
@@ -149,7 +141,7 @@ TEST_P(CatalogueMSSQLTest, AStoredProductReadsBackWithServerTimesAndNullTexts) {
               (Json{{"status", "success"}, {"message", "Product inserted successfully"}}));
     EXPECT_TRUE(log.contains("✅ Generate Query : INSERT INTO products (")) << log.all();
     runTask(links().insertProductLocation(42, 1));
-    const Json rows = parsed(listing(42));
+    const Json rows = StoreInputs::rowsOf(listing(42));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0]["weight"].is_null()) << "the text NULL is written as NULL";
     EXPECT_TRUE(rows[0]["expiry_period"].is_null()) << "the text null is written as NULL";
@@ -163,7 +155,8 @@ TEST_P(CatalogueMSSQLTest, ADuplicateIdGivesTheErrorMapAndKeepsTheStoredRow) {
     add({{1, "Karak"}});
     const Json answer = runTask(products().insertProduct(productMap({1, "Second"})));
     EXPECT_EQ(answer["status"], "error");
-    EXPECT_TRUE(startsWith(answer["message"], "❌ Error while inserting product: ")) << answer.dump();
+    EXPECT_TRUE(StoreInputs::startsWith(answer["message"], "❌ Error while inserting product: "))
+        << answer.dump();
     EXPECT_NE(answer["message"].get<std::string>().find("PRIMARY KEY"), std::string::npos) << answer.dump();
     EXPECT_EQ(names(listing()), (std::vector<std::string>{"Karak"}));
 }
@@ -171,7 +164,7 @@ TEST_P(CatalogueMSSQLTest, ADuplicateIdGivesTheErrorMapAndKeepsTheStoredRow) {
 TEST_P(CatalogueMSSQLTest, KitchenIdIsSetAndAMissingProductStillAnswersTrue) {
     add({{1, "Karak"}});
     EXPECT_TRUE(runTask(products().updateKitchen(1, 3)));
-    EXPECT_EQ(parsed(listing(1))[0]["kitchen_id"], 3);
+    EXPECT_EQ(StoreInputs::rowsOf(listing(1))[0]["kitchen_id"], 3);
     EXPECT_TRUE(runTask(products().updateKitchen(99, 3)));
     MSSQLConnection fresh(nullptr);
     EXPECT_FALSE(runTask(ProductMSSQL(fresh).updateKitchen(1, 3)));
@@ -187,14 +180,14 @@ TEST_P(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType)
 
     const Json edit = {{"id", 1}, {"single_dpp", 4.0}, {"single_dsp", "5.5"}};
     EXPECT_EQ(runTask(products().updateProduct(edit))["status"], "success");
-    const Json single = parsed(runTask(variations().getVariations(1)));
+    const Json single = StoreInputs::rowsOf(runTask(variations().getVariations(1)));
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0]["dpp_inc_tax"], 4.0);
     EXPECT_EQ(single[0]["sp_inc_tax"], 5.5);
 
     const Json comboEdit = {{"id", 2}, {"single_dpp", 4.0}};
     EXPECT_EQ(runTask(products().updateProduct(comboEdit))["status"], "success");
-    EXPECT_EQ(parsed(runTask(variations().getVariations(2)))[0]["dpp_inc_tax"], 10.5)
+    EXPECT_EQ(StoreInputs::rowsOf(runTask(variations().getVariations(2)))[0]["dpp_inc_tax"], 10.5)
         << "only single products";
 
     struct Case {
@@ -212,7 +205,7 @@ TEST_P(CatalogueMSSQLTest, ABlankPriceIsStoredAsNoValueInsteadOfLosingTheVariati
     blank["dpp_inc_tax"] = "";
     blank["sp_inc_tax"] = " ";
     ASSERT_EQ(runTask(variations().insertVariation(blank))["status"], "success");
-    const Json stored = parsed(runTask(variations().getVariations(1)));
+    const Json stored = StoreInputs::rowsOf(runTask(variations().getVariations(1)));
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_TRUE(stored[0]["dpp_inc_tax"].is_null());
     EXPECT_TRUE(stored[0]["sp_inc_tax"].is_null());
@@ -230,7 +223,7 @@ TEST_P(CatalogueMSSQLTest, VariationNamesAreKeptAsBase64AndAnInvalidValueComesBa
     sql("INSERT INTO product_variations (id, product_id, variation_id, template_name, variation_name)"
         " VALUES (12, 1, 12, N'not base64', N'@@')");
     LogCapture log;
-    const Json rows = parsed(runTask(variations().getVariations(1)));
+    const Json rows = StoreInputs::rowsOf(runTask(variations().getVariations(1)));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["template_name"], arabic);
     EXPECT_EQ(rows[0]["variation_name"], "Large");
@@ -240,28 +233,31 @@ TEST_P(CatalogueMSSQLTest, VariationNamesAreKeptAsBase64AndAnInvalidValueComesBa
     EXPECT_TRUE(log.contains("⚠️ Failed to decode variation_name: ")) << log.all();
     EXPECT_EQ(VariationModel::fromJsonForLocal(rows[0]).variationId, 11);
 
-    EXPECT_EQ(parsed(runTask(variations().getVariations(std::nullopt, 12))).size(), 1u);
-    EXPECT_EQ(parsed(runTask(variations().getVariations(std::nullopt, std::nullopt, "S-11"))).size(), 1u);
+    EXPECT_EQ(StoreInputs::rowsOf(runTask(variations().getVariations(std::nullopt, 12))).size(), 1u);
+    EXPECT_EQ(
+        StoreInputs::rowsOf(runTask(variations().getVariations(std::nullopt, std::nullopt, "S-11"))).size(),
+        1u);
 
     Json nameless = variationMap(1, 13, "x", "y");
     nameless["variation_name"] = nullptr;
     const Json refused = runTask(variations().insertVariation(nameless));
     EXPECT_EQ(refused["status"], "error");
-    EXPECT_TRUE(startsWith(refused["message"], "❌ Error while inserting variation: ")) << refused.dump();
+    EXPECT_TRUE(StoreInputs::startsWith(refused["message"], "❌ Error while inserting variation: "))
+        << refused.dump();
 }
 
 TEST_P(CatalogueMSSQLTest, LinksUseJoinedIdsAndTheLocationReadHasNoLimit) {
     for (long long product = 1; product <= 30; ++product)
         ASSERT_EQ(runTask(links().insertProductLocation(product, 7)),
                   (Json{{"status", "success"}, {"message", "Product location inserted successfully"}}));
-    const Json rows = parsed(runTask(links().getProductLocations()));
+    const Json rows = StoreInputs::rowsOf(runTask(links().getProductLocations()));
     EXPECT_EQ(rows.size(), 30u);
     EXPECT_EQ(sql("SELECT id FROM product_locations WHERE product_id = 12")[0]["id"], 127);
 
     // 1 and 27 run together as 12 and 7 do: the key refuses the second.
     const Json collision = runTask(links().insertProductLocation(1, 27));
     EXPECT_EQ(collision["status"], "error");
-    EXPECT_TRUE(startsWith(collision["message"], "❌ Error while inserting product location: "));
+    EXPECT_TRUE(StoreInputs::startsWith(collision["message"], "❌ Error while inserting product location: "));
     const Json overflow = runTask(links().insertProductLocation(9223372036854775807LL, 1));
     EXPECT_EQ(overflow["status"], "error");
 
@@ -271,7 +267,7 @@ TEST_P(CatalogueMSSQLTest, LinksUseJoinedIdsAndTheLocationReadHasNoLimit) {
     EXPECT_EQ(runTask(combos.insertComboVariation(combo)),
               (Json{{"status", "success"}, {"message", "Combo variation inserted successfully"}}));
     EXPECT_EQ(log.lines().front(), "511") << "the link id alone";
-    const Json stored = parsed(runTask(combos.getComboVariations()));
+    const Json stored = StoreInputs::rowsOf(runTask(combos.getComboVariations()));
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["id"], 511);
     EXPECT_EQ(stored[0]["quantity"], 2.0);

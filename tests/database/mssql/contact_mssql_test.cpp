@@ -10,24 +10,16 @@ namespace {
 
 using StoreInputs::contactValues;
 
-Json parsed(const std::string& text) {
-    return StoreInputs::rowsOf(text);
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 } // namespace
 
 class ContactMSSQLTest : public MSSQLTargetTest {
 protected:
     ContactMSSQL store() { return ContactMSSQL(connection()); }
     Json insert(const Json& values) { return runTask(store().insertContact(values)); }
-    Json byId(long long id) { return parsed(runTask(store().getContacts(id))); }
+    Json byId(long long id) { return StoreInputs::rowsOf(runTask(store().getContacts(id))); }
     std::vector<long long> found(const std::string& search) {
         std::vector<long long> ids;
-        for (const Json& r : parsed(runTask(store().getContacts(std::nullopt, search))))
+        for (const Json& r : StoreInputs::rowsOf(runTask(store().getContacts(std::nullopt, search))))
             ids.push_back(r["id"].get<long long>());
         std::sort(ids.begin(), ids.end());
         return ids;
@@ -60,7 +52,8 @@ TEST_P(ContactMSSQLTest, ASecondInsertOfAnIdIsRefusedAndTheStoredRowStays) {
     insert(contactValues(7, "Old name", {{"mobile", "111"}}));
     const Json answer = insert(contactValues(7, "New name"));
     EXPECT_EQ(answer["status"], "error");
-    EXPECT_TRUE(startsWith(answer["message"], "❌ Error while inserting contact: ")) << answer.dump();
+    EXPECT_TRUE(StoreInputs::startsWith(answer["message"], "❌ Error while inserting contact: "))
+        << answer.dump();
     const Json rows = byId(7);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["name"], "Old name");
@@ -84,7 +77,7 @@ TEST_P(ContactMSSQLTest, SearchLooksInMobileAndNamesCaseInsensitively) {
         EXPECT_EQ(found(c.search), c.ids) << c.search;
     EXPECT_EQ(found("").size(), 5u);
     EXPECT_EQ(runTask(store().getContacts(std::nullopt, std::string("nobody"))), "");
-    const Json both = parsed(runTask(store().getContacts(2, std::string("Ali"))));
+    const Json both = StoreInputs::rowsOf(runTask(store().getContacts(2, std::string("Ali"))));
     ASSERT_EQ(both.size(), 1u);
     EXPECT_EQ(both[0]["id"], 2) << "an id wins over a search text";
 }
@@ -103,12 +96,13 @@ TEST_P(ContactMSSQLTest, UpdateSetsTheWrittenColumnsOfThatIdOnly) {
     EXPECT_TRUE(byId(999).empty());
 
     EXPECT_EQ(runTask(store().updateContact(42, contactValues(42, "Ghost")))["status"], "success");
-    EXPECT_EQ(parsed(runTask(store().getContacts())).size(), 2u);
+    EXPECT_EQ(StoreInputs::rowsOf(runTask(store().getContacts())).size(), 2u);
 
     const Json failed =
         runTask(store().updateContact(1, contactValues(1, "Bad", {{"created_by", "not a number"}})));
     EXPECT_EQ(failed["status"], "error");
-    EXPECT_TRUE(startsWith(failed["message"], "❌ Error while updating contact: ")) << failed.dump();
+    EXPECT_TRUE(StoreInputs::startsWith(failed["message"], "❌ Error while updating contact: "))
+        << failed.dump();
     EXPECT_EQ(byId(1)[0]["name"], "First, edited");
 }
 

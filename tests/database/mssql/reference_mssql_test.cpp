@@ -110,17 +110,10 @@ const Store& store(const std::string& name) {
 Json success(const char* message) {
     return Json{{"status", "success"}, {"message", message}};
 }
-const Json kNotConnected = Json{{"status", "error"}, {"message", "❌ Not connected to the database."}};
+const Json kNoConnection = Json{{"status", "error"}, {"message", "❌ Not connected to the database."}};
 const std::string kStamp = "2024-05-01T09:30:00.250";
 const std::string kServerTime = "2024-05-01 09:30:00.250"; // GETDATE() as the database gives it back
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-Json parsed(const std::string& text) {
-    return StoreInputs::rowsOf(text);
-}
 } // namespace
 
 class ReferenceMSSQLTest : public MSSQLTest {
@@ -132,7 +125,9 @@ protected:
     Json insert(const std::string& kind, const Json& record) {
         return runTask(store(kind).insert(connection(), record));
     }
-    Json readAll(const std::string& kind) { return parsed(runTask(store(kind).readAll(connection()))); }
+    Json readAll(const std::string& kind) {
+        return StoreInputs::rowsOf(runTask(store(kind).readAll(connection())));
+    }
 
     FakeClock m_clock{*DateTime::parse(kStamp)};
 };
@@ -251,7 +246,7 @@ TEST_P(ReferenceMSSQLDuplicate, SecondInsertIsRefusedOrAdded) {
         return;
     }
     EXPECT_EQ(answer["status"], "error");
-    EXPECT_TRUE(startsWith(answer["message"], c.prefix)) << answer.dump();
+    EXPECT_TRUE(StoreInputs::startsWith(answer["message"], c.prefix)) << answer.dump();
     EXPECT_NE(answer["message"].get<std::string>().find("PRIMARY KEY"), std::string::npos) << answer.dump();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows[0]["name"], "Renamed") << "the stored row stays as it was";
@@ -322,7 +317,7 @@ TEST_F(ReferenceMSSQLTest, UnitsByIdIncludeTheUnitsDerivedFromIt) {
     insert("unit", F::unit(3, 1));
     insert("unit", F::unit(4, 2));
     std::vector<long long> ids;
-    for (const auto& row : parsed(runTask(UnitMSSQL(connection()).getUnits(1))))
+    for (const auto& row : StoreInputs::rowsOf(runTask(UnitMSSQL(connection()).getUnits(1))))
         ids.push_back(row["id"].get<long long>());
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<long long>{1, 2, 3}));
@@ -334,12 +329,12 @@ TEST_F(ReferenceMSSQLTest, PaymentMethodsByLocationAndReadsById) {
     insert("payment", F::paymentMethod(1));
     insert("payment", F::paymentMethod(2));
     insert("payment", F::paymentMethod(1));
-    EXPECT_EQ(parsed(runTask(PaymentMethodMSSQL(connection()).getPaymentMethods(1))).size(), 2u);
-    EXPECT_EQ(parsed(runTask(PaymentMethodMSSQL(connection()).getPaymentMethods())).size(), 3u);
+    EXPECT_EQ(StoreInputs::rowsOf(runTask(PaymentMethodMSSQL(connection()).getPaymentMethods(1))).size(), 2u);
+    EXPECT_EQ(StoreInputs::rowsOf(runTask(PaymentMethodMSSQL(connection()).getPaymentMethods())).size(), 3u);
 
     insert("table", F::table(9));
     insert("table", F::table(10));
-    const Json one = parsed(runTask(TableMSSQL(connection()).getTables(10)));
+    const Json one = StoreInputs::rowsOf(runTask(TableMSSQL(connection()).getTables(10)));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0]["id"], 10);
     for (const auto& call : recorder().statements())
@@ -361,7 +356,7 @@ TEST_F(ReferenceMSSQLTest, AWarrantyKeepsTheServerIdWhenIdentityInsertIsAllowed)
     Json second = F::warranty(3);
     second["name"] = "Three months";
     EXPECT_EQ(insert("warranty", second), success("Warranty inserted successfully"));
-    const Json rows = parsed(runTask(WarrantyMSSQL(connection()).getWarranties(3)));
+    const Json rows = StoreInputs::rowsOf(runTask(WarrantyMSSQL(connection()).getWarranties(3)));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["name"], "Three months");
     // IDENTITY_INSERT is back off: another identity table takes generated ids again.
@@ -378,7 +373,7 @@ TEST_F(ReferenceMSSQLTest, AWarrantyFallsBackToAGeneratedIdWhereIdentityInsertIs
     EXPECT_EQ(rows[0]["name"], "One year");
     bool warned = false;
     for (const auto& line : log.lines())
-        warned = warned || startsWith(line, "⚠️ Warranty stored under a new id");
+        warned = warned || StoreInputs::startsWith(line, "⚠️ Warranty stored under a new id");
     EXPECT_TRUE(warned) << log.all();
 }
 
@@ -389,12 +384,12 @@ TEST_F(ReferenceMSSQLTest, NotConnectedReadsGiveTheEmptyTextAndInsertsTheErrorMa
     LogCapture log;
     for (const auto& s : stores()) {
         EXPECT_EQ(runTask(s.readAll(fresh)), "") << s.name;
-        EXPECT_EQ(runTask(s.insert(fresh, s.fixture())), kNotConnected) << s.name;
+        EXPECT_EQ(runTask(s.insert(fresh, s.fixture())), kNoConnection) << s.name;
     }
     EXPECT_EQ(runTask(CashDrawerMSSQL(fresh).getCashDrawers()), "");
     EXPECT_EQ(
         runTask(CashDrawerMSSQL(fresh).insertCashDrawer("2024-05-01", "09:30:00", std::nullopt, "omar")),
-        kNotConnected);
+        kNoConnection);
     EXPECT_TRUE(log.contains("❌ Not connected to the database."));
     EXPECT_TRUE(recorder().statements().empty());
 }
@@ -411,7 +406,7 @@ TEST_F(ReferenceMSSQLTest, ACashDrawerOpeningWithoutReasonGetsTheServerTime) {
         runTask(CashDrawerMSSQL(connection()).insertCashDrawer("2024-05-02", "10:00:00", "Change", "ali")),
         success("Record inserted successfully"));
     EXPECT_EQ(log.lines().front(), "📌 Inserting cash drawer history...");
-    const Json rows = parsed(runTask(CashDrawerMSSQL(connection()).getCashDrawers()));
+    const Json rows = StoreInputs::rowsOf(runTask(CashDrawerMSSQL(connection()).getCashDrawers()));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["reason"], "");
     EXPECT_EQ(rows[0]["username"], "omar");

@@ -5,6 +5,7 @@
 #include "helpers/settings_keys.h"
 #include "mssql_test.h"
 #include "sell_store_cases.h"
+#include "store_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,6 @@ namespace {
 using SellStoreCases::line;
 using SellStoreCases::Lines;
 using SellStoreCases::sale;
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
 
 class SellMSSQLTest : public MSSQLTargetTest {
 protected:
@@ -79,7 +76,7 @@ protected:
         });
     }
     static bool insertsVariation(const RecordedCall& call, long long variationId) {
-        return startsWith(call.sql, "INSERT INTO product_sell") &&
+        return StoreInputs::startsWith(call.sql, "INSERT INTO product_sell") &&
                std::find(call.args.begin(), call.args.end(), Json(variationId)) != call.args.end();
     }
 
@@ -216,7 +213,7 @@ TEST_P(SellMSSQLTest, StoresHeaderLinesAndPaymentsInOneLockedTransaction) {
     EXPECT_NE(calls[1].sql.find("sp_getapplock"), std::string::npos);
     EXPECT_NE(calls[1].sql.find("@LockOwner = N'Transaction'"), std::string::npos);
     EXPECT_EQ(calls[2].sql, "SELECT TOP 1 invoice_no FROM sells ORDER BY id DESC");
-    EXPECT_TRUE(startsWith(calls[3].sql, "INSERT INTO sells (invoice_no, contact_id,"));
+    EXPECT_TRUE(StoreInputs::startsWith(calls[3].sql, "INSERT INTO sells (invoice_no, contact_id,"));
     EXPECT_NE(calls[3].sql.find(") OUTPUT INSERTED.id VALUES (?, ?,"), std::string::npos) << calls[3].sql;
     for (const auto& call : recorder().statements()) {
         EXPECT_EQ(call.sql.find("O'Brien"), std::string::npos);
@@ -390,7 +387,7 @@ TEST_P(SellMSSQLTest, AReconciliationWithAFailingStatementChangesNothingAndSaysS
         const std::vector<Json> given{line(7, 5.0).toJson(), bad};
         const Json result = runTask(store().updateProductSell(id, given));
         EXPECT_EQ(result["status"], "error");
-        EXPECT_TRUE(startsWith(result["message"], "❌ Error while processing Product Sell: "))
+        EXPECT_TRUE(StoreInputs::startsWith(result["message"], "❌ Error while processing Product Sell: "))
             << result.dump();
         EXPECT_TRUE(log.contains("❌ Error while processing Product Sell: "));
         EXPECT_EQ(storedLines(id), (Lines{{7, 1.0}, {9, 2.0}}));
@@ -452,7 +449,7 @@ TEST_P(SellMSSQLTest, PaymentsBecomeTheGivenOnes) {
     EXPECT_EQ(stored(other).size(), 1u) << "another sale's payments stay";
 
     refuse([](const RecordedCall& call) {
-        return startsWith(call.sql, "INSERT INTO payments") && call.args.at(1) == 14;
+        return StoreInputs::startsWith(call.sql, "INSERT INTO payments") && call.args.at(1) == 14;
     });
     const Json failed =
         runTask(store().updatePayments(id, {paid[0], PaymentModel{14, 1.0, "cash", {}, {}}.toJson()}));

@@ -13,6 +13,7 @@
 #include "database/sqlite/warranty_sqlite.h"
 #include "model/reference_fixtures.h"
 #include "pos_test.h"
+#include "store_inputs.h"
 
 #include <QFile>
 
@@ -104,9 +105,6 @@ const Store& store(const std::string& name) {
 const Json kSuccess = Json{{"status", "success"}, {"message", "Data inserted successfully"}};
 const std::string kStamp = "2024-05-01T09:30:00.250";
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
 } // namespace
 
 class ReferenceSqliteTest : public PosTest {
@@ -260,7 +258,7 @@ TEST_P(ReferenceDuplicate, SecondInsertAnswersByKind) {
     case Second::ErrorMap: {
         const Json answer = runTask(s.insert(record));
         EXPECT_EQ(answer["status"], "error");
-        EXPECT_TRUE(startsWith(answer["message"], c.prefix)) << answer.dump();
+        EXPECT_TRUE(StoreInputs::startsWith(answer["message"], c.prefix)) << answer.dump();
         EXPECT_NE(answer["message"].get<std::string>().find("UNIQUE constraint failed"), std::string::npos);
         EXPECT_FALSE(log.contains(c.prefix)) << "the error map is not written to the console";
         break;

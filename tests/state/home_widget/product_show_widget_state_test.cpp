@@ -12,7 +12,7 @@
 
 namespace {
 
-Json line(long long variationId, double price, double quantity = 1) {
+Json cartLine(long long variationId, double price, double quantity = 1) {
     return Json{{"variationId", variationId}, {"price", price}, {"quantity", quantity}};
 }
 
@@ -150,7 +150,7 @@ TEST_F(CartPanelStateTest, OvertakenCustomerSearchShowsNothing) {
 }
 
 TEST_F(CartPanelStateTest, LineControlsEditTheCartAndReportChangedTotals) {
-    m_cart.push_back(line(11, 5.5));
+    m_cart.push_back(cartLine(11, 5.5));
     auto& panel = open();
     EXPECT_EQ(lastTotal(), 5.5);
 
@@ -189,7 +189,7 @@ TEST_F(CartPanelStateTest, LineControlsEditTheCartAndReportChangedTotals) {
 
 TEST_F(CartPanelStateTest, UnitsDefaultWithoutRecomputingAndChosenOnesPriceTheLine) {
     m_reads->variations[0].spIncTax = "1.25";
-    m_cart.push_back(line(11, 1.25));
+    m_cart.push_back(cartLine(11, 1.25));
     auto& panel = open();
     ASSERT_EQ(panel.lines()[0]->units().size(), 2u);
     const int reports = static_cast<int>(m_totals->size());
@@ -205,7 +205,7 @@ TEST_F(CartPanelStateTest, UnitsDefaultWithoutRecomputingAndChosenOnesPriceTheLi
 
 TEST_F(CartPanelStateTest, HiddenUnitKeyLoadsNoUnits) {
     AppGlobals::userRoles = {"unit"};
-    m_cart.push_back(line(11, 5.5));
+    m_cart.push_back(cartLine(11, 5.5));
     open();
     EXPECT_TRUE(m_panel->lines()[0]->units().empty());
     for (const auto& call : m_reads->calls)
@@ -213,9 +213,9 @@ TEST_F(CartPanelStateTest, HiddenUnitKeyLoadsNoUnits) {
 }
 
 TEST_F(CartPanelStateTest, DeleteInTheMiddleKeepsTheOtherLinesDisplays) {
-    m_cart.push_back(line(11, 5.5));
-    m_cart.push_back(line(21, 20));
-    m_cart.push_back(line(31, 30));
+    m_cart.push_back(cartLine(11, 5.5));
+    m_cart.push_back(cartLine(21, 20));
+    m_cart.push_back(cartLine(31, 30));
     auto& panel = open();
     const auto first = panel.lines()[0];
     const auto last = panel.lines()[2];
@@ -238,9 +238,9 @@ TEST_F(CartPanelStateTest, DeleteInTheMiddleKeepsTheOtherLinesDisplays) {
 }
 
 TEST_F(CartPanelStateTest, LineDisplaysByWhatTheirLoadsFind) {
-    m_cart.push_back(line(21, 20));                   // variable: product - variation
-    m_cart.push_back(line(41, 4));                    // inactive product
-    m_cart.push_back(line(999, 1));                   // unknown variation
+    m_cart.push_back(cartLine(21, 20));               // variable: product - variation
+    m_cart.push_back(cartLine(41, 4));                // inactive product
+    m_cart.push_back(cartLine(999, 1));               // unknown variation
     m_cart.push_back(Json{{"variationId", nullptr}}); // "null": not shown
     auto& panel = open();
     using Status = CartLineState::Status;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const productPath = "/public/connector/api/product";
+const char* const productListPath = "/public/connector/api/product";
 
 std::string queryValue(const RecordedRequest& request, const std::string& key) {
     for (const auto& [name, value] : request.queryItems())
@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         BackOfficeTest::SetUp();
         signIn();
-        m_fake.script("GET", productPath, [this](const RecordedRequest& r) {
+        m_fake.script("GET", productListPath, [this](const RecordedRequest& r) {
             const long long page = std::stoll(queryValue(r, "page"));
             const long long size = std::stoll(queryValue(r, "per_page"));
             Json data = Json::array();
@@ -51,7 +51,7 @@ protected:
     }
     std::vector<RecordedRequest> listRequests() const {
         std::vector<RecordedRequest> out;
-        for (const auto& r : m_fake.requestsTo(productPath))
+        for (const auto& r : m_fake.requestsTo(productListPath))
             if (r.method == "GET")
                 out.push_back(r);
         return out;
@@ -101,7 +101,7 @@ TEST_F(ProductManagementStateTest, PageSizeStartsAgainAtPageOne) {
 
 TEST_F(ProductManagementStateTest, FailedPageKeepsTheRowsAndShowsWhy) {
     runTask(m_state->load());
-    m_fake.script("GET", productPath, FakeReply::text(500, "down"));
+    m_fake.script("GET", productListPath, FakeReply::text(500, "down"));
     runTask(m_state->changePage(2));
     EXPECT_EQ(ids().front(), 1);
     EXPECT_EQ(m_state->currentPage(), 2);

@@ -6,7 +6,7 @@
 
 namespace {
 
-ScreenOutcome success(const char* text) {
+ScreenOutcome successOutcome(const char* text) {
     return ScreenOutcome::message(text, MessageKind::success);
 }
 ScreenOutcome failure(const char* text) {
@@ -51,9 +51,9 @@ protected:
 TEST_P(AdminApiWidgetStateTest, SaveAddsARowEachTimeAndWritesTheDomainFirst) {
     LogCapture log;
     EXPECT_EQ(save("https://office.example/pos", "3", "cs-Never-Shown-1"),
-              success("Data saved successfully!"));
+              successOutcome("Data saved successfully!"));
     EXPECT_EQ(save("https://office.example/pos", "3", "cs-Never-Shown-1"),
-              success("Data saved successfully!"));
+              successOutcome("Data saved successfully!"));
     const Json stored = rows();
     ASSERT_EQ(stored.size(), 2u) << "saving twice stores two rows";
     EXPECT_EQ(stored[0]["network_url"], "https://office.example/pos");
@@ -64,7 +64,7 @@ TEST_P(AdminApiWidgetStateTest, SaveAddsARowEachTimeAndWritesTheDomainFirst) {
     EXPECT_EQ(save("http://other.example", "3", ""), failure("All fields must be filled!"));
     EXPECT_EQ(save("", "3", "x"), failure("All fields must be filled!"));
     EXPECT_EQ(Settings::instance().getString(SettingsKeys::domain), "");
-    EXPECT_EQ(save(" ", " ", " "), success("Data saved successfully!")) << "spaces count as filled";
+    EXPECT_EQ(save(" ", " ", " "), successOutcome("Data saved successfully!")) << "spaces count as filled";
     EXPECT_EQ(rows().size(), 3u);
     EXPECT_FALSE(log.contains("cs-Never-Shown-1")) << log.all();
 }
@@ -76,7 +76,7 @@ TEST_P(AdminApiWidgetStateTest, UpdateKeepsTheHeldSecretUnlessOneIsTyped) {
     const long long id = rows()[0]["id"].get<long long>();
     m_state.editData(id, "first-Secret");
     EXPECT_TRUE(m_state.isEditing());
-    EXPECT_EQ(save("https://b.example", "2", ""), success("Data updated successfully!"));
+    EXPECT_EQ(save("https://b.example", "2", ""), successOutcome("Data updated successfully!"));
     EXPECT_FALSE(m_state.isEditing());
     Json stored = rows();
     ASSERT_EQ(stored.size(), 1u);
@@ -84,7 +84,7 @@ TEST_P(AdminApiWidgetStateTest, UpdateKeepsTheHeldSecretUnlessOneIsTyped) {
     EXPECT_EQ(stored[0]["client_secret"], "first-Secret");
 
     m_state.editData(id, "first-Secret");
-    EXPECT_EQ(save("https://b.example", "2", "typed-Secret"), success("Data updated successfully!"));
+    EXPECT_EQ(save("https://b.example", "2", "typed-Secret"), successOutcome("Data updated successfully!"));
     EXPECT_EQ(rows()[0]["client_secret"], "typed-Secret");
 
     // Not editing, an empty secret is refused: nothing is held then.
@@ -97,7 +97,7 @@ TEST_P(AdminApiWidgetStateTest, UpdatingADeletedRowSaysItWasNotUpdated) {
     save("https://a.example", "1", "s1");
     const long long id = rows()[0]["id"].get<long long>();
     m_state.editData(id, "s1");
-    EXPECT_EQ(runTask(m_state.deleteData(id)), success("Data deleted successfully!"));
+    EXPECT_EQ(runTask(m_state.deleteData(id)), successOutcome("Data deleted successfully!"));
     EXPECT_TRUE(m_state.isEditing()) << "a delete does not leave editing";
     const ScreenOutcome updated = save("https://a.example", "1", "");
     if (onSqlServer())
