@@ -450,7 +450,9 @@ CREATE TABLE [dbo].[warranties] (
 GO
 
 -- The only indexes besides the keys: the sales list reads each sale's lines
--- and payments by sell_id, which without them scans both tables once per sale.
+-- and payments by sell_id, which without them scans both tables once per sale;
+-- the product grid and the kitchen cards read variations by product_id and by
+-- variation_id.
 
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_product_sell_sell_id' AND object_id = OBJECT_ID(N'dbo.product_sell'))
 CREATE INDEX [IX_product_sell_sell_id] ON [dbo].[product_sell] ([sell_id]);
@@ -458,4 +460,12 @@ GO
 
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_payments_sell_id' AND object_id = OBJECT_ID(N'dbo.payments'))
 CREATE INDEX [IX_payments_sell_id] ON [dbo].[payments] ([sell_id]);
+GO
+
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_product_variations_product_id' AND object_id = OBJECT_ID(N'dbo.product_variations'))
+CREATE INDEX [IX_product_variations_product_id] ON [dbo].[product_variations] ([product_id]);
+GO
+
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_product_variations_variation_id' AND object_id = OBJECT_ID(N'dbo.product_variations'))
+CREATE INDEX [IX_product_variations_variation_id] ON [dbo].[product_variations] ([variation_id]);
 GO

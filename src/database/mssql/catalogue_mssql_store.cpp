@@ -26,22 +26,29 @@ QCoro::Task<Rows> CatalogueMSSQLStore::getVariations(std::optional<long long> pr
     co_return MSSQLValues::answerRows(text);
 }
 
-QCoro::Task<Rows> CatalogueMSSQLStore::getProductsOf(std::vector<long long> productIds) {
+namespace {
+
+// A read by many product ids, asked in runs the server accepts and joined.
+template <typename Table>
+QCoro::Task<Rows> catalogueReadInRuns(Table& table, QCoro::Task<std::string> (Table::*read)(std::vector<long long>),
+                             std::vector<long long> productIds) {
     Rows all;
     for (std::vector<long long>& run : ProductQueries::inRuns(productIds)) {
-        Rows rows = MSSQLValues::answerRows(co_await m_products.getProductsOf(std::move(run)));
+        QCoro::Task<std::string> answer = (table.*read)(std::move(run));
+        Rows rows = MSSQLValues::answerRows(co_await std::move(answer));
         std::move(rows.begin(), rows.end(), std::back_inserter(all));
     }
     co_return all;
 }
 
+} // namespace
+
+QCoro::Task<Rows> CatalogueMSSQLStore::getProductsOf(std::vector<long long> productIds) {
+    return catalogueReadInRuns(m_products, &ProductMSSQL::getProductsOf, std::move(productIds));
+}
+
 QCoro::Task<Rows> CatalogueMSSQLStore::getVariationsOf(std::vector<long long> productIds) {
-    Rows all;
-    for (std::vector<long long>& run : ProductQueries::inRuns(productIds)) {
-        Rows rows = MSSQLValues::answerRows(co_await m_variations.getVariationsOf(std::move(run)));
-        std::move(rows.begin(), rows.end(), std::back_inserter(all));
-    }
-    co_return all;
+    return catalogueReadInRuns(m_variations, &VariationMSSQL::getVariationsOf, std::move(productIds));
 }
 
 QCoro::Task<Rows> CatalogueMSSQLStore::getComboVariations() {

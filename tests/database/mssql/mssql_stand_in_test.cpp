@@ -86,11 +86,14 @@ TEST(MSSQLSchema, ColumnsFollowTheLocalSchemaWithTheirValueKinds) {
 
 // A sale's lines and payments are read by sell_id; the script adds those two
 // indexes (and no other), each only where it is missing.
-TEST(MSSQLSchema, ShipsTheSaleIndexesGuardedByName) {
+TEST(MSSQLSchema, ShipsTheLookupIndexesGuardedByName) {
     using Index = MSSQLSchemaScript::Index;
-    EXPECT_EQ(MSSQLSchemaScript::shipped().indexes(),
-              (std::vector<Index>{{"IX_product_sell_sell_id", "product_sell", "sell_id"},
-                                  {"IX_payments_sell_id", "payments", "sell_id"}}));
+    EXPECT_EQ(
+        MSSQLSchemaScript::shipped().indexes(),
+        (std::vector<Index>{{"IX_product_sell_sell_id", "product_sell", "sell_id"},
+                            {"IX_payments_sell_id", "payments", "sell_id"},
+                            {"IX_product_variations_product_id", "product_variations", "product_id"},
+                            {"IX_product_variations_variation_id", "product_variations", "variation_id"}}));
 }
 
 TEST(MSSQLSchema, ScriptFormsItDoesNotKnowAreRefused) {
