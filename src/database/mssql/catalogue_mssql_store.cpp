@@ -30,8 +30,9 @@ namespace {
 
 // A read by many product ids, asked in runs the server accepts and joined.
 template <typename Table>
-QCoro::Task<Rows> catalogueReadInRuns(Table& table, QCoro::Task<std::string> (Table::*read)(std::vector<long long>),
-                             std::vector<long long> productIds) {
+QCoro::Task<Rows> catalogueReadInRuns(Table& table,
+                                      QCoro::Task<std::string> (Table::*read)(std::vector<long long>),
+                                      std::vector<long long> productIds) {
     Rows all;
     for (std::vector<long long>& run : ProductQueries::inRuns(productIds)) {
         QCoro::Task<std::string> answer = (table.*read)(std::move(run));
