@@ -4,6 +4,8 @@
 #include "database/schema/catalogue_columns.h"
 #include "database/schema/contact_columns.h"
 #include "database/sqlite_connection.h"
+#include "helpers/settings_keys.h"
+#include "helpers/wait_for.h"
 #include "model/contact_model.h"
 
 #include <cstdio>
@@ -105,4 +107,23 @@ void writeBenchRows(SqliteConnection& c, void (*rows)(const BenchRowSink&)) {
 
 void fillBenchCatalogue(SqliteConnection& c) {
     writeBenchRows(c, &benchCatalogueRows);
+}
+
+namespace {
+
+QCoro::Task<void> fillInTransaction(Database* db, std::function<void(SqliteConnection&)> work) {
+    co_await db->transaction(std::move(work), Durability::Normal);
+}
+
+} // namespace
+
+void buildBenchShop(const std::function<void(SqliteConnection&)>& more) {
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    Settings::instance().remove(SettingsKeys::selectedServer);
+    Database* db = TaskRunner::waitFor(DatabaseHelper::instance().database());
+    TaskRunner::waitFor(fillInTransaction(db, [more](SqliteConnection& c) {
+        fillBenchCatalogue(c);
+        if (more)
+            more(c);
+    }));
 }

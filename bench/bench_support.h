@@ -5,6 +5,7 @@
 #include "helpers/json.h"
 #include "helpers/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -57,6 +58,22 @@ void benchComboAndCustomerRows(const BenchRowSink& sink);
 void writeBenchRows(SqliteConnection& c, void (*rows)(const BenchRowSink&));
 // The catalogue written on the connection.
 void fillBenchCatalogue(SqliteConnection& c);
+// The catalogue, then what `more` adds, written in one transaction on the
+// local store's worker, with location 1 selected and the local store chosen.
+void buildBenchShop(const std::function<void(SqliteConnection&)>& more = {});
+
+// Runs the event loop until done() holds.
+template <typename Done> void waitUntil(Done done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop for ms milliseconds.
+inline void pause(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
+}
 
 // CPU time of the whole process (every thread, the database worker among
 // them), in microseconds.

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kProducts = 20000;
 constexpr int kVariationsPerProduct = 5;
-constexpr long long kLocation = 1;
 
 std::string padded(const char* prefix, int n, int width) {
     char buf[32];
@@ -29,21 +28,9 @@ std::string lookedUpSubSku() {
     return padded("SUB-", kProducts * kVariationsPerProduct - 7, 7);
 }
 
-// 20,000 products named after 50 shop words, each with 5 variations and a
-// link to the one location, written in one transaction through the stores'
-// own column descriptions.
-void buildCatalogue() {
-    Settings::instance().setInt(SettingsKeys::selectedLocationId, kLocation);
-    Database* db = TaskRunner::waitFor(DatabaseHelper::instance().database());
-    auto fill = [](SqliteConnection& c) { fillBenchCatalogue(c); };
-    TaskRunner::waitFor([](Database* db, decltype(fill) work) -> QCoro::Task<void> {
-        co_await db->transaction(work, Durability::Normal);
-    }(db, fill));
-}
-
 template <typename Call> void measure(benchmark::State& state, Call call, size_t expectedRows) {
     const BenchHome home;
-    buildCatalogue();
+    buildBenchShop();
     Samples samples;
     TaskRunner::waitFor([&]() -> QCoro::Task<void> {
         for (auto _ : state) {

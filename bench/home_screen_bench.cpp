@@ -29,36 +29,16 @@ namespace {
 class BenchShop {
 public:
     BenchShop() {
-        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
-        Settings::instance().remove(SettingsKeys::selectedServer);
         Settings::instance().remove(SettingsKeys::searchOnEnterOnly);
         AppGlobals::userRoles.clear();
-        TaskRunner::waitFor(DatabaseHelper::instance().database());
-        DatabaseHelper::instance().closeAllForTests();
-        SqliteConnection c(AppPaths::supportDir() + "/quorbel_pos.db");
-        c.inTransaction(
-            [](SqliteConnection& conn) {
-                fillBenchCatalogue(conn);
-                conn.execute("UPDATE products SET image_url = NULL");
-                // Single products, so that cards show prices and a tap adds
-                // at once (a single product's card reads its first variation).
-                conn.execute("UPDATE products SET type = 'single'");
-                return 0;
-            },
-            Durability::Normal);
+        buildBenchShop([](SqliteConnection& conn) {
+            conn.execute("UPDATE products SET image_url = NULL");
+            // Single products, so that cards show prices and a tap adds
+            // at once (a single product's card reads its first variation).
+            conn.execute("UPDATE products SET type = 'single'");
+        });
     }
 };
-
-template <typename Done> void waitUntil(Done done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
-}
-
-void pause(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
-}
 
 // A key as the keyboard sends it, so the box reports an edit.
 void typeKey(QLineEdit* box, QChar key) {

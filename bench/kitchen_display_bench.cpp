@@ -27,16 +27,9 @@ constexpr int kLinesPerSale = 8;
 // The catalogue benchmark's shop with every odd product made single (half
 // the lines name a variation), and 200 held sales of 8 lines.
 void buildKitchen() {
-    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
     Settings::instance().setString(SettingsKeys::waiterIpAddress, "");
-    Database* db = TaskRunner::waitFor(DatabaseHelper::instance().database());
-    auto fill = [](SqliteConnection& c) {
-        fillBenchCatalogue(c);
-        c.execute("UPDATE products SET type = 'single' WHERE id % 2 = 1");
-    };
-    TaskRunner::waitFor([](Database* db, decltype(fill) work) -> QCoro::Task<void> {
-        co_await db->transaction(work, Durability::Normal);
-    }(db, fill));
+    buildBenchShop(
+        [](SqliteConnection& c) { c.execute("UPDATE products SET type = 'single' WHERE id % 2 = 1"); });
     SellController sells;
     for (int s = 0; s < kHeldSales; ++s) {
         SellModel sale;
@@ -60,7 +53,7 @@ void buildKitchen() {
     }
 }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
+bool waitAtMost(const std::function<bool()>& done, int timeoutMs = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -95,7 +88,7 @@ void BM_KitchenDisplayOpens(benchmark::State& state) {
     buildKitchen();
     {
         auto warm = openDisplay();
-        waitUntil([&] { return everyCardShowsRows(*warm); });
+        waitAtMost([&] { return everyCardShowsRows(*warm); });
     }
     // Where the time goes: until the held orders are read and the cards
     // built, then until every card shows its rows.
@@ -107,9 +100,9 @@ void BM_KitchenDisplayOpens(benchmark::State& state) {
         phase.start();
         samples.start();
         auto page = openDisplay();
-        bool loaded = waitUntil([&] { return page->cards().size() == kHeldSales; });
+        bool loaded = waitAtMost([&] { return page->cards().size() == kHeldSales; });
         cardsBuilt.add(static_cast<double>(phase.nsecsElapsed()) / 1000);
-        loaded = loaded && waitUntil([&] { return everyCardShowsRows(*page); });
+        loaded = loaded && waitAtMost([&] { return everyCardShowsRows(*page); });
         rowsRead.add(static_cast<double>(phase.nsecsElapsed()) / 1000);
         if (!loaded) {
             state.SkipWithError("cards did not load");
@@ -128,7 +121,7 @@ void BM_KitchenStatusPress(benchmark::State& state) {
     const BenchHome home;
     buildKitchen();
     auto page = openDisplay();
-    waitUntil([&] { return everyCardShowsRows(*page); });
+    waitAtMost([&] { return everyCardShowsRows(*page); });
     OrderCard* card = page->cards().front();
     Samples samples;
     for (auto _ : state) {
@@ -137,7 +130,7 @@ void BM_KitchenStatusPress(benchmark::State& state) {
         const QString before = row->findChild<QLabel*>("State")->text();
         samples.start();
         row->findChild<QToolButton*>("HoldResume")->click();
-        const bool shown = waitUntil([&] {
+        const bool shown = waitAtMost([&] {
             QWidget* now = card->findChild<QWidget*>(QString::number(line));
             QLabel* label = now ? now->findChild<QLabel*>("State") : nullptr;
             return label && label->text() != before && card->state()->rows();

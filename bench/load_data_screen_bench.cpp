@@ -101,11 +101,6 @@ void storeArgs(benchmark::internal::Benchmark* b) {
     b->ArgName("mssql")->DenseRange(0, 1)->Iterations(10)->Unit(benchmark::kMillisecond);
 }
 
-template <typename Done> void waitUntil(Done done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 10);
-}
-
 QPushButton* chip(LoadBackendDataScreen& screen, const char* title) {
     return screen.findChild<QPushButton*>(title);
 }

@@ -23,17 +23,6 @@ constexpr int kHeldSales = 200;
 constexpr int kLinesPerSale = 8;
 constexpr int kViewedLines = 20;
 
-// The catalogue benchmark's shop (20,000 products, 5 variations each, at
-// location 1).
-void buildCatalogue() {
-    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
-    Database* db = TaskRunner::waitFor(DatabaseHelper::instance().database());
-    auto fill = [](SqliteConnection& c) { fillBenchCatalogue(c); };
-    TaskRunner::waitFor([](Database* db, decltype(fill) work) -> QCoro::Task<void> {
-        co_await db->transaction(work, Durability::Normal);
-    }(db, fill));
-}
-
 // Line n of a sale: product spread over the catalogue, its first variation.
 ProductSellModel line(int n) {
     const long long product = 1 + (n * 997) % 20000;
@@ -85,7 +74,7 @@ template <typename Done> bool spin(Done done) {
 static void BM_RunningOrdersFirstFrame(benchmark::State& state) {
     const BenchHome home;
     Log::setConsoleEnabled(false);
-    buildCatalogue();
+    buildBenchShop();
     for (int i = 0; i < kHeldSales; ++i)
         storeSale(kLinesPerSale, 1, i);
     Samples frame;
@@ -126,7 +115,7 @@ BENCHMARK(BM_RunningOrdersFirstFrame)->Unit(benchmark::kMillisecond)->Iterations
 static void BM_OrderViewLines(benchmark::State& state) {
     const BenchHome home;
     Log::setConsoleEnabled(false);
-    buildCatalogue();
+    buildBenchShop();
     for (int i = 0; i < kHeldSales; ++i)
         storeSale(kLinesPerSale, 1, i);
     const long long id = storeSale(kViewedLines, 0, 7);

@@ -17,36 +17,6 @@
 
 namespace {
 
-// The catalogue benchmarks' 20,000 products at location 1.
-class StockShop {
-public:
-    StockShop() {
-        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
-        Settings::instance().remove(SettingsKeys::selectedServer);
-        TaskRunner::waitFor(DatabaseHelper::instance().database());
-        DatabaseHelper::instance().closeAllForTests();
-        SqliteConnection c(AppPaths::supportDir() + "/quorbel_pos.db");
-        c.inTransaction(
-            [](SqliteConnection& conn) {
-                fillBenchCatalogue(conn);
-                return 0;
-            },
-            Durability::Normal);
-    }
-};
-
-template <typename Done> void waitUntil(Done done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 10);
-}
-
-void pause(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
-}
-
 int cardCount(const StockScreen& screen) {
     int cards = 0;
     for (const QWidget* w : screen.findChildren<QWidget*>())
@@ -66,7 +36,7 @@ std::unique_ptr<StockScreen> openScreen() {
 // Opening the screen until its five cards are drawn.
 void BM_StockScreenOpening(benchmark::State& state) {
     const BenchHome home;
-    const StockShop shop;
+    buildBenchShop();
     Samples samples;
     openScreen(); // warm-up
     for (auto _ : state) {
@@ -82,7 +52,7 @@ BENCHMARK(BM_StockScreenOpening)->Iterations(10)->Unit(benchmark::kMillisecond);
 // location, read into records), to tell it from the drawing.
 void BM_StockScreenProductRead(benchmark::State& state) {
     const BenchHome home;
-    const StockShop shop;
+    buildBenchShop();
     Samples samples;
     ProductController products;
     TaskRunner::waitFor(products.getProducts()); // warm-up
@@ -100,7 +70,7 @@ BENCHMARK(BM_StockScreenProductRead)->Iterations(10)->Unit(benchmark::kMilliseco
 // key to the redrawn cards.
 void BM_StockScreenTyping(benchmark::State& state) {
     const BenchHome home;
-    const StockShop shop;
+    buildBenchShop();
     Samples samples;
     auto screen = openScreen();
     auto* search = screen->findChild<QLineEdit*>("SearchProduct");
