@@ -1,5 +1,7 @@
 #include "sale_fixture.h"
 
+#include "controller/table_controller.h"
+#include "controller/waiter_controller.h"
 #include "database/mssql/payment_method_mssql.h"
 #include "database/mssql/product_location_mssql.h"
 #include "database/mssql/product_mssql.h"
@@ -141,4 +143,18 @@ void seedSaleCatalogue(MSSQLConnection& connection, int count, const std::vector
     TaskRunner::waitFor(seedInto(PaymentMethodMSSQL(connection), WarrantyMSSQL(connection),
                                  ProductMSSQL(connection), VariationMSSQL(connection),
                                  ProductLocationMSSQL(connection), count, withWarranty));
+}
+
+void seedWaiter(long long id, const std::string& firstName) {
+    WaiterModel waiter;
+    waiter.id = id;
+    waiter.firstName = firstName;
+    TaskRunner::waitFor(WaiterController().addWaiter(waiter));
+}
+
+void seedTable(long long id, const std::string& name) {
+    TableModel table;
+    table.id = id;
+    table.name = name;
+    TaskRunner::waitFor(TableController().addTable(table));
 }

@@ -43,6 +43,10 @@ void seedSaleCatalogue(int count, const std::vector<int>& withWarranty);
 // The same catalogue in a SQL Server store.
 void seedSaleCatalogue(MSSQLConnection& connection, int count, const std::vector<int>& withWarranty);
 
+// A waiter and a table in the chosen store, as the order screens name them.
+void seedWaiter(long long id, const std::string& firstName);
+void seedTable(long long id, const std::string& name);
+
 // A variable product at location 1 in the local store, with one variation
 // per (template name, variation name, price), ids `firstVariationId` onwards.
 struct SeededVariation {

@@ -1,8 +1,6 @@
 #include "screens/home_widget/amount_input_widget.h"
 
 #include "controller/sell_controller.h"
-#include "controller/table_controller.h"
-#include "controller/waiter_controller.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "fake_back_office_fixture.h"
 #include "fake_timers.h"
@@ -225,15 +223,8 @@ TEST_F(TotalsPanelTest, EachWriterThroughTheRoutine) {
 // its values, the dialog from its payments, and "Confirm" updates the sale
 // under its id and invoice number.
 TEST_F(TotalsPanelTest, ReopenedSaleIsUpdatedNotDuplicated) {
-    WaiterModel waiter;
-    waiter.id = 6;
-    waiter.firstName = "Omar";
-    waiter.username = "omar";
-    runTask(WaiterController().addWaiter(waiter));
-    TableModel table;
-    table.id = 4;
-    table.name = "T4";
-    runTask(TableController().addTable(table));
+    seedWaiter(6, "Omar");
+    seedTable(4, "T4");
     runTask(SellController::generatePayload(Json::parse(R"({"sellId":null,"finalTotal":33.0,"discount":10.0,
         "discountType":"percentage","serviceCharge":1.5,"selectedServiceId":"3","amountReceived":"20",
         "cardAmountReceived":"13","change":0.0,"paymentMethod":"CASH + CARD","locationId":1,"isFrom":"paid",

@@ -2,9 +2,7 @@
 
 #include "api/sell_service.h"
 #include "controller/sell_controller.h"
-#include "controller/table_controller.h"
 #include "controller/type_of_service_controller.h"
-#include "controller/waiter_controller.h"
 #include "fake_back_office_fixture.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -81,14 +79,8 @@ TEST_F(RunningOrdersPageStateTest, HeldSalesWithTheirNamesOrTheIdForms) {
     dineIn.id = 3;
     dineIn.name = "Dine In";
     runTask(TypeOfServiceController().addTypeOfService(dineIn));
-    TableModel seven;
-    seven.id = 7;
-    seven.name = "Terrace 7";
-    runTask(TableController().addTable(seven));
-    WaiterModel ali;
-    ali.id = 2;
-    ali.firstName = "Ali";
-    runTask(WaiterController().addWaiter(ali));
+    seedTable(7, "Terrace 7");
+    seedWaiter(2, "Ali");
     RunningOrdersPageState named;
     loaded(named);
     waitFor([&] { return !named.waiterNames().empty() && !named.tableNames().empty(); });

@@ -2,8 +2,6 @@
 
 #include "controller/contact_controller.h"
 #include "controller/sell_controller.h"
-#include "controller/table_controller.h"
-#include "controller/waiter_controller.h"
 #include "pos_test.h"
 #include "sale_fixture.h"
 #include "stored_orders.h"
@@ -29,14 +27,8 @@ protected:
         supplier.name = "Grain Co";
         supplier.mobile = "5550008";
         runTask(ContactController().addContact(supplier));
-        WaiterModel ali;
-        ali.id = 2;
-        ali.firstName = "Ali";
-        runTask(WaiterController().addWaiter(ali));
-        TableModel seven;
-        seven.id = 7;
-        seven.name = "Terrace 7";
-        runTask(TableController().addTable(seven));
+        seedWaiter(2, "Ali");
+        seedTable(7, "Terrace 7");
     }
 
     // The view's state once every read has ended.
