@@ -82,50 +82,48 @@ std::unique_ptr<HomeScreen> openScreen(std::optional<Json> orderEditMap = std::n
 }
 
 // A five-letter name typed one key per 50 ms, searching per keystroke: from
-// the last key to 25 cards of that name with their prices.
+// the last key to that key's own answer on show, 25 cards of that name with
+// their prices. "Kara" already lists the same 25 cards, so waiting for the
+// cards alone could end on an earlier key's answer; that earlier moment is
+// kept as a counter.
 void BM_HomeSearchTyped(benchmark::State& state) {
     const BenchHome home;
     const BenchShop shop;
     Samples samples;
-    Samples answer;
+    Samples cardsFirstShown;
     const auto once = [&](bool timed) {
         auto screen = openScreen();
         QLineEdit* search = screen->productPane()->filter()->searchBox();
         const ProductListWidgetState& list = screen->productPane()->state();
         const QString word = "Karak";
         int listBefore = 0;
-        auto lastKey = std::chrono::steady_clock::now();
         for (int i = 0; i < word.size(); ++i) {
             if (i > 0)
                 pause(50);
             if (timed && i == word.size() - 1)
                 samples.start();
             listBefore = list.listNumber();
-            lastKey = std::chrono::steady_clock::now();
             typeKey(search, word[i]);
         }
+        const auto lastKey = std::chrono::steady_clock::now();
         const auto karakShown = [&] {
             const auto [count, priced] = cardsShown(*screen);
             return count == 25 && priced && allNamed({"Karak"}, *screen);
         };
         waitUntil(karakShown);
-        screen->grab();
         if (timed)
-            samples.stop();
-        // "Kara" already lists the same 25 cards, so the wait above can end
-        // before the last key's search has answered. This figure waits for
-        // that answer's own list, priced.
+            cardsFirstShown.add(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - lastKey).count());
         waitUntil([&] { return list.listNumber() > listBefore && !list.isLoading() && karakShown(); });
         screen->grab();
         if (timed)
-            answer.add(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - lastKey)
-                           .count());
+            samples.stop();
     };
     once(false);
     for (auto _ : state)
         once(true);
     samples.report(state);
-    state.counters["last_key_answer_us"] = answer.median();
+    state.counters["cards_first_shown_us"] = cardsFirstShown.median();
 }
 BENCHMARK(BM_HomeSearchTyped)->Iterations(10)->Unit(benchmark::kMillisecond);
 

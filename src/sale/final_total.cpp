@@ -16,6 +16,23 @@ FinalTotal FinalTotal::compute(double subTotal, std::string_view discountText, s
     return out;
 }
 
+bool FinalTotal::outOfRange(double amount) {
+    return !std::isfinite(amount) || amount < 0 || amount > amountCeiling;
+}
+
+std::optional<FinalTotal::Refusal> FinalTotal::refusal(std::string_view discountType) const {
+    using Field = Refusal::Field;
+    if (outOfRange(appliedDiscount))
+        return Refusal{Field::discount, "Enter a discount between 0 and 10,000,000."};
+    if (discountType != "fixed" && appliedDiscount > 100)
+        return Refusal{Field::discount, "A percentage discount cannot be above 100."};
+    if (outOfRange(serviceCharge))
+        return Refusal{Field::charge, "Enter a charge between 0 and 10,000,000."};
+    if (!std::isfinite(finalTotal) || finalTotal < 0)
+        return Refusal{Field::discount, "The discount is more than the total."};
+    return std::nullopt;
+}
+
 double FinalTotal::customRoundOff(double x) {
     const double whole = std::floor(x);
     const double f = x - whole;

@@ -3,6 +3,8 @@
 #include "model/read_rules.h"
 #include "sale/cart.h"
 
+#include <cmath>
+
 LineDialog LineDialog::open(const Json& line) {
     LineDialog dialog;
     const Json* description = ReadRules::presentIfObject(line, "description");
@@ -25,6 +27,13 @@ void LineDialog::choose(Kind chosen) {
         percentageText.clear();
     else
         fixedText.clear();
+}
+
+std::optional<std::string> LineDialog::refusal() const {
+    const auto value = ReadRules::decimalNumber(kind == Kind::Percentage ? percentageText : fixedText);
+    if (value && (!std::isfinite(*value) || *value < 0))
+        return std::string("A line discount cannot be negative.");
+    return std::nullopt;
 }
 
 void LineDialog::submitInto(Json& line) const {

@@ -2,6 +2,7 @@
 
 #include "helpers/json.h"
 
+#include <optional>
 #include <string>
 
 // The line edit dialog's values: a description and one discount, fixed or
@@ -20,6 +21,10 @@ struct LineDialog {
 
     // Switching kinds empties the other kind's text, so one discount survives.
     void choose(Kind chosen);
+
+    // Why "Submit" is refused: the selected kind's discount reads as a
+    // negative or non-finite number. A text that is no number reads as none.
+    std::optional<std::string> refusal() const;
 
     // "Submit": description, the selected kind's text and its type into the line.
     void submitInto(Json& line) const;

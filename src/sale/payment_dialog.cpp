@@ -2,6 +2,7 @@
 
 #include "helpers/log.h"
 #include "model/read_rules.h"
+#include "sale/final_total.h"
 #include "sale/payment_calculations.h"
 
 namespace {
@@ -137,6 +138,13 @@ bool PaymentDialog::walkInUnderpays() const {
     // only where it is part of the payment.
     const double paid = m_method == cashAndCard ? amountValue() + cardValue() : amountValue();
     return paid < m_sale.finalTotal;
+}
+
+std::optional<std::string> PaymentDialog::refusal() const {
+    const bool cardCounts = m_method == cashAndCard;
+    if (FinalTotal::outOfRange(amountValue()) || (cardCounts && FinalTotal::outOfRange(cardValue())))
+        return std::string("Enter a payment between 0 and 10,000,000.");
+    return std::nullopt;
 }
 
 Json PaymentDialog::checkoutMap(std::optional<long long> locationId, bool printInvoice) const {

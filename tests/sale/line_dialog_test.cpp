@@ -63,3 +63,23 @@ TEST(LineDialogTest, SwitchingKindsAndSubmitting) {
     EXPECT_EQ(line["discount"], "");
     EXPECT_FALSE(Cart::showsDiscount(line));
 }
+
+namespace {
+
+TEST(LineDialogTest, RefusesANegativeDiscount) {
+    struct Case {
+        LineDialog::Kind kind;
+        const char* text;
+        bool refused;
+    };
+    const auto fixed = LineDialog::Kind::Fixed, percentage = LineDialog::Kind::Percentage;
+    for (const Case& c : {Case{percentage, "-1e308", true}, Case{fixed, "-0.5", true}, Case{percentage, "150", false},
+                          Case{fixed, "2.5", false}, Case{fixed, "abc", false}, Case{fixed, "", false}}) {
+        LineDialog dialog;
+        dialog.kind = c.kind;
+        (c.kind == fixed ? dialog.fixedText : dialog.percentageText) = c.text;
+        EXPECT_EQ(dialog.refusal().has_value(), c.refused) << c.text;
+    }
+}
+
+} // namespace

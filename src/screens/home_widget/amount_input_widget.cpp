@@ -103,6 +103,11 @@ AmountInputWidget::AmountInputWidget(Json& cart, AmountInputWidgetState::Values 
     discountRow->addWidget(m_fixed);
     discountRow->addWidget(m_percentage);
     controls->addWidget(m_discountBox);
+    const QString refusalStyle = QStringLiteral("color: #C62828;");
+    m_discountRefusal = new QLabel(this);
+    m_discountRefusal->setObjectName("DiscountRefusal");
+    m_discountRefusal->setStyleSheet(refusalStyle);
+    controls->addWidget(m_discountRefusal);
 
     auto* serviceRow = new QHBoxLayout();
     m_charge = new QLineEdit(this);
@@ -122,6 +127,10 @@ AmountInputWidget::AmountInputWidget(Json& cart, AmountInputWidgetState::Values 
     serviceRow->addWidget(m_waiter);
     serviceRow->addWidget(m_table);
     controls->addLayout(serviceRow);
+    m_chargeRefusal = new QLabel(this);
+    m_chargeRefusal->setObjectName("ChargeRefusal");
+    m_chargeRefusal->setStyleSheet(refusalStyle);
+    controls->addWidget(m_chargeRefusal);
     middle->addLayout(controls, 1);
     column->addLayout(middle);
 
@@ -201,6 +210,15 @@ void AmountInputWidget::refresh() {
     m_table->setVisible(s.showsTable());
     fillSelector(m_table, s.tables(), s.shownTable(), [](const TableModel& t) { return t.name; });
     m_finalTotal->setText(amount(s.totals().finalTotal));
+    using Field = FinalTotal::Refusal::Field;
+    const auto& refusal = s.refusal();
+    const auto showRefusal = [&](QLabel* label, Field field) {
+        const bool shown = refusal && refusal->field == field;
+        label->setText(shown ? QString::fromStdString(refusal->message) : QString());
+        label->setVisible(shown);
+    };
+    showRefusal(m_discountRefusal, Field::discount);
+    showRefusal(m_chargeRefusal, Field::charge);
     m_payNow->setVisible(s.showsPayNow());
     m_placeOrder->setVisible(s.showsPlaceOrder());
 }

@@ -42,6 +42,8 @@ private:
     QComboBox* m_waiter;
     QComboBox* m_table;
     QLabel* m_finalTotal;
+    QLabel* m_discountRefusal;
+    QLabel* m_chargeRefusal;
     AppButton* m_payNow;
     AppButton* m_placeOrder;
 };

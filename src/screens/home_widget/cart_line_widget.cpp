@@ -56,6 +56,20 @@ protected:
     }
 };
 
+// Tells when the focus leaves it.
+class LeavingField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    std::function<void()> onFocusLost;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        if (onFocusLost)
+            onFocusLost();
+    }
+};
+
 } // namespace
 
 CartLineWidget::CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<CartLineState> line,
@@ -114,7 +128,8 @@ CartLineWidget::CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<Ca
     m_unitBox->setVisible(!AppGlobals::isHidden("unit"));
     row->addWidget(m_unitBox);
     m_minus = roundButton("Minus", QStringLiteral("−"), "#0288D1", m_card);
-    m_quantity = new QLineEdit(m_card);
+    auto* quantity = new LeavingField(m_card);
+    m_quantity = quantity;
     m_quantity->setObjectName("Quantity");
     m_quantity->setFixedWidth(40);
     m_quantity->setAlignment(Qt::AlignCenter);
@@ -147,11 +162,21 @@ CartLineWidget::CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<Ca
         if (const auto at = position())
             m_panel.plus(*at);
     });
-    connect(m_quantity, &QLineEdit::returnPressed, this, [this, position]() {
+    // A typed quantity counts as it is typed, so the totals and whatever
+    // reads the cart (Pay Now, a print) never see a number the field does
+    // not show; a text that is no quantity ("-2") is not kept once the
+    // cashier leaves the field or presses Enter.
+    connect(m_quantity, &QLineEdit::textEdited, this, [this, position](const QString& text) {
         if (const auto at = position())
-            m_panel.submitQuantity(*at, m_quantity->text().toStdString());
-        refresh();
+            m_panel.submitQuantity(*at, text.toStdString());
     });
+    auto showHeldQuantity = [this, position]() {
+        if (const auto at = position())
+            m_quantity->setText(
+                QString::fromStdString(JsonUtil::numberText(Cart::quantityOf(m_panel.cart()[*at]))));
+    };
+    connect(m_quantity, &QLineEdit::returnPressed, this, showHeldQuantity);
+    quantity->onFocusLost = showHeldQuantity;
     connect(m_delete, &QPushButton::clicked, this, [this, position]() {
         if (const auto at = position())
             m_panel.remove(*at);

@@ -8,6 +8,7 @@
 #include "screens/widgets/screen_text.h"
 #include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/product_list_widget_state.h"
+#include "state/home_widget/product_widget_state.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -26,8 +27,8 @@ bool isBlank(const QString& text) {
 
 } // namespace
 
-FilterWidget::FilterWidget(ProductListWidgetState& list, QWidget* parent)
-    : QWidget(parent), m_list(list), m_state(new FilterWidgetState(nullptr, this)) {
+FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetState* grid, QWidget* parent)
+    : QWidget(parent), m_list(list), m_grid(grid), m_state(new FilterWidgetState(nullptr, this)) {
     setObjectName("FilterWidget");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 0);
@@ -75,7 +76,7 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, QWidget* parent)
         column->addWidget(m_searchSection);
 
         connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_list.setSearchText(text.toStdString());
+            m_list.typeSearchText(text.toStdString());
             m_suggestionsAllowed = true;
             if (!m_state->searchOnEnterOnly())
                 m_list.filterProducts("search changed");
@@ -105,6 +106,8 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, QWidget* parent)
         });
         connect(&m_list, &ProductListWidgetState::productsChanged, this, &FilterWidget::refreshSuggestions,
                 Qt::QueuedConnection);
+        if (m_grid)
+            connect(m_grid, &ProductWidgetState::cardChanged, this, &FilterWidget::refreshSuggestions);
     }
 
     if (!AppGlobals::isHidden("categories")) {
@@ -168,10 +171,19 @@ void FilterWidget::refreshSuggestions() {
     m_suggestions->clear();
     if (show) {
         const size_t count = std::min<size_t>(products.size(), 5);
+        // The grid's cards are the same products in the same order until
+        // the grid takes the new list.
+        const bool cardsMatch = m_grid && m_grid->cards().size() == products.size();
         for (size_t i = 0; i < count; ++i) {
-            auto* item = new QListWidgetItem(QString::fromStdString(products[i].name), m_suggestions);
-            if (static_cast<int>(i) == m_state->highlighted())
-                item->setBackground(QColor(33, 150, 243, 25));
+            std::optional<std::string> price;
+            if (cardsMatch && m_grid->cards()[i].product.id == products[i].id)
+                price = m_grid->cards()[i].firstPrice;
+            auto* item = new QListWidgetItem(
+                QString::fromStdString(FilterWidgetState::suggestionText(products[i].name, products[i].type, price)),
+                m_suggestions);
+            // Blue at 10 % opacity for the highlighted entry, light grey for the rest.
+            item->setBackground(static_cast<int>(i) == m_state->highlighted() ? QColor(33, 150, 243, 26)
+                                                                              : QColor(0xEE, 0xEE, 0xEE));
         }
     }
     m_suggestions->setVisible(show);

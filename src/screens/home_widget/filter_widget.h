@@ -4,6 +4,7 @@
 
 class FilterWidgetState;
 class ProductListWidgetState;
+class ProductWidgetState;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -16,7 +17,11 @@ class QLabel;
 class FilterWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit FilterWidget(ProductListWidgetState& list, QWidget* parent = nullptr);
+    // `grid` gives the suggestions their prices (the grid's cards are the
+    // products on show, in order); without it they show names only.
+    explicit FilterWidget(ProductListWidgetState& list, const ProductWidgetState* grid = nullptr,
+                          QWidget* parent = nullptr);
+    QListWidget* suggestions() const { return m_suggestions; }
 
     QLineEdit* searchBox() const { return m_search; }
     FilterWidgetState& state() const { return *m_state; }
@@ -30,6 +35,7 @@ private:
     void refreshSuggestions();
 
     ProductListWidgetState& m_list;
+    const ProductWidgetState* m_grid;
     FilterWidgetState* m_state;
     QPushButton* m_searchToggle = nullptr;
     QPushButton* m_categoriesToggle = nullptr;

@@ -128,6 +128,11 @@ FinalPaidModal::FinalPaidModal(PaymentDialog::Sale sale, FinalPaidModalState::Co
     m_change->setObjectName("change");
     fields->addWidget(m_change);
     right->addLayout(fields);
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName("PaymentRefusal");
+    m_refusal->setStyleSheet("color: #C62828;");
+    m_refusal->hide();
+    right->addWidget(m_refusal);
     // Only the cashier's own edits count (textEdited): the texts the dialog
     // writes itself must not complement each other.
     connect(m_amount, &QLineEdit::textEdited, this,
@@ -167,6 +172,8 @@ void FinalPaidModal::refresh() {
     if (m_card->text() != cardText)
         m_card->setText(cardText);
     m_cardBox->setVisible(payment.method() == PaymentDialog::cashAndCard);
+    if (!payment.refusal())
+        m_refusal->hide();
 }
 
 QCoro::Task<void> FinalPaidModal::confirm() {
@@ -176,6 +183,9 @@ QCoro::Task<void> FinalPaidModal::confirm() {
         co_return;
     if (outcome == FinalPaidModalState::Confirmed::insufficient) {
         showInsufficient();
+    } else if (outcome == FinalPaidModalState::Confirmed::refused) {
+        m_refusal->setText(QString::fromStdString(m_state->payment().refusal().value_or("")));
+        m_refusal->show();
     } else if (outcome == FinalPaidModalState::Confirmed::handedOn) {
         m_handedOn = true;
         if (isVisible())

@@ -9,6 +9,7 @@
 #include <string>
 
 class AppButton;
+class QLabel;
 class QLineEdit;
 class SummaryRow;
 
@@ -49,4 +50,5 @@ private:
     QLineEdit* m_amount;
     QLineEdit* m_card;
     QWidget* m_cardBox;
+    QLabel* m_refusal;
 };

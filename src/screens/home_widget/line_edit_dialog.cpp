@@ -69,6 +69,11 @@ LineEditDialog::LineEditDialog(LineDialog values, QWidget* parent)
     field->addWidget(m_discount, 1);
     field->addWidget(m_suffix);
     discountColumn->addLayout(field);
+    m_refusal = new QLabel(discountTab);
+    m_refusal->setObjectName("DiscountRefusal");
+    m_refusal->setStyleSheet("color: #C62828;");
+    m_refusal->hide();
+    discountColumn->addWidget(m_refusal);
     discountColumn->addStretch();
     tabs->addTab(discountTab, QStringLiteral("Discount"));
     column->addWidget(tabs);
@@ -102,7 +107,15 @@ LineEditDialog::LineEditDialog(LineDialog values, QWidget* parent)
     AppButtonOptions submit;
     submit.label = QStringLiteral("Submit");
     submit.size = ButtonSize::sm;
-    submit.onPressed = [this]() { accept(); };
+    submit.onPressed = [this, tabs, discountTab]() {
+        if (const auto refusal = m_values.refusal()) {
+            m_refusal->setText(QString::fromStdString(*refusal));
+            m_refusal->show();
+            tabs->setCurrentWidget(discountTab);
+            return;
+        }
+        accept();
+    };
     auto* submitButton = new AppButton(submit, this);
     submitButton->setObjectName("Submit");
     actions->addWidget(submitButton);

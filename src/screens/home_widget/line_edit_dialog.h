@@ -30,4 +30,5 @@ private:
     QLineEdit* m_discount;
     QLabel* m_prefix;
     QLabel* m_suffix;
+    QLabel* m_refusal;
 };

@@ -22,7 +22,7 @@ ProductListWidget::ProductListWidget(ProductListWidgetState::AddFunction add,
     setObjectName("ProductListWidget");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_filter = new FilterWidget(*m_state, this);
+    m_filter = new FilterWidget(*m_state, m_gridState, this);
     column->addWidget(m_filter);
     m_pages = new QStackedWidget(this);
     m_grid = new ProductWidget(*m_state, *m_gridState, m_pages);

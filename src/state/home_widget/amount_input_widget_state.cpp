@@ -195,6 +195,8 @@ void AmountInputWidgetState::update(double subTotal, long long contactId) {
 void AmountInputWidgetState::applyCalculations() {
     // Fields that are not shown keep their starting text and still count.
     m_totals = FinalTotal::compute(m_subTotal, m_discountText, m_discountType, m_chargeText);
+    if (m_refusal && !m_totals.refusal(m_discountType))
+        m_refusal.reset();
     emit changed();
     emit finalTotalChanged(QString::fromStdString(JsonUtil::fixed2(m_totals.finalTotal)));
 }
@@ -211,6 +213,12 @@ bool AmountInputWidgetState::startCheckout() {
         return false;
     if (itemCount() == 0) {
         shell().showMessage(currentLanguage().getWord("productEmpty"), MessageKind::error, 2000);
+        return false;
+    }
+    m_refusal = m_totals.refusal(m_discountType);
+    if (m_refusal) {
+        Log::line("❌ Checkout refused: " + m_refusal->message);
+        emit changed();
         return false;
     }
     setRunning(true);

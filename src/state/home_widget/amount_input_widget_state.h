@@ -89,6 +89,10 @@ public:
     long long contactId() const { return m_contactId; }
     AddressSelection& address() { return m_address; }
 
+    // Why the last press of "Pay Now" or "Place Order" was refused (see
+    // FinalTotal::refusal); cleared by the next edit of an amount.
+    const std::optional<FinalTotal::Refusal>& refusal() const { return m_refusal; }
+
     bool showsDiscount() const;
     bool showsCharge() const;
     bool showsTransactionNo() const;
@@ -171,4 +175,5 @@ private:
     long long m_contactId;
     std::optional<Json> m_payments;
     AddressSelection m_address;
+    std::optional<FinalTotal::Refusal> m_refusal;
 };

@@ -61,3 +61,10 @@ std::string FilterWidgetState::filteredName(const std::string& name, const Langu
     }
     return text.trimmed().toStdString();
 }
+
+std::string FilterWidgetState::suggestionText(const std::string& name, const std::string& type,
+                                              const std::optional<std::string>& firstPrice) {
+    if (type != "single" || !firstPrice)
+        return name;
+    return name + "\nPrice: ﷼ " + *firstPrice;
+}

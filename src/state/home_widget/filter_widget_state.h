@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <optional>
 #include <string>
 
 class Language;
@@ -36,6 +37,12 @@ public:
     // A name that carries English and Arabic words: in English the Arabic
     // letters are taken out, in Arabic the Latin ones, then trimmed.
     static std::string filteredName(const std::string& name, const Language& language);
+
+    // A suggestion entry: the product's name and, for a single product whose
+    // first variation's price is known, a second line with that price as
+    // stored.
+    static std::string suggestionText(const std::string& name, const std::string& type,
+                                      const std::optional<std::string>& firstPrice);
 
 signals:
     void changed();

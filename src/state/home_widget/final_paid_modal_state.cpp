@@ -63,6 +63,10 @@ QCoro::Task<FinalPaidModalState::Confirmed> FinalPaidModalState::confirm() {
     m_busy = true;
     QPointer<FinalPaidModalState> self(this);
     try {
+        if (m_payment.refusal()) {
+            m_busy = false;
+            co_return Confirmed::refused;
+        }
         if (m_payment.walkInUnderpays()) {
             m_busy = false;
             co_return Confirmed::insufficient;

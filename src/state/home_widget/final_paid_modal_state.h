@@ -33,6 +33,7 @@ public:
     enum class Confirmed {
         ignored,      // a confirmation is already in progress
         insufficient, // a walk-in customer pays less than the total
+        refused,      // an amount no payment can be: refusalText() tells why
         handedOn,     // the map went to the routine; the dialog closes
     };
 

@@ -4,10 +4,10 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "helpers/timers.h"
 #include "model/read_rules.h"
 #include "sale/weight_code.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 
@@ -50,17 +50,64 @@ void ProductListWidgetState::start() {
     loadCategories();
 }
 
+void ProductListWidgetState::setSearchText(std::string text) {
+    m_searchText = std::move(text);
+    m_textSettled = true;
+    ++m_keySerial;
+    m_heldAction = {};
+}
+
+void ProductListWidgetState::typeSearchText(std::string text) {
+    m_searchText = std::move(text);
+    m_textSettled = false;
+    m_heldAction = {};
+    const long long key = ++m_keySerial;
+    Timers::singleShot(scanQuietMs, this, [this, key]() {
+        if (key == m_keySerial)
+            textSettled();
+    });
+}
+
+void ProductListWidgetState::textSettled() {
+    m_textSettled = true;
+    ++m_keySerial;
+    auto action = std::move(m_heldAction);
+    m_heldAction = {};
+    if (action)
+        action();
+}
+
+void ProductListWidgetState::whenTextSettled(std::function<void()> action) {
+    if (m_textSettled)
+        action();
+    else
+        m_heldAction = std::move(action);
+}
+
 std::shared_ptr<ProductListWidgetState::Answer> ProductListWidgetState::begin(std::string text) {
     auto answer = std::make_shared<Answer>();
     answer->serial = ++m_serial;
     answer->text = std::move(text);
     m_latest = answer;
+    m_heldAction = {}; // held for an older answer, which this one overtakes
     return answer;
 }
 
 void ProductListWidgetState::settle(Answer& answer) {
     answer.settled = true;
     emit answerSettled(answer.serial);
+    enterAnswered(answer);
+}
+
+void ProductListWidgetState::enterAnswered(Answer& answer) {
+    const std::optional<int> highlighted = answer.enterHighlighted;
+    answer.enterHighlighted.reset();
+    if (!highlighted || answer.added || !isLatest(answer))
+        return;
+    if (*highlighted < 0 || static_cast<size_t>(*highlighted) >= answer.products.size())
+        return;
+    replaceSearchText(answer.products[static_cast<size_t>(*highlighted)].sku);
+    filterProducts("search changed");
 }
 
 void ProductListWidgetState::setLoading(bool loading) {
@@ -71,7 +118,7 @@ void ProductListWidgetState::setLoading(bool loading) {
 }
 
 void ProductListWidgetState::replaceSearchText(std::string text) {
-    m_searchText = std::move(text);
+    setSearchText(std::move(text));
     emit searchTextReplaced(QString::fromStdString(m_searchText));
 }
 
@@ -82,11 +129,13 @@ void ProductListWidgetState::show(std::vector<ProductModel> products) {
     // A one-product list under a search text gives way, once the list has
     // shown, to the first products (the text is cleared and searched).
     if (m_products.size() == 1 && !isBlank(m_searchText)) {
-        QTimer::singleShot(0, this, [this, listNumber]() {
-            if (m_listNumber != listNumber || isBlank(m_searchText))
-                return;
-            replaceSearchText({});
-            filterProducts("search changed");
+        whenTextSettled([this, listNumber]() {
+            QTimer::singleShot(0, this, [this, listNumber]() {
+                if (m_listNumber != listNumber || isBlank(m_searchText))
+                    return;
+                replaceSearchText({});
+                filterProducts("search changed");
+            });
         });
     }
 }
@@ -169,11 +218,15 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
             if (variations.empty()) {
                 Log::line(code.noMatchLine());
             } else {
-                answer->added = true;
-                const std::string mode = weightScale();
-                addVariation(ProductAdd::fromWeightCode(variations.front().variationId, code, mode));
-                replaceSearchText({});
-                loadProducts();
+                const long long variationId = variations.front().variationId;
+                whenTextSettled([this, answer, variationId, code]() {
+                    if (!isLatest(*answer))
+                        return;
+                    answer->added = true;
+                    addVariation(ProductAdd::fromWeightCode(variationId, code, weightScale()));
+                    replaceSearchText({});
+                    loadProducts();
+                });
             }
         }
     } catch (const std::exception& e) {
@@ -202,18 +255,20 @@ QCoro::Task<void> ProductListWidgetState::searchText(std::shared_ptr<Answer> ans
                     co_return;
                 if (isLatest(*answer) && !variations.empty()) {
                     const long long variationId = variations.front().variationId;
-                    Log::line("✅ Single match, auto-selecting variation " + std::to_string(variationId) +
-                              " using weightScale: " + weightScale());
-                    answer->added = true;
                     show(std::move(products));
-                    addVariation(ProductAdd::fromSingleHit(variationId));
-                    replaceSearchText({});
-                    loadProducts();
-                    settle(*answer);
-                    co_return;
+                    whenTextSettled([this, answer, variationId]() {
+                        if (!isLatest(*answer))
+                            return;
+                        Log::line("✅ Single match, auto-selecting variation " + std::to_string(variationId) +
+                                  " using weightScale: " + weightScale());
+                        answer->added = true;
+                        addVariation(ProductAdd::fromSingleHit(variationId));
+                        replaceSearchText({});
+                        loadProducts();
+                    });
+                } else if (isLatest(*answer)) {
+                    show(std::move(products));
                 }
-                if (isLatest(*answer))
-                    show(std::move(products));
             } else if (products.empty()) {
                 // Digits only: "007" looks up the sub-SKU 7.
                 const bool digits =
@@ -240,8 +295,11 @@ QCoro::Task<void> ProductListWidgetState::searchText(std::shared_ptr<Answer> ans
                 }
                 if (isLatest(*answer) && !shown) {
                     show({});
-                    if (!isBlank(m_searchText) && !AppGlobals::isHidden("addNewProduct"))
-                        emit addProductRequested(QString::fromStdString(m_searchText));
+                    whenTextSettled([this, answer]() {
+                        if (isLatest(*answer) && !isBlank(m_searchText) &&
+                            !AppGlobals::isHidden("addNewProduct"))
+                            emit addProductRequested(QString::fromStdString(m_searchText));
+                    });
                 }
             } else {
                 show(std::move(products));
@@ -273,25 +331,22 @@ QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
     }
 }
 
-QCoro::Task<void> ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnly) {
-    QPointer<ProductListWidgetState> self(this);
+void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnly) {
     if (searchOnEnterOnly) {
+        textSettled();
         Log::line("⏎ Search submitted: " + m_searchText);
-        co_await filterProducts("search changed");
-        co_return;
+        filterProducts("search changed");
+        return;
     }
-    std::shared_ptr<Answer> answer = m_latest;
-    if (!answer || answer->text != lowerCased(m_searchText))
-        co_return;
-    while (!answer->settled) {
-        co_await qCoro(this, &ProductListWidgetState::answerSettled);
-        if (!self)
-            co_return;
-    }
-    if (answer->added || !isLatest(*answer))
-        co_return;
-    if (highlighted < 0 || static_cast<size_t>(highlighted) >= answer->products.size())
-        co_return;
-    replaceSearchText(answer->products[static_cast<size_t>(highlighted)].sku);
-    co_await filterProducts("search changed");
+    // Taken before the held action runs: an add it makes starts a reload.
+    const std::shared_ptr<Answer> answer = m_latest;
+    const bool forThisText = answer && answer->text == lowerCased(m_searchText);
+    textSettled();
+    if (!forThisText)
+        return;
+    // No coroutine waits for the answer: the answer's own end takes the
+    // Enter up, so nothing is left to resume once the screen is gone.
+    answer->enterHighlighted = highlighted;
+    if (answer->settled)
+        enterAnswered(*answer);
 }

@@ -25,9 +25,18 @@ class Settings;
 // Every load or search gets a serial number; an answer that arrives after a
 // newer one was started is dropped whole (nothing shown, nothing added), so
 // a scanner's keys can never leave an older answer on show or in the cart.
+//
+// Keys typed faster than a person types are one input: the answers still
+// show as they come, but what acts on the text (a single hit's add, a
+// weighed code's add, the "Add Product" offer, the one-product reset) waits
+// until no key came for scanQuietMs, or until Enter.
 class ProductListWidgetState : public QObject {
     Q_OBJECT
 public:
+    // A scanner sends its keys a few milliseconds apart, a person rarely
+    // faster than every 100 ms.
+    static constexpr int scanQuietMs = 100;
+
     // The sales screen's add operation.
     using AddFunction = std::function<void(const ProductAdd&)>;
 
@@ -53,8 +62,14 @@ public:
     SalesReads& reads() const { return *m_reads; }
     const std::shared_ptr<SalesReads>& readsPointer() const { return m_reads; }
 
-    // The cashier's edit of the search box; searching is the caller's choice.
-    void setSearchText(std::string text) { m_searchText = std::move(text); }
+    // The search text set as a whole (a suggestion's SKU, a test's input):
+    // it counts as settled. Searching is the caller's choice.
+    void setSearchText(std::string text);
+    // A key in the search box: the text is not settled until the quiet time
+    // passes without another key. Searching is the caller's choice.
+    void typeSearchText(std::string text);
+    // No key for scanQuietMs, or Enter: the actions held for the text run.
+    bool isTextSettled() const { return m_textSettled; }
 
     QCoro::Task<void> loadProducts();
     QCoro::Task<void> loadCategories();
@@ -70,12 +85,12 @@ public:
     // prices it, so a scan typed meanwhile cannot drop it.
     QCoro::Task<void> addVariation(ProductAdd add);
 
-    // Enter in the search box. With `searchOnEnterOnly` it searches the text
-    // as typed. Otherwise it waits for the answer to the text as it stands
-    // now; when that answer is still the latest and added nothing by itself,
-    // the text becomes the SKU of the highlighted product of that answer and
-    // is searched.
-    QCoro::Task<void> submitSearch(int highlighted, bool searchOnEnterOnly);
+    // Enter in the search box: the text is settled at once. With
+    // `searchOnEnterOnly` it searches the text as typed. Otherwise, once the
+    // answer to the text as it stands now has come (and is still the latest
+    // and added nothing by itself), the text becomes the SKU of the
+    // highlighted product of that answer and is searched.
+    void submitSearch(int highlighted, bool searchOnEnterOnly);
 
 signals:
     void productsChanged();
@@ -97,12 +112,19 @@ private:
         bool settled = false;
         bool added = false;
         std::vector<ProductModel> products;
+        // Enter was pressed on this answer's text: the highlighted product.
+        std::optional<int> enterHighlighted;
     };
 
     // Starts a load or search: every earlier one is overtaken from now on.
     std::shared_ptr<Answer> begin(std::string text);
     bool isLatest(const Answer& answer) const { return answer.serial == m_serial; }
     void settle(Answer& answer);
+    // Runs the action now when the text is settled, else holds it (one at a
+    // time) until it is; a newer search drops it.
+    void whenTextSettled(std::function<void()> action);
+    void textSettled();
+    void enterAnswered(Answer& answer);
     void show(std::vector<ProductModel> products);
     void setLoading(bool loading);
     void replaceSearchText(std::string text);
@@ -124,4 +146,7 @@ private:
     int m_listNumber = 0;
     long long m_serial = 0;
     std::shared_ptr<Answer> m_latest;
+    bool m_textSettled = true;
+    long long m_keySerial = 0;
+    std::function<void()> m_heldAction;
 };

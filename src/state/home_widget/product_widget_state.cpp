@@ -48,6 +48,7 @@ QCoro::Task<void> ProductWidgetState::loadCards(int gridNumber) {
             if (found == byProduct.end())
                 continue;
             m_cards[i].priceText = " " + found->second->spIncTax;
+            m_cards[i].firstPrice = found->second->spIncTax;
             emit cardChanged(static_cast<int>(i));
         }
     } catch (const std::exception&) {

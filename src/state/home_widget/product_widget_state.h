@@ -27,6 +27,7 @@ public:
     struct Card {
         ProductModel product;
         std::optional<std::string> priceText; // " " and the first variation's price, for single products
+        std::optional<std::string> firstPrice; // that price as stored
         std::optional<std::string> picture;   // the cached file
     };
 

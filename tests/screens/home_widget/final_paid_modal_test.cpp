@@ -203,6 +203,48 @@ TEST_F(PaymentDialogWidgetTest, WalkInRefusalAndRetry) {
     }
 }
 
+// A payment no sale can take is refused at the field, nothing handed on;
+// a sound one after it goes through.
+TEST_F(PaymentDialogWidgetTest, NegativeOrHugePaymentIsRefused) {
+    struct Case {
+        const char* method; // the method button
+        const char* amount;
+        const char* card; // typed in "CASH + CARD" when not null
+    };
+    for (const Case& c : {Case{"cash", "-50", nullptr}, Case{"cash", "1e308", nullptr},
+                          Case{"card", "10000000.01", nullptr}, Case{"cashCard", "20", "-5"}}) {
+        open(20, 2);
+        click(c.method);
+        auto* amount = child<QLineEdit>("AmountField");
+        amount->selectAll();
+        QTest::keyClicks(amount, c.amount);
+        if (c.card) {
+            auto* card = child<QLineEdit>("CardField");
+            card->selectAll();
+            QTest::keyClicks(card, c.card);
+        }
+        click("confirm");
+        EXPECT_EQ(m_handOffs, 0) << c.amount;
+        EXPECT_TRUE(m_checkout.maps().empty()) << c.amount;
+        ASSERT_FALSE(m_dialog.isNull());
+        EXPECT_TRUE(m_dialog->isVisible()) << c.amount;
+        auto* refusal = child<QLabel>("PaymentRefusal");
+        EXPECT_TRUE(refusal->isVisible()) << c.amount;
+        EXPECT_EQ(refusal->text(), "Enter a payment between 0 and 10,000,000.");
+
+        click("cash");
+        amount->selectAll();
+        QTest::keyClicks(amount, "25");
+        EXPECT_FALSE(refusal->isVisible()) << "a sound amount takes the message away";
+        m_timers->advance(500); // past the press guard
+        click("confirm");
+        EXPECT_EQ(m_handOffs, 1) << c.amount;
+        m_handOffs = 0;
+        m_checkout = RecordingCheckout();
+        m_started.clear();
+    }
+}
+
 // Only "Yes" prints; a click outside the question answers false and keeps
 // the dialog, a click outside the dialog hands nothing on.
 TEST_F(PaymentDialogWidgetTest, PrintAnswersAndClicksOutside) {

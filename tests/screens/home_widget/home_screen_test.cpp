@@ -2,6 +2,8 @@
 
 #include "fake_sales_reads.h"
 #include "helpers/app_globals.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
 #include "recording_shell_events.h"
 #include "sale_fixture.h"
 #include "screens/home_widget/add_product_modal_widget.h"
@@ -14,6 +16,7 @@
 #include "screens/home_widget/variation_popup.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
+#include "state/home_widget/product_list_widget_state.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +26,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -118,8 +124,15 @@ TEST_F(HomeScreenTest, HiddenKeysRemoveTheirParts) {
 TEST_F(HomeScreenTest, TypedCodeAddsALineAndTheSubTotal) {
     HomeScreen* screen = open();
     EXPECT_TRUE(child<QLabel>(screen, "NoProductsSelected")->isVisible());
+    // At a scanner's speed: the first digits match nothing, yet offer no
+    // new product; the whole code adds once the keys stop.
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "9900123002000");
     settle();
+    EXPECT_TRUE(screen->state().cart().empty());
+    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+    m_timers->advance(ProductListWidgetState::scanQuietMs);
+    settle();
+    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
     ASSERT_EQ(screen->state().cart().size(), 1u);
     EXPECT_FALSE(child<QLabel>(screen, "NoProductsSelected")->isVisible());
     auto* line = child<CartLineWidget>(screen, "CartLine0");
@@ -129,11 +142,26 @@ TEST_F(HomeScreenTest, TypedCodeAddsALineAndTheSubTotal) {
     EXPECT_EQ(child<QLabel>(screen, "SubTotal")->text(), "﷼ 11.00");
 }
 
-TEST_F(HomeScreenTest, AddProductDialogOpensOnceAndNeverWhenHidden) {
+TEST_F(HomeScreenTest, AddProductDialogOffersTheSettledTextOnceAndNeverWhenHidden) {
+    // A code scanned without Enter: offered whole once the keys stop.
     HomeScreen* screen = open();
-    QTest::keyClicks(screen->productPane()->filter()->searchBox(), "zzz");
+    QTest::keyClicks(screen->productPane()->filter()->searchBox(), "4006381333931");
+    settle();
+    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+    m_timers->advance(ProductListWidgetState::scanQuietMs);
     settle();
     auto dialogs = screen->findChildren<AddProductModalWidget*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0]->initialSku(), "4006381333931");
+    delete screen;
+
+    // A person's pace: the text typed so far is offered as soon as it rests.
+    screen = open();
+    QTest::keyClick(screen->productPane()->filter()->searchBox(), Qt::Key_Z);
+    settle();
+    m_timers->advance(ProductListWidgetState::scanQuietMs + 50);
+    settle();
+    dialogs = screen->findChildren<AddProductModalWidget*>();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0]->initialSku(), "z");
     delete screen;
@@ -141,7 +169,84 @@ TEST_F(HomeScreenTest, AddProductDialogOpensOnceAndNeverWhenHidden) {
     AppGlobals::userRoles = {"addNewProduct"};
     screen = open();
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "zzz");
+    m_timers->advance(ProductListWidgetState::scanQuietMs);
     settle();
+    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+}
+
+// In search-box mode each suggestion names its product and, for a single
+// product, its first variation's price as stored; the highlighted one is
+// light blue, the rest light grey.
+TEST_F(HomeScreenTest, SuggestionsShowTheSingleProductsPrice) {
+    Settings::instance().setString(SettingsKeys::productSearchMethod, "searchBox");
+    HomeScreen* screen = open();
+    QTest::keyClick(screen->productPane()->filter()->searchBox(), Qt::Key_E); // coffee, meal deal
+    settle();
+    auto* suggestions = screen->productPane()->filter()->suggestions();
+    ASSERT_TRUE(suggestions->isVisible());
+    ASSERT_EQ(suggestions->count(), 2);
+    EXPECT_EQ(suggestions->item(0)->text(), "Coffee\nPrice: ﷼ 5.50");
+    EXPECT_EQ(suggestions->item(1)->text(), "Meal Deal"); // a combo: the name alone
+    EXPECT_EQ(suggestions->item(0)->background().color(), QColor(33, 150, 243, 26));
+    EXPECT_EQ(suggestions->item(1)->background().color(), QColor(0xEE, 0xEE, 0xEE));
+    QTest::keyClick(screen->productPane()->filter()->searchBox(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(suggestions->item(1)->background().color(), QColor(33, 150, 243, 26));
+    EXPECT_EQ(suggestions->item(0)->background().color(), QColor(0xEE, 0xEE, 0xEE));
+}
+
+// A scanner types each code within a millisecond and presses Enter; every
+// read answers late, out of order, and at times all in one pass of the
+// event loop. Each scan adds its item once and leaves the box empty.
+TEST_F(HomeScreenTest, ScannedCodesWithEnterEachAddTheirItem) {
+    struct Barcode {
+        long long productId;
+        const char* code;
+        long long variationId;
+    };
+    const std::vector<Barcode> barcodes = {
+        {60, "6281000000011", 601}, {61, "6281000000028", 611}, {62, "6281000000035", 621}};
+    for (const Barcode& b : barcodes) {
+        ProductModel product;
+        product.id = b.productId;
+        product.name = std::string("Item ") + b.code;
+        product.sku = b.code;
+        product.unitId = 1;
+        m_reads->products.push_back(product);
+        VariationModel variation;
+        variation.productId = b.productId;
+        variation.variationId = b.variationId;
+        variation.spIncTax = "2.00";
+        m_reads->variations.push_back(variation);
+    }
+    HomeScreen* screen = open();
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    m_reads->holding = true;
+
+    std::vector<std::pair<std::string, long long>> scans;
+    for (const Barcode& b : barcodes)
+        scans.emplace_back(b.code, b.variationId);
+    scans.emplace_back("9900123001500", 11); // weighed: 1.5 of the coffee
+    std::map<long long, double> expected;
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 300; ++round) {
+        const auto& [code, variationId] = scans[static_cast<size_t>(round) % scans.size()];
+        QTest::keyClicks(search, QString::fromStdString(code));
+        QTest::keyClick(search, Qt::Key_Return);
+        expected[variationId] += code.rfind("99", 0) == 0 ? 1.5 : 1.0;
+        for (auto waiting = m_reads->waiting(); !waiting.empty(); waiting = m_reads->waiting()) {
+            if (random() % 3 == 0)
+                m_reads->releaseAll();
+            else
+                m_reads->release(waiting[random() % waiting.size()]);
+        }
+        settle();
+        ASSERT_TRUE(search->text().isEmpty()) << "round " << round << ": " << search->text().toStdString();
+    }
+    std::map<long long, double> counted;
+    for (const Json& line : screen->state().cart())
+        counted[line["variationId"].get<long long>()] += line["quantity"].get<double>();
+    EXPECT_EQ(counted, expected);
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
 }
 
@@ -226,6 +331,41 @@ TEST_F(HomeScreenTest, PriceFieldKeepsItsTextUntilThePriceChanges) {
     commit("abc");
     EXPECT_EQ(screen->state().cart()[0]["price"], 70.0);
     EXPECT_EQ(price->text(), "70.0");
+}
+
+// The cashier types a quantity and moves on with Tab or Enter: the totals
+// count what the field shows, and a refused text gives way to the quantity
+// the line holds.
+TEST_F(HomeScreenTest, TypedQuantityCountsAndARefusedOneShowsTheHeldQuantity) {
+    HomeScreen* screen = open(threeLineSale());
+    auto* line = child<CartLineWidget>(screen, "CartLine2"); // 2 × 30.00
+    ASSERT_TRUE(line);
+    auto* quantity = child<QLineEdit>(line, "Quantity");
+    const auto type = [&](const char* text, Qt::Key leaveWith) {
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, text);
+        QTest::keyClick(quantity, leaveWith);
+        settle();
+    };
+    type("5", Qt::Key_Tab);
+    EXPECT_FALSE(quantity->hasFocus());
+    EXPECT_EQ(screen->state().cart()[2]["quantity"], 5.0);
+    EXPECT_EQ(screen->paymentPane()->subTotal(), 5.0 + 20.0 + 150.0);
+    EXPECT_EQ(child<QLabel>(screen, "SubTotal")->text(), "﷼ 175.00");
+
+    for (const auto& [text, key] : {std::pair{"-2", Qt::Key_Tab}, {"abc", Qt::Key_Return}, {"0", Qt::Key_Tab}}) {
+        type(text, key);
+        EXPECT_EQ(quantity->text(), "5.0") << text;
+        EXPECT_EQ(screen->state().cart()[2]["quantity"], 5.0) << text;
+        EXPECT_EQ(screen->paymentPane()->subTotal(), 175.0) << text;
+    }
+
+    // Typed and not yet left: the totals already count it.
+    quantity->setFocus();
+    quantity->selectAll();
+    QTest::keyClicks(quantity, "3");
+    EXPECT_EQ(screen->paymentPane()->subTotal(), 5.0 + 20.0 + 90.0);
 }
 
 TEST_F(HomeScreenTest, CustomerFieldSuggestsWhileTypingAndPicksByKeysOrClick) {
@@ -377,6 +517,7 @@ TEST_F(HomeScreenStoreTest, SearchShowsTheStoresHitsAndASingleHitAddsIt) {
     ASSERT_TRUE(QTest::qWaitFor([&]() { return cards().size() == 3 && !cards().count("Shirt"); }, 5000));
     EXPECT_TRUE(m_screen->state().cart().empty());
     QTest::keyClicks(search, " 3");
+    m_timers->advance(ProductListWidgetState::scanQuietMs);
     ASSERT_TRUE(waitForLines(1));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return search->text().isEmpty() && cards().size() == 4; }, 5000));
     EXPECT_EQ(m_screen->state().cart()[0], (Json{{"variationId", 103}, {"price", 13.0}, {"quantity", 1.0}}));

@@ -115,6 +115,70 @@ TEST_F(TotalsPanelStateTest, FinalTotalWhileTypingAndSwitchingTypes) {
     EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 30.0) << "a new sub total from the pane counts";
 }
 
+// The arithmetic shows what was typed; completing is refused while an
+// amount is one no sale can have, at its field, with nothing handed on.
+TEST_F(TotalsPanelStateTest, AmountsNoSaleCanHaveAreShownButNotCompleted) {
+    using Field = FinalTotal::Refusal::Field;
+    struct Case {
+        const char* discount;
+        const char* type;
+        const char* charge;
+        double finalTotal;
+        std::optional<Field> refusedAt;
+        const char* message;
+    } cases[] = {
+        {"100", "fixed", "0", -65, Field::discount, "The discount is more than the total."},
+        {"36", "fixed", "0.5", -0.5, Field::discount, "The discount is more than the total."},
+        {"-5", "fixed", "0", 40, Field::discount, "Enter a discount between 0 and 10,000,000."},
+        {"1e308", "fixed", "1e308", 0, Field::discount, "Enter a discount between 0 and 10,000,000."},
+        {"10000000.5", "fixed", "0", -9999965.5, Field::discount, "Enter a discount between 0 and 10,000,000."},
+        {"101", "percentage", "0", 0, Field::discount, "A percentage discount cannot be above 100."},
+        {"-10", "percentage", "0", 38.5, Field::discount, "Enter a discount between 0 and 10,000,000."},
+        {"0", "fixed", "-3", 32, Field::charge, "Enter a charge between 0 and 10,000,000."},
+        {"0", "fixed", "20000000", 20000035, Field::charge, "Enter a charge between 0 and 10,000,000."},
+        // Sound: a whole-cart percentage of 100, a discount equal to the
+        // total, a text that is no number (read as 0).
+        {"100", "percentage", "0", 0, std::nullopt, ""},
+        {"35", "fixed", "2", 2, std::nullopt, ""},
+        {"abc", "fixed", "xyz", 35, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.discount) + " " + c.type + " charge " + c.charge);
+        AmountInputWidgetState& panel = open(values("2", 35));
+        panel.editDiscount(c.discount);
+        panel.chooseDiscountType(c.type);
+        panel.editCharge(c.charge);
+        EXPECT_DOUBLE_EQ(panel.totals().finalTotal, c.finalTotal);
+        QSignalSpy dialog(&panel, &AmountInputWidgetState::paymentDialogRequested);
+        press(panel.payNow());
+        press(panel.placeOrder());
+        if (c.refusedAt) {
+            EXPECT_TRUE(dialog.isEmpty());
+            EXPECT_TRUE(m_checkout.maps().empty());
+            EXPECT_FALSE(panel.checkoutRunning());
+            ASSERT_TRUE(panel.refusal());
+            EXPECT_EQ(panel.refusal()->field, *c.refusedAt);
+            EXPECT_EQ(panel.refusal()->message, c.message);
+            // Mending the field takes the message away and lets the sale on.
+            panel.editDiscount("0");
+            panel.editCharge("0");
+            EXPECT_FALSE(panel.refusal());
+            press(panel.payNow());
+            EXPECT_EQ(dialog.size(), 1);
+        } else {
+            EXPECT_FALSE(panel.refusal());
+            EXPECT_EQ(dialog.size(), 1);
+        }
+        panel.checkoutDismissed();
+    }
+    // A custom method, refused: no map reaches the routine either way.
+    AmountInputWidgetState& custom = open(values("5", 35));
+    custom.editDiscount("100");
+    press(custom.payNow());
+    press(custom.placeOrder());
+    EXPECT_TRUE(m_checkout.maps().empty());
+}
+
 TEST_F(TotalsPanelStateTest, QuantityCountsALineWithoutOneAsOne) {
     m_cart = Json::array({line(11, 1, std::nullopt), line(12, 1, std::nullopt), line(13, 1, 2.5)});
     AmountInputWidgetState& panel = open(values("2"));
