@@ -37,26 +37,8 @@ QPushButton* roundButton(const char* name, const QString& text, const QString& c
     return button;
 }
 
-// The price field commits when the focus leaves it and selects its text
-// when the focus comes.
-class PriceField : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-    std::function<void()> onFocusLost;
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        QLineEdit::focusInEvent(event);
-        QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QLineEdit::focusOutEvent(event);
-        if (onFocusLost)
-            onFocusLost();
-    }
-};
-
-// Tells when the focus leaves it.
+// A field that tells when the focus leaves it (the quantity commits its
+// shown value then, the price its typed one).
 class LeavingField : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
@@ -67,6 +49,18 @@ protected:
         QLineEdit::focusOutEvent(event);
         if (onFocusLost)
             onFocusLost();
+    }
+};
+
+// The price field also selects its text when the focus comes.
+class PriceField : public LeavingField {
+public:
+    using LeavingField::LeavingField;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        LeavingField::focusInEvent(event);
+        QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
 };
 
