@@ -1,3 +1,5 @@
+#include "helpers/log.h"
+#include "helpers/open_file_limit.h"
 #include "helpers/settings.h"
 #include "screens/app_start.h"
 #include "screens/app_theme.h"
@@ -18,6 +20,10 @@ QCoro::Task<void> run(QStringList arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything is opened: sockets, pipes and event handles all count
+    // against one limit, and the session's soft limit is often low.
+    if (!OpenFileLimit::raiseToHard())
+        Log::line("⚠️ The limit of open files could not be raised");
     // The web view needs these before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebEngineController::configureSandbox();

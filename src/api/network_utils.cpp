@@ -13,6 +13,15 @@ AuthRequirementsController& NetworkUtils::authController() {
     return controller;
 }
 
+bool NetworkUtils::isWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
+bool NetworkUtils::isWebAddress(const std::string& url) {
+    return isWebAddress(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
 Json NetworkUtils::credentialsFromAuthData(const std::string& text) {
     if (text.empty() || text == "[]")
         throw std::runtime_error("Failed to fetch authentication data");

@@ -4,6 +4,7 @@
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
+#include <QUrl>
 
 #include <exception>
 #include <optional>
@@ -31,6 +32,12 @@ public:
 
     // The credentials map from the controller's text (see above).
     static Json credentialsFromAuthData(const std::string& text);
+
+    // An address a web page may be opened at: http or https with a host.
+    // Anything else (file, javascript, data, no scheme) would open this
+    // computer's files or run script outside any site.
+    static bool isWebAddress(const QUrl& url);
+    static bool isWebAddress(const std::string& url);
 
     // The saved token (setting "token"), none when unset or unreadable.
     static std::optional<std::string> savedToken();

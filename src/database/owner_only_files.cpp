@@ -1,17 +1,9 @@
 #include "database/owner_only_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "helpers/owner_only_file.h"
 
-namespace {
-void tighten(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 077) == 0)
-        return;
-    ::chmod(path.c_str(), info.st_mode & 0700);
-}
-} // namespace
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace OwnerOnlyFiles {
 
@@ -22,7 +14,7 @@ void apply(const std::string& databasePath) {
     if (fd >= 0)
         ::close(fd);
     for (const char* suffix : {"", "-wal", "-shm"})
-        tighten(databasePath + suffix);
+        OwnerOnlyFile::tighten(databasePath + suffix);
 }
 
 } // namespace OwnerOnlyFiles

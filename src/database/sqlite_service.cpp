@@ -30,3 +30,12 @@ QCoro::Task<TableDeletion> SqliteService::emptyTable(std::string table) {
             Json{{"status", "error"}, {"message", std::string("❌ Error while deleting data: ") + e.what()}}};
     }
 }
+
+QCoro::Task<StoredSalesCount> SqliteService::countSales() {
+    Database* db = co_await m_dbHelper.database();
+    const Rows rows = co_await db->rawQuery(countSalesSql);
+    Json list = Json::array();
+    for (const auto& row : rows)
+        list.push_back(row);
+    co_return salesCountFrom(list);
+}

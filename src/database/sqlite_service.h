@@ -16,6 +16,7 @@ public:
     QCoro::Task<Json> deleteSqlite(std::string table);
     QCoro::Task<Json> deleteTable(std::string table) override { return deleteSqlite(std::move(table)); }
     QCoro::Task<TableDeletion> emptyTable(std::string table) override;
+    QCoro::Task<StoredSalesCount> countSales() override;
 
 private:
     DatabaseHelper& m_dbHelper;

@@ -6,11 +6,16 @@
 #include "helpers/secret_box.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -34,7 +39,37 @@ Settings& Settings::instance() {
     return *slot;
 }
 
-Settings::Settings(std::string path) : m_path(std::move(path)) {}
+namespace {
+
+// A write killed between making its temporary file and renaming it leaves
+// the file behind. Each is removed once the process that wrote it is gone:
+// the customer window is another process that may be writing right now.
+void removeStaleTemporaries(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + ".tmp";
+    std::error_code error;
+    std::filesystem::directory_iterator it(file.parent_path(), error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 || name.rfind(prefix, 0) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        // EPERM means alive under another user: not ours to judge.
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove(it->path(), ignored);
+    }
+}
+
+} // namespace
+
+Settings::Settings(std::string path) : m_path(std::move(path)) {
+    removeStaleTemporaries(m_path);
+}
 
 Settings::~Settings() {
     flush();

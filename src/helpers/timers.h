@@ -22,6 +22,7 @@ struct Durations {
     int bellRockMs = 300;              // the pop-up's bell rocks once
     int slideMs = 30000;               // each picture of the customer window's slideshow
     int lanRequestMs = 10000;          // a LAN notification request must be whole within this
+    int lanRequestLineMs = 2000;       // a LAN connection must have sent its request line within this
 };
 
 // The durations in force (mutable, for tests).

@@ -24,7 +24,13 @@ QCoro::Task<std::string> WebViewPageState::address() {
         if (url.empty())
             throw std::runtime_error("no back-office web address is set (setting backOfficeWebUrl)");
     }
+    if (!NetworkUtils::isWebAddress(url))
+        throw WebViewPlatformError("refused-address", refusedText(url));
     co_return url;
+}
+
+std::string WebViewPageState::refusedText(const std::string& url) {
+    return "Only http and https addresses are opened, not " + (url.size() > 200 ? url.substr(0, 200) + "…" : url);
 }
 
 void WebViewPageState::logFullScreen(bool on) {

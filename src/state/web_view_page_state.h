@@ -35,12 +35,16 @@ public:
     explicit WebViewPageState(CredentialLookup credentials = {}, QObject* parent = nullptr);
 
     // The stored base address, or the fallback setting backOfficeWebUrl when
-    // that is missing or empty. Throws what the lookup throws, and
-    // std::runtime_error when neither gives an address.
+    // that is missing or empty. Throws what the lookup throws,
+    // std::runtime_error when neither gives an address, and
+    // WebViewPlatformError when it is not an http or https address.
     QCoro::Task<std::string> address();
 
     bool initialised() const { return m_initialised; }
     void setInitialised() { m_initialised = true; }
+
+    // The message of a refused address (loaded or navigated to).
+    static std::string refusedText(const std::string& url);
 
     // Writes the console line for a full-screen notice.
     static void logFullScreen(bool on);

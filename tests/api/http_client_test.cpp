@@ -1,5 +1,6 @@
 #include "api/http_client.h"
 #include "fake_back_office.h"
+#include "fake_receipt_printer.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
@@ -136,10 +137,8 @@ TEST_F(HttpClientTest, SlowDownloadThatKeepsMovingCompletes) {
 }
 
 TEST_F(HttpClientTest, NoAnswerIsAnError) {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const auto port = closed.serverPort();
-    closed.close();
+    FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse);
+    const auto port = refusing.port();
     m_fake.script("GET", "/drop", [](const RecordedRequest&) {
         FakeReply r;
         r.drop = true;

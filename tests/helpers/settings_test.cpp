@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -200,6 +201,32 @@ TEST_F(SettingsTest, TheFileIsAlwaysWholeAndNoTemporaryFileStays) {
     EXPECT_EQ(fileJson(path)["big"].get<std::string>(), std::string(20000 + 299 * 37, 'a' + 299 % 26));
     const QStringList left = QDir(QString::fromStdString(supportDir())).entryList({"whole.json.tmp*"});
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+// What a write killed before its rename leaves: removed when the settings are
+// opened, unless the process that made it still runs (the customer window
+// writes the same file from a process of its own).
+TEST_F(SettingsTest, OpeningRemovesTemporaryFilesOfProcessesThatAreGone) {
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string path = supportDir() + "/settings.json";
+    const auto make = [&](const std::string& suffix) {
+        std::ofstream(path + suffix) << "{\"half\":";
+        return QString::fromStdString(std::filesystem::path(path + suffix).filename().string());
+    };
+    const QString stale = make(".tmp" + std::to_string(gone));
+    const QStringList kept{make(".tmp" + std::to_string(getpid())), make(".tmpold"), make(".tmp"),
+                           make(".lock")};
+    std::ofstream(supportDir() + "/other.json.tmp" + std::to_string(gone)) << "{}";
+
+    Settings s(path);
+    const QStringList left = QDir(QString::fromStdString(supportDir())).entryList(QDir::Files);
+    EXPECT_FALSE(left.contains(stale)) << left.join(", ").toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(left.contains(name)) << name.toStdString();
+    EXPECT_TRUE(left.contains("other.json.tmp" + QString::number(gone))) << "another file's are left alone";
 }
 
 TEST_F(SettingsTest, PendingChangesAreWrittenWhenTheStoreCloses) {

@@ -65,12 +65,12 @@ const ProductFieldCase kFieldCases[] = {
 };
 
 // Keys whose value has the wrong kind: both readers refuse the product.
-struct BadCase {
+struct BadProductCase {
     const char* key;
     Json input;
 };
 
-const BadCase kBadCases[] = {
+const BadProductCase kBadProductCases[] = {
     {"sku", 12},
     {"name", 5},
     {"id", "7"},
@@ -97,7 +97,7 @@ TEST_P(ProductReaderTest, ReadsEachKeyAndWritesItBack) {
 }
 
 TEST_P(ProductReaderTest, RefusesValuesOfTheWrongKind) {
-    for (const BadCase& c : kBadCases)
+    for (const BadProductCase& c : kBadProductCases)
         EXPECT_THROW(readWith(GetParam(), withKey(c.key, c.input)), JsonKindError)
             << c.key << " " << c.input.dump();
 }

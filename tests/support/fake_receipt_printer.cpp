@@ -45,7 +45,9 @@ FakeReceiptPrinter::FakeReceiptPrinter(Mode mode) : m_mode(mode) {
     const int fd = boundSocket(smallWindow ? 4096 : 0);
     m_port = portOf(fd);
     if (mode == Mode::refuse) {
-        ::close(fd); // the port is free again: a connection gets a reset
+        // Bound but not listening: a connection gets a reset, and no other
+        // program can take the port while the fake lives.
+        m_listener = fd;
         return;
     }
     if (::listen(fd, mode == Mode::hang ? 0 : 16) != 0)

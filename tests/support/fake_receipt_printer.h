@@ -21,7 +21,7 @@ public:
         slowRead, // a small receive window, read a little at a time at first
                   // (a printer busy printing), then at full speed
         stall,    // accepts, then never reads
-        refuse,   // nothing listens: connections are refused
+        refuse,   // the port is held but nothing listens: connections are refused
         hang,     // a full accept queue: connection attempts get no answer
         reset,    // reads, then resets the connection (a close with SO_LINGER
                   // 0) once the client has sent nothing for resetAfterQuiet:

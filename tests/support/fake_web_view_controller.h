@@ -38,6 +38,7 @@ public:
         emit permissionRequested(requestId, QUrl("http://127.0.0.1/"), kind);
     }
     void raiseFullScreen(bool on) { emit fullScreenChanged(on); }
+    void raiseNavigationRefused(const QUrl& url) { emit navigationRefused(url); }
 
 private:
     void step(const std::string& name, const std::string& detail = {});

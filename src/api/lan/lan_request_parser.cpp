@@ -38,6 +38,8 @@ LanRequestParser::Stage LanRequestParser::feed(std::string_view bytes) {
         // Only the unsearched tail plus the new bytes are looked at again.
         const size_t searchFrom = m_pending.size() >= 3 ? m_pending.size() - 3 : 0;
         m_pending.append(bytes);
+        if (!m_requestLineRead && m_pending.find('\n', searchFrom) != std::string::npos)
+            m_requestLineRead = true;
         const size_t end = m_pending.find("\r\n\r\n", searchFrom);
         if (end == std::string::npos) {
             if (m_pending.size() > headLimit)

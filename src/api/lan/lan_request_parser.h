@@ -26,6 +26,9 @@ public:
     // The status to answer a failed request with (400, 413, 431, 501).
     int failureStatus() const { return m_failureStatus; }
 
+    // Whether a whole request line (or anything that ended one) has come:
+    // a connection that has not even sent that is held only briefly.
+    bool requestLineRead() const { return m_requestLineRead || m_stage != Stage::head; }
     // Whether the request line and headers were read, also when the request
     // then failed on its declared size (413).
     bool headRead() const { return m_headRead; }
@@ -51,4 +54,5 @@ private:
     long long m_contentLength = 0;
     std::string m_body;
     bool m_headRead = false;
+    bool m_requestLineRead = false;
 };

@@ -13,6 +13,8 @@
 #include <sodium.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -79,6 +81,13 @@ LocalServer::LocalServer(NotificationHelper& helper, Options options, QObject* p
     connect(&m_server, &QTcpServer::newConnection, this, &LocalServer::onNewConnection);
 }
 
+LocalServer::~LocalServer() {
+    // The sockets (closed ones waiting for deletion too) go with the server
+    // member, after the list they would be taken out of.
+    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
+        QObject::disconnect(socket, nullptr, this, nullptr);
+}
+
 int LocalServer::port() const {
     return m_server.isListening() ? m_server.serverPort() : m_options.port;
 }
@@ -99,23 +108,90 @@ QCoro::Task<void> LocalServer::start() {
 
 void LocalServer::onNewConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        const QHostAddress peer = socket->peerAddress();
+        if (!makeRoomFor(peer)) {
+            socket->abort();
+            socket->deleteLater();
+            logThrottled("LAN connection from " + peer.toString().toStdString() +
+                         " refused: too many requests under way");
+            continue;
+        }
         auto parser = std::make_shared<LanRequestParser>();
+        m_open.push_back(Open{socket, peer, parser});
+        connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, socket,
                 [this, socket, parser] { onReadyRead(socket, parser); });
-        Timers::singleShot(Timers::durations().lanRequestMs, socket, [socket] {
+        Timers::singleShot(Timers::durations().lanRequestLineMs, socket, [this, socket, parser] {
+            if (parser->requestLineRead())
+                return;
+            logThrottled("LAN connection from " + socket->peerAddress().toString().toStdString() +
+                         " closed: no request line after " +
+                         std::to_string(Timers::durations().lanRequestLineMs / 1000) + " s");
+            close(socket);
+        });
+        Timers::singleShot(Timers::durations().lanRequestMs, socket, [this, socket] {
             if (socket->property(kHandedOn).toBool())
                 return;
             if (!socket->property(kRefused).toBool())
                 Log::line("LAN request from " + socket->peerAddress().toString().toStdString() +
                           " dropped: incomplete after " +
                           std::to_string(Timers::durations().lanRequestMs / 1000) + " s");
-            socket->abort();
-            socket->deleteLater();
+            close(socket);
         });
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket, parser);
     }
+}
+
+bool LocalServer::makeRoomFor(const QHostAddress& peer) {
+    // A connection that has sent nothing of a request, or was already
+    // answered with a refusal, loses nothing when it is closed.
+    const auto idle = [](const Open& open) {
+        return !open.parser->requestLineRead() || open.socket->property(kRefused).toBool();
+    };
+    const auto fromPeer = [&peer](const Open& open) { return open.peer == peer; };
+    const auto closeOldest = [&](const auto& among) {
+        const auto it = std::find_if(m_open.begin(), m_open.end(),
+                                     [&](const Open& open) { return among(open) && idle(open); });
+        if (it == m_open.end())
+            return false;
+        logThrottled("LAN connection from " + it->peer.toString().toStdString() +
+                     " closed to make room for another");
+        close(it->socket);
+        return true;
+    };
+    if (std::count_if(m_open.begin(), m_open.end(), fromPeer) >= maxConnectionsPerPeer && !closeOldest(fromPeer))
+        return false;
+    if (static_cast<int>(m_open.size()) >= maxConnections && !closeOldest([](const Open&) { return true; }))
+        return false;
+    return true;
+}
+
+void LocalServer::close(QTcpSocket* socket) {
+    forget(socket);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void LocalServer::forget(QTcpSocket* socket) {
+    m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
+                                [socket](const Open& open) { return open.socket == socket; }),
+                 m_open.end());
+}
+
+void LocalServer::logThrottled(const std::string& line) {
+    // A flood would otherwise write a line per connection.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lastThrottledLog && now - *m_lastThrottledLog < std::chrono::seconds(1)) {
+        ++m_unloggedLines;
+        return;
+    }
+    Log::line(m_unloggedLines == 0 ? line
+                                   : line + " (and " + std::to_string(m_unloggedLines) +
+                                         " more such lines in the last second)");
+    m_unloggedLines = 0;
+    m_lastThrottledLog = now;
 }
 
 void LocalServer::onReadyRead(QTcpSocket* socket, const std::shared_ptr<LanRequestParser>& parser) {

@@ -9,8 +9,11 @@
 #include <QPointer>
 #include <QTcpServer>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class LanRequestParser;
 class QTcpSocket;
@@ -22,6 +25,12 @@ class QTcpSocket;
 // over 64 KiB gets 413 at once, and a request still incomplete after the
 // request limit is dropped. When the installation sets a notification key,
 // a request must carry it in "X-Notification-Key" or gets 403.
+//
+// The port is open to the whole network and the key is read only after a
+// connection was accepted, so connections are capped: one machine can hold
+// only a few, and a connection that has not sent its request line soon is
+// closed. Idle connections make room for new ones, so a terminal that
+// retries gets through while a flood goes on.
 class LocalServer : public QObject {
     Q_OBJECT
 public:
@@ -36,17 +45,36 @@ public:
 
     static constexpr const char* keyHeader = "X-Notification-Key";
 
+    // Connections held open at once, in all and from one address.
+    static constexpr int maxConnections = 32;
+    static constexpr int maxConnectionsPerPeer = 4;
+
     explicit LocalServer(NotificationHelper& helper, QObject* parent = nullptr);
     LocalServer(NotificationHelper& helper, Options options, QObject* parent = nullptr);
+    ~LocalServer() override;
 
     // Listens and writes the start line; throws std::runtime_error when the
     // address cannot be bound (another window holds the port).
     QCoro::Task<void> start();
     // The port listened on (the one chosen when 0 was asked for).
     int port() const;
+    // Connections held open now.
+    int openConnections() const { return static_cast<int>(m_open.size()); }
 
 private:
+    struct Open {
+        QTcpSocket* socket;
+        QHostAddress peer;
+        std::shared_ptr<LanRequestParser> parser;
+    };
+
     void onNewConnection();
+    // Makes room for a connection from `peer`; false when every connection
+    // in the way has a request under way.
+    bool makeRoomFor(const QHostAddress& peer);
+    void close(QTcpSocket* socket);
+    void forget(QTcpSocket* socket);
+    void logThrottled(const std::string& line);
     void onReadyRead(QTcpSocket* socket, const std::shared_ptr<LanRequestParser>& parser);
     void dispatch(QTcpSocket* socket, const LanRequestParser& parser);
     QCoro::Task<void> handle(QPointer<QTcpSocket> socket, std::string body, std::string what);
@@ -57,4 +85,7 @@ private:
     Options m_options;
     QTcpServer m_server;
     std::string m_key;
+    std::vector<Open> m_open; // oldest first
+    std::optional<std::chrono::steady_clock::time_point> m_lastThrottledLog;
+    int m_unloggedLines = 0;
 };

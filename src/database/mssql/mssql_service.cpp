@@ -1,9 +1,11 @@
 #include "database/mssql/mssql_service.h"
 
 #include "helpers/log.h"
+#include "helpers/outside_json.h"
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace {
 constexpr std::array<const char*, 19> deletableTables = {"warranties",
@@ -58,4 +60,11 @@ QCoro::Task<TableDeletion> MSSQLService::emptyTable(std::string table) {
     const bool success = status.value("status", "") == "success";
     co_return TableDeletion{success ? TableDeleteOutcome::deleted : TableDeleteOutcome::failed,
                             std::move(status)};
+}
+
+QCoro::Task<StoredSalesCount> MSSQLService::countSales() {
+    if (!m_connection.isConnected())
+        throw std::runtime_error(notConnected()["message"].get<std::string>());
+    const std::string answer = co_await m_connection.query(countSalesSql);
+    co_return salesCountFrom(answer.empty() ? Json::array() : JsonUtil::parseOutside(answer));
 }

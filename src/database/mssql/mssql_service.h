@@ -20,6 +20,8 @@ public:
     // "success" counts as deleted: the server's answer does not say whether
     // any row was there.
     QCoro::Task<TableDeletion> emptyTable(std::string table) override;
+    // Throws "❌ Not connected to the database." without a connection.
+    QCoro::Task<StoredSalesCount> countSales() override;
 
     // The only names accepted; "contacts" reaches the table Contacts, as
     // table names compare case-insensitively on the server.

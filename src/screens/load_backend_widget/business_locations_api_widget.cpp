@@ -2,9 +2,11 @@
 
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/app_input.h"
+#include "screens/widgets/delete_password_dialog.h"
 #include "state/load_backend_widget/business_locations_api_widget_state.h"
 #include "state/shell_events.h"
 
+#include <QCoro/QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,6 +72,30 @@ bool BusinessLocationsApiWidget::isShowingInvoiceSection() const {
 
 QCoro::Task<void> BusinessLocationsApiWidget::_deleteAllSales() {
     QPointer<BusinessLocationsApiWidget> self(this);
+    // The sales go from the shared tables too, unsynchronised ones with
+    // them: the count is shown and the delete-data password asked first.
+    const auto question = co_await BusinessLocationsApiWidgetState::deleteSalesQuestion();
+    if (!self)
+        co_return;
+    if (question.failure) {
+        ShellEvents::installed().show(*question.failure);
+        emit deleteSalesFinished();
+        co_return;
+    }
+    DeletePasswordOptions options;
+    options.title = BusinessLocationsApiWidgetState::deleteSalesTitle;
+    options.text = question.text;
+    options.confirmLabel = BusinessLocationsApiWidgetState::deleteSalesTitle;
+    options.onlyButtonsClose = false;
+    options.deletingState = false;
+    DeletePasswordDialog* dialog = DeletePasswordDialog::ask(this, std::move(options));
+    const bool accepted = co_await qCoro(dialog, &DeletePasswordDialog::closedWith);
+    if (!self)
+        co_return;
+    if (!accepted) {
+        emit deleteSalesFinished();
+        co_return;
+    }
     const ScreenOutcome outcome = co_await m_locations->deleteAllSales();
     // A stop leaves the sales half deleted: told even when the tab was left.
     ShellEvents::installed().show(outcome);

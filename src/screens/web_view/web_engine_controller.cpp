@@ -1,5 +1,6 @@
 #include "screens/web_view/web_engine_controller.h"
 
+#include "api/network_utils.h"
 #include "helpers/log.h"
 #include "state/web_view_page_state.h"
 
@@ -10,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 namespace {
 
 // A view that opens no window of its own for the site.
@@ -19,6 +22,28 @@ public:
 
 protected:
     QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override { return nullptr; }
+};
+
+// A page that goes only to web addresses: a link or script of the site must
+// not reach this computer's files or a data or script address. Frames inside
+// the page may also be blank ones.
+class BackOfficePage : public QWebEnginePage {
+public:
+    BackOfficePage(std::function<void(const QUrl&)> refused, QObject* parent)
+        : QWebEnginePage(parent), m_refused(std::move(refused)) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (NetworkUtils::isWebAddress(url) || (!isMainFrame && url.scheme() == "about"))
+            return true;
+        Log::line("The web view refused to open " + url.toDisplayString().left(200).toStdString());
+        if (isMainFrame)
+            m_refused(url);
+        return false;
+    }
+
+private:
+    std::function<void(const QUrl&)> m_refused;
 };
 
 } // namespace
@@ -33,9 +58,8 @@ void WebEngineController::configureSandbox() {
 void WebEngineController::initialize(QWidget* parent) {
     auto* view = new BackOfficeView(parent);
     m_view = view;
-    QWebEnginePage* page = view->page();
-    if (!page)
-        throw WebViewPlatformError("no-page", "The web view has no page");
+    auto* page = new BackOfficePage([this](const QUrl& url) { emit navigationRefused(url); }, view);
+    view->setPage(page);
     page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
         request.accept();
@@ -69,6 +93,9 @@ void WebEngineController::load(const QUrl& url) {
     if (!url.isValid())
         throw WebViewPlatformError("invalid-url",
                                    "The address cannot be loaded: " + url.toString().toStdString());
+    if (!NetworkUtils::isWebAddress(url))
+        throw WebViewPlatformError("refused-address",
+                                   WebViewPageState::refusedText(url.toString().toStdString()));
     if (m_view)
         m_view->load(url);
 }

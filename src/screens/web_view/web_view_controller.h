@@ -21,6 +21,7 @@ public:
     virtual void setTransparentBackground() = 0;
     // The shown site may open no further window.
     virtual void denyPopups() = 0;
+    // Throws WebViewPlatformError for an address that is not http or https.
     virtual void load(const QUrl& url) = 0;
     // Answers a request raised by permissionRequested.
     virtual void answerPermission(int requestId, bool allow) = 0;
@@ -35,4 +36,7 @@ signals:
     // The site asks for a permission of the named kind ("camera").
     void permissionRequested(int requestId, const QUrl& origin, const QString& kind);
     void loadingChanged(bool loading);
+    // The shown site tried to open an address that is not http or https;
+    // the view stayed where it was.
+    void navigationRefused(const QUrl& url);
 };

@@ -91,6 +91,12 @@ QCoro::Task<void> WebViewPage::_fetchAndInitialize() {
         });
         connect(m_controller.get(), &WebViewController::permissionRequested, this,
                 &WebViewPage::_onPermissionRequested);
+        connect(m_controller.get(), &WebViewController::navigationRefused, this, [this](const QUrl& url) {
+            const WebViewPlatformError refused("refused-address",
+                                               WebViewPageState::refusedText(url.toString().toStdString()));
+            Log::line(std::string("Error during WebView navigation: ") + refused.what());
+            showError(refused);
+        });
         connect(m_controller.get(), &WebViewController::loadingChanged, this, [this](bool loading) {
             m_loadingBar->setVisible(loading);
             m_loadingBar->raise();

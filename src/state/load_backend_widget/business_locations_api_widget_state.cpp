@@ -94,3 +94,33 @@ BusinessLocationsApiWidgetState::deleteSales(QPointer<BusinessLocationsApiWidget
         co_return ScreenOutcome::message(*stop, MessageKind::error);
     co_return ScreenOutcome::done();
 }
+
+QCoro::Task<BusinessLocationsApiWidgetState::DeleteSalesQuestion>
+BusinessLocationsApiWidgetState::deleteSalesQuestion() {
+    DeleteSalesQuestion question;
+    try {
+        const StoredSalesCount count = co_await Stores::tableDeleteService().countSales();
+        question.text = deleteSalesText(count);
+    } catch (const std::exception& e) {
+        const std::string line = std::string("❌ The sales could not be counted, so none are deleted: ") +
+                                 e.what();
+        Log::line(line);
+        question.failure = ScreenOutcome::message(line, MessageKind::error);
+    }
+    co_return question;
+}
+
+std::string BusinessLocationsApiWidgetState::deleteSalesText(const StoredSalesCount& count) {
+    const auto sales = [](long long n) { return std::to_string(n) + (n == 1 ? " sale" : " sales"); };
+    std::string text = "This deletes every stored sale with its lines and payments (the tables sells, "
+                       "product_sell and payments): " +
+                       sales(count.sales) + ".";
+    if (count.unsynchronised > 0)
+        text += "\n" + sales(count.unsynchronised) + (count.unsynchronised == 1 ? " is" : " are") +
+                " not synchronised: the back office does not have " +
+                (count.unsynchronised == 1 ? "it" : "them") + ", and " +
+                (count.unsynchronised == 1 ? "it is" : "they are") + " lost for good.";
+    else if (count.sales > 0)
+        text += count.sales == 1 ? "\nIt is on the back office." : "\nAll of them are on the back office.";
+    return text;
+}

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "database/table_delete_service.h"
 #include "state/load_backend_widget/reference_api_widget_state.h"
 
 #include <QString>
+
+#include <optional>
+#include <string>
 
 class ShellEvents;
 
@@ -28,6 +32,18 @@ public:
     // that table and comes back as an error message (the sales are then
     // half deleted).
     QCoro::Task<ScreenOutcome> deleteAllSales();
+
+    // What "Delete Sales" asks, behind the delete-data password, before
+    // anything goes: what is deleted, how many sales and how many of them
+    // the back office does not have. When the store cannot count them, an
+    // error outcome instead (then nothing is asked or deleted).
+    struct DeleteSalesQuestion {
+        std::string text;
+        std::optional<ScreenOutcome> failure;
+    };
+    static QCoro::Task<DeleteSalesQuestion> deleteSalesQuestion();
+    static std::string deleteSalesText(const StoredSalesCount& count);
+    static constexpr const char* deleteSalesTitle = "Delete Sales";
 
 protected:
     void applyCards(std::vector<Card> cards) override;

@@ -1,5 +1,6 @@
 #include "state/setting_widget/admin_api_widget_state.h"
 
+#include "api/network_utils.h"
 #include "controller/auth_requirements_controller.h"
 #include "helpers/log.h"
 #include "helpers/settings.h"
@@ -67,6 +68,11 @@ QCoro::Task<ScreenOutcome> AdminApiWidgetState::saveServerData(std::string netwo
         clientSecret = m_heldSecret;
     if (networkUrl.empty() || clientId.empty() || clientSecret.empty())
         co_return ScreenOutcome::message("All fields must be filled!", MessageKind::error);
+    // The web view opens this address: a file or script address would show
+    // this computer's files or run in it.
+    if (!NetworkUtils::isWebAddress(networkUrl))
+        co_return ScreenOutcome::message("The Network URL must begin with http:// or https://",
+                                         MessageKind::error);
 
     QPointer<AdminApiWidgetState> self(this);
     AuthRequirementsController controller;

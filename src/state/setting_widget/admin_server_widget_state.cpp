@@ -77,8 +77,9 @@ QCoro::Task<void> AdminServerWidgetState::saveServerData(Collaborators with, std
                        server && fields.port.empty() ? SettingsKeys::serverPortDefault : fields.port);
     settings.setString(SettingsKeys::serverDatabaseName, fields.database);
     settings.setString(SettingsKeys::serverUsername, fields.username);
+    // An empty text is not in protected form: every later read would warn.
     if (fields.password.empty())
-        settings.setString(SettingsKeys::serverPassword, "");
+        settings.remove(SettingsKeys::serverPassword);
     else
         settings.setSealed(SettingsKeys::serverPassword, fields.password);
     MSSQLConnection& connection = with.connection ? *with.connection : MSSQLConnection::instance();

@@ -11,8 +11,11 @@ TEST(LanRequestParserTest, ARequestFedByteByByteReadsAsWhenFedWhole) {
         SCOPED_TRACE(piece);
         LanRequestParser parser;
         Stage stage = Stage::head;
-        for (size_t at = 0; at < request.size(); at += piece)
+        const size_t lineEnd = request.find('\n');
+        for (size_t at = 0; at < request.size(); at += piece) {
+            EXPECT_EQ(parser.requestLineRead(), at > lineEnd) << "before byte " << at;
             stage = parser.feed(std::string_view(request).substr(at, piece));
+        }
         ASSERT_EQ(stage, Stage::complete);
         EXPECT_EQ(parser.method(), "POST");
         EXPECT_EQ(parser.target(), "/receive");

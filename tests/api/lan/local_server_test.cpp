@@ -1,17 +1,43 @@
 #include "api/lan/local_server.h"
 #include "api/lan/notification_helper.h"
+#include "api/lan/notification_sender.h"
+#include "controller/sell_controller.h"
+#include "database/sqlite/sell_sqlite.h"
+#include "escpos_decoder.h"
+#include "fake_back_office_fixture.h"
 #include "fake_desktop_notifications.h"
+#include "fake_receipt_printer.h"
 #include "fake_speech.h"
 #include "helpers/json.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
 #include "helpers/timers.h"
 #include "pos_test.h"
+#include "recording_shell_events.h"
+#include "sale_fixture.h"
+#include "state/route_names.h"
 
 #include <QCoro/QCoroAbstractSocket>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -276,4 +302,245 @@ TEST_F(LocalServerTest, ABusyPortFailsTheStart) {
     options.port = holder.serverPort();
     LocalServer second(*m_helper, options);
     EXPECT_THROW(runTask(second.start()), std::runtime_error);
+}
+
+TEST_F(LocalServerTest, AConnectionThatSendsNoRequestLineIsClosedSoonAStartedOneIsGivenItsTime) {
+    const struct Restore {
+        Timers::Durations saved = Timers::durations();
+        ~Restore() { Timers::durations() = saved; }
+    } restore;
+    Timers::durations().lanRequestLineMs = 200;
+    Timers::durations().lanRequestMs = 1500;
+    startServer();
+    std::string idle, started;
+    bool idleDone = false, startedDone = false;
+    QElapsedTimer clock;
+    clock.start();
+    exchangeInto(static_cast<quint16>(m_server->port()), "", &idle, &idleDone);
+    exchangeInto(static_cast<quint16>(m_server->port()), "POST /receive HTTP/1.1\r\n", &started, &startedDone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idleDone; }, 5000));
+    EXPECT_LT(clock.elapsed(), 1200) << "the idle one is closed at the short limit";
+    EXPECT_FALSE(startedDone) << "a started request is not held to the short limit";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startedDone; }, 5000));
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_EQ(idle, "");
+    EXPECT_EQ(m_server->openConnections(), 0);
+}
+
+namespace {
+
+// Many idle connections to one port from a child process (so only the
+// server's side of them counts against this process's limit). The child
+// reopens each connection the server closes, a few per round, and stops
+// when told, after `limit` or after a bounded number of attempts.
+class LoopbackFlood {
+public:
+    static constexpr int maxConnections = 512;
+    static constexpr int maxAttempts = 20000;
+
+    LoopbackFlood(quint16 port, int connections, std::chrono::seconds limit) {
+        int stop[2], started[2];
+        if (::pipe(stop) != 0 || ::pipe(started) != 0)
+            throw std::runtime_error("pipe failed");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(stop[1]);
+            ::close(started[0]);
+            run(port, std::min(connections, maxConnections), stop[0], started[1],
+                static_cast<int>(limit.count()));
+        }
+        ::close(stop[0]);
+        ::close(started[1]);
+        m_stop = stop[1];
+        m_started = started[0];
+        ::fcntl(m_started, F_SETFL, O_NONBLOCK);
+    }
+    ~LoopbackFlood() { stop(); }
+
+    // True once the child has asked for all its connections once.
+    bool started() const {
+        char byte = 0;
+        return ::read(m_started, &byte, 1) == 1;
+    }
+
+    void stop() {
+        if (m_pid <= 0)
+            return;
+        ::close(m_stop);
+        ::close(m_started);
+        for (int i = 0; i < 500 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
+            ::usleep(10000);
+        if (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    // Runs in the forked child: system calls only, no allocation.
+    [[noreturn]] static void run(quint16 port, int count, int stopFd, int startedFd, int seconds) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        // Leave the parent's sockets to the parent.
+        const int low = std::min(stopFd, startedFd), high = std::max(stopFd, startedFd);
+        ::close_range(3, static_cast<unsigned>(low - 1), 0);
+        ::close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
+        ::close_range(static_cast<unsigned>(high + 1), ~0u, 0);
+
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        int fds[maxConnections];
+        int slotOf[maxConnections + 1];
+        pollfd polled[maxConnections + 1];
+        for (int& fd : fds)
+            fd = -1;
+        timespec start{}, now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        int attempts = 0;
+        bool announced = false;
+        for (;;) {
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec - start.tv_sec >= seconds || attempts >= maxAttempts)
+                break;
+            int opened = 0;
+            for (int i = 0; i < count && opened < (announced ? 16 : count); ++i) {
+                if (fds[i] >= 0)
+                    continue;
+                fds[i] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fds[i] >= 0)
+                    ::connect(fds[i], reinterpret_cast<sockaddr*>(&address), sizeof address);
+                ++attempts;
+                ++opened;
+            }
+            if (!announced) {
+                announced = true;
+                (void)!::write(startedFd, "s", 1);
+            }
+            int n = 0;
+            polled[n++] = pollfd{stopFd, POLLIN, 0};
+            for (int i = 0; i < count; ++i)
+                if (fds[i] >= 0) {
+                    slotOf[n] = i;
+                    polled[n++] = pollfd{fds[i], POLLIN, 0};
+                }
+            ::poll(polled, static_cast<nfds_t>(n), 10);
+            if (polled[0].revents != 0)
+                break;
+            for (int k = 1; k < n; ++k) {
+                if (polled[k].revents == 0)
+                    continue;
+                char byte;
+                if (::read(polled[k].fd, &byte, 1) <= 0) {
+                    ::close(polled[k].fd);
+                    fds[slotOf[k]] = -1;
+                }
+            }
+        }
+        ::_exit(0);
+    }
+
+    pid_t m_pid = -1;
+    int m_stop = -1;
+    int m_started = -1;
+};
+
+int openFiles() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// A flood of idle connections from one machine, more than the process may
+// open, while a sale is rung up and a waiter terminal sends a notification:
+// the server holds no more than its cap, and the sale is stored, printed and
+// posted.
+class LocalServerFloodTest : public BackOfficeTest {
+protected:
+    void SetUp() override {
+        BackOfficeTest::SetUp();
+        signIn();
+        seedSaleCatalogue(3, {});
+        ShellEvents::install(&m_shell);
+        m_helper = std::make_unique<NotificationHelper>(m_toasts);
+        runTask(m_helper->init([](const std::string&, const std::string&) {}));
+        LocalServer::Options options;
+        options.address = QHostAddress(QHostAddress::LocalHost);
+        options.port = 0;
+        options.interfaces = [] { return std::vector<std::vector<QHostAddress>>{}; };
+        m_server = std::make_unique<LocalServer>(*m_helper, options);
+        runTask(m_server->start());
+        ::getrlimit(RLIMIT_NOFILE, &m_savedLimit);
+    }
+    void TearDown() override {
+        ::setrlimit(RLIMIT_NOFILE, &m_savedLimit);
+        m_server.reset();
+        m_helper.reset();
+        ShellEvents::uninstall(&m_shell);
+        BackOfficeTest::TearDown();
+    }
+
+    // Lets the process open only `headroom` more files than it has open.
+    void limitOpenFiles(int headroom) {
+        rlimit limit = m_savedLimit;
+        limit.rlim_cur = static_cast<rlim_t>(openFiles() + headroom);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+
+    RecordingShellEvents m_shell;
+    FakeDesktopNotifications m_toasts;
+    FakeSpeech m_speech;
+    std::unique_ptr<NotificationHelper> m_helper;
+    std::unique_ptr<LocalServer> m_server;
+    rlimit m_savedLimit{};
+};
+
+TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
+    FakeReceiptPrinter printer;
+    Settings::instance().setStringList(SettingsKeys::savedPrinters,
+                                       {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
+                                        std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+
+    constexpr int floodSize = 400;
+    LoopbackFlood flood(static_cast<quint16>(m_server->port()), floodSize, std::chrono::seconds(30));
+    limitOpenFiles(floodSize / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.started(); }, 10000));
+    int mostOpen = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { mostOpen = std::max(mostOpen, m_server->openConnections()); });
+    watch.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mostOpen >= LocalServer::maxConnectionsPerPeer; }, 10000));
+
+    Json checkout = Json::parse(R"({"locationId":1,"descriptions":{},"paymentMethod":"Cash",
+        "amountReceived":"20","change":9.0,"contact_id":1,"discount":0,"discountType":"fixed",
+        "finalTotal":11.0,"serviceCharge":0,"shipping_address":"","shipping_details":"",
+        "print_invoice":true,"selectedServiceId":"1","isFrom":"paid"})");
+    checkout["selectedVariations"] = Json::array({Json{{"variationId", "101"}, {"quantity", 1.0}, {"price", 11.0}}});
+    runTask(SellController::generatePayload(checkout));
+
+    // A waiter terminal on the same machine as the flood gets through by retrying.
+    bool notified = false;
+    for (int attempt = 0; attempt < 10 && !notified; ++attempt)
+        notified = runTask(NotificationSender("127.0.0.1", m_server->port()).sendNotification("Table 4", "Ready"));
+    EXPECT_TRUE(notified);
+    EXPECT_LE(mostOpen, LocalServer::maxConnectionsPerPeer);
+    flood.stop();
+
+    const Rows stored = runTask(SellSqlite().getSells(1));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["is_sync"], 1) << "posted and marked";
+    EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), 1u);
+    ASSERT_TRUE(printer.waitForEnded(1, std::chrono::seconds(5)));
+    EXPECT_NE(EscPosDecoder().text(printer.connections().at(0).bytes).find("Product 1"), std::string::npos);
+    ASSERT_EQ(m_shell.routes().size(), 1u);
+    EXPECT_EQ(m_shell.routes()[0].name, RouteNames::homeScreen);
 }

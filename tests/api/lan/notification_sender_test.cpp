@@ -2,13 +2,13 @@
 #include "api/lan/notification_sender.h"
 #include "fake_back_office_fixture.h"
 #include "fake_desktop_notifications.h"
+#include "fake_receipt_printer.h"
 #include "fake_speech.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
 
 #include <algorithm>
 
@@ -46,10 +46,8 @@ TEST_F(NotificationSenderTest, FailuresAnswerFalseWithTheirConsoleLine) {
         std::function<NotificationSender()> make;
         std::string line;
     };
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
+    FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse);
+    const int closedPort = refusing.port();
     m_fake.script("POST", "/receive", FakeReply::text(404, "Not Found", "text/plain"));
     const std::vector<Case> cases{
         {"404", [this] { return sender(); }, "Failed to send notification: 404"},

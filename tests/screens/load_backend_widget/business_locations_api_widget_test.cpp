@@ -1,12 +1,15 @@
 #include "load_tab_fixture.h"
 
+#include "helpers/timers.h"
 #include "screens/load_backend_widget/business_locations_api_widget.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/app_input.h"
+#include "screens/widgets/delete_password_dialog.h"
 #include "state/load_backend_widget/business_locations_api_widget_state.h"
 
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <memory>
@@ -37,11 +40,42 @@ protected:
         tab.loadButton()->click();
         ASSERT_TRUE(finished.wait(20000) || !finished.isEmpty());
     }
-    void deleteSales(BusinessLocationsApiWidget& tab) {
+    // "Delete Sales" pressed; the password dialog, when it comes, answered
+    // with `password` (none: cancelled).
+    void deleteSales(BusinessLocationsApiWidget& tab, std::optional<std::string> password = kPassword) {
+        Settings::instance().setHashed(SettingsKeys::deleteDataPassword, kPassword);
         QSignalSpy finished(&tab, &BusinessLocationsApiWidget::deleteSalesFinished);
+        // A press right after the last one is ignored as a double press.
+        QTest::qWait(Timers::durations().pressGuardMs + 50);
         tab.deleteSalesButton()->click();
+        DeletePasswordDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = shownDialog(tab);
+            return dialog || !finished.isEmpty();
+        }));
+        if (dialog) {
+            m_question.clear();
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->wordWrap())
+                    m_question = label->text().toStdString();
+            if (password) {
+                dialog->field()->setText(QString::fromStdString(*password));
+                dialog->findChild<QPushButton*>(BusinessLocationsApiWidgetState::deleteSalesTitle)->click();
+            } else {
+                dialog->findChild<QPushButton*>("Cancel")->click();
+            }
+        }
         ASSERT_TRUE(finished.wait(20000) || !finished.isEmpty());
     }
+    // The open one: a closed dialog lingers until it is deleted.
+    static DeletePasswordDialog* shownDialog(QWidget& tab) {
+        for (DeletePasswordDialog* dialog : tab.findChildren<DeletePasswordDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    static constexpr const char* kPassword = "5150";
+    std::string m_question; // the text of the last password dialog
     static std::optional<long long> setting() {
         return Settings::instance().getInt(SettingsKeys::selectedLocationId);
     }
@@ -214,7 +248,63 @@ TEST_P(BusinessLocationsApiWidgetTest, SalesStayWhenSqlServerIsNotConnected) {
     EXPECT_EQ(countOf("sells"), 1);
     ASSERT_EQ(m_shell.messages().size(), 1u);
     EXPECT_EQ(m_shell.messages()[0].text,
-              "❌ Failed to delete from product_sell. ❌ Not connected to the database.");
+              "❌ The sales could not be counted, so none are deleted: ❌ Not connected to the database.");
+}
+
+// Before anything goes, the dialog names the tables and counts the sales,
+// those the back office does not have apart; only the delete-data password
+// deletes them.
+TEST_P(BusinessLocationsApiWidgetTest, DeleteSalesAsksWithTheCountsBehindThePassword) {
+    storedRows("INSERT INTO sells (invoice_no, is_sync) VALUES ('W00001', 1)");
+    storedRows("INSERT INTO sells (invoice_no, is_sync) VALUES ('W00002', 0)");
+    storedRows("INSERT INTO sells (invoice_no, is_sync) VALUES ('W00003', 1)");
+    storedRows("INSERT INTO sells (invoice_no) VALUES ('W00004')");
+    storedRows("INSERT INTO sells (invoice_no, is_sync, deleted_at) VALUES ('W00005', 0, '2026-01-01')");
+    storedRows("INSERT INTO payments (sell_id) VALUES (2)");
+    auto tab = open();
+
+    for (const std::optional<std::string>& answer : {std::optional<std::string>("0000"), std::optional<std::string>()}) {
+        SCOPED_TRACE(answer.value_or("cancelled"));
+        if (answer) {
+            // A wrong password keeps the dialog open; it is then cancelled.
+            Settings::instance().setHashed(SettingsKeys::deleteDataPassword, kPassword);
+            QSignalSpy finished(tab.get(), &BusinessLocationsApiWidget::deleteSalesFinished);
+            tab->deleteSalesButton()->click();
+            DeletePasswordDialog* dialog = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(*tab)) != nullptr; }));
+            dialog->field()->setText(QString::fromStdString(*answer));
+            dialog->findChild<QPushButton*>(BusinessLocationsApiWidgetState::deleteSalesTitle)->click();
+            EXPECT_FALSE(waitUntil([&] { return !finished.isEmpty(); }, 300)) << "still asking";
+            dialog->findChild<QPushButton*>("Cancel")->click();
+            ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+        } else {
+            deleteSales(*tab, std::nullopt);
+        }
+        EXPECT_EQ(countOf("sells"), 5);
+        EXPECT_EQ(countOf("payments"), 1);
+    }
+
+    deleteSales(*tab);
+    EXPECT_EQ(m_question,
+              "This deletes every stored sale with its lines and payments (the tables sells, product_sell and "
+              "payments): 4 sales.\n2 sales are not synchronised: the back office does not have them, and they "
+              "are lost for good.");
+    EXPECT_EQ(countOf("sells"), 0);
+    EXPECT_EQ(countOf("payments"), 0);
+    ASSERT_EQ(m_shell.messages().size(), 1u) << m_shell.allMessages();
+    EXPECT_EQ(m_shell.messages()[0].text, "Incorrect password.") << "only the wrong entry was told";
+}
+
+TEST(DeleteSalesText, CountsInWords) {
+    const std::string head = "This deletes every stored sale with its lines and payments (the tables sells, "
+                             "product_sell and payments): ";
+    EXPECT_EQ(BusinessLocationsApiWidgetState::deleteSalesText({0, 0}), head + "0 sales.");
+    EXPECT_EQ(BusinessLocationsApiWidgetState::deleteSalesText({1, 0}), head + "1 sale.\nIt is on the back office.");
+    EXPECT_EQ(BusinessLocationsApiWidgetState::deleteSalesText({3, 0}),
+              head + "3 sales.\nAll of them are on the back office.");
+    EXPECT_EQ(BusinessLocationsApiWidgetState::deleteSalesText({2, 1}),
+              head + "2 sales.\n1 sale is not synchronised: the back office does not have it, and it is lost for "
+                     "good.");
 }
 
 } // namespace

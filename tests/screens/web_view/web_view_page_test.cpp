@@ -4,6 +4,7 @@
 #include "helpers/settings_keys.h"
 #include "screens/app_navigator.h"
 #include "screens/web_view/web_view_page.h"
+#include "state/web_view_page_state.h"
 #include "screens/window_manager.h"
 #include "shell_fixture.h"
 
@@ -11,7 +12,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -128,6 +132,49 @@ TEST_F(WebViewPageTest, AnEngineErrorIsShownAndThePageKeepsWaiting) {
     }
 }
 
+// Only http and https addresses are opened: a file, script or data address
+// (stored, or the fallback) gets the error dialog and no web view is made.
+TEST_F(WebViewPageTest, AnAddressThatIsNotHttpOrHttpsIsRefused) {
+    Settings::instance().setString(SettingsKeys::backOfficeWebUrl, "file:///");
+    const std::vector<std::pair<Json, std::string>> refused{
+        {Json{{"baseUrl", "file:///etc/passwd"}}, "file:///etc/passwd"},
+        {Json{{"baseUrl", "javascript:alert(1)"}}, "javascript:alert(1)"},
+        {Json{{"baseUrl", "data:text/html,<b>x</b>"}}, "data:text/html,<b>x</b>"},
+        {Json{{"baseUrl", "FILE:/etc"}}, "FILE:/etc"},
+        {Json{{"baseUrl", "office.example/pos"}}, "office.example/pos"},
+        {Json{{"baseUrl", ""}}, "file:///"},
+    };
+    for (const auto& [credentials, shown] : refused) {
+        SCOPED_TRACE(shown);
+        m_fake = nullptr;
+        LogCapture log;
+        WebViewPage* page = open(credentials);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(m_fake, nullptr) << "no web view is made";
+        EXPECT_TRUE(log.contains("Error during WebView initialization: Only http and https addresses")) << log.all();
+        QMessageBox* dialog = dialogNamed(page, "ErrorDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->text().toStdString(),
+                  "Code: refused-address\nMessage: Only http and https addresses are opened, not " + shown);
+        EXPECT_FALSE(page->initialised());
+        delete page;
+    }
+
+    WebViewPage* page = open(Json{{"baseUrl", "HTTPS://office.example/pos"}});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(dialogNamed(page, "ErrorDialog"), nullptr);
+    ASSERT_NE(m_fake, nullptr);
+    EXPECT_EQ(m_log.steps.back(), "load https://office.example/pos");
+
+    // The site sends the view elsewhere: the engine refused, the page says so.
+    m_fake->raiseNavigationRefused(QUrl("file:///etc/"));
+    QMessageBox* dialog = dialogNamed(page, "ErrorDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text().toStdString(),
+              "Code: refused-address\nMessage: Only http and https addresses are opened, not file:///etc/");
+    EXPECT_TRUE(page->initialised()) << "the shown page stays";
+}
+
 TEST_F(WebViewPageTest, ClosingBeforeTheViewIsReadyShowsNothingLater) {
     LogCapture log;
     WebViewPage* page = open(Json{{"baseUrl", "http://127.0.0.1:9/"}}, "initialize", 150);
@@ -215,4 +262,48 @@ TEST_F(WebViewPageTest, TheWebEngineLoadsALoopbackPage) {
         GTEST_SKIP() << "the web engine did not load a page here (title \"" << title().toStdString()
                      << "\", requests served: " << site.requests().size() << ")";
     EXPECT_EQ(site.requestsTo("/office").size(), 1u);
+}
+
+// The real web engine: the site's own scripts cannot take the view to this
+// computer's files or to a data address, a web address still opens, and no
+// other address is loaded at all.
+TEST_F(WebViewPageTest, TheWebEngineGoesOnlyToWebAddresses) {
+    FakeBackOffice site;
+    ASSERT_TRUE(site.listen());
+    site.script("GET", "/office",
+                FakeReply::text(200, "<html><head><title>Back office</title></head><body><script>"
+                                     "setTimeout(function(){location.href='file:///etc/';},50);"
+                                     "setTimeout(function(){location.href='data:text/html,<title>data</title>';},"
+                                     "150);"
+                                     "setTimeout(function(){location.href='/next';},400);"
+                                     "</script></body></html>"));
+    site.script("GET", "/next", FakeReply::text(200, "<html><head><title>Next</title></head></html>"));
+    auto lookup = [url = site.baseUrl() + "/office"] { return credentialsOf(Json{{"baseUrl", url}}, 0); };
+    auto* page = own(new WebViewPage({}, lookup));
+    bool ended = false;
+    QObject::connect(page, &WebViewPage::setupEnded, page, [&ended] { ended = true; });
+    page->resize(800, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    ASSERT_TRUE(page->initialised());
+    QWidget* view = page->controller()->view();
+    ASSERT_TRUE(view && view->inherits("QWebEngineView"));
+
+    for (const char* address : {"file:///etc/passwd", "javascript:document.title='x'", "data:text/html,x"}) {
+        SCOPED_TRACE(address);
+        EXPECT_THROW(page->controller()->load(QUrl(address)), WebViewPlatformError);
+    }
+
+    std::set<QString> schemes;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { schemes.insert(view->property("url").toUrl().scheme()); });
+    watch.start(5);
+    const auto title = [view] { return view->property("title").toString(); };
+    const bool loaded = QTest::qWaitFor([&] { return title() == "Next"; }, 30000);
+    if (!loaded)
+        GTEST_SKIP() << "the web engine did not load a page here (title \"" << title().toStdString()
+                     << "\", requests served: " << site.requests().size() << ")";
+    schemes.erase(QString());
+    EXPECT_EQ(schemes, (std::set<QString>{"http"}));
 }

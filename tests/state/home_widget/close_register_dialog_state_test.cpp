@@ -264,11 +264,15 @@ TEST_F(CloseRegisterDialogStateTest, BlankAddressAndOddPortOfTheRecord) {
         std::runtime_error);
     EXPECT_TRUE(log.contains("DEBUG: Using USB printer - VendorID: 0, ProductID: 42"));
     log.clear();
+    // The port held by the fixture refuses whatever else runs on the machine;
+    // written as text with a sign, it is still read as that port.
+    FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse);
+    const std::string port = std::to_string(refusing.port());
     EXPECT_THROW(runTask(RegisterReport::_sendToPrinter(
-                     *SavedPrinter::fromText(R"({"name":"IP Printer","ip":"127.0.0.1","port":"91x"})"),
+                     *SavedPrinter::fromText(R"({"name":"IP Printer","ip":"127.0.0.1","port":" +)" + port + R"("})"),
                      QByteArray("x"))),
                  std::runtime_error);
-    EXPECT_TRUE(log.contains("DEBUG: Connecting to network printer at 127.0.0.1:9100"));
+    EXPECT_TRUE(log.contains("DEBUG: Connecting to network printer at 127.0.0.1:" + port)) << log.all();
 }
 
 // The dialog's own loads and the closing, with scripted registers, sales

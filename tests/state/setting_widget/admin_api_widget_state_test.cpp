@@ -64,7 +64,15 @@ TEST_P(AdminApiWidgetStateTest, SaveAddsARowEachTimeAndWritesTheDomainFirst) {
     EXPECT_EQ(save("http://other.example", "3", ""), failure("All fields must be filled!"));
     EXPECT_EQ(save("", "3", "x"), failure("All fields must be filled!"));
     EXPECT_EQ(Settings::instance().getString(SettingsKeys::domain), "");
-    EXPECT_EQ(save(" ", " ", " "), successOutcome("Data saved successfully!")) << "spaces count as filled";
+    // The web view opens the address: only http and https ones are stored.
+    const ScreenOutcome notWeb = failure("The Network URL must begin with http:// or https://");
+    EXPECT_EQ(save(" ", " ", " "), notWeb) << "spaces count as filled, but are no address";
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,<b>x</b>",
+                            "ftp://office.example", "http://", "office.example"}) {
+        EXPECT_EQ(save(url, "3", "x"), notWeb) << url;
+    }
+    EXPECT_EQ(Settings::instance().getString(SettingsKeys::domain), "office.example") << "written all the same";
+    EXPECT_EQ(save("HTTP://Office.Example:8080/pos", "3", "x"), successOutcome("Data saved successfully!"));
     EXPECT_EQ(rows().size(), 3u);
     EXPECT_FALSE(log.contains("cs-Never-Shown-1")) << log.all();
 }

@@ -151,10 +151,16 @@ TEST_F(AdminServerWidgetStateTest, LocalThenSqlServerKeepsThePasswordUnlessOneIs
     state.chooseServer(SettingsKeys::localStoreValue, typed);
     EXPECT_FALSE(state.isOpen());
     EXPECT_EQ(saved(SettingsKeys::selectedServer), SettingsKeys::localStoreValue);
-    for (const char* key :
-         {SettingsKeys::serverIpAddress, SettingsKeys::serverPort, SettingsKeys::serverDatabaseName,
-          SettingsKeys::serverUsername, SettingsKeys::serverPassword})
+    for (const char* key : {SettingsKeys::serverIpAddress, SettingsKeys::serverPort,
+                            SettingsKeys::serverDatabaseName, SettingsKeys::serverUsername})
         EXPECT_EQ(saved(key), "") << key;
+    {
+        // Removed, not stored empty: an empty text would warn at every read.
+        LogCapture log;
+        EXPECT_EQ(saved(SettingsKeys::serverPassword), "<unset>");
+        EXPECT_EQ(s.getSealed(SettingsKeys::serverPassword), std::nullopt);
+        EXPECT_FALSE(log.contains("🔒")) << log.all();
+    }
 
     state.chooseServer(SettingsKeys::sqlServerValue, typed);
     EXPECT_TRUE(state.isOpen());
