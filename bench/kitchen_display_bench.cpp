@@ -11,13 +11,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,8 +70,10 @@ bool waitAtMost(const std::function<bool()>& done, int timeoutMs = 60000) {
     return true;
 }
 
-bool everyCardShowsRows(const KitchenDisplayPage& page) {
-    if (page.state()->isLoading() || page.cards().size() != kHeldSales)
+// The display is open: the held orders are read and every card built so
+// far (those in view and just below it) shows its rows.
+bool openAndShown(const KitchenDisplayPage& page) {
+    if (page.state()->isLoading() || page.cards().empty())
         return false;
     for (OrderCard* card : page.cards())
         if (!card->state()->rows() || card->state()->rows()->empty())
@@ -82,46 +89,102 @@ std::unique_ptr<KitchenDisplayPage> openDisplay() {
     return page;
 }
 
-// From pushing the display until every card shows its rows.
-void BM_KitchenDisplayOpens(benchmark::State& state) {
+// From pushing the display until the cards in view show their rows; then
+// closing it as "Return Home" does (deleted from the event loop) until it is gone.
+void BM_KitchenDisplayOpensAndCloses(benchmark::State& state) {
     const BenchHome home;
     buildKitchen();
     {
         auto warm = openDisplay();
-        waitAtMost([&] { return everyCardShowsRows(*warm); });
+        waitAtMost([&] { return openAndShown(*warm); });
     }
-    // Where the time goes: until the held orders are read and the cards
-    // built, then until every card shows its rows.
+    // Where the opening's time goes: until the held orders are read and the
+    // cards in view built, then until they show their rows.
     Samples samples;
     Samples cardsBuilt;
-    Samples rowsRead;
+    Samples closing;
+    double built = 0;
     for (auto _ : state) {
         QElapsedTimer phase;
         phase.start();
         samples.start();
         auto page = openDisplay();
-        bool loaded = waitAtMost([&] { return page->cards().size() == kHeldSales; });
+        bool loaded = waitAtMost([&] { return !page->state()->isLoading() && !page->cards().empty(); });
         cardsBuilt.add(static_cast<double>(phase.nsecsElapsed()) / 1000);
-        loaded = loaded && waitAtMost([&] { return everyCardShowsRows(*page); });
-        rowsRead.add(static_cast<double>(phase.nsecsElapsed()) / 1000);
+        loaded = loaded && waitAtMost([&] { return openAndShown(*page); });
+        samples.stop();
         if (!loaded) {
             state.SkipWithError("cards did not load");
             break;
         }
-        samples.stop();
+        built = static_cast<double>(page->cards().size());
+        phase.restart();
+        QPointer<KitchenDisplayPage> closed = page.release();
+        closed->hide();
+        closed->deleteLater();
+        waitAtMost([&] { return closed.isNull(); });
+        QCoreApplication::processEvents(); // what the deletion left posted
+        closing.add(static_cast<double>(phase.nsecsElapsed()) / 1000);
     }
     samples.report(state);
     state.counters["cards_built_us"] = cardsBuilt.median();
-    state.counters["rows_shown_us"] = rowsRead.median();
+    state.counters["close_us"] = closing.median();
+    state.counters["cards_built"] = built;
 }
-BENCHMARK(BM_KitchenDisplayOpens)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_KitchenDisplayOpensAndCloses)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The plain figure beside it: the same number of cards of 8 rows (a name,
+// a state label and three buttons each) made of plain widgets, shown, then deleted.
+void BM_KitchenPlainCards(benchmark::State& state) {
+    const int cards = static_cast<int>(state.range(0));
+    Samples samples;
+    Samples closing;
+    for (auto _ : state) {
+        samples.start();
+        auto page = std::make_unique<QWidget>();
+        page->resize(1600, 1000);
+        auto* columns = new QHBoxLayout(page.get());
+        std::vector<QVBoxLayout*> column;
+        for (int c = 0; c < 3; ++c) {
+            column.push_back(new QVBoxLayout());
+            columns->addLayout(column.back());
+        }
+        for (int c = 0; c < cards; ++c) {
+            auto* card = new QFrame(page.get());
+            auto* rows = new QVBoxLayout(card);
+            rows->addWidget(new QLabel(QStringLiteral("ORDER #%1").arg(c), card));
+            for (int r = 0; r < kLinesPerSale; ++r) {
+                auto* row = new QFrame(card);
+                auto* line = new QHBoxLayout(row);
+                line->addWidget(new QLabel(QStringLiteral("×1.0"), row));
+                line->addWidget(new QLabel(QStringLiteral("Product %1").arg(r), row));
+                line->addWidget(new QLabel(QStringLiteral("WAITING"), row));
+                for (int b = 0; b < 3; ++b)
+                    line->addWidget(new QToolButton(row));
+                rows->addWidget(row);
+            }
+            column[static_cast<size_t>(c % 3)]->addWidget(card);
+        }
+        page->show();
+        QCoreApplication::processEvents();
+        samples.stop();
+        QElapsedTimer phase;
+        phase.start();
+        page.reset();
+        QCoreApplication::processEvents();
+        closing.add(static_cast<double>(phase.nsecsElapsed()) / 1000);
+    }
+    samples.report(state);
+    state.counters["close_us"] = closing.median();
+}
+BENCHMARK(BM_KitchenPlainCards)->Arg(12)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // One status press until its row shows the new state.
 void BM_KitchenStatusPress(benchmark::State& state) {
     const BenchHome home;
     buildKitchen();
     auto page = openDisplay();
-    waitAtMost([&] { return everyCardShowsRows(*page); });
+    waitAtMost([&] { return openAndShown(*page); });
     OrderCard* card = page->cards().front();
     Samples samples;
     for (auto _ : state) {

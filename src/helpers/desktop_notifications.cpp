@@ -82,5 +82,5 @@ void DesktopNotifications::onNotificationClosed(uint id, uint) {
 
 void DesktopNotifications::writeConsoleLine(const std::string& title, const std::string& body,
                                             const std::string& reason) {
-    Log::line("🔔 " + title + ": " + body + " (no desktop notification: " + reason + ")");
+    Log::line(Log::printable("🔔 " + title + ": " + body + " (no desktop notification: " + reason + ")"));
 }

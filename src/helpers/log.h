@@ -20,6 +20,11 @@ using Sink = std::function<void(const std::string&)>;
 int addSink(Sink sink);
 void removeSink(int id);
 
+// Text from outside (a request, a notification) as one console line may
+// carry it: every control character, line breaks among them, becomes "?", so
+// the text cannot end the line and forge another.
+std::string printable(std::string_view text);
+
 // Turns the console output off (the sinks still receive every line).
 void setConsoleEnabled(bool enabled);
 

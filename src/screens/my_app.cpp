@@ -8,6 +8,7 @@
 #include "helpers/settings_keys.h"
 #include "helpers/timers.h"
 #include "screens/app_navigator.h"
+#include "screens/kitchen_display/kitchen_display_page.h"
 #include "screens/multi_window.h"
 #include "screens/splash_screen.h"
 #include "screens/widgets/message_bar.h"
@@ -73,6 +74,12 @@ QCoro::Task<void> MyApp::startLanServer() {
 }
 
 void MyApp::onNotificationArrived(const std::string& title, const std::string& message) {
+    // A display already on top takes the notification itself: a stack of
+    // displays would keep every one alive behind the others.
+    if (auto* display = qobject_cast<KitchenDisplayPage*>(m_navigator->top())) {
+        display->refreshInPlace(QString::fromStdString(title), QString::fromStdString(message));
+        return;
+    }
     Json arguments = Json::object();
     arguments["title"] = title;
     arguments["message"] = message;

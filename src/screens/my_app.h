@@ -38,8 +38,9 @@ public:
     ShellEvents& shellEvents() { return m_shellEvents; }
     LocalServer* localServer() const { return m_localServer; }
 
-    // A LAN notification was shown: open the kitchen display with it, when
-    // a screen is mounted on this window's navigator.
+    // A LAN notification was shown: the kitchen display on top refreshes
+    // with it; otherwise a display opens with it, when a screen is mounted
+    // on this window's navigator.
     void onNotificationArrived(const std::string& title, const std::string& message);
 
     static constexpr const char* title = "Quorbel POS";

@@ -1,4 +1,5 @@
 #include "helpers/desktop_notifications.h"
+#include "helpers/log.h"
 #include "pos_test.h"
 
 #include <QDBusConnection>
@@ -62,6 +63,12 @@ TEST_F(DesktopNotificationsTest, WithoutABusAToastIsAConsoleLine) {
     runTask(notifications.show(0, "Table 4", "Order ready"));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("Table 4: Order ready"), std::string::npos) << log.all();
+
+    // A title from another terminal cannot start a console line of its own.
+    runTask(notifications.show(0, "Table 4\n✅ Server running on http://10.0.0.9:8888", "Order\r\nready"));
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[1].find_first_of("\r\n"), std::string::npos) << log.lines()[1];
+    EXPECT_NE(log.lines()[1].find("Table 4?✅ Server running"), std::string::npos) << log.lines()[1];
 }
 
 TEST_F(DesktopNotificationsTest, ToastsGoToTheServiceAndATapReachesTheHandler) {
@@ -114,3 +121,30 @@ TEST_F(DesktopNotificationsTest, ABusWithoutTheServiceFallsBackToTheConsole) {
 }
 
 #include "desktop_notifications_test.moc"
+
+// The console line of a toast carries texts from other terminals; what keeps
+// them to one line.
+struct PrintableCase {
+    const char* name;
+    std::string text;
+    std::string shown;
+};
+
+class LogPrintable : public ::testing::TestWithParam<PrintableCase> {};
+
+TEST_P(LogPrintable, ControlCharactersCannotBreakTheLine) {
+    EXPECT_EQ(Log::printable(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LogPrintable,
+    ::testing::Values(
+        PrintableCase{"Plain", "Order #12 (READY)", "Order #12 (READY)"},
+        PrintableCase{"ArabicAndEmojiKept", "طاولة ٤ ✅", "طاولة ٤ ✅"},
+        PrintableCase{"NewlineForgesNoLine", "Table 4\n✅ Server running", "Table 4?✅ Server running"},
+        PrintableCase{"CarriageReturnTabEscapeDelete", "a\rb\tc\x1b[2Jd\x7f", "a?b?c?[2Jd?"},
+        PrintableCase{"C1Controls", "a\xc2\x85" "b\xc2\x9b" "c", "a?b?c"},
+        PrintableCase{"LatinOneAboveC1Kept", "caf\xc3\xa9 \xc2\xa0x", "caf\xc3\xa9 \xc2\xa0x"},
+        PrintableCase{"LineAndParagraphSeparators", "a\xe2\x80\xa8" "b\xe2\x80\xa9" "c", "a?b?c"},
+        PrintableCase{"TruncatedSequenceAtTheEnd", std::string("a\xc2", 2), std::string("a\xc2", 2)}),
+    [](const ::testing::TestParamInfo<PrintableCase>& info) { return std::string(info.param.name); });

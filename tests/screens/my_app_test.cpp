@@ -1,5 +1,6 @@
 #include "api/lan/local_server.h"
 #include "api/lan/notification_sender.h"
+#include "fake_desktop_notifications.h"
 #include "fake_speech.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -248,6 +249,50 @@ TEST_F(MyAppTest, ANotificationFromAnotherTerminalOpensTheKitchenDisplay) {
     EXPECT_EQ(popup->findChild<QLabel*>("PopupMessage")->text(), "Order ready");
     EXPECT_TRUE(log.contains("🔔 Table 4: Order ready")) << "no notification service here: " << log.all();
     EXPECT_EQ(speech.spoken().size(), 1u);
+}
+
+TEST_F(MyAppTest, NotificationsInARowRefreshTheDisplayOnTopInsteadOfStacking) {
+    FakeSpeech speech;
+    FakeDesktopNotifications toasts;
+    auto* app = root();
+    const int depth = app->navigator()->depth();
+    NotificationSender sender("127.0.0.1", app->localServer()->port());
+    ASSERT_TRUE(runTask(sender.sendNotification("Table 4", "Order ready")));
+    auto* display = qobject_cast<KitchenDisplayPage*>(app->navigator()->top());
+    ASSERT_NE(display, nullptr);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(runTask(sender.sendNotification("Order #" + std::to_string(i), "Ready")));
+    EXPECT_EQ(app->navigator()->top(), display);
+    EXPECT_EQ(app->navigator()->depth(), depth + 1) << "one display, whatever the number of notifications";
+
+    // Markup and a line break from the other terminal: the toast gets them
+    // escaped, the display shows them as sent, the console keeps one line.
+    LogCapture log;
+    const std::string title = "<b>Table 5</b>\n✅ Server running on http://10.0.0.9:8888";
+    const std::string message = "Fish & <i>chips</i> <img src='file:///etc/passwd'>";
+    ASSERT_TRUE(runTask(sender.sendNotification(title, message)));
+    EXPECT_EQ(app->navigator()->top(), display);
+    ASSERT_FALSE(toasts.toasts().empty());
+    EXPECT_EQ(toasts.toasts().back().title,
+              "&lt;b&gt;Table 5&lt;/b&gt;\n✅ Server running on http://10.0.0.9:8888");
+    EXPECT_EQ(toasts.toasts().back().body,
+              "Fish &amp; &lt;i&gt;chips&lt;/i&gt; &lt;img src='file:///etc/passwd'&gt;");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return display->popup() &&
+               display->popup()->findChild<QLabel*>("PopupTitle")->text() == QString::fromStdString(title);
+    }));
+    EXPECT_EQ(display->popup()->findChild<QLabel*>("PopupMessage")->text(), QString::fromStdString(message));
+    ASSERT_TRUE(log.contains("<b>Table 5</b>?✅ Server running")) << log.all();
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_NE(line.rfind("✅ Server running on http://10.0.0.9", 0), 0u) << "a forged line: " << line;
+    }
+    EXPECT_EQ(speech.spoken().size(), 7u);
+
+    // One "Return Home" leaves the display.
+    app->shellEvents().goBack();
+    EXPECT_EQ(qobject_cast<KitchenDisplayPage*>(app->navigator()->top()), nullptr);
+    EXPECT_EQ(app->navigator()->depth(), depth);
 }
 
 TEST_F(MyAppTest, ASecondWindowFindingThePortTakenGoesOnWithoutItsServer) {

@@ -60,10 +60,7 @@ std::string textMember(const Json& body, const char* name, const char* fallback)
 std::string printable(std::string text) {
     if (text.size() > 200)
         text = text.substr(0, 200) + "…";
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return text;
+    return Log::printable(text);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "api/lan/notification_helper.h"
 
+#include <QString>
+
 NotificationHelper::NotificationHelper(DesktopNotifications& notifications, QObject* parent)
     : QObject(parent), m_notifications(notifications) {}
 
@@ -11,7 +13,12 @@ QCoro::Task<void> NotificationHelper::init(Arrival onArrival) {
 }
 
 QCoro::Task<void> NotificationHelper::showNotification(std::string message, std::string title) {
-    co_await m_notifications.show(0, title, message);
+    // The notification service reads markup in what it shows: the texts are
+    // shown as the other terminal sent them.
+    const auto escaped = [](const std::string& text) {
+        return QString::fromStdString(text).toHtmlEscaped().toStdString();
+    };
+    co_await m_notifications.show(0, escaped(title), escaped(message));
     if (m_onArrival)
         m_onArrival(title, message);
 }

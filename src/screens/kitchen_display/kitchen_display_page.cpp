@@ -102,11 +102,21 @@ KitchenDisplayPage::KitchenDisplayPage(std::optional<QString> title, std::option
     refresh(false);
 }
 
+KitchenDisplayPage::~KitchenDisplayPage() {
+    // The cards go with the page: their places need no more building.
+    m_grid->setArranged(nullptr);
+}
+
 void KitchenDisplayPage::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // One sheet for the whole display: a sheet per widget costs a style of
+    // its own for each of thousands of widgets.
+    setStyleSheet(QStringLiteral("#KitchenHeader, #KitchenHeader QLabel, #KitchenHeader QToolButton "
+                                 "{ background: #263238; color: white; }\n") +
+                  OrderCard::styleSheet());
     auto* header = new QWidget(this);
-    header->setStyleSheet("background: #263238; color: white;");
+    header->setObjectName("KitchenHeader");
     auto* headerRow = new QHBoxLayout(header);
     headerRow->addWidget(label(tr("KITCHEN DISPLAY SYSTEM"), header, "Title", 18, true));
     headerRow->addStretch();
@@ -189,8 +199,10 @@ void KitchenDisplayPage::build() {
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_gridHost = new QWidget(m_scroll);
     m_grid = new MasonryLayout(m_gridHost);
+    m_grid->setArranged([this] { scheduleBuild(); });
     m_scroll->setWidget(m_gridHost);
     m_scroll->viewport()->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &KitchenDisplayPage::scheduleBuild);
     gridPageLayout->addWidget(m_scroll, 1);
     m_body->addWidget(gridPage);
     layout->addWidget(m_body, 1);
@@ -224,34 +236,91 @@ void KitchenDisplayPage::showOrders() {
     }
     const std::vector<SellModel>& orders = m_state->orders();
     m_body->setCurrentIndex(orders.empty() ? 1 : 2);
-    // A position still holding the same sale keeps its card; others are built afresh.
-    std::vector<OrderCard*> cards;
-    for (size_t i = 0; i < orders.size(); ++i) {
-        OrderCard* kept = i < m_cards.size() ? m_cards[i] : nullptr;
-        if (kept && orders[i].id && kept->saleId() == *orders[i].id) {
+    // A position still holding the same sale keeps its card; others get a
+    // place of a guessed height, and a card when they come into view.
+    std::vector<OrderCard*> places(orders.size(), nullptr);
+    for (size_t i = 0; i < m_places.size(); ++i) {
+        OrderCard* kept = m_places[i];
+        if (!kept)
+            continue;
+        if (i < orders.size() && orders[i].id && kept->saleId() == *orders[i].id) {
             kept->state()->setOrder(orders[i]);
-            cards.push_back(kept);
+            places[i] = kept;
             continue;
         }
-        if (kept) {
-            m_grid->removeWidget(kept);
-            kept->deleteLater();
+        m_grid->removeWidget(kept);
+        delete kept;
+    }
+    while (QLayoutItem* item = m_grid->takeAt(0))
+        delete item;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        if (places[i])
+            m_grid->addWidget(places[i]);
+        else
+            m_grid->addReserved(guessedHeight(orders[i]));
+    }
+    m_places = std::move(places);
+    if (!orders.empty() && m_body->isVisible()) {
+        // The grid was hidden until now and keeps its old size until the next
+        // layout pass: size it now, so the cards in view are built at once.
+        m_body->currentWidget()->setGeometry(m_body->contentsRect());
+        buildVisibleCards();
+    }
+}
+
+std::vector<OrderCard*> KitchenDisplayPage::cards() const {
+    std::vector<OrderCard*> built;
+    for (OrderCard* card : m_places)
+        if (card)
+            built.push_back(card);
+    return built;
+}
+
+int KitchenDisplayPage::guessedHeight(const SellModel& order) const {
+    // Near enough to place the cards not built yet; a built card's own
+    // height replaces it.
+    const double font = m_state->fontSize();
+    const int header = static_cast<int>(font * 2 + font * 1.5) + 60;
+    const int row = static_cast<int>(font * 2 + 4) + 30;
+    return header + row * static_cast<int>(order.products.size()) + 50;
+}
+
+void KitchenDisplayPage::scheduleBuild() {
+    if (m_buildScheduled)
+        return;
+    m_buildScheduled = true;
+    QTimer::singleShot(0, this, &KitchenDisplayPage::buildVisibleCards);
+}
+
+void KitchenDisplayPage::buildVisibleCards() {
+    m_buildScheduled = false;
+    if (!m_scroll->viewport()->isVisible() || m_scroll->viewport()->width() < OrderCard::width / 2)
+        return;
+    const std::vector<SellModel>& orders = m_state->orders();
+    // Half a screen beyond the view is built ahead, so scrolling finds cards ready.
+    const int ahead = m_scroll->viewport()->height() / 2;
+    const QRect wanted(0, m_scroll->verticalScrollBar()->value() - ahead, m_scroll->viewport()->width(),
+                       m_scroll->viewport()->height() + 2 * ahead);
+    // Built cards change the places after them: look again until none is missing.
+    for (bool built = true; built;) {
+        built = false;
+        m_grid->activate();
+        for (int i = 0; i < m_grid->count() && static_cast<size_t>(i) < orders.size(); ++i) {
+            if (!m_grid->isReserved(i) || !m_grid->itemAt(i)->geometry().intersects(wanted))
+                continue;
+            const SellModel& order = orders[static_cast<size_t>(i)];
+            auto* card = new OrderCard(order, [] {}, m_state->fontSize(), m_with, m_gridHost);
+            // While its rows load the card keeps its place's height, so the
+            // places after it do not all rush into view to be built at once.
+            card->setMinimumHeight(m_grid->itemAt(i)->sizeHint().height());
+            connect(card->state(), &OrderCardState::rowsChanged, card, [card] { card->setMinimumHeight(0); },
+                    Qt::SingleShotConnection);
+            delete m_grid->replaceAt(i, card);
+            card->show();
+            m_places[static_cast<size_t>(i)] = card;
+            built = true;
         }
-        cards.push_back(new OrderCard(
-            orders[i], [] {}, m_state->fontSize(), m_with, m_gridHost));
     }
-    for (size_t i = orders.size(); i < m_cards.size(); ++i) {
-        m_grid->removeWidget(m_cards[i]);
-        m_cards[i]->deleteLater();
-    }
-    // Re-add in list order so the masonry places them newest first.
-    for (OrderCard* card : cards)
-        m_grid->removeWidget(card);
-    for (OrderCard* card : cards) {
-        m_grid->addWidget(card);
-        card->show();
-    }
-    m_cards = std::move(cards);
 }
 
 void KitchenDisplayPage::showSettings() {
@@ -264,26 +333,40 @@ void KitchenDisplayPage::showSettings() {
     m_fontValue->setText(QString::fromStdString(KitchenDisplayPageState::fontSizeText(m_state->fontSize())));
     if (m_grid->columnCount() != m_state->columnCount())
         m_grid->setColumnCount(m_state->columnCount());
-    for (OrderCard* card : m_cards)
+    for (OrderCard* card : cards())
         card->setFontSize(m_state->fontSize());
 }
 
 void KitchenDisplayPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    scheduleBuild();
     if (m_firstShown)
         return;
     m_firstShown = true;
+    // After the first frame, over the whole main window.
+    QTimer::singleShot(0, this, &KitchenDisplayPage::showArrival);
+}
+
+void KitchenDisplayPage::refreshInPlace(std::optional<QString> title, std::optional<QString> message) {
+    m_title = std::move(title);
+    m_message = std::move(message);
+    refresh(false);
+    // Not shown yet: its first frame shows the latest texts.
+    if (m_firstShown)
+        showArrival();
+}
+
+void KitchenDisplayPage::showArrival() {
     if (!m_title || !m_message)
         return;
-    // After the first frame, over the whole main window.
-    QTimer::singleShot(0, this, [this] {
-        Log::line(m_title->toStdString());
-        m_popup = ArrivalPopup::show(window(), *m_title, *m_message);
-    });
+    Log::line(Log::printable(m_title->toStdString()));
+    m_popup = ArrivalPopup::show(window(), *m_title, *m_message);
 }
 
 bool KitchenDisplayPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scroll->viewport()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            scheduleBuild();
         if (event->type() == QEvent::MouseButtonPress)
             m_dragStartY = static_cast<QMouseEvent*>(event)->position().toPoint().y();
         else if (event->type() == QEvent::MouseButtonRelease)

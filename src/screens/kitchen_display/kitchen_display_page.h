@@ -30,9 +30,12 @@ public:
     KitchenDisplayPage(std::optional<QString> title, std::optional<QString> message,
                        OrderCardState::Collaborators cards, KitchenDisplayPageState* state,
                        QWidget* parent = nullptr);
+    ~KitchenDisplayPage() override;
 
     KitchenDisplayPageState* state() const { return m_state; }
-    std::vector<OrderCard*> cards() const { return m_cards; }
+    // The cards built so far, in the order of the held orders: those in view
+    // and near it; the others are built as they scroll into view.
+    std::vector<OrderCard*> cards() const;
     MasonryLayout* grid() const { return m_grid; }
     QSlider* columnsSlider() const { return m_columns; }
     QSlider* fontSlider() const { return m_font; }
@@ -42,6 +45,9 @@ public:
     // Pulling the list down past its top: reloads with its own indicator.
     void pullToRefresh();
     bool isPullRefreshing() const { return m_pulling; }
+    // A display already open takes a new notification: it reloads the held
+    // orders and shows the title and message as one opened with them does.
+    void refreshInPlace(std::optional<QString> title, std::optional<QString> message);
 
     // The card calls and the waiter sender the program uses.
     static OrderCardState::Collaborators production();
@@ -60,6 +66,13 @@ private:
     void showOrders();
     void showSettings();
     QCoro::Task<void> refresh(bool pulled);
+    int guessedHeight(const SellModel& order) const;
+    // Builds the cards whose places are in or near the view, after the
+    // current event (a scroll, a resize or a placement) is done.
+    void scheduleBuild();
+    void buildVisibleCards();
+    // The arrival pop-up, when both title and message are given.
+    void showArrival();
 
     std::optional<QString> m_title;
     std::optional<QString> m_message;
@@ -75,7 +88,9 @@ private:
     QSlider* m_font = nullptr;
     QLabel* m_fontValue = nullptr;
     QLabel* m_pullIndicator = nullptr;
-    std::vector<OrderCard*> m_cards;
+    // Per held order, its card once built.
+    std::vector<OrderCard*> m_places;
+    bool m_buildScheduled = false;
     QPointer<ArrivalPopup> m_popup;
     bool m_firstShown = false;
     bool m_pulling = false;

@@ -4,6 +4,27 @@
 
 #include <algorithm>
 
+namespace {
+
+// A card's place before the card is built: a height and nothing to draw.
+class ReservedItem : public QLayoutItem {
+public:
+    explicit ReservedItem(int height) : m_height(height) {}
+    QSize sizeHint() const override { return QSize(0, m_height); }
+    QSize minimumSize() const override { return sizeHint(); }
+    QSize maximumSize() const override { return QSize(QLAYOUTSIZE_MAX, m_height); }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
+
+private:
+    int m_height;
+    QRect m_rect;
+};
+
+} // namespace
+
 MasonryLayout::MasonryLayout(QWidget* parent) : QLayout(parent) {
     setContentsMargins(gap, gap, gap, gap);
 }
@@ -20,6 +41,25 @@ void MasonryLayout::setColumnCount(int columns) {
 
 void MasonryLayout::addItem(QLayoutItem* item) {
     m_items.push_back(item);
+}
+
+void MasonryLayout::addReserved(int height) {
+    m_items.push_back(new ReservedItem(height));
+    invalidate();
+}
+
+bool MasonryLayout::isReserved(int index) const {
+    return dynamic_cast<ReservedItem*>(itemAt(index)) != nullptr;
+}
+
+QLayoutItem* MasonryLayout::replaceAt(int index, QWidget* widget) {
+    if (index < 0 || index >= count())
+        return nullptr;
+    addChildWidget(widget);
+    QLayoutItem* old = m_items[static_cast<size_t>(index)];
+    m_items[static_cast<size_t>(index)] = new QWidgetItemV2(widget);
+    invalidate();
+    return old;
 }
 
 QLayoutItem* MasonryLayout::itemAt(int index) const {
@@ -49,6 +89,8 @@ int MasonryLayout::heightForWidth(int width) const {
 void MasonryLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     arrange(rect, true);
+    if (m_arranged)
+        m_arranged();
 }
 
 int MasonryLayout::arrange(const QRect& rect, bool apply) const {

@@ -5,6 +5,7 @@
 #include "screens/widgets/progress_ring.h"
 #include "state/kitchen_display/order_card_texts.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
+
+#include <map>
 
 namespace {
 
@@ -38,7 +41,33 @@ void clear(QLayout* layout) {
     }
 }
 
+// The standard icons of the cards, looked up once: a display shows hundreds
+// of these buttons. Emptied with the application, as icons must not outlive it.
+std::map<QStyle::StandardPixmap, QIcon>& iconCache() {
+    static std::map<QStyle::StandardPixmap, QIcon>* icons = [] {
+        auto* made = new std::map<QStyle::StandardPixmap, QIcon>();
+        qAddPostRoutine([] { iconCache().clear(); });
+        return made;
+    }();
+    return *icons;
+}
+
 } // namespace
+
+QString OrderCard::styleSheet() {
+    QString sheet = QStringLiteral("OrderCard { background: white; border-radius: 8px; }\n");
+    for (ProductStatus status :
+         {ProductStatus::waiting, ProductStatus::preparing, ProductStatus::hold, ProductStatus::complete}) {
+        const QString name = QString::fromStdString(ProductStatuses::storedText(status));
+        const QString colour = QString::fromStdString(ProductStatuses::colour(status));
+        sheet += QStringLiteral("QFrame[rowState=\"%1\"] { border: 2px solid %2; border-radius: 6px; }\n"
+                                "QLabel[chipState=\"%1\"] { background: %2; color: white; padding: 2px; }\n"
+                                "QLabel#Quantity[chipState=\"%1\"] { border-radius: 10px; padding: 4px; }\n"
+                                "QToolButton[tint=\"%2\"] { background: %2; }\n")
+                     .arg(name, colour);
+    }
+    return sheet;
+}
 
 OrderCard::OrderCard(SellModel order, std::function<void()> onComplete, double fontSize,
                      OrderCardState::Collaborators with, QWidget* parent)
@@ -48,7 +77,6 @@ OrderCard::OrderCard(SellModel order, std::function<void()> onComplete, double f
     setObjectName(QString::number(saleId()));
     setFrameShape(QFrame::StyledPanel);
     setMinimumWidth(width);
-    setStyleSheet("OrderCard { background: white; border-radius: 8px; }");
     auto* layout = new QVBoxLayout(this);
     m_header = new QWidget(this);
     m_header->setObjectName("Header");
@@ -66,7 +94,7 @@ OrderCard::OrderCard(SellModel order, std::function<void()> onComplete, double f
     m_complete = new QPushButton(this);
     m_complete->setObjectName("Complete Order");
     m_complete->setToolTip(tr("Complete Order"));
-    m_complete->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_complete->setIcon(iconFor(QStyle::SP_DialogApplyButton));
     connect(m_complete, &QPushButton::clicked, this, [this] { m_state->_completeAllItems(); });
     layout->addWidget(m_complete, 0, Qt::AlignRight);
 
@@ -161,52 +189,53 @@ void OrderCard::buildRows() {
 }
 
 QIcon OrderCard::iconFor(QStyle::StandardPixmap icon) {
-    // Looked up once per kind: a display builds thousands of these buttons.
-    auto found = m_icons.find(icon);
-    if (found == m_icons.end())
-        found = m_icons.emplace(icon, style()->standardIcon(icon)).first;
+    auto& icons = iconCache();
+    auto found = icons.find(icon);
+    if (found == icons.end())
+        found = icons.emplace(icon, QApplication::style()->standardIcon(icon)).first;
     return found->second;
 }
 
 QWidget* OrderCard::rowFor(const OrderCardState::Row& row) {
     const ProductStatus status = m_state->statusOf(row.productSellId);
-    const QString colour = QString::fromStdString(ProductStatuses::colour(status));
+    // Coloured by the display's one style sheet (styleSheet()), by state.
+    const QString state = QString::fromStdString(ProductStatuses::storedText(status));
     auto* widget = new QFrame(m_rows);
     widget->setObjectName(QString::number(row.productSellId));
-    widget->setStyleSheet(QStringLiteral("QFrame#%1 { border: 2px solid %2; border-radius: 6px; }")
-                              .arg(widget->objectName(), colour));
+    widget->setProperty("rowState", state);
     auto* layout = new QHBoxLayout(widget);
     QLabel* quantity =
         text(OrderCardTexts::quantity(row.quantity), m_fontSize - 1, false, widget, "Quantity");
-    quantity->setStyleSheet(
-        QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 4px;").arg(colour));
+    quantity->setProperty("chipState", state);
     layout->addWidget(quantity);
     auto* names = new QVBoxLayout();
     names->addWidget(text(row.name, m_fontSize + 6, false, widget, "Name"));
     QLabel* label = text(ProductStatuses::label(status), m_fontSize - 2, true, widget, "State");
-    label->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 2px;").arg(colour));
+    label->setProperty("chipState", state);
     names->addWidget(label, 0, Qt::AlignLeft);
     layout->addLayout(names, 1);
 
     const ProductStatuses::Controls controls = ProductStatuses::controlsFor(status);
     const long long lineId = row.productSellId;
-    auto button = [&](const char* name, const QString& tip, QStyle::StandardPixmap icon, const char* tint,
+    // Each button is tinted in the colour of a state (the sheet has one rule per colour).
+    auto button = [&](const char* name, const QString& tip, QStyle::StandardPixmap icon, ProductStatus tint,
                       ProductStatus target) {
         auto* b = new QToolButton(widget);
         b->setObjectName(name);
         b->setToolTip(tip);
         b->setIcon(iconFor(icon));
-        b->setStyleSheet(QStringLiteral("background: %1;").arg(tint));
+        b->setProperty("tint", QString::fromStdString(ProductStatuses::colour(tint)));
         connect(b, &QToolButton::clicked, this,
                 [this, lineId, target] { m_state->_updateStatus(lineId, target); });
         layout->addWidget(b);
     };
     if (controls.startPreparing)
-        button("Start Preparing", tr("Start Preparing"), QStyle::SP_MediaPlay, "#2196F3",
+        button("Start Preparing", tr("Start Preparing"), QStyle::SP_MediaPlay, ProductStatus::preparing,
                *controls.startPreparing);
     button("HoldResume", controls.isResume ? tr("Resume") : tr("Hold"), QStyle::SP_MediaPause,
-           controls.isResume ? "#FF9800" : "#9E9E9E", controls.holdOrResume);
+           controls.isResume ? ProductStatus::hold : ProductStatus::waiting, controls.holdOrResume);
     button("Mark Complete", tr("Mark Complete"), QStyle::SP_DialogApplyButton,
-           status == ProductStatus::complete ? "#4CAF50" : "#9E9E9E", controls.markComplete);
+           status == ProductStatus::complete ? ProductStatus::complete : ProductStatus::waiting,
+           controls.markComplete);
     return widget;
 }

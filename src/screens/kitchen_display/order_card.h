@@ -8,7 +8,6 @@
 #include <QStyle>
 
 #include <functional>
-#include <map>
 
 class QLabel;
 class QPushButton;
@@ -35,13 +34,15 @@ public:
     int headerTicks() const { return m_headerTicks; }
 
     static constexpr int width = 300;
+    // The cards' colours, set once on the display that holds them.
+    static QString styleSheet();
 
 private:
     void buildHeader();
     void tickHeader();
     void buildRows();
     QWidget* rowFor(const OrderCardState::Row& row);
-    QIcon iconFor(QStyle::StandardPixmap icon);
+    static QIcon iconFor(QStyle::StandardPixmap icon);
     void applyScale(qreal scale);
 
     OrderCardState* m_state;
@@ -57,5 +58,4 @@ private:
     qreal m_scale = 1.0;
     int m_rowBuilds = 0;
     int m_headerTicks = 0;
-    std::map<QStyle::StandardPixmap, QIcon> m_icons;
 };

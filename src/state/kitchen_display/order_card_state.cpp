@@ -88,8 +88,8 @@ QCoro::Task<void> OrderCardState::fetchServiceNames(QPointer<OrderCardState> sel
         for (const TypeOfService& service : services)
             if (service.id)
                 self->m_serviceNames[*service.id] = service.name;
+        // Only the header shows these names: the rows stay as loaded.
         emit self->namesChanged();
-        self->reloadRows();
     } catch (const std::exception& e) {
         Log::line(std::string("Error fetching service names: ") + e.what());
     }
@@ -104,8 +104,8 @@ QCoro::Task<void> OrderCardState::fetchTableNames(QPointer<OrderCardState> self,
         self->m_tableNames.clear();
         for (const TableModel& table : tables)
             self->m_tableNames[table.id] = table.name;
+        // Only the header shows these names: the rows stay as loaded.
         emit self->namesChanged();
-        self->reloadRows();
     } catch (const std::exception& e) {
         Log::line(std::string("Error fetching table names: ") + e.what());
     }

@@ -17,6 +17,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 class KitchenDisplayPageTest : public PosTest {
@@ -103,7 +106,7 @@ TEST_F(KitchenDisplayPageTest, CardsBuiltTogetherReadTheStoreTogether) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 4 && cardsLoaded(page); }));
     EXPECT_EQ(m_calls->tableReads, 1);
     EXPECT_EQ(m_calls->serviceReads, 1);
-    EXPECT_EQ(m_calls->catalogueReads, 2) << "one for the cards' creation, one after the names came";
+    EXPECT_EQ(m_calls->catalogueReads, 1) << "one for the cards' creation; the names do not reload rows";
     EXPECT_EQ(m_calls->productReads, m_calls->catalogueReads) << "no read per line";
     std::vector<std::string> names;
     for (const OrderCardState::Row& row : *page->cards()[1]->state()->rows())
@@ -153,6 +156,95 @@ TEST_F(KitchenDisplayPageTest, RefreshKeepsCardsWhoseSaleKeepsItsPlace) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return cardsLoaded(page); }));
     EXPECT_EQ(page->cards()[1], kept);
     EXPECT_EQ(kept->state()->statusOf(line), ProductStatus::preparing);
+}
+
+TEST_F(KitchenDisplayPageTest, CardsInViewComeFirstTheRestAsTheyScrollIn) {
+    Settings::instance().setString(SettingsKeys::waiterIpAddress, "");
+    std::vector<SellModel> sales(24, heldSale({1, 2, 3}));
+    const auto ids = storeHeldSales(sales);
+    KitchenDisplayPage* page = display();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->cards().empty() && cardsLoaded(page); }));
+    const size_t first = page->cards().size();
+    EXPECT_LT(first, ids.size()) << "only the cards in and near the view";
+    for (size_t i = 0; i < first; ++i)
+        EXPECT_EQ(page->cards()[i]->saleId(), ids[ids.size() - 1 - i]) << "newest first, from the top";
+
+    // Settings changed before the rest are built reach them too.
+    page->state()->setColumnSlider(2);
+    page->state()->setFontSize(20);
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    // Half a screen at a time, as a cook scrolls.
+    for (int turn = 0; turn < 200 && page->cards().size() < ids.size(); ++turn) {
+        bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep() / 2));
+        QTest::qWait(10);
+    }
+    ASSERT_EQ(page->cards().size(), ids.size());
+    OrderCard* last = page->cards().back();
+    EXPECT_EQ(last->saleId(), ids.front());
+    EXPECT_EQ(named<QLabel>(last, "OrderNumber")->font().pointSizeF(), 24.0);
+    QApplication::processEvents();
+    EXPECT_EQ(page->grid()->columnCount(), 2);
+    EXPECT_EQ(last->geometry().width(), page->cards()[0]->geometry().width());
+
+    // A card built late keeps its state across a refresh like the others.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardsLoaded(page); }));
+    const long long line = last->state()->order().products[2].id;
+    runTask(last->state()->_updateStatus(line, ProductStatus::hold));
+    named<QToolButton>(page, "Refresh Orders")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardsLoaded(page); }));
+    EXPECT_EQ(page->cards().back(), last);
+    EXPECT_EQ(last->state()->statusOf(line), ProductStatus::hold);
+}
+
+TEST_F(KitchenDisplayPageTest, OneSheetColoursTheRowsAndTheIconsAreShared) {
+    Settings::instance().setString(SettingsKeys::waiterIpAddress, "");
+    storeHeldSales({heldSale({1}), heldSale({3})});
+    KitchenDisplayPage* page = display();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 2 && cardsLoaded(page); }));
+    OrderCard* card = page->cards()[0];
+    const long long line = card->state()->order().products[0].id;
+    runTask(card->state()->_updateStatus(line, ProductStatus::hold));
+    QWidget* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        row = named<QWidget>(card, QString::number(line));
+        return row && named<QLabel>(row, "State")->text() == "ON HOLD";
+    }));
+    QApplication::processEvents();
+    const QImage image = row->grab().toImage();
+    int orange = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            orange += image.pixelColor(x, y).rgb() == QColor("#FF9800").rgb();
+    EXPECT_GT(orange, 50) << "the held row's border, chips and Resume in the state's colour";
+
+    for (QWidget* widget : page->findChildren<QWidget*>())
+        EXPECT_TRUE(widget->styleSheet().isEmpty()) << widget->objectName().toStdString();
+    QWidget* other = named<QWidget>(page->cards()[1], QString::number(page->cards()[1]->state()->order().products[0].id));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(named<QToolButton>(row, "Mark Complete")->icon().cacheKey(),
+              named<QToolButton>(other, "Mark Complete")->icon().cacheKey());
+}
+
+TEST_F(KitchenDisplayPageTest, RefreshInPlaceReloadsAndShowsTheNewNotification) {
+    storeHeldSales({heldSale({1})});
+    KitchenDisplayPage* page = display(QString("Order #W1"), QString("Ready"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->findChild<ArrivalPopup*>() != nullptr; }));
+    const auto ids = storeHeldSales({heldSale({3})});
+    LogCapture log;
+    page->refreshInPlace(QString("Order #W2"), QString("Dine In: Product 3 (ON HOLD)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 2; }));
+    EXPECT_EQ(page->cards()[0]->saleId(), ids[0]);
+    ASSERT_NE(page->popup(), nullptr);
+    EXPECT_EQ(named<QLabel>(page->popup(), "PopupTitle")->text(), "Order #W2");
+    EXPECT_EQ(named<QLabel>(page->popup(), "PopupMessage")->text(), "Dine In: Product 3 (ON HOLD)");
+    EXPECT_TRUE(log.contains("Order #W2")) << log.all();
+
+    // Without a message it reloads and shows no pop-up, as an opened one.
+    ArrivalPopup* shown = page->popup();
+    storeHeldSales({heldSale({2})});
+    page->refreshInPlace(QString("Order #W3"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 3; }));
+    EXPECT_EQ(page->popup(), shown);
 }
 
 TEST_F(KitchenDisplayPageTest, FailedLoadKeepsTheCardsAndSaysWhy) {

@@ -78,11 +78,16 @@ TEST_F(OrderCardStateTest, RowsNameVariationsAndLeaveUnlistedProductsOff) {
     EXPECT_FALSE(c._allItemsCompleted());
 }
 
-TEST_F(OrderCardStateTest, NamesArrivingDuringALoadMakeOneLoadAfterIt) {
-    card(heldSale({1, 2}, 7, 1));
+TEST_F(OrderCardStateTest, NamesArrivingDuringALoadLeaveTheRowsToIt) {
+    OrderCardState& c = card(heldSale({1, 2}, 7, 1));
+    int loads = 0;
+    QObject::connect(&c, &OrderCardState::rowsLoading, [&] { ++loads; });
+    QTest::qWait(20);
     EXPECT_EQ(m_calls->tableReads, 1);
     EXPECT_EQ(m_calls->serviceReads, 1);
-    EXPECT_EQ(m_calls->catalogueReads, 2) << "the load at creation, then one for both name maps";
+    EXPECT_EQ(m_calls->catalogueReads, 1) << "the rows load once; the names are the header's";
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(rowNames(c), (std::vector<std::string>{"Product 1", "Product 2 - Regular"}));
 }
 
 TEST_F(OrderCardStateTest, AFailedReadLeavesEveryLineOffWithItsConsoleLine) {
