@@ -16,6 +16,7 @@
 #include "model/sell_model.h"
 #include "printing/demo_printer.h"
 #include "sale/cart_line.h"
+#include "sale/received_amounts.h"
 #include "state/shell_events.h"
 
 #include <optional>
@@ -175,8 +176,8 @@ QCoro::Task<void> SaleProcessing::run(Json checkout) {
         // A printer fault must not lose the sale: it is stored and can be
         // reprinted, so posting and the next sale go on.
         try {
-            co_await DemoPrinter::printInvoice(payload, *customer, modified, previousQuantities,
-                                               std::string());
+            co_await DemoPrinter::printInvoice(ReceivedAmounts::fill(payload), *customer, modified,
+                                               previousQuantities, std::string());
         } catch (const std::exception& e) {
             Log::line("❌ Printing failed for invoice " + *invoiceNo + ": " + JsonUtil::exceptionText(e));
             tellCashier("Invoice " + *invoiceNo + " could not be printed (" + e.what() +

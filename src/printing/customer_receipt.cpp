@@ -6,10 +6,14 @@
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
 #include "printing/arabic_text.h"
+#include "printing/escpos_encoder.h"
+#include "printing/latin1_text.h"
+#include "printing/table_widths.h"
 #include "printing/ticket_names.h"
 
 #include <QImage>
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
@@ -29,10 +33,6 @@ const char* const tableHeader =
 void drawn(EscPosTicket& ticket, const std::string& text, int height, ArabicText::Align align, double size) {
     if (std::optional<QImage> picture = ArabicText::render(text, height, align, size))
         ticket.image(std::move(*picture), EscPosAlign::left, text);
-}
-
-void bodyLine(EscPosTicket& ticket, const std::string& text) {
-    drawn(ticket, text, bodyHeight, ArabicText::Align::left, bodySize);
 }
 
 // A base64 image file; nothing when it does not decode as an image.
@@ -58,16 +58,23 @@ double amountReceived(const Json& sells) {
     return sum;
 }
 
-// The Arabic name: base64 of its UTF-8 bytes.
+// The Arabic name: base64 of its UTF-8 bytes as the store keeps it, or the
+// plain text where the back office gave it so (it is no base64, or does not
+// decode to UTF-8 text).
 std::string arabicName(const Json& line) {
     const std::optional<std::string> encoded = ReadRules::optString(line, "product_name_arabic");
     if (!encoded)
         return {};
+    std::string name = *encoded;
     const auto bytes = QByteArray::fromBase64Encoding(QByteArray::fromStdString(*encoded),
                                                       QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes)
-        throw JsonKindError("key 'product_name_arabic' is not base64: " + *encoded);
-    return QString::fromUtf8(bytes.decoded).trimmed().isEmpty() ? std::string() : bytes.decoded.toStdString();
+    if (bytes) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(bytes.decoded);
+        if (!utf8.hasError())
+            name = decoded.toStdString();
+    }
+    return QString::fromStdString(name).trimmed().isEmpty() ? std::string() : name;
 }
 
 bool isBlank(const std::string& text) {
@@ -75,6 +82,10 @@ bool isBlank(const std::string& text) {
 }
 
 } // namespace
+
+void CustomerReceipt::bodyLine(EscPosTicket& ticket, const std::string& text) {
+    drawn(ticket, text, bodyHeight, ArabicText::Align::left, bodySize);
+}
 
 std::vector<std::string> CustomerReceipt::nameLines(const std::string& name) {
     if (!ArabicText::containsArabic(name))
@@ -118,7 +129,7 @@ std::string CustomerReceipt::discountText(double difference) {
     return JsonUtil::numberText(value);
 }
 
-QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title) {
+QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title, DrawerPulse pulse) {
     Settings& settings = Settings::instance();
     const Json found = ReadRules::valueOrNull(payload, "sells");
     const Json sells = found.is_object() ? found : Json::object();
@@ -206,13 +217,13 @@ QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title
                     {payMethod, 4, {.align = EscPosAlign::right, .bold = true}}});
     ticket.rule();
 
-    ticket.row({{"Item", 6}, {"Qty", 2}, {"Price", 2}, {"Total", 2}});
-    bodyLine(ticket, tableHeader);
-    ticket.rule();
-
     const std::vector<Json> lines = ReadRules::objectList(sells, "products");
-    double totalQuantity = 0;
-    double subtotal = 0;
+    struct ItemRow {
+        double quantity = 0, price = 0;
+        std::string item, quantityText, priceText, totalText;
+    };
+    std::vector<ItemRow> rows;
+    TableWidths::Figures quantities{2, {"Qty"}, 1}, prices{2, {"Price"}, 1}, totals{2, {"Total"}, 0};
     for (const Json& line : lines) {
         std::string item = ReadRules::textOr(line, "product_name", "Unknown");
         const std::string variation = ReadRules::textOrEmpty(line, "variation_name");
@@ -220,11 +231,36 @@ QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title
             item += " - " + variation;
         const double quantity = ReadRules::optNumber(line, "quantity").value_or(1.0);
         const double price = ReadRules::numberOrZero(line, "unit_price_inc_tax");
+        ItemRow& row =
+            rows.emplace_back(ItemRow{quantity, price, item, wholeQuantity(quantity), JsonUtil::fixed2(price),
+                                      JsonUtil::fixed2(price * quantity)});
+        quantities.texts.push_back(row.quantityText);
+        prices.texts.push_back(row.priceText);
+        totals.texts.push_back(row.totalText);
+    }
+    // Amounts too wide for their columns widen them, so none is split.
+    const std::vector<int> widths =
+        TableWidths::fit(EscPosEncoder(PaperSize::mm80), {quantities, prices, totals});
+    ticket.row({{"Item", widths[0]}, {"Qty", widths[1]}, {"Price", widths[2]}, {"Total", widths[3]}});
+    bodyLine(ticket, tableHeader);
+    ticket.rule();
+
+    double totalQuantity = 0;
+    double subtotal = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Json& line = lines[i];
+        const ItemRow& row = rows[i];
+        const double quantity = row.quantity;
+        const double price = row.price;
         const double before = ReadRules::numberOrZero(line, "unit_price");
-        ticket.row({{item, 6},
-                    {wholeQuantity(quantity), 2},
-                    {JsonUtil::fixed2(price), 2},
-                    {JsonUtil::fixed2(price * quantity), 2}});
+        // A name the printer's characters cannot hold is drawn above its figures.
+        const bool drawnName = !Latin1Text::fits(row.item);
+        if (drawnName)
+            bodyLine(ticket, row.item);
+        ticket.row({{drawnName ? std::string() : row.item, widths[0]},
+                    {row.quantityText, widths[1]},
+                    {row.priceText, widths[2]},
+                    {row.totalText, widths[3]}});
 
         const std::string warranty = ReadRules::textOrEmpty(line, "warranty_duration");
         Log::line("The Warranty Duration Was " + warranty);
@@ -271,7 +307,8 @@ QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title
             Log::line("Failed to decode greeting image.");
     }
     ticket.feed(2);
-    ticket.pulse();
+    if (pulse == DrawerPulse::open)
+        ticket.pulse();
     ticket.cut();
     co_return ticket;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helpers/json.h"
+#include "printing/drawer_pulse.h"
 #include "printing/escpos_ticket.h"
 #include "printing/ticket_lookups.h"
 
@@ -18,9 +19,12 @@ public:
 
     // `payload` holds the sale under "sells". A value of the wrong kind
     // (an amount that is no number, an Arabic name that is no base64 text)
-    // throws.
-    QCoro::Task<EscPosTicket> build(Json payload, std::string title);
+    // throws. `pulse` none leaves the drawer shut (a ticket printed again).
+    QCoro::Task<EscPosTicket> build(Json payload, std::string title, DrawerPulse pulse = DrawerPulse::open);
 
+    // A body line: the text drawn left-aligned into a picture 30 high, as
+    // every line that holds Arabic; left out when nothing can be drawn.
+    static void bodyLine(EscPosTicket& ticket, const std::string& text);
     // The shop name's picture lines: a name with Arabic gives its runs of
     // other characters first, then its Arabic runs, each trimmed.
     static std::vector<std::string> nameLines(const std::string& name);

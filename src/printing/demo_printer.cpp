@@ -27,19 +27,20 @@ DemoPrinter::TicketGenerator& customerGenerator() {
     return generator;
 }
 
-QCoro::Task<void> defaultPrinter(Json payload, bool customer, bool modified, Json previous,
-                                 std::string title) {
+QCoro::Task<void> defaultPrinter(Json payload, bool customer, bool modified, Json previous, std::string title,
+                                 DrawerPulse pulse) {
     InvoicePrinting printing;
-    co_await printing.print(std::move(payload), customer, modified, std::move(previous), std::move(title));
+    co_await printing.print(std::move(payload), customer, modified, std::move(previous), std::move(title),
+                            pulse);
 }
 
 QCoro::Task<QByteArray> kitchenLayout(Json data, bool modified, std::string title) {
     co_return EscPosEncoder().encode(KitchenTicket::build(data, modified, title));
 }
 
-QCoro::Task<QByteArray> customerLayout(Json data, bool, std::string title) {
+QCoro::Task<QByteArray> customerLayout(Json data, std::string title, DrawerPulse pulse) {
     CustomerReceipt receipt;
-    const EscPosTicket ticket = co_await receipt.build(std::move(data), std::move(title));
+    const EscPosTicket ticket = co_await receipt.build(std::move(data), std::move(title), pulse);
     co_return EscPosEncoder().encode(ticket);
 }
 
@@ -50,14 +51,14 @@ void markFailed(TicketSendResult& result, std::string line) {
 } // namespace
 
 QCoro::Task<void> DemoPrinter::printInvoice(Json sellPayload, bool customer, bool modified,
-                                            Json previousQuantities, std::string title) {
+                                            Json previousQuantities, std::string title, DrawerPulse pulse) {
     auto printer = installed();
     if (printer)
         co_await printer(std::move(sellPayload), customer, modified, std::move(previousQuantities),
-                         std::move(title));
+                         std::move(title), pulse);
     else
         co_await defaultPrinter(std::move(sellPayload), customer, modified, std::move(previousQuantities),
-                                std::move(title));
+                                std::move(title), pulse);
 }
 
 void DemoPrinter::setInvoicePrinter(InvoicePrinter printer) {
@@ -66,13 +67,14 @@ void DemoPrinter::setInvoicePrinter(InvoicePrinter printer) {
 
 QCoro::Task<TicketSendResult>
 DemoPrinter::_sendInvoiceToPrinter(Json data, SavedPrinter printer, std::string kind, bool modified,
-                                   std::string title, std::shared_ptr<UnreachablePrinters> unreachable) {
+                                   std::string title, std::shared_ptr<UnreachablePrinters> unreachable,
+                                   DrawerPulse pulse) {
     Log::line("THE PRINTER DATA INSIDE sENDINVOCE " + printer.toText());
     TicketBytes bytes;
     if (kind == "Kitchen")
         bytes = [data, modified, title]() { return _generateKitchenBytes(data, modified, title); };
     else
-        bytes = [data, title]() { return _generateCustomerBytes(data, title); };
+        bytes = [data, title, pulse]() { return _generateCustomerBytes(data, title, pulse); };
 
     TicketSendResult result;
     const std::optional<std::string> knownFailure = unreachable && printer.isNetwork()
@@ -115,11 +117,10 @@ QCoro::Task<QByteArray> DemoPrinter::_generateKitchenBytes(Json data, bool modif
     co_return co_await generator(std::move(data), modified, std::move(title));
 }
 
-QCoro::Task<QByteArray> DemoPrinter::_generateCustomerBytes(Json data, std::string title) {
-    TicketGenerator generator = customerGenerator();
-    if (!generator)
-        generator = customerLayout;
-    co_return co_await generator(std::move(data), false, std::move(title));
+QCoro::Task<QByteArray> DemoPrinter::_generateCustomerBytes(Json data, std::string title, DrawerPulse pulse) {
+    if (TicketGenerator generator = customerGenerator())
+        co_return co_await generator(std::move(data), false, std::move(title));
+    co_return co_await customerLayout(std::move(data), std::move(title), pulse);
 }
 
 void DemoPrinter::setTicketGenerators(TicketGenerator kitchen, TicketGenerator customer) {

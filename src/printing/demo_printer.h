@@ -2,6 +2,7 @@
 
 #include "helpers/json.h"
 #include "printing/arabic_text.h"
+#include "printing/drawer_pulse.h"
 #include "printing/saved_printer.h"
 #include "printing/unreachable_printers.h"
 
@@ -29,10 +30,12 @@ public:
     // customer receipts when `customer` is set. `modified` marks an edited
     // order whose kitchen tickets carry only what changed against
     // `previousQuantities` (variation id to quantity before the edit).
+    // `pulse` none prints the receipts without opening the drawer.
     static QCoro::Task<void> printInvoice(Json sellPayload, bool customer, bool modified,
-                                          Json previousQuantities, std::string title);
+                                          Json previousQuantities, std::string title,
+                                          DrawerPulse pulse = DrawerPulse::open);
 
-    using InvoicePrinter = std::function<QCoro::Task<void>(Json, bool, bool, Json, std::string)>;
+    using InvoicePrinter = std::function<QCoro::Task<void>(Json, bool, bool, Json, std::string, DrawerPulse)>;
     // Installs the implementation behind printInvoice (a test's recorder); an
     // empty function restores the default, InvoicePrinting on the stores.
     static void setInvoicePrinter(InvoicePrinter printer);
@@ -48,11 +51,13 @@ public:
     // is added to it.
     static QCoro::Task<TicketSendResult>
     _sendInvoiceToPrinter(Json data, SavedPrinter printer, std::string kind, bool modified, std::string title,
-                          std::shared_ptr<UnreachablePrinters> unreachable = nullptr);
+                          std::shared_ptr<UnreachablePrinters> unreachable = nullptr,
+                          DrawerPulse pulse = DrawerPulse::open);
 
     // The ticket layouts' bytes.
     static QCoro::Task<QByteArray> _generateKitchenBytes(Json data, bool modified, std::string title);
-    static QCoro::Task<QByteArray> _generateCustomerBytes(Json data, std::string title);
+    static QCoro::Task<QByteArray> _generateCustomerBytes(Json data, std::string title,
+                                                          DrawerPulse pulse = DrawerPulse::open);
 
     using TicketGenerator =
         std::function<QCoro::Task<QByteArray>(Json data, bool modified, std::string title)>;

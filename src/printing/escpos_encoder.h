@@ -22,6 +22,9 @@ public:
     int paperDots() const;
     // Characters of that font and magnification that fit a full line.
     int charsPerLine(EscPosFont font = EscPosFont::a, int width = 1) const;
+    // Characters of that font and magnification a row's column of
+    // `twelfths` holds.
+    int columnChars(int twelfths, EscPosFont font = EscPosFont::a, int width = 1) const;
 
     static int charDots(EscPosFont font) { return font == EscPosFont::a ? 12 : 9; }
 

@@ -142,7 +142,7 @@ InvoicePrinting::kitchenLines(std::vector<Json> products, bool modified,
 }
 
 QCoro::Task<void> InvoicePrinting::print(Json payload, bool customer, bool modified, Json previousQuantities,
-                                         std::string title) {
+                                         std::string title, DrawerPulse pulse) {
     Log::line("Print Title Starting " + title);
     Log::line("🔹 Existing variation in final print invoice: " + previousQuantities.dump());
     const std::vector<std::string> saved =
@@ -209,7 +209,7 @@ QCoro::Task<void> InvoicePrinting::print(Json payload, bool customer, bool modif
                         Log::line("All items unchanged, skipping kitchen print.");
                         continue;
                     }
-                    co_await m_sender(ticket, printer, "Kitchen", modified, title, unreachable);
+                    co_await m_sender(ticket, printer, "Kitchen", modified, title, unreachable, pulse);
                 }
             }
         }
@@ -220,7 +220,7 @@ QCoro::Task<void> InvoicePrinting::print(Json payload, bool customer, bool modif
             continue;
         for (long long copy = 0; copy < printer.customerCopies(1); ++copy) {
             Log::line("🖨️ Printing Customer Invoice... " + payload.dump());
-            co_await m_sender(payload, printer, "Customer", modified, title, unreachable);
+            co_await m_sender(payload, printer, "Customer", modified, title, unreachable, pulse);
         }
     }
 }

@@ -22,13 +22,13 @@ class InvoicePrinting {
 public:
     using Sender = std::function<QCoro::Task<TicketSendResult>(
         Json data, SavedPrinter printer, std::string kind, bool modified, std::string title,
-        std::shared_ptr<UnreachablePrinters> unreachable)>;
+        std::shared_ptr<UnreachablePrinters> unreachable, DrawerPulse pulse)>;
 
     explicit InvoicePrinting(TicketLookups& lookups = TicketLookups::stores(), Sender sender = {});
 
     // The arguments of DemoPrinter::printInvoice.
     QCoro::Task<void> print(Json payload, bool customer, bool modified, Json previousQuantities,
-                            std::string title);
+                            std::string title, DrawerPulse pulse = DrawerPulse::open);
 
     // Variation id to quantity before the edit, in the map's order: keys and
     // values read from their text forms (0 when they do not read); anything

@@ -3,6 +3,10 @@
 #include "helpers/clock.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
+#include "printing/customer_receipt.h"
+#include "printing/escpos_encoder.h"
+#include "printing/latin1_text.h"
+#include "printing/table_widths.h"
 
 #include <QLocale>
 
@@ -47,28 +51,50 @@ EscPosTicket KitchenTicket::build(const Json& map, bool modified, const std::str
             {{waiter.empty() ? "" : "Waiter: " + waiter, 6}, {table.empty() ? "" : "Table: " + table, 6}});
     ticket.rule();
 
+    struct Item {
+        std::string name, description, quantity;
+        bool removed = false;
+    };
+    std::vector<Item> items;
+    TableWidths::Figures quantities{1, {}, 0};
     for (const Json& line : ReadRules::objectList(map, "kitchen_print_data")) {
         const std::string modification = text(line, "modification", "unchanged");
         if (modified && modification == "unchanged")
             continue;
-        std::string item = text(line, "name", "Unknown Product");
+        Item& item = items.emplace_back();
+        item.name = text(line, "name", "Unknown Product");
         const std::string variation = text(line, "variation_name");
         if (!variation.empty() && variation != "DUMMY")
-            item += " - " + variation;
-        const bool removed = modification == "removed";
-        if (removed)
-            item = "X " + item + " X";
-        // The row continues a line feed's rest in the item's own column.
-        const std::string description = text(line, "description");
-        if (!description.empty())
-            item += "\n" + description;
+            item.name += " - " + variation;
+        item.removed = modification == "removed";
+        if (item.removed)
+            item.name = "X " + item.name + " X";
+        item.description = text(line, "description");
 
-        std::string quantity = quantityText(ReadRules::numberOrZero(line, "qty"));
+        item.quantity = quantityText(ReadRules::numberOrZero(line, "qty"));
         if (modification == "increased")
-            quantity = "+" + quantity;
+            item.quantity = "+" + item.quantity;
         else if (modification == "decreased")
-            quantity = "-" + quantity;
-        ticket.row({{item, 11, {.reverse = removed}}, {quantity, 1, {.align = EscPosAlign::center}}});
+            item.quantity = "-" + item.quantity;
+        quantities.texts.push_back(item.quantity);
+    }
+    // A quantity too wide for its column ("+1.50") widens it rather than split.
+    const std::vector<int> widths = TableWidths::fit(EscPosEncoder(PaperSize::mm80), {quantities});
+    for (const Item& item : items) {
+        // Names and notes the printer's characters cannot hold (Arabic, for
+        // one) are drawn; the kitchen has nothing else to know the dish by.
+        const bool drawnName = !Latin1Text::fits(item.name);
+        const bool drawnNote = !Latin1Text::fits(item.description);
+        if (drawnName)
+            CustomerReceipt::bodyLine(ticket, item.name);
+        std::string cell = drawnName ? std::string() : item.name;
+        // The row continues a line feed's rest in the item's own column.
+        if (!item.description.empty() && !drawnNote)
+            cell += (cell.empty() ? "" : "\n") + item.description;
+        ticket.row({{cell, widths[0], {.reverse = item.removed}},
+                    {item.quantity, widths[1], {.align = EscPosAlign::center}}});
+        if (drawnNote)
+            CustomerReceipt::bodyLine(ticket, item.description);
     }
     ticket.rule();
     ticket.cut();

@@ -47,7 +47,10 @@ char32_t nextCodePoint(std::string_view s, size_t& i) {
     return cp;
 }
 
-char toByte(char32_t cp) {
+// Stands for a character that has no Latin-1 form.
+constexpr char32_t noForm = 0x110000;
+
+char32_t twin(char32_t cp) {
     switch (cp) {
     case U'\u2019': // right single quotation mark
     case U'\u00B4': // acute accent
@@ -64,8 +67,13 @@ char toByte(char32_t cp) {
         break;
     }
     if (cp < 0x20 || cp == 0x7F || cp > 0xFF)
-        return '?';
-    return static_cast<char>(static_cast<unsigned char>(cp));
+        return noForm;
+    return cp;
+}
+
+char toByte(char32_t cp) {
+    const char32_t printed = twin(cp);
+    return printed == noForm ? '?' : static_cast<char>(static_cast<unsigned char>(printed));
 }
 
 } // namespace
@@ -84,6 +92,14 @@ QByteArray encode(std::string_view utf8) {
         out.append(toByte(nextCodePoint(utf8, i)));
     }
     return out;
+}
+
+bool fits(std::string_view utf8) {
+    size_t i = 0;
+    while (i < utf8.size())
+        if (twin(nextCodePoint(utf8, i)) == noForm)
+            return false;
+    return true;
 }
 
 } // namespace Latin1Text

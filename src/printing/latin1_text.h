@@ -12,5 +12,8 @@
 namespace Latin1Text {
 
 QByteArray encode(std::string_view utf8);
+// Whether every character prints as itself or its plain twin (nothing
+// becomes "?"): a name that does not has to be drawn instead.
+bool fits(std::string_view utf8);
 
 } // namespace Latin1Text

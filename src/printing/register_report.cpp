@@ -5,6 +5,7 @@
 #include "model/read_rules.h"
 #include "printing/network_printer.h"
 #include "printing/raw_printer.h"
+#include "printing/table_widths.h"
 #include "printing/ticket_transport.h"
 
 #include <QString>
@@ -219,16 +220,24 @@ EscPosTicket RegisterReport::layout(const RegisterModel& r, const std::string& t
     }
 
     if (printProductDetails && r.productDetails && !r.productDetails->empty()) {
-        t.text("PRODUCT DETAILS", heading);
-        t.row({{"Product", 6, EscPosStyle{.bold = true}},
-               {"Qty", 3, EscPosStyle{.align = EscPosAlign::right, .bold = true}},
-               {"Amount", 3, EscPosStyle{.align = EscPosAlign::right, .bold = true}}});
+        // Figures too wide for their columns widen them, so none is split; the
+        // amount keeps a blank from the quantity beside it.
+        TableWidths::Figures quantities{3, {"Qty"}, 0}, amounts{3, {"Amount"}, 1};
         for (const Json& product : *r.productDetails) {
-            t.row({{_sanitizeText(nameOf(product, "product_name")), 6, plain},
-                   {_formatAmount(memberOf(product, "total_quantity")), 3,
-                    EscPosStyle{.align = EscPosAlign::right}},
-                   {"QR " + _formatAmount(memberOf(product, "total_amount")), 3,
-                    EscPosStyle{.align = EscPosAlign::right}}});
+            quantities.texts.push_back(_formatAmount(memberOf(product, "total_quantity")));
+            amounts.texts.push_back("QR " + _formatAmount(memberOf(product, "total_amount")));
+        }
+        const std::vector<int> widths =
+            TableWidths::fit(EscPosEncoder(PaperSize::mm58), {quantities, amounts});
+        t.text("PRODUCT DETAILS", heading);
+        t.row({{"Product", widths[0], EscPosStyle{.bold = true}},
+               {"Qty", widths[1], EscPosStyle{.align = EscPosAlign::right, .bold = true}},
+               {"Amount", widths[2], EscPosStyle{.align = EscPosAlign::right, .bold = true}}});
+        for (size_t i = 0; i < r.productDetails->size(); ++i) {
+            const Json& product = (*r.productDetails)[i];
+            t.row({{_sanitizeText(nameOf(product, "product_name")), widths[0], plain},
+                   {quantities.texts[i + 1], widths[1], EscPosStyle{.align = EscPosAlign::right}},
+                   {amounts.texts[i + 1], widths[2], EscPosStyle{.align = EscPosAlign::right}}});
             if (const auto sku = nameOf(product, "sku"))
                 t.text("SKU: " + _sanitizeText(sku), EscPosStyle{.font = EscPosFont::b});
         }
@@ -236,13 +245,17 @@ EscPosTicket RegisterReport::layout(const RegisterModel& r, const std::string& t
     }
 
     if (r.typesOfServiceDetails && !r.typesOfServiceDetails->empty()) {
-        t.text("SALES BY SERVICE TYPE", heading);
-        t.row({{"Service Type", 8, EscPosStyle{.bold = true}},
-               {"Amount", 4, EscPosStyle{.align = EscPosAlign::right, .bold = true}}});
+        TableWidths::Figures amounts{4, {"Amount"}, 0};
         for (const Json& service : *r.typesOfServiceDetails)
-            t.row({{_sanitizeText(nameOf(service, "types_of_service_name")), 8, plain},
-                   {"QR " + _formatAmount(memberOf(service, "total_sales")), 4,
-                    EscPosStyle{.align = EscPosAlign::right}}});
+            amounts.texts.push_back("QR " + _formatAmount(memberOf(service, "total_sales")));
+        const std::vector<int> widths = TableWidths::fit(EscPosEncoder(PaperSize::mm58), {amounts});
+        t.text("SALES BY SERVICE TYPE", heading);
+        t.row({{"Service Type", widths[0], EscPosStyle{.bold = true}},
+               {"Amount", widths[1], EscPosStyle{.align = EscPosAlign::right, .bold = true}}});
+        for (size_t i = 0; i < r.typesOfServiceDetails->size(); ++i)
+            t.row({{_sanitizeText(nameOf((*r.typesOfServiceDetails)[i], "types_of_service_name")), widths[0],
+                    plain},
+                   {amounts.texts[i + 1], widths[1], EscPosStyle{.align = EscPosAlign::right}}});
         t.text(hyphens(28), centred);
     }
 

@@ -65,6 +65,30 @@ protected:
     LogCapture m_log;
 };
 
+// Cash and card: the receipt gets what each part paid as received (else it
+// reads "Credit Sale" with nothing received); the posted body stays as built.
+TEST_F(SaleProcessingTest, CashAndCardPrintsAsPaidAndPostsTheBodyUnchanged) {
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    Json map = checkout("1");
+    map["paymentMethod"] = "Cash + Card";
+    map["amountReceived"] = "20";
+    map["cardAmountReceived"] = "15";
+    map["change"] = 0.0;
+
+    runTask(SaleProcessing::generatePayload(map));
+
+    ASSERT_EQ(m_seams.prints().size(), 1u);
+    EXPECT_EQ(m_seams.prints()[0].pulse, DrawerPulse::open);
+    const Json& printed = m_seams.prints()[0].payload["sells"]["payments"];
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0]["amountReceived"], 20.0);
+    EXPECT_EQ(printed[1]["amountReceived"], 15.0);
+    const Json posted = Json::parse(onlyRequestTo(kSellPath).body)["sells"]["payments"];
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_FALSE(posted[0].contains("amountReceived") || posted[1].contains("amountReceived"))
+        << posted.dump();
+}
+
 // Type of service "1": stored, printed, posted and marked before the screen
 // is replaced; the server gets exactly what was printed.
 TEST_F(SaleProcessingTest, ShippingSaleIsStoredPrintedPostedMarkedThenNavigates) {

@@ -7,6 +7,7 @@
 #include "printing/arabic_text.h"
 #include "printing/customer_receipt.h"
 #include "printing/escpos_encoder.h"
+#include "sale/received_amounts.h"
 #include "ticket_lines.h"
 
 #include <QBuffer>
@@ -127,9 +128,10 @@ protected:
         Settings::instance().remove(SettingsKeys::companyName);
     }
 
-    EscPosTicket build(const Json& sells, const std::string& title = "") {
+    EscPosTicket build(const Json& sells, const std::string& title = "",
+                       DrawerPulse pulse = DrawerPulse::open) {
         CustomerReceipt receipt(m_lookups);
-        return runTask(receipt.build(Json{{"sells", sells}}, title));
+        return runTask(receipt.build(Json{{"sells", sells}}, title, pulse));
     }
     Lines lines(const Json& sells, const std::string& title = "") { return ticketLines(build(sells, title)); }
 
@@ -341,7 +343,6 @@ TEST_F(CustomerReceiptTest, EmptyPayloadGivesACompleteReceipt) {
 TEST_F(CustomerReceiptTest, ValuesOfTheWrongKindEndTheReceipt) {
     const std::vector<std::pair<const char*, std::function<void(Json&)>>> cases = {
         {"price as text", [](Json& s) { s["products"][0]["unit_price_inc_tax"] = "12.5"; }},
-        {"Arabic name not base64", [](Json& s) { s["products"][0]["product_name_arabic"] = "%%%"; }},
         {"amount received as text", [](Json& s) { s["payments"][0]["amountReceived"] = "100"; }},
     };
     for (const auto& [name, change] : cases) {
@@ -349,6 +350,88 @@ TEST_F(CustomerReceiptTest, ValuesOfTheWrongKindEndTheReceipt) {
         change(sells);
         EXPECT_THROW(build(sells), std::exception) << name;
     }
+}
+
+// A sale paid by cash and card reaches the receipt as paid once its payments
+// carry what they paid; printed again from the store it opens no drawer.
+TEST_F(CustomerReceiptTest, PaidSaleAndReprint) {
+    Json sells = sale();
+    sells["pay_method_label"] = " Cash  + Card";
+    sells["payments"] =
+        Json::array({Json{{"amount", 20.0}, {"method", "cash"}}, Json{{"amount", 17.5}, {"method", "card"}}});
+    const Lines paid = ticketLines(build(ReceivedAmounts::fill(Json{{"sells", sells}})["sells"]));
+    EXPECT_TRUE(holds(paid, {"[Dine In{bold}|{center bold}| Cash  + Card{right bold}]"})) << shown(paid);
+    EXPECT_TRUE(holds(paid, {"<pic 600x30> Amount Received: QR 37.50  المبلغ المستلم ", totals[5],
+                             "<pic 600x30> Change Return: QR 0.00 المبلغ المرتجع "}))
+        << shown(paid);
+    EXPECT_TRUE(holds(paid, {"<feed 2>", "<pulse>", "<cut>"})) << shown(paid);
+
+    const Lines reprint = ticketLines(build(sale(), " Reprint ", DrawerPulse::none));
+    EXPECT_TRUE(holds(reprint, {"<rule>", "<feed 2>", "<cut>"})) << shown(reprint);
+    EXPECT_EQ(std::count(reprint.begin(), reprint.end(), "<pulse>"), 0) << shown(reprint);
+    // The reprint is the receipt, less the pulse.
+    Lines withPulse = ticketLines(build(sale(), " Reprint "));
+    withPulse.erase(std::find(withPulse.begin(), withPulse.end(), "<pulse>"));
+    EXPECT_EQ(reprint, withPulse);
+}
+
+// The Arabic name is base64 of UTF-8 as the store keeps it, or plain text
+// where it was given so; a product name outside Latin-1 is drawn above its
+// figures instead of printing as "?".
+TEST_F(CustomerReceiptTest, NamesOutsideLatin1) {
+    struct Case {
+        const char* name;
+        Json line;
+        Lines held;
+    };
+    auto with = [](std::initializer_list<std::pair<const char*, Json>> values) {
+        Json line = burger();
+        for (const auto& [key, value] : values)
+            line[key] = value;
+        return line;
+    };
+    const std::vector<Case> cases = {
+        {"Arabic name as plain text",
+         with({{"product_name_arabic", "برجر لحم"}}),
+         {"[Burger - Large|2|12.50|25.00]", "<pic 600x30> برجر لحم"}},
+        {"base64 that is no UTF-8 is plain text too",
+         with({{"product_name_arabic", "Cafe"}}),
+         {"[Burger - Large|2|12.50|25.00]", "<pic 600x30> Cafe"}},
+        {"Arabic product and variation names",
+         with({{"product_name", "شاورما"}, {"variation_name", "كبير"}}),
+         {"<pic 600x30> شاورما - كبير", "[|2|12.50|25.00]", "<pic 600x30> برجر"}},
+        {"Latin-1 names stay text",
+         with({{"product_name", "Crème brûlée"}, {"variation_name", "Petit"}}),
+         {"[Crème brûlée - Petit|2|12.50|25.00]", "<pic 600x30> برجر"}},
+    };
+    for (const auto& c : cases) {
+        Json sells = sale();
+        sells["products"] = Json::array({c.line});
+        const Lines got = lines(sells);
+        EXPECT_TRUE(holds(got, c.held)) << c.name << "\n" << shown(got);
+    }
+}
+
+// On paper: a name that fills its column moves on rather than run into the
+// quantity, and amounts in the thousands widen their columns, never split.
+TEST_F(CustomerReceiptTest, LongNamesAndLargeAmountsOnPaper) {
+    Json shawarma = burger();
+    shawarma["product_name"] = "Chicken Shawarma";
+    shawarma["product_name_arabic"] = nullptr;
+    Json sells = sale();
+    sells["products"] = Json::array({shawarma});
+    const std::string fitting = EscPosDecoder().text(EscPosEncoder().encode(build(sells)));
+    EXPECT_NE(fitting.find("\nChicken Shawarma - Larg 2       12.50   25.00\ne\n"), std::string::npos)
+        << fitting;
+
+    shawarma["quantity"] = 10;
+    shawarma["unit_price_inc_tax"] = 12345.5;
+    shawarma["unit_price"] = 12345.5;
+    sells["products"] = Json::array({shawarma});
+    const std::string large = EscPosDecoder().text(EscPosEncoder().encode(build(sells)));
+    EXPECT_NE(large.find("\nItem            Qty     Price       Total\n"), std::string::npos) << large;
+    EXPECT_NE(large.find("\nChicken Shawarm 10      12345.50    123455.00\na - Large\n"), std::string::npos)
+        << large;
 }
 
 // An undecodable logo or footer is left out; a transparent one prints white

@@ -110,17 +110,56 @@ TEST(EscPosEncoderTest, RowsPlaceAndContinueColumns) {
                              {"Amount", 3, {.align = EscPosAlign::right, .bold = true}}}),
          PaperSize::mm58,
          "1b 24 00 00 1b 45 01 1c 2e 'Product' 1b 24 fc 00 1c 2e 'Qty' 1b 24 38 01 1c 2e 'Amount' 0a"},
+        // "QR 12.50" fills its column and would touch "2.00": it keeps a blank
+        // and continues below, as a longer text does (layouts widen such
+        // a column instead).
         {"58 mm continuation",
          EscPosTicket().row({{a16 + "ant", 6}, {"2.00", 3, right}, {"QR 12.50", 3, right}}), PaperSize::mm58,
          "1b 24 00 00 1c 2e '" + a16 +
-             "' 1b 24 f0 00 1c 2e '2.00' 1b 24 20 01 1c 2e 'QR 12.50' 0a"
-             " 1b 24 00 00 1c 2e 'ant' 0a"},
+             "' 1b 24 f0 00 1c 2e '2.00' 1b 24 2c 01 1c 2e 'QR 12.5' 0a"
+             " 1b 24 00 00 1c 2e 'ant' 1b 24 74 01 1c 2e '0' 0a"},
+        {"a name that fills its column moves on from the next",
+         EscPosTicket().row({{std::string(24, 'n'), 6}, {"2", 2}, {"12.50", 2}, {"25.00", 2}}),
+         PaperSize::mm80,
+         "1b 24 00 00 1c 2e '" + std::string(23, 'n') +
+             "' 1b 24 20 01 1c 2e '2' 1b 24 80 01 1c 2e '12.50' 1b 24 e0 01 1c 2e '25.00' 0a"
+             " 1b 24 00 00 1c 2e 'n' 0a"},
+        {"a right-aligned text with room moves off a left-aligned one",
+         EscPosTicket().row({{"12.50", 6, right}, {"Tea", 6}}), PaperSize::mm80,
+         "1b 24 d8 00 1c 2e '12.50' 1b 24 20 01 1c 2e 'Tea' 0a"},
         {"58 mm small font holds 42", EscPosTicket().row({{b42 + "cccccccc", 12, {.font = EscPosFont::b}}}),
          PaperSize::mm58, "1b 24 00 00 1b 4d 01 1c 2e '" + b42 + "' 0a 1b 24 00 00 1c 2e 'cccccccc' 0a"},
         // Capacity counts printed characters, not UTF-8 bytes.
         {"accented text cut by characters", EscPosTicket().row({{"Crème brûlée", 3}, {"", 9}}),
          PaperSize::mm58, "1b 24 00 00 1c 2e 43 72 e8 6d 65 20 62 72 0a 1b 24 00 00 1c 2e fb 6c e9 65 0a"},
         {"empty row is a blank line", EscPosTicket().row({{"", 6}, {"", 6}}), PaperSize::mm80, "0a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(encoded(c.ticket, c.paper), hexOf(bytesOf(c.expected))) << c.name;
+}
+
+// A text longer than the line is cut at a blank, never before a figure (so
+// "QR" keeps its amount), and a word longer than the line where it ends;
+// each piece is a line of its own in the text's style.
+TEST(EscPosEncoderTest, LongTextsAreCutAtABlank) {
+    const EscPosStyle boldCentre{.align = EscPosAlign::center, .bold = true};
+    const std::vector<OperationCase> cases = {
+        {"figure stays with its label", EscPosTicket().text("Expected Cash In Hand: QR 1650.25", bold),
+         PaperSize::mm58,
+         "1b 24 00 00 1b 45 01 1c 2e 'Expected Cash In Hand:' 0a 1b 24 00 00 1c 2e 'QR 1650.25' 0a"},
+        {"double size on 58 mm holds 16",
+         EscPosTicket().text("COMBINED REGISTER", {.align = EscPosAlign::center, .width = 2, .height = 2}),
+         PaperSize::mm58,
+         "1b 24 00 00 1b 61 01 1d 21 11 1c 2e 'COMBINED' 0a 1b 24 00 00 1c 2e 'REGISTER' 0a"},
+        {"indent kept, long word cut",
+         EscPosTicket().text("     " + std::string(30, 'w') + " : QR -5.00", boldCentre), PaperSize::mm58,
+         "1b 24 00 00 1b 61 01 1b 45 01 1c 2e '     " + std::string(27, 'w') + "' 0a 1b 24 00 00 1c 2e '" +
+             std::string(3, 'w') + " : QR -5.00' 0a"},
+        {"a date after its label", EscPosTicket().text("Closed Date: 2024-05-01 22:15:30.250Z"),
+         PaperSize::mm58,
+         "1b 24 00 00 1c 2e 'Closed Date:' 0a 1b 24 00 00 1c 2e '2024-05-01 22:15:30.250Z' 0a"},
+        {"a text that fits is one line", EscPosTicket().text(std::string(32, 'x')), PaperSize::mm58,
+         "1b 24 00 00 1c 2e '" + std::string(32, 'x') + "' 0a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(encoded(c.ticket, c.paper), hexOf(bytesOf(c.expected))) << c.name;

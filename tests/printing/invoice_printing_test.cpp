@@ -26,6 +26,7 @@ struct Sent {
     std::string kind;
     bool modified = false;
     std::string title;
+    DrawerPulse pulse = DrawerPulse::open;
 };
 
 Json product(long long variationId, double quantity) {
@@ -48,11 +49,11 @@ std::string printer(const std::string& name, const std::string& flags) {
            (flags.empty() ? "" : "," + flags) + "}";
 }
 
-// "Kitchen A 3: Burger x2 unchanged, ..." or "Customer B".
+// "Kitchen A 3: Burger x2 unchanged, ..." or "Customer B" ("Customer B, no pulse").
 std::string describe(const Sent& sent) {
     std::string out = sent.kind + " " + sent.printer;
     if (sent.kind != "Kitchen")
-        return out;
+        return sent.pulse == DrawerPulse::none ? out + ", no pulse" : out;
     out += " " + sent.data["kitchen_id"].dump() + ":";
     for (const Json& line : sent.data["kitchen_print_data"])
         out += " " + line.value("name", std::string("?")) + " " + line["modification"].get<std::string>() +
@@ -81,15 +82,17 @@ protected:
     }
 
     Lines print(const Json& payload, bool customer = true, bool modified = false,
-                const Json& previous = Json::array(), const std::string& title = "") {
+                const Json& previous = Json::array(), const std::string& title = "",
+                DrawerPulse pulse = DrawerPulse::open) {
         m_sent.clear();
         InvoicePrinting printing(m_lookups,
                                  [this](Json data, SavedPrinter target, std::string kind, bool changed,
-                                        std::string ticketTitle, std::shared_ptr<UnreachablePrinters>) {
+                                        std::string ticketTitle, std::shared_ptr<UnreachablePrinters>,
+                                        DrawerPulse ticketPulse) {
                                      return record(this, std::move(data), std::move(target), std::move(kind),
-                                                   changed, std::move(ticketTitle));
+                                                   changed, std::move(ticketTitle), ticketPulse);
                                  });
-        runTask(printing.print(payload, customer, modified, previous, title));
+        runTask(printing.print(payload, customer, modified, previous, title, pulse));
         Lines lines;
         for (const Sent& sent : m_sent)
             lines.push_back(describe(sent));
@@ -98,8 +101,10 @@ protected:
 
     // The recording sender; throws at the m_failAt-th ticket.
     static QCoro::Task<TicketSendResult> record(InvoicePrintingTest* test, Json data, SavedPrinter target,
-                                                std::string kind, bool modified, std::string title) {
-        test->m_sent.push_back({std::move(data), target.name(), std::move(kind), modified, std::move(title)});
+                                                std::string kind, bool modified, std::string title,
+                                                DrawerPulse pulse) {
+        test->m_sent.push_back(
+            {std::move(data), target.name(), std::move(kind), modified, std::move(title), pulse});
         if (test->m_failAt && test->m_sent.size() == test->m_failAt)
             throw std::runtime_error("layout failed");
         co_return TicketSendResult{true, {}};
@@ -116,9 +121,10 @@ TEST_F(InvoicePrintingTest, KitchensAreDealtByTheirPlaceInTheSale) {
     EXPECT_EQ(print(payloadOf({product(101, 2), product(102, 1), product(103, 1), product(104, 1)})),
               (Lines{"Kitchen A 3: Burger unchanged 2.0 Soup unchanged 1.0", "Kitchen B 1: Tea unchanged 1.0",
                      "Kitchen A 2: Cake unchanged 1.0", "Customer C"}));
-    // One kitchen goes to the first printer whatever its id.
-    EXPECT_EQ(print(payloadOf({product(104, 1)}), true, false, Json::array(), " Reprint "),
-              (Lines{"Kitchen A 2: Cake unchanged 1.0", "Customer C"}));
+    // One kitchen goes to the first printer whatever its id. A reprint's
+    // receipt is asked not to open the drawer.
+    EXPECT_EQ(print(payloadOf({product(104, 1)}), true, false, Json::array(), " Reprint ", DrawerPulse::none),
+              (Lines{"Kitchen A 2: Cake unchanged 1.0", "Customer C, no pulse"}));
     for (const Sent& sent : m_sent)
         EXPECT_EQ(sent.title, " Reprint ") << sent.kind;
     // No kitchen id, or a product the store no longer has: kitchen 0, no name.

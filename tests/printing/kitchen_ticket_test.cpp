@@ -117,25 +117,45 @@ TEST_F(KitchenTicketTest, TimeIsTheClocksInTheCLocale) {
               "[Invoice No: W00042{bold}|2024-05-02 12:30:00 AM{right bold}]");
 }
 
-// What the printer gets: the description continues below in the item's
-// column with the quantity on the first line, and a name the printer's
-// character set cannot hold prints as "?" instead of stopping the ticket.
-TEST_F(KitchenTicketTest, BytesOfLongAndArabicNames) {
-    Json arabic = line("unchanged", 2, "برجر", "");
-    arabic["description"] = "بدون بصل";
+// A name in a script the printer's characters cannot hold is drawn, as the
+// receipt draws its Arabic lines, and so is a note in one; the row keeps the
+// quantity (and a printable note).
+TEST_F(KitchenTicketTest, NamesOutsideLatin1AreDrawn) {
+    Json arabic = line("unchanged", 2, "شاورما", "");
+    Json noted = line("removed", 1, "برجر", "كبير");
+    noted["description"] = "no onions";
+    Json arabicNote = line("unchanged", 1, "Tea", "");
+    arabicNote["description"] = "بدون سكر";
+    const Lines got = ticketLines(KitchenTicket::build(ticketMap({arabic, noted, arabicNote}), false, ""));
+    const Lines items(got.begin() + 5, got.end() - 2);
+    EXPECT_EQ(items, (Lines{"<pic 600x30> شاورما", "[|2{center}]", "<pic 600x30> X برجر - كبير X",
+                            "[no onions{reverse}|1{center}]", "[Tea|1{center}]", "<pic 600x30> بدون سكر"}));
+    const std::string decoded =
+        EscPosDecoder().text(EscPosEncoder().encode(KitchenTicket::build(ticketMap({arabic}), false, "")));
+    EXPECT_EQ(decoded.find('?'), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("<image 600 wide, 2 stripes>\n" + std::string(45, ' ') + "2\n"), std::string::npos)
+        << decoded;
+}
+
+// What the printer gets: a quantity wider than its column widens the column
+// instead of splitting ("12.50" whole); a name that fills its column moves
+// on to the next line rather than run into the quantity; the note continues
+// below in the item's column.
+TEST_F(KitchenTicketTest, BytesOfLongNamesAndWideQuantities) {
     Json longName = line("unchanged", 12.5, "Chicken Shawarma Sandwich", "Extra Large Family");
     longName["description"] = "no onions";
-    const std::string decoded = EscPosDecoder().text(
-        EscPosEncoder().encode(KitchenTicket::build(ticketMap({arabic, longName}), false, "")));
-    EXPECT_NE(decoded.find("\n????" + std::string(41, ' ') + "2\n???? ???\n"), std::string::npos) << decoded;
-    // The quantity column holds four characters: "12.50" continues below.
-    EXPECT_NE(decoded.find("\nChicken Shawarma Sandwich - Extra Large Fami12.5\n"
-                           "ly" +
-                           std::string(43, ' ') +
-                           "0\n"
-                           "no onions\n"),
+    const std::string wide =
+        EscPosDecoder().text(EscPosEncoder().encode(KitchenTicket::build(ticketMap({longName}), false, "")));
+    EXPECT_NE(wide.find("\nChicken Shawarma Sandwich - Extra Large  12.50\nFamily\nno onions\n"),
               std::string::npos)
-        << decoded;
+        << wide;
+
+    // 44 characters fill the item column; the quantity then starts less
+    // than a character after them.
+    const std::string full(44, 'B');
+    const std::string touching = EscPosDecoder().text(EscPosEncoder().encode(
+        KitchenTicket::build(ticketMap({line("increased", 100, full, "")}), false, "")));
+    EXPECT_NE(touching.find("\n" + full.substr(0, 43) + " +100\nB\n"), std::string::npos) << touching;
 }
 
 TEST_F(KitchenTicketTest, WholeTicketGolden) {

@@ -282,10 +282,11 @@ TEST_F(RegisterReportTicketTest, ProductRowsAndTheSkuInTheSmallFont) {
     const std::vector<std::string> section(at, at + 6);
     EXPECT_EQ(section, (std::vector<std::string>{
                            "{center bold} PRODUCT DETAILS",
-                           "row: [6 {bold} Product] [3 {right bold} Qty] [3 {right bold} Amount]",
-                           "row: [6 Shawarma ] [3 {right} 3.00] [3 {right} QR 45.00]",
+                           // "QR 45.00" fills three twelfths and would touch "3.00".
+                           "row: [5 {bold} Product] [3 {right bold} Qty] [4 {right bold} Amount]",
+                           "row: [5 Shawarma ] [3 {right} 3.00] [4 {right} QR 45.00]",
                            "{fontB} SKU: SH-01",
-                           "row: [6 Karak] [3 {right} 2.00] [3 {right} QR 6.00]",
+                           "row: [5 Karak] [3 {right} 2.00] [4 {right} QR 6.00]",
                            "{center} " + std::string(28, '-'),
                        }));
 
@@ -348,8 +349,9 @@ TEST_F(RegisterReportTicketTest, EveryTicketIsEncodedFromPlainStyle) {
     const QByteArray first = RegisterReport::_generateRegisterDetails(generator, r, "CURRENT REGISTER", true);
     const QByteArray second =
         RegisterReport::_generateRegisterDetails(generator, r, "COMBINED REGISTER", true);
-    const std::string title =
-        hexOf(bytesOf("1b 24 00 00 1b 61 01 1b 45 01 1d 21 11 1c 2e 'COMBINED REGISTER' 0a"));
+    // The double-size title is wider than the paper: it is cut at its blank.
+    const std::string title = hexOf(bytesOf(
+        "1b 24 00 00 1b 61 01 1b 45 01 1d 21 11 1c 2e 'COMBINED' 0a 1b 24 00 00 1c 2e 'REGISTER' 0a"));
     EXPECT_EQ(hexOf(second).rfind(title, 0), 0u) << hexOf(second).substr(0, 80);
     EXPECT_EQ(hexOf(first).rfind(hexOf(bytesOf("1b 24 00 00 1b 61 01 1b 45 01 1d 21 11")), 0), 0u);
 }
@@ -359,4 +361,55 @@ TEST_F(RegisterReportTicketTest, WholeCurrentReportOnPaper) {
         EscPosEncoder(PaperSize::mm58), reportOf(fullReport()), RegisterReport::currentTitle, true);
     const std::string decoded = EscPosDecoder(PaperSize::mm58).text(bytes);
     expectGolden(decoded, std::string(QT_TESTCASE_SOURCEDIR) + "/printing/golden/register_report.txt");
+}
+
+// A busy register on 58 mm paper: amounts in the thousands and long names.
+// Nothing runs off the paper, no amount is split, and a blank stands
+// between every two columns' texts.
+TEST_F(RegisterReportTicketTest, LargeAmountsAndLongNamesStayReadable) {
+    Json json = fullReport();
+    json["username"] = "Mohammed Abdulrahman Al-Kuwari";
+    json["total_online_sales"] = 123456.75;
+    json["online_sales_breakdown"] = Json::array({{{"Talabat Delivery Partner Orders", 123456.75}}});
+    json["expected_cash_in_hand"] = 12345.67;
+    json["product_details"] =
+        Json::array({{{"product_name", "Chicken Shawarma Family Meal"},
+                      {"total_quantity", 1234},
+                      {"total_amount", 123456.75}},
+                     {{"product_name", "Tea"}, {"total_quantity", 12345.5}, {"total_amount", 99}}});
+    json["types_of_service_details"] =
+        Json::array({{{"types_of_service_name", "Home Delivery Express Service"}, {"total_sales", 54321}}});
+    const RegisterModel combined = RegisterReport::_combineRegisters(reportOf(json), {reportOf(json)});
+    for (const auto& [report, title] : {std::pair{reportOf(json), RegisterReport::currentTitle},
+                                        {combined, RegisterReport::combinedTitle}}) {
+        SCOPED_TRACE(title);
+        const std::vector<std::string> lines = EscPosDecoder(PaperSize::mm58)
+                                                   .lines(RegisterReport::_generateRegisterDetails(
+                                                       EscPosEncoder(PaperSize::mm58), report, title, true));
+        std::string all;
+        for (const std::string& line : lines) {
+            // The grid's characters; a double-size text takes two each.
+            const std::string printed = line.substr(0, line.find("  {"));
+            const size_t indent = printed.find_first_not_of(' ');
+            const size_t doubled = line.find("2x2") == std::string::npos ? 1 : 2;
+            if (indent != std::string::npos) {
+                EXPECT_LE(indent + (printed.size() - indent) * doubled, 32u) << line;
+            }
+            all += line + "\n";
+        }
+        if (title == RegisterReport::combinedTitle) {
+            EXPECT_NE(all.find("COMBINED  {center bold 2x2}\n        REGISTER  {center bold 2x2}"),
+                      std::string::npos)
+                << all;
+            continue;
+        }
+        for (const char* whole :
+             {"\nTotal Online Sales: QR 123456.75\n", "\nOpen Date:\n2024-05-01 08:00:00.000\n",
+              "Expected Cash In Hand:  {bold}\nQR 12345.67  {bold}",
+              "     Talabat Delivery Partner\nOrders : QR 123456.75"})
+            EXPECT_NE(all.find(whole), std::string::npos) << whole << "\n" << all;
+        for (const char* row : {"Chicken Sh 1234.00  QR 123456.75", "Tea       12345.50      QR 99.00",
+                                "Home Delivery Expr   QR 54321.00"})
+            EXPECT_NE(all.find(std::string("\n") + row + "\n"), std::string::npos) << row << "\n" << all;
+    }
 }

@@ -24,9 +24,9 @@
 SaleSeams::SaleSeams() {
     ShellEvents::install(this);
     DemoPrinter::setInvoicePrinter([this](Json payload, bool customer, bool modified, Json previous,
-                                          std::string title) -> QCoro::Task<void> {
+                                          std::string title, DrawerPulse pulse) -> QCoro::Task<void> {
         m_prints.push_back(
-            Print{std::move(payload), customer, modified, std::move(previous), std::move(title)});
+            Print{std::move(payload), customer, modified, std::move(previous), std::move(title), pulse});
         if (!printerError.empty())
             throw std::runtime_error(printerError);
         co_return;

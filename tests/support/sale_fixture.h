@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helpers/json.h"
+#include "printing/drawer_pulse.h"
 #include "recording_shell_events.h"
 
 #include <functional>
@@ -21,6 +22,7 @@ public:
         bool modified = false;
         Json previousQuantities;
         std::string title;
+        DrawerPulse pulse = DrawerPulse::open;
     };
 
     SaleSeams();

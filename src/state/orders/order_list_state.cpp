@@ -4,6 +4,7 @@
 #include "helpers/log.h"
 #include "printing/demo_printer.h"
 #include "sale/order_print_payload.h"
+#include "sale/received_amounts.h"
 #include "state/route_names.h"
 #include "state/shell_events.h"
 
@@ -147,10 +148,16 @@ QCoro::Task<bool> OrderListState::sellDelete(long long id) {
     co_return false;
 }
 
+QCoro::Task<void> OrderListState::printStored(Json payload, std::string title) {
+    // A stored sale's payments carry no amount received; what they paid is
+    // what was received. Printing it again takes no money: the drawer stays shut.
+    co_await DemoPrinter::printInvoice(ReceivedAmounts::fill(std::move(payload)), true, false, Json::array(),
+                                       std::move(title), DrawerPulse::none);
+}
+
 QCoro::Task<void> OrderListState::handlePrint(SellModel sell, std::string title) {
     try {
-        Json payload = co_await OrderPrintPayload::forPrint(std::move(sell));
-        co_await DemoPrinter::printInvoice(std::move(payload), true, false, Json::array(), std::move(title));
+        co_await printStored(co_await OrderPrintPayload::forPrint(std::move(sell)), std::move(title));
     } catch (const std::exception& e) {
         Log::line("❌ Error printing the order: " + JsonUtil::exceptionText(e));
     }
@@ -169,7 +176,7 @@ QCoro::Task<bool> OrderListState::deleteRun(QPointer<OrderListState> self, SellM
             payload = co_await OrderPrintPayload::forDeleteTicket(std::move(sell));
         else
             payload = co_await OrderPrintPayload::forPrint(std::move(sell));
-        co_await DemoPrinter::printInvoice(std::move(payload), true, false, Json::array(), std::move(title));
+        co_await printStored(std::move(payload), std::move(title));
     } catch (const std::exception& e) {
         const std::string error = JsonUtil::exceptionText(e);
         Log::line("❌ Error printing the delete ticket: " + error);

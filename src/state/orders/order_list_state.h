@@ -56,6 +56,8 @@ public:
     // Prints the sale with the title; a raised print error only reaches the
     // console, so the buttons that print show nothing.
     static QCoro::Task<void> handlePrint(SellModel sell, std::string title);
+    // Prints a stored sale's payload with the customer copy on and no drawer pulse.
+    static QCoro::Task<void> printStored(Json payload, std::string title);
 
     // The delete behind the password: the ticket (awaited), then the delete;
     // a raised ticket error deletes nothing and shows red. True when deleted.

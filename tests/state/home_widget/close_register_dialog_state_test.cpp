@@ -44,6 +44,9 @@ std::string ticketOn(const FakeReceiptPrinter::Connection& connection) {
 
 const std::string success = "Register details printed successfully!";
 
+// The combined title is wider than 58 mm paper at double size: cut at its blank.
+const std::string combinedTitle = "COMBINED  {center bold 2x2}\n        REGISTER  {center bold 2x2}";
+
 } // namespace
 
 class CloseRegisterDialogStateTest : public PosTest {
@@ -146,7 +149,7 @@ TEST_F(CloseRegisterDialogStateTest, CurrentTicketAloneThenTheCombinedOneWhenBou
             "DEBUG: Connection result: Success", "DEBUG: Printing to network printer successful"};
         if (c.tickets == 2) {
             const std::string combined = ticketOn(connections[1]);
-            EXPECT_NE(combined.find("COMBINED REGISTER"), std::string::npos);
+            EXPECT_NE(combined.find(combinedTitle), std::string::npos);
             EXPECT_NE(combined.find("Closed By: A, B, C"), std::string::npos) << combined;
             EXPECT_NE(combined.find("Total Cash Sales: QR 75.00"), std::string::npos) << combined;
             EXPECT_NE(combined.find("Opening Balance: QR 100.00"), std::string::npos) << combined;
@@ -177,7 +180,7 @@ TEST_F(CloseRegisterDialogStateTest, BindSwitchedOnDuringTheFirstTicketIsSeen) {
     state->values()->pendingPastRegisters = pending;
     runTask(std::move(print));
     ASSERT_TRUE(printer.waitForEnded(2, 5s));
-    EXPECT_NE(ticketOn(printer.connections()[1]).find("COMBINED REGISTER"), std::string::npos);
+    EXPECT_NE(ticketOn(printer.connections()[1]).find(combinedTitle), std::string::npos);
 }
 
 TEST_F(CloseRegisterDialogStateTest, TwoPrintsAwaitOneAnswer) {
@@ -202,8 +205,8 @@ TEST_F(CloseRegisterDialogStateTest, TwoPrintsAwaitOneAnswer) {
     runTask(std::move(second));
     ASSERT_TRUE(printer.waitForEnded(4, 5s));
     const auto connections = printer.connections();
-    EXPECT_NE(ticketOn(connections[2]).find("COMBINED REGISTER"), std::string::npos);
-    EXPECT_NE(ticketOn(connections[3]).find("COMBINED REGISTER"), std::string::npos);
+    EXPECT_NE(ticketOn(connections[2]).find(combinedTitle), std::string::npos);
+    EXPECT_NE(ticketOn(connections[3]).find(combinedTitle), std::string::npos);
     EXPECT_EQ(m_shell.messages().size(), 2u);
 }
 
@@ -436,7 +439,7 @@ TEST_F(CloseRegisterClosingTest, BoundModeFetchesThePastAndTheCloseBringsBothRep
     EXPECT_TRUE(runTask(state->PostCloseRegister(currentRegister())));
     state.reset(); // the dialog goes; the report goes on
     ASSERT_TRUE(QTest::qWaitFor([&] { return printer.waitForEnded(2, 0ms); }, 5000));
-    EXPECT_NE(ticketOn(printer.connections()[1]).find("COMBINED REGISTER"), std::string::npos);
+    EXPECT_NE(ticketOn(printer.connections()[1]).find(combinedTitle), std::string::npos);
 }
 
 class CloseRegisterDialogStateCupsTest : public CupsFixture {

@@ -93,6 +93,8 @@ TEST_F(LastSalePageStateTest, BadgesAndBillModify) {
 TEST_F(LastSalePageStateTest, ReprintAndDeleteTicketLookUpLinesDifferently) {
     execSql("UPDATE products SET is_inactive = 1 WHERE id = 2");
     SellModel sell = orderSale(2, {orderLine(1, 101, 1, 11), orderLine(2, 102, 2, 12)}, 0);
+    sell.payments = {PaymentModel{5, 20, "cash", "Cash", std::nullopt},
+                     PaymentModel{6, 15, "card", "Card", std::nullopt}};
     const Json posted = runTask(SellService().createSellAPI(Json{{"sells", {{"invoice_no", "X"}}}}));
     storeOrder(sell, posted["id"].get<long long>());
     Settings::instance().setHashed(SettingsKeys::deleteDataPassword, "1");
@@ -105,6 +107,12 @@ TEST_F(LastSalePageStateTest, ReprintAndDeleteTicketLookUpLinesDifferently) {
     EXPECT_EQ(m_seams.prints()[0].title, " Reprint ");
     EXPECT_TRUE(m_seams.prints()[0].customer);
     EXPECT_FALSE(m_seams.prints()[0].modified);
+    // A paid sale printed again reads as paid, and opens no drawer.
+    EXPECT_EQ(m_seams.prints()[0].pulse, DrawerPulse::none);
+    const Json& payments = m_seams.prints()[0].payload["sells"]["payments"];
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0]["amountReceived"], 20.0);
+    EXPECT_EQ(payments[1]["amountReceived"], 15.0);
     const Json& printed = m_seams.prints()[0].payload["sells"]["products"];
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0]["variation_id"], 101);
@@ -112,6 +120,7 @@ TEST_F(LastSalePageStateTest, ReprintAndDeleteTicketLookUpLinesDifferently) {
     EXPECT_TRUE(runTask(state.deleteSale(state.rows()[0])));
     ASSERT_EQ(m_seams.prints().size(), 2u);
     EXPECT_EQ(m_seams.prints()[1].title, " Delete Invoice ");
+    EXPECT_EQ(m_seams.prints()[1].pulse, DrawerPulse::none);
     const Json& ticket = m_seams.prints()[1].payload["sells"]["products"];
     ASSERT_EQ(ticket.size(), 2u);
     EXPECT_EQ(ticket[0]["product_name"], "Product 1");

@@ -182,11 +182,12 @@ TEST_F(RunningOrdersPageStateTest, DeleteBehindThePassword) {
     loaded(state);
     std::vector<size_t> requestsAtPrint;
     std::vector<std::string> titles;
-    DemoPrinter::setInvoicePrinter([&](Json, bool, bool, Json, std::string title) -> QCoro::Task<void> {
-        requestsAtPrint.push_back(m_fake.requests().size());
-        titles.push_back(title);
-        co_return;
-    });
+    DemoPrinter::setInvoicePrinter(
+        [&](Json, bool, bool, Json, std::string title, DrawerPulse) -> QCoro::Task<void> {
+            requestsAtPrint.push_back(m_fake.requests().size());
+            titles.push_back(title);
+            co_return;
+        });
     DeletePasswordDialogState dialog(DeletePasswordOptions{},
                                      [&] { return state.deleteSale(state.sells()[0]); });
     QSignalSpy finished(&dialog, &DeletePasswordDialogState::finished);
