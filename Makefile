@@ -15,7 +15,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The till needs only the program; the tests and tools are built by `make test`.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quorbelpos
 	./$(BUILD_DIR)/quorbelpos
 
 test: build
