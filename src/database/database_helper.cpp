@@ -75,19 +75,28 @@ QCoro::Task<Database*> DatabaseHelper::database() {
         if (it != m_handles.end())
             co_return it->second.get();
     }
+    // The worker runs one job at a time, so concurrent first callers queue
+    // behind the one that opens the file and find its handle: the file is
+    // opened, and quick-checked, once.
     // GCC 12 destroys a lambda made inside a co_await operand twice: name it first.
-    DbCall<std::unique_ptr<SqliteConnection>> opening([path] { return openFile(path); });
-    auto connection = co_await std::move(opening);
+    DbCall<Database*> opening([this, path]() -> Database* {
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_handles.find(path);
+            if (it != m_handles.end())
+                return it->second.get();
+        }
+        auto handle = std::make_unique<Database>(openFile(path));
+        std::lock_guard lock(m_mutex);
+        ++m_fileOpens;
+        return (m_handles[path] = std::move(handle)).get();
+    });
+    co_return co_await std::move(opening);
+}
+
+int DatabaseHelper::fileOpens() {
     std::lock_guard lock(m_mutex);
-    // Two first calls may race; the first handle stays, the other closes.
-    auto& slot = m_handles[path];
-    if (!slot) {
-        auto* raw = connection.release();
-        slot = std::make_unique<Database>(std::unique_ptr<SqliteConnection>(raw));
-    } else {
-        DatabaseWorker::instance().post([c = connection.release()] { delete c; });
-    }
-    co_return slot.get();
+    return m_fileOpens;
 }
 
 void DatabaseHelper::closeAllForTests() {

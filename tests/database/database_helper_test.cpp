@@ -172,6 +172,24 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
     EXPECT_EQ(Settings::instance().getString("db_path"), dbFile());
 }
 
+TEST_F(DatabaseHelperTest, ConcurrentFirstCallersShareOneOpening) {
+    const int before = DatabaseHelper::instance().fileOpens();
+    const auto handles = runTask([]() -> QCoro::Task<std::vector<Database*>> {
+        // A first screen asks from several places at once, before any answer.
+        std::vector<QCoro::Task<Database*>> calls;
+        for (int i = 0; i < 7; ++i)
+            calls.push_back(DatabaseHelper::instance().database());
+        std::vector<Database*> out;
+        for (auto& call : calls)
+            out.push_back(co_await std::move(call));
+        co_return out;
+    }());
+    EXPECT_EQ(DatabaseHelper::instance().fileOpens() - before, 1);
+    ASSERT_EQ(handles.size(), 7u);
+    for (Database* db : handles)
+        EXPECT_EQ(db, handles.front());
+}
+
 TEST_F(DatabaseHelperTest, ReopeningKeepsDataAndCreatesNothing) {
     Database* db = open();
     runTask([](Database* db) -> QCoro::Task<void> {
