@@ -22,5 +22,6 @@ void removeSink(int id);
 
 // Turns the console output off (the sinks still receive every line).
 void setConsoleEnabled(bool enabled);
+bool consoleEnabled();
 
 } // namespace Log
