@@ -3,6 +3,7 @@
 #include "database/database_helper.h"
 #include "helpers/app_paths.h"
 #include "helpers/json.h"
+#include "helpers/log.h"
 #include "helpers/settings.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,19 @@ inline double processCpuMicros() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
+
+// The console off while it lives, then back as it was found: a benchmark
+// that turned it on for the ones after it would time their console lines.
+class QuietConsole {
+public:
+    QuietConsole() : m_was(Log::consoleEnabled()) { Log::setConsoleEnabled(false); }
+    ~QuietConsole() { Log::setConsoleEnabled(m_was); }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+private:
+    bool m_was;
+};
 
 // The catalogue download run in a process of its own (see
 // product_download_bench.cpp): `quorbelpos_bench --product-download-child URL`.

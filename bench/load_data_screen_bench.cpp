@@ -26,7 +26,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QListView>
 #include <QPushButton>
+#include <QStringListModel>
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -160,6 +164,50 @@ void BM_LoadDataContactChip(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDataContactChip)->Apply(storeArgs);
 
+// The contact tab's list from a program with nothing of its own: bare SQLite
+// reads id, name and mobile of the customers into a string list model, shown
+// by an icon-mode list view, to the drawn frame.
+void BM_LoadDataContactsPlain(benchmark::State& state) {
+    const BenchHome home;
+    const BenchShop shop(state);
+    const std::string path = AppPaths::supportDir() + "/" + DatabaseHelper::fileName;
+    Samples samples;
+    const auto once = [&](bool timed) {
+        if (timed)
+            samples.start();
+        QStringList cards;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id, name, mobile FROM contacts WHERE type = 'customer'", -1, &stmt,
+                           nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            cards.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))) +
+                            "\nMobile: " +
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        QStringListModel model(cards);
+        QListView view;
+        view.setViewMode(QListView::IconMode);
+        view.setWrapping(true);
+        view.setUniformItemSizes(true);
+        view.setModel(&model);
+        view.resize(1280, 740);
+        view.show();
+        view.grab();
+        if (timed)
+            samples.stop();
+        if (cards.size() != 20000)
+            state.SkipWithError("the plain read does not list the customers");
+    };
+    once(false);
+    for (auto _ : state)
+        once(true);
+    samples.report(state);
+}
+BENCHMARK(BM_LoadDataContactsPlain)->Arg(Local)->ArgName("mssql")->Iterations(10)->Unit(benchmark::kMillisecond);
+
 // Choosing 200 in the page-size drop-down to the first frame with 200 cards.
 void BM_LoadDataPageSize200(benchmark::State& state) {
     const BenchHome home;
@@ -238,7 +286,7 @@ BENCHMARK(BM_LoadDataReadOnly)->Apply(readArgs);
 
 QCoro::Task<size_t> storeRows(CatalogueStore& catalogue, ContactStore& contacts, long long tab) {
     if (tab == Contacts)
-        co_return (co_await contacts.getContacts(std::nullopt, std::nullopt)).size();
+        co_return (co_await contacts.getCustomerCards()).size();
     const Rows products = co_await catalogue.getProducts(std::nullopt, tab == Products25 ? 25 : 200);
     const Rows links = co_await catalogue.getProductLocations();
     const Rows combos = co_await catalogue.getComboVariations();

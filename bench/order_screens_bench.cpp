@@ -73,7 +73,7 @@ template <typename Done> bool spin(Done done) {
 // 200 cards with their names (held sales and the three name maps read).
 static void BM_RunningOrdersFirstFrame(benchmark::State& state) {
     const BenchHome home;
-    Log::setConsoleEnabled(false);
+    const QuietConsole quiet;
     buildBenchShop();
     for (int i = 0; i < kHeldSales; ++i)
         storeSale(kLinesPerSale, 1, i);
@@ -106,7 +106,6 @@ static void BM_RunningOrdersFirstFrame(benchmark::State& state) {
         read.stop();
     }
     state.counters["sells_read_us"] = read.median();
-    Log::setConsoleEnabled(true);
 }
 BENCHMARK(BM_RunningOrdersFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -114,7 +113,7 @@ BENCHMARK(BM_RunningOrdersFirstFrame)->Unit(benchmark::kMillisecond)->Iterations
 // customer read, which reads the lines a second time).
 static void BM_OrderViewLines(benchmark::State& state) {
     const BenchHome home;
-    Log::setConsoleEnabled(false);
+    const QuietConsole quiet;
     buildBenchShop();
     for (int i = 0; i < kHeldSales; ++i)
         storeSale(kLinesPerSale, 1, i);
@@ -150,6 +149,5 @@ static void BM_OrderViewLines(benchmark::State& state) {
         lines.stop();
     }
     state.counters["lines_pass_us"] = lines.median();
-    Log::setConsoleEnabled(true);
 }
 BENCHMARK(BM_OrderViewLines)->Unit(benchmark::kMillisecond)->Iterations(5);

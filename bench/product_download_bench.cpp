@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -82,7 +83,17 @@ private:
     std::string m_baseUrl;
 };
 
+// The peak resident size of this process's own memory. getrusage's
+// ru_maxrss would not do in the child: it keeps the peak of the image it
+// was forked from (the whole benchmark run) across the exec, whereas VmHWM
+// belongs to the address space the exec made.
 double peakRssMb() {
+    QFile status("/proc/self/status");
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; // in kB
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux

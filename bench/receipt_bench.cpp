@@ -67,7 +67,6 @@ Json tenLineSale() {
 class ReceiptHome {
 public:
     ReceiptHome() {
-        Log::setConsoleEnabled(false);
         Settings& settings = Settings::instance();
         settings.setStringList(SettingsKeys::imageBase64List, {pngBase64(384, 120)});
         settings.setString(SettingsKeys::greetingImage, pngBase64(384, 120));
@@ -85,9 +84,8 @@ public:
         TaskRunner::waitFor(WaiterController().addWaiter(waiter));
         TaskRunner::waitFor(TableController().addTable(table));
     }
-    ~ReceiptHome() { Log::setConsoleEnabled(true); }
-
 private:
+    QuietConsole m_quiet;
     BenchHome m_home;
 };
 

@@ -85,7 +85,7 @@ static void BM_GetSells(benchmark::State& state) {
     TaskRunner::waitFor(listSales(state, samples));
     samples.report(state);
 }
-BENCHMARK(BM_GetSells)->Arg(1000)->Arg(100000)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetSells)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // Opening the file at start-up, integrity check included, with a year of
 // sales stored (the file is in the system's cache, as after a restart of the

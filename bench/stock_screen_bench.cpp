@@ -9,59 +9,168 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
-
-int cardCount(const StockScreen& screen) {
-    int cards = 0;
-    for (const QWidget* w : screen.findChildren<QWidget*>())
-        cards += w->objectName().startsWith(QStringLiteral("ProductCard"));
-    return cards;
-}
 
 std::unique_ptr<StockScreen> openScreen() {
     auto screen = std::make_unique<StockScreen>();
     screen->resize(1280, 800);
     screen->show();
-    waitUntil([&] { return cardCount(*screen) == 5 && !screen->state().isLoading(); });
+    // The state's own flags: the cards are built when the shown products change.
+    waitUntil([&] { return screen->state().shownProducts().size() == 5 && !screen->state().isLoading(); });
     screen->grab(); // lays out and paints the frame
     return screen;
 }
 
-// Opening the screen until its five cards are drawn.
+// The benchmark shop's 20,000 products cut to `size` or copied up to it
+// (names and SKUs kept apart), all at location 1.
+void benchShopOf(long long size) {
+    buildBenchShop([size](SqliteConnection& c) {
+        constexpr long long built = 20000;
+        if (size < built) {
+            c.execute("DELETE FROM products WHERE id > ?", {size});
+            c.execute("DELETE FROM product_locations WHERE product_id > ?", {size});
+            return;
+        }
+        for (long long from = built; from < size; from += built) {
+            c.execute("CREATE TEMP TABLE copied AS SELECT * FROM products WHERE id <= ?", {size - from});
+            c.execute("UPDATE copied SET id = id + ?, name = name || ' ' || ?, sku = sku || '-' || ?",
+                      {from, from, from});
+            c.execute("INSERT INTO products SELECT * FROM copied");
+            c.execute("DROP TABLE copied");
+            c.execute("INSERT INTO product_locations (product_id, location_id) SELECT id, 1 FROM products "
+                      "WHERE id > ?",
+                      {from});
+        }
+    });
+}
+
+void catalogueSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("products")->Arg(2000)->Arg(20000)->Arg(60000)->Iterations(10)->Unit(benchmark::kMillisecond);
+}
+
+// Opening the screen until its five cards are drawn; beside it, until the
+// search's list (id, name and SKU of every product) is read behind them.
 void BM_StockScreenOpening(benchmark::State& state) {
     const BenchHome home;
-    buildBenchShop();
+    const QuietConsole quiet;
+    benchShopOf(state.range(0));
     Samples samples;
-    openScreen(); // warm-up
-    for (auto _ : state) {
-        samples.start();
+    Samples searchReady;
+    const auto once = [&](bool timed) {
+        const auto start = std::chrono::steady_clock::now();
         auto screen = openScreen();
-        samples.stop();
-    }
+        if (timed)
+            samples.add(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                            .count());
+        waitUntil([&] { return screen->state().searchReady(); });
+        if (timed)
+            searchReady.add(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (screen->state().products().size() != size_t(state.range(0)))
+            state.SkipWithError("the screen does not list the shop");
+    };
+    once(false); // warm-up
+    for (auto _ : state)
+        once(true);
+    samples.report(state);
+    state.counters["search_ready_us"] = searchReady.median();
+}
+BENCHMARK(BM_StockScreenOpening)->Apply(catalogueSizes);
+
+// The same five cards from a program with nothing of its own: bare SQLite
+// reads id, name, type and SKU of the location's products, and plain labels
+// show the first five.
+void BM_StockScreenPlain(benchmark::State& state) {
+    const BenchHome home;
+    const QuietConsole quiet;
+    benchShopOf(state.range(0));
+    DatabaseHelper::instance().closeAllForTests();
+    const std::string path = AppPaths::supportDir() + "/" + DatabaseHelper::fileName;
+    Samples samples;
+    const auto once = [&](bool timed) {
+        if (timed)
+            samples.start();
+        struct Product {
+            long long id;
+            QString name, type, sku;
+        };
+        std::vector<Product> products;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT products.id, products.name, products.type, products.sku FROM products "
+                           "INNER JOIN product_locations ON products.id = product_locations.product_id "
+                           "WHERE products.is_inactive = 0 AND products.not_for_selling = 0 AND "
+                           "product_locations.location_id = 1 ORDER BY products.name",
+                           -1, &stmt, nullptr);
+        const auto text = [&stmt](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        };
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            products.push_back({sqlite3_column_int64(stmt, 0), text(1), text(2), text(3)});
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        for (size_t i = 0; i < std::min<size_t>(5, products.size()); ++i) {
+            auto* card = new QFrame(&page);
+            card->setFrameShape(QFrame::StyledPanel);
+            auto* lines = new QVBoxLayout(card);
+            lines->addWidget(new QLabel("<b>" + products[i].name.toHtmlEscaped() + "</b>", card));
+            lines->addWidget(new QLabel("SKU: " + products[i].sku, card));
+            column->addWidget(card);
+        }
+        column->addStretch(1);
+        page.resize(1280, 800);
+        page.show();
+        page.grab();
+        if (timed)
+            samples.stop();
+        if (products.size() != size_t(state.range(0)))
+            state.SkipWithError("the plain read does not list the shop");
+    };
+    once(false);
+    for (auto _ : state)
+        once(true);
     samples.report(state);
 }
-BENCHMARK(BM_StockScreenOpening)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockScreenPlain)->Apply(catalogueSizes);
 
-// The store read alone that the opening waits for (every product of the
-// location, read into records), to tell it from the drawing.
+// The store reads alone that the opening waits for: the first five cards,
+// and the search's list behind them.
 void BM_StockScreenProductRead(benchmark::State& state) {
     const BenchHome home;
+    const QuietConsole quiet;
     buildBenchShop();
     Samples samples;
+    Samples whole;
     ProductController products;
-    TaskRunner::waitFor(products.getProducts()); // warm-up
+    TaskRunner::waitFor(products.getProductCards()); // warm-up
     for (auto _ : state) {
         samples.start();
-        benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProducts()).size());
+        benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProductCards(5)).size());
         samples.stop();
+        whole.start();
+        benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProductCards()).size());
+        whole.stop();
     }
     samples.report(state);
+    state.counters["search_list_us"] = whole.median();
 }
 BENCHMARK(BM_StockScreenProductRead)->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -70,9 +179,11 @@ BENCHMARK(BM_StockScreenProductRead)->Iterations(10)->Unit(benchmark::kMilliseco
 // key to the redrawn cards.
 void BM_StockScreenTyping(benchmark::State& state) {
     const BenchHome home;
+    const QuietConsole quiet;
     buildBenchShop();
     Samples samples;
     auto screen = openScreen();
+    waitUntil([&] { return screen->state().searchReady(); });
     auto* search = screen->findChild<QLineEdit*>("SearchProduct");
     const QString text = QStringLiteral("sku-1");
     const auto typeAll = [&](bool timed) {

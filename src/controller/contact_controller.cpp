@@ -40,6 +40,10 @@ QCoro::Task<std::vector<Contact>> ContactController::getContacts(std::optional<l
     co_return MasterData::fromRows(customers, &Contact::fromJson);
 }
 
+QCoro::Task<std::vector<ContactCardRow>> ContactController::getCustomerCards() {
+    co_return co_await store().getCustomerCards();
+}
+
 QCoro::Task<ContactFetchResult> ContactController::fetchOnlineContacts(std::string type, std::string name,
                                                                        int page, int perPage) {
     Log::line("📡 Fetching contacts from API... (Page: " + std::to_string(page) +

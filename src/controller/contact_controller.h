@@ -24,6 +24,9 @@ public:
     QCoro::Task<std::vector<Contact>> getContacts(std::optional<long long> contactId = std::nullopt,
                                                   std::optional<std::string> search = std::nullopt);
 
+    // The stored customers with only what a card shows, in stored order.
+    QCoro::Task<std::vector<ContactCardRow>> getCustomerCards();
+
     // One page from the server; errors are logged and thrown on.
     QCoro::Task<ContactFetchResult> fetchOnlineContacts(std::string type, std::string name = {}, int page = 1,
                                                         int perPage = -1);

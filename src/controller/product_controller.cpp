@@ -96,6 +96,17 @@ QCoro::Task<std::vector<ProductModel>> ProductController::getProducts(std::optio
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
 
+QCoro::Task<std::vector<ProductModel>> ProductController::getProductCards(std::optional<long long> limit) {
+    const std::vector<ProductCardRow> rows = co_await store().getProductCards(limit);
+    std::vector<ProductModel> products(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        products[i].id = rows[i].id;
+        products[i].name = rows[i].name;
+        products[i].sku = rows[i].sku;
+    }
+    co_return products;
+}
+
 QCoro::Task<std::vector<ProductModel>> ProductController::getProductsOf(std::vector<long long> productIds) {
     if (productIds.empty())
         co_return std::vector<ProductModel>();

@@ -37,6 +37,9 @@ public:
     // store error.
     QCoro::Task<std::vector<ProductModel>> getProducts(std::optional<long long> limit = std::nullopt,
                                                        std::optional<long long> productId = std::nullopt);
+    // The listing as cards show it: products holding only their id, name and
+    // SKU, the first `limit` when given. Empty on a store error.
+    QCoro::Task<std::vector<ProductModel>> getProductCards(std::optional<long long> limit = std::nullopt);
     // The same products among the ids, and all variations of those ids, each
     // read in a few statements however many ids there are.
     QCoro::Task<std::vector<ProductModel>> getProductsOf(std::vector<long long> productIds);

@@ -11,6 +11,13 @@
 #include <utility>
 #include <vector>
 
+// A product as a list of cards finds and shows it.
+struct ProductCardRow {
+    long long id = 0;
+    std::string name;
+    std::string sku;
+};
+
 // The two link tables, whose row id joins the digits of the two ids it links.
 enum class CatalogueLink { ProductLocation, ComboVariation };
 
@@ -26,6 +33,9 @@ public:
     // Active, sellable products of the selected location, by name.
     virtual QCoro::Task<Rows> getProducts(std::optional<long long> productId,
                                           std::optional<long long> limit) = 0;
+    // The listing's id, name and SKU, the first `limit` rows when given.
+    // Empty on an error.
+    virtual QCoro::Task<std::vector<ProductCardRow>> getProductCards(std::optional<long long> limit) = 0;
     virtual QCoro::Task<Rows> searchProducts(std::optional<long long> brandId,
                                              std::optional<long long> categoryId, std::string query) = 0;
     // By product id when given, else by variation id, else by sub-SKU.

@@ -48,14 +48,18 @@ void DatabaseHelper::createLookupIndexes(SqliteConnection& connection) {
     // The sales list reads each sale's lines and payments by sell_id; the
     // sales screen reads a product's variations by product_id (every card's
     // price, every tap) and a variation by variation_id (every add, every
-    // cart line). Without these each read scans the whole table. They are
+    // cart line). The stock screen's first cards are the location's first
+    // products by name, read through the name and the link's product id.
+    // Without these each read scans (or sorts) the whole table. They are
     // kept apart from the table creation so the tables stay exactly as they
     // were defined, and are made only where the table has the column (a file
     // at another version may lack it).
     static const std::pair<const char*, const char*> indexes[] = {{"product_sell", "sell_id"},
                                                                   {"payments", "sell_id"},
                                                                   {"product_variations", "product_id"},
-                                                                  {"product_variations", "variation_id"}};
+                                                                  {"product_variations", "variation_id"},
+                                                                  {"products", "name"},
+                                                                  {"product_locations", "product_id"}};
     for (const auto& [table, column] : indexes) {
         const SqlArgs args{std::string(table), std::string(column)};
         if (connection.rawQuery("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", args).empty())
@@ -75,19 +79,28 @@ QCoro::Task<Database*> DatabaseHelper::database() {
         if (it != m_handles.end())
             co_return it->second.get();
     }
+    // The worker runs one job at a time, so concurrent first callers queue
+    // behind the one that opens the file and find its handle: the file is
+    // opened, and quick-checked, once.
     // GCC 12 destroys a lambda made inside a co_await operand twice: name it first.
-    DbCall<std::unique_ptr<SqliteConnection>> opening([path] { return openFile(path); });
-    auto connection = co_await std::move(opening);
+    DbCall<Database*> opening([this, path]() -> Database* {
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_handles.find(path);
+            if (it != m_handles.end())
+                return it->second.get();
+        }
+        auto handle = std::make_unique<Database>(openFile(path));
+        std::lock_guard lock(m_mutex);
+        ++m_fileOpens;
+        return (m_handles[path] = std::move(handle)).get();
+    });
+    co_return co_await std::move(opening);
+}
+
+int DatabaseHelper::fileOpens() {
     std::lock_guard lock(m_mutex);
-    // Two first calls may race; the first handle stays, the other closes.
-    auto& slot = m_handles[path];
-    if (!slot) {
-        auto* raw = connection.release();
-        slot = std::make_unique<Database>(std::unique_ptr<SqliteConnection>(raw));
-    } else {
-        DatabaseWorker::instance().post([c = connection.release()] { delete c; });
-    }
-    co_return slot.get();
+    return m_fileOpens;
 }
 
 void DatabaseHelper::closeAllForTests() {

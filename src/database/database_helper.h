@@ -23,6 +23,9 @@ public:
     // -shm files are readable by the owner alone.
     QCoro::Task<Database*> database();
 
+    // How many times a file was opened since the start (diagnostics, tests).
+    int fileOpens();
+
     // Closes every open handle (tests, between two application-support folders).
     void closeAllForTests();
 
@@ -36,4 +39,5 @@ private:
 
     std::mutex m_mutex;
     std::map<std::string, std::unique_ptr<Database>> m_handles;
+    int m_fileOpens = 0;
 };

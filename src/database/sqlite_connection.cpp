@@ -163,11 +163,31 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, const SqlArgs& args) {
     }
 }
 
-int SqliteConnection::step(sqlite3_stmt* stmt, Rows* rows) {
+bool SqlRowView::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+std::optional<long long> SqlRowView::integer(int column) const {
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_INTEGER)
+        return std::nullopt;
+    return static_cast<long long>(sqlite3_column_int64(m_stmt, column));
+}
+
+std::optional<std::string> SqlRowView::text(int column) const {
+    if (sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
+        return std::nullopt;
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return std::string(chars ? chars : "", static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
+int SqliteConnection::step(sqlite3_stmt* stmt, Rows* rows,
+                           const std::function<bool(const SqlRowView&)>* onRow) {
     const int columns = sqlite3_column_count(stmt);
     std::vector<std::string> names;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (onRow && !(*onRow)(SqlRowView(stmt)))
+            return SQLITE_DONE; // the reader has what it needs
         if (!rows)
             continue;
         if (names.empty())
@@ -203,7 +223,8 @@ static void finish(sqlite3_stmt* stmt) {
 
 // Binds, steps to the end (collecting rows when asked) and leaves the cached
 // statement reset for its next use, whatever happened.
-void SqliteConnection::run(const std::string& sql, const SqlArgs& args, Rows* rows) {
+void SqliteConnection::run(const std::string& sql, const SqlArgs& args, Rows* rows,
+                           const std::function<bool(const SqlRowView&)>* onRow) {
     // A rollback still runs, so a transaction cut short by the damage ends.
     if (m_damage && sql != "ROLLBACK")
         throw *m_damage;
@@ -214,7 +235,13 @@ void SqliteConnection::run(const std::string& sql, const SqlArgs& args, Rows* ro
         finish(stmt);
         throw;
     }
-    const int rc = step(stmt, rows);
+    int rc;
+    try {
+        rc = step(stmt, rows, onRow);
+    } catch (...) {
+        finish(stmt);
+        throw;
+    }
     if (rc != SQLITE_DONE) {
         const int ext = sqlite3_extended_errcode(m_db);
         const std::string message = sqlite3_errmsg(m_db);
@@ -232,6 +259,11 @@ Rows SqliteConnection::rawQuery(const std::string& sql, const SqlArgs& args) {
     Rows rows;
     run(sql, args, &rows);
     return rows;
+}
+
+void SqliteConnection::forEachRow(const std::string& sql, const SqlArgs& args,
+                                  const std::function<bool(const SqlRowView&)>& onRow) {
+    run(sql, args, nullptr, &onRow);
 }
 
 Rows SqliteConnection::query(const std::string& table, const std::vector<std::string>& columns,

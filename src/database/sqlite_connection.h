@@ -2,7 +2,9 @@
 
 #include "helpers/json.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +18,21 @@ using SqlArgs = std::vector<Json>;
 // double, TEXT as text, NULL as null), in the order of the result columns.
 using Row = Json;
 using Rows = std::vector<Row>;
+
+// One result row read in place, for reads that fill plain structs rather
+// than a Json object per row (long lists that show a few columns).
+class SqlRowView {
+public:
+    explicit SqlRowView(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    bool isNull(int column) const;
+    // The value as an integer; none for NULL or a value of another kind.
+    std::optional<long long> integer(int column) const;
+    // The value as its text (numbers in SQLite's text form); none for NULL.
+    std::optional<std::string> text(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
 
 enum class ConflictRule { None, Replace };
 // How hard a commit is pushed to the disk: Full for sales and cash-drawer
@@ -35,6 +52,10 @@ public:
 
     void execute(const std::string& sql, const SqlArgs& args = {});
     Rows rawQuery(const std::string& sql, const SqlArgs& args = {});
+    // Hands each result row to onRow as it is stepped, nothing collected,
+    // until onRow answers false.
+    void forEachRow(const std::string& sql, const SqlArgs& args,
+                    const std::function<bool(const SqlRowView&)>& onRow);
     Rows query(const std::string& table, const std::vector<std::string>& columns = {},
                const std::string& where = {}, const SqlArgs& args = {}, const std::string& orderBy = {},
                int limit = -1);
@@ -72,8 +93,9 @@ private:
     [[noreturn]] void fail(const std::string& context);
     [[noreturn]] void raise(int extendedCode, const std::string& message);
     void close();
-    int step(sqlite3_stmt* stmt, Rows* rows);
-    void run(const std::string& sql, const SqlArgs& args, Rows* rows);
+    int step(sqlite3_stmt* stmt, Rows* rows, const std::function<bool(const SqlRowView&)>* onRow);
+    void run(const std::string& sql, const SqlArgs& args, Rows* rows,
+             const std::function<bool(const SqlRowView&)>* onRow = nullptr);
 
     sqlite3* m_db = nullptr;
     std::string m_path;

@@ -76,4 +76,9 @@ void setConsoleEnabled(bool enabled) {
     g_console = enabled;
 }
 
+bool consoleEnabled() {
+    std::lock_guard lock(g_mutex);
+    return g_console;
+}
+
 } // namespace Log

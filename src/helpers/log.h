@@ -27,5 +27,6 @@ std::string printable(std::string_view text);
 
 // Turns the console output off (the sinks still receive every line).
 void setConsoleEnabled(bool enabled);
+bool consoleEnabled();
 
 } // namespace Log

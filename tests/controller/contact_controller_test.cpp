@@ -1,6 +1,8 @@
 #include "controller/contact_controller.h"
 #include "store_choice_fixture.h"
 
+#include <set>
+
 namespace {
 Contact contact(long long id, const char* name, const char* type, std::optional<long long> businessId = 1) {
     Json json = {{"id", id},     {"business_id", JsonUtil::orNull(businessId)},
@@ -59,6 +61,40 @@ TEST_P(ContactControllerTest, DownloadStoresEveryTypeAndReadsGiveCustomersOnly) 
     EXPECT_TRUE(log.contains("❌ Error fetching online contacts: "));
     EXPECT_EQ(runTask(m_controller.getContacts(20)).size(), 0u) << "no type: not a customer";
     EXPECT_EQ(storedRows("SELECT id FROM contacts WHERE id = 20").size(), 1u);
+}
+
+// The contacts tab's read: the same customers as getContacts, in the same
+// order, with only id, name and mobile; a type in other case is no customer
+// on either store, though SQL Server's collation matches it.
+TEST_P(ContactControllerTest, CustomerCardsAreTheCustomersIdNameAndMobile) {
+    const struct {
+        long long id;
+        const char* name;
+        const char* type;
+        const char* mobile;
+    } rows[] = {{7, "Mona", "customer", "+97455000007"},
+                {5, "Supplies Co", "supplier", "+97455000005"},
+                {9, "Capital", "Customer", "+97455000009"},
+                {6, "Noor", "customer", ""},
+                {8, "Both", "both", "+97455000008"}};
+    for (const auto& row : rows) {
+        Contact c = contact(row.id, row.name, row.type);
+        c.mobile = row.mobile;
+        ASSERT_EQ(runTask(m_controller.addContact(c))["status"], "success") << row.name;
+    }
+    const std::vector<ContactCardRow> cards = runTask(m_controller.getCustomerCards());
+    const std::vector<Contact> customers = runTask(m_controller.getContacts());
+    ASSERT_EQ(cards.size(), 2u);
+    ASSERT_EQ(customers.size(), cards.size());
+    for (size_t i = 0; i < cards.size(); ++i) {
+        EXPECT_EQ(cards[i].id, customers[i].id);
+        EXPECT_EQ(cards[i].name, customers[i].name);
+        EXPECT_EQ(cards[i].mobile, customers[i].mobile);
+    }
+    std::set<std::string> names;
+    for (const ContactCardRow& card : cards)
+        names.insert(card.name.value_or("(none)"));
+    EXPECT_EQ(names, (std::set<std::string>{"Mona", "Noor"}));
 }
 
 // Locally a second load replaces the stored contacts; SQL Server refuses

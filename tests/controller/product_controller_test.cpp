@@ -148,6 +148,28 @@ TEST_P(ProductControllerTest, ManyIdsAreReadTogetherUnderTheListingsRules) {
     EXPECT_TRUE(runTask(m_controller.getVariationsOf({})).empty());
 }
 
+// The stock screen's cards: the listing's products (this location, active,
+// for sale, by name) with their id, name and SKU, the first few when asked.
+TEST_P(ProductControllerTest, ProductCardsFollowTheListing) {
+    serve(Json::array({product(1, {1}, {{"name", "Zaatar"}}), product(2, {1}, {{"name", "Apple"}}),
+                       product(3, {2}, {{"name", "Banana"}}),
+                       product(4, {1}, {{"name", "Aaa"}, {"is_inactive", 1}}),
+                       product(5, {1}, {{"name", "Mango"}}),
+                       product(6, {1}, {{"name", "Abc"}, {"not_for_selling", 1}})}));
+    ASSERT_TRUE(downloadProducts().ok());
+    const auto described = [](const std::vector<ProductModel>& products) {
+        std::vector<std::string> out;
+        for (const ProductModel& p : products)
+            out.push_back(std::to_string(p.id) + " " + p.name + " " + p.sku);
+        return out;
+    };
+    const std::vector<std::string> listing = described(runTask(m_controller.getProducts()));
+    EXPECT_EQ(listing, (std::vector<std::string>{"2 Apple S2", "5 Mango S5", "1 Zaatar S1"}));
+    EXPECT_EQ(described(runTask(m_controller.getProductCards())), listing);
+    EXPECT_EQ(described(runTask(m_controller.getProductCards(2))),
+              (std::vector<std::string>{"2 Apple S2", "5 Mango S5"}));
+}
+
 // Locally a link whose joined id another pair holds is skipped and logged,
 // and any other refusal (a stored product) stops the download. The SQL Server
 // stores answer error maps for both, and every row is tried.

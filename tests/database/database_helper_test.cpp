@@ -2,6 +2,7 @@
 #include "database/database_helper.h"
 #include "database/sql_error.h"
 #include "database/sqlite/cash_drawer_sqlite.h"
+#include "database/sqlite/product_sqlite.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "database/sqlite_service.h"
 #include "helpers/app_paths.h"
@@ -154,22 +155,45 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
             }
             EXPECT_EQ(c.userVersion(), 1);
             // Beside the keys, only the indexes by which a sale's lines and
-            // payments, a product's variations and a variation are read.
+            // payments, a product's variations, a variation, the products by
+            // name and a product's location links are read.
             const Rows made = c.rawQuery("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN "
                                          "('index','view','trigger') AND sql IS NOT NULL ORDER BY name");
-            ASSERT_EQ(made.size(), 4u);
+            ASSERT_EQ(made.size(), 6u);
             EXPECT_EQ(made[0]["sql"], "CREATE INDEX \"payments_sell_id\" ON \"payments\" (sell_id)");
-            EXPECT_EQ(made[1]["sql"], "CREATE INDEX \"product_sell_sell_id\" ON \"product_sell\" (sell_id)");
             EXPECT_EQ(
-                made[2]["sql"],
-                "CREATE INDEX \"product_variations_product_id\" ON \"product_variations\" (product_id)");
+                made[1]["sql"],
+                "CREATE INDEX \"product_locations_product_id\" ON \"product_locations\" (product_id)");
+            EXPECT_EQ(made[2]["sql"], "CREATE INDEX \"product_sell_sell_id\" ON \"product_sell\" (sell_id)");
             EXPECT_EQ(
                 made[3]["sql"],
+                "CREATE INDEX \"product_variations_product_id\" ON \"product_variations\" (product_id)");
+            EXPECT_EQ(
+                made[4]["sql"],
                 "CREATE INDEX \"product_variations_variation_id\" ON \"product_variations\" (variation_id)");
+            EXPECT_EQ(made[5]["sql"], "CREATE INDEX \"products_name\" ON \"products\" (name)");
             EXPECT_EQ(c.rawQuery("PRAGMA journal_mode")[0]["journal_mode"], "wal");
         });
     }(db));
     EXPECT_EQ(Settings::instance().getString("db_path"), dbFile());
+}
+
+TEST_F(DatabaseHelperTest, ConcurrentFirstCallersShareOneOpening) {
+    const int before = DatabaseHelper::instance().fileOpens();
+    const auto handles = runTask([]() -> QCoro::Task<std::vector<Database*>> {
+        // A first screen asks from several places at once, before any answer.
+        std::vector<QCoro::Task<Database*>> calls;
+        for (int i = 0; i < 7; ++i)
+            calls.push_back(DatabaseHelper::instance().database());
+        std::vector<Database*> out;
+        for (auto& call : calls)
+            out.push_back(co_await std::move(call));
+        co_return out;
+    }());
+    EXPECT_EQ(DatabaseHelper::instance().fileOpens() - before, 1);
+    ASSERT_EQ(handles.size(), 7u);
+    for (Database* db : handles)
+        EXPECT_EQ(db, handles.front());
 }
 
 TEST_F(DatabaseHelperTest, ReopeningKeepsDataAndCreatesNothing) {
@@ -242,7 +266,9 @@ TEST_F(DatabaseHelperTest, AnExistingFileGetsTheLookupIndexesAndTheReadsUseThem)
     static const std::pair<const char*, const char*> lookups[] = {{"product_sell", "sell_id"},
                                                                   {"payments", "sell_id"},
                                                                   {"product_variations", "product_id"},
-                                                                  {"product_variations", "variation_id"}};
+                                                                  {"product_variations", "variation_id"},
+                                                                  {"products", "name"},
+                                                                  {"product_locations", "product_id"}};
     open();
     DatabaseHelper::instance().closeAllForTests();
     {
@@ -262,6 +288,14 @@ TEST_F(DatabaseHelperTest, AnExistingFileGetsTheLookupIndexesAndTheReadsUseThem)
                 EXPECT_NE(plan.find(std::string("USING INDEX ") + table + "_" + column), std::string::npos)
                     << table << "." << column << ": " << plan;
             }
+            // The stock screen's first cards walk the products in name order
+            // and stop: no sort of the whole catalogue.
+            std::string plan;
+            for (const Row& step :
+                 c.rawQuery("EXPLAIN QUERY PLAN " + ProductSqlite::productCardsStatement(true), {1, 5}))
+                plan += step["detail"].get<std::string>() + "; ";
+            EXPECT_NE(plan.find("USING INDEX products_name"), std::string::npos) << plan;
+            EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
         });
     }(db));
 }

@@ -12,6 +12,22 @@ QCoro::Task<Rows> CatalogueMSSQLStore::getProducts(std::optional<long long> prod
     co_return MSSQLValues::answerRows(text);
 }
 
+QCoro::Task<std::vector<ProductCardRow>> CatalogueMSSQLStore::getProductCards(std::optional<long long> limit) {
+    const std::string answer = co_await m_products.getProductCards(limit);
+    std::vector<ProductCardRow> cards;
+    for (const Json& row : MSSQLValues::answerRows(answer)) {
+        if (!row.is_object())
+            continue;
+        const Json id = row.value("id", Json());
+        const Json name = row.value("name", Json());
+        const Json sku = row.value("sku", Json());
+        cards.push_back({id.is_number_integer() ? id.get<long long>() : 0,
+                         name.is_string() ? name.get<std::string>() : std::string(),
+                         sku.is_string() ? sku.get<std::string>() : std::string()});
+    }
+    co_return cards;
+}
+
 QCoro::Task<Rows> CatalogueMSSQLStore::searchProducts(std::optional<long long> brandId,
                                                       std::optional<long long> categoryId,
                                                       std::string query) {

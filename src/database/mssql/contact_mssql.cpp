@@ -20,6 +20,13 @@ QCoro::Task<std::string> ContactMSSQL::getContacts(std::optional<long long> cont
     return MssqlStatements::read(m_connection, std::move(statement), std::move(texts));
 }
 
+QCoro::Task<std::string> ContactMSSQL::getCustomerCards() {
+    MssqlStatement statement{"SELECT id, name, mobile, type FROM Contacts WHERE type = ?", {Json("customer")}};
+    MssqlStatements::ReadTexts texts;
+    texts.errorPrefix = "❌ Error while fetching data: ";
+    return MssqlStatements::read(m_connection, std::move(statement), std::move(texts));
+}
+
 QCoro::Task<Json> ContactMSSQL::updateContact(long long contactId, Json values) {
     if (!m_connection.isConnected())
         co_return MssqlStatements::notConnected();

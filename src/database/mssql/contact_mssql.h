@@ -19,6 +19,10 @@ public:
     QCoro::Task<std::string> getContacts(std::optional<long long> contactId = std::nullopt,
                                          std::optional<std::string> search = std::nullopt);
 
+    // id, name, mobile and type of the rows whose type is "customer" as the
+    // table's collation compares; JSON text as getContacts gives it.
+    QCoro::Task<std::string> getCustomerCards();
+
     // Sets every written column but id of the row with that id. A status map;
     // success also when no row has the id.
     QCoro::Task<Json> updateContact(long long contactId, Json values);

@@ -10,6 +10,8 @@ public:
 
     QCoro::Task<Rows> getContacts(std::optional<long long> contactId,
                                   std::optional<std::string> search) override;
+    // The collation may match "Customer" too; the exact type is kept here.
+    QCoro::Task<std::vector<ContactCardRow>> getCustomerCards() override;
     QCoro::Task<Json> updateContact(long long contactId, Json values) override;
     QCoro::Task<Json> insertContact(Json values) override;
 

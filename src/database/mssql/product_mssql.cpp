@@ -46,6 +46,17 @@ QCoro::Task<std::string> ProductMSSQL::getProducts(std::optional<long long> prod
                                  std::move(texts));
 }
 
+QCoro::Task<std::string> ProductMSSQL::getProductCards(std::optional<long long> limit) {
+    ProductQueries::Query q = ProductQueries::listingCards(selectedLocation());
+    // The limit is a number of ours, so it may stand in the text.
+    std::string sql = "SELECT" + (limit ? " TOP (" + std::to_string(*limit) + ")" : std::string()) + q.body +
+                      " ORDER BY " + q.order;
+    MssqlStatements::ReadTexts texts;
+    texts.errorPrefix = "❌ Error fetching products: ";
+    return MssqlStatements::read(m_connection, MssqlStatement{std::move(sql), std::move(q.args)},
+                                 std::move(texts));
+}
+
 QCoro::Task<std::string> ProductMSSQL::getProductsOf(std::vector<long long> productIds) {
     ProductQueries::Query q = ProductQueries::listingOf(selectedLocation(), productIds);
     MssqlStatements::ReadTexts texts;

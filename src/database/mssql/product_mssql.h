@@ -25,6 +25,9 @@ public:
 
     // The same listing for the products among the ids (at most
     // ProductQueries::idsPerStatement of them). JSON text, "" when none.
+    // The listing's id, name and SKU, the first `limit` rows when given.
+    QCoro::Task<std::string> getProductCards(std::optional<long long> limit);
+
     QCoro::Task<std::string> getProductsOf(std::vector<long long> productIds);
 
     // The first 25 matches of the lower-cased query in name or SKU: an equal

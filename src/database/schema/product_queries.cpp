@@ -32,6 +32,13 @@ Query listing(const Json& location, std::optional<long long> productId) {
     return q;
 }
 
+Query listingCards(const Json& location) {
+    Query q = listing(location, std::nullopt);
+    static const std::string all = " products.*";
+    q.body = " products.id, products.name, products.sku" + q.body.substr(all.size());
+    return q;
+}
+
 std::vector<std::vector<long long>> inRuns(const std::vector<long long>& ids) {
     std::vector<std::vector<long long>> runs;
     for (size_t from = 0; from < ids.size(); from += idsPerStatement)

@@ -28,6 +28,9 @@ Json selectedLocation();
 // by name.
 Query listing(const Json& location, std::optional<long long> productId);
 
+// The listing's id, name and SKU alone, for lists of product cards.
+Query listingCards(const Json& location);
+
 // The ids a statement names at most: readers of many ids split them into
 // statements of this many (SQL Server takes about 2100 bound values).
 constexpr size_t idsPerStatement = 500;

@@ -10,6 +10,10 @@ QCoro::Task<Rows> CatalogueSqliteStore::getProducts(std::optional<long long> pro
     return m_products.getProducts(productId, limit);
 }
 
+QCoro::Task<std::vector<ProductCardRow>> CatalogueSqliteStore::getProductCards(std::optional<long long> limit) {
+    return m_products.getProductCards(limit);
+}
+
 QCoro::Task<Rows> CatalogueSqliteStore::searchProducts(std::optional<long long> brandId,
                                                        std::optional<long long> categoryId,
                                                        std::string query) {

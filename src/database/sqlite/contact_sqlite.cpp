@@ -32,6 +32,21 @@ QCoro::Task<Rows> ContactSqlite::getContacts(std::optional<long long> contactId,
     co_return co_await db->query(kTable);
 }
 
+QCoro::Task<std::vector<ContactCardRow>> ContactSqlite::getCustomerCards() {
+    Database* db = co_await m_dbHelper.database();
+    // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
+    auto read = [](SqliteConnection& c) {
+        std::vector<ContactCardRow> cards;
+        c.forEachRow("SELECT id, name, mobile FROM Contacts WHERE type = 'customer'", {},
+                     [&cards](const SqlRowView& row) {
+                         cards.push_back({row.integer(0), row.text(1), row.text(2)});
+                         return true;
+                     });
+        return cards;
+    };
+    co_return co_await db->run(std::move(read));
+}
+
 QCoro::Task<Json> ContactSqlite::updateContact(long long contactId, Json values) {
     Database* db = co_await m_dbHelper.database();
     try {

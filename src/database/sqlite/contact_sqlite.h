@@ -21,6 +21,8 @@ public:
     QCoro::Task<Rows> getContacts(std::optional<long long> contactId = std::nullopt,
                                   std::optional<std::string> search = std::nullopt) override;
 
+    QCoro::Task<std::vector<ContactCardRow>> getCustomerCards() override;
+
     // Sets every written column but id of the row with that id. A status map;
     // success also when no row has the id.
     QCoro::Task<Json> updateContact(long long contactId, Json values) override;

@@ -164,6 +164,44 @@ QCoro::Task<Rows> ProductSqlite::getProducts(std::optional<long long> productId,
     }
 }
 
+std::string ProductSqlite::productCardsStatement(bool limited) {
+    ProductQueries::Query q = ProductQueries::listingCards(Json());
+    if (!limited)
+        return "SELECT" + q.body + " ORDER BY " + q.order;
+    // For the first few, the products are walked in name order and each
+    // link looked up, so the read stops after them; left to itself the
+    // planner reads every link and sorts the whole catalogue. CROSS JOIN
+    // is SQLite's way to fix the order of the loops.
+    const std::string inner = " INNER JOIN ";
+    q.body.replace(q.body.find(inner), inner.size(), " CROSS JOIN ");
+    return "SELECT" + q.body + " ORDER BY " + q.order + " LIMIT ?";
+}
+
+QCoro::Task<std::vector<ProductCardRow>> ProductSqlite::getProductCards(std::optional<long long> limit) {
+    Database* db = co_await m_dbHelper.database();
+    std::string sql = productCardsStatement(limit.has_value());
+    SqlArgs args{selectedLocation()};
+    if (limit)
+        args.emplace_back(*limit);
+    // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
+    auto read = [sql = std::move(sql), args = std::move(args)](SqliteConnection& c) {
+        std::vector<ProductCardRow> cards;
+        c.forEachRow(sql, args, [&cards](const SqlRowView& row) {
+            cards.push_back({row.integer(0).value_or(0), row.text(1).value_or(std::string()),
+                             row.text(2).value_or(std::string())});
+            return true;
+        });
+        return cards;
+    };
+    try {
+        co_return co_await db->run(std::move(read));
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error fetching products: ") + e.what());
+        SqlError::passOnDamage(e);
+    }
+    co_return std::vector<ProductCardRow>();
+}
+
 QCoro::Task<Rows> ProductSqlite::getProductsOf(std::vector<long long> productIds) {
     Database* db = co_await m_dbHelper.database();
     Rows all;

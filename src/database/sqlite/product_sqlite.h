@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/catalogue_page.h"
+#include "database/catalogue_store.h"
 #include "database/database_helper.h"
 #include "helpers/json.h"
 
@@ -22,6 +23,13 @@ public:
     // `limit` rows when given. Empty on an error.
     QCoro::Task<Rows> getProducts(std::optional<long long> productId = std::nullopt,
                                   std::optional<long long> limit = std::nullopt);
+
+    // The listing's id, name and SKU as plain rows, the first `limit` when
+    // given (a few rows, not the catalogue: the name index gives the order).
+    // Empty on an error.
+    QCoro::Task<std::vector<ProductCardRow>> getProductCards(std::optional<long long> limit);
+    // Its statement: the location's id, then the limit when `limited`.
+    static std::string productCardsStatement(bool limited);
 
     // The same listing for the products among the ids, read a few hundred
     // ids per statement. Empty on an error.

@@ -53,10 +53,11 @@ QCoro::Task<std::vector<Card>> readPaymentMethods() {
     });
 }
 
+// Only the columns the cards show: the tab may list tens of thousands.
 QCoro::Task<std::vector<Card>> readContacts() {
     ContactController controller;
-    const auto records = co_await controller.getContacts();
-    co_return cardsOf<Contact>(records, [](const Contact& c) {
+    const auto rows = co_await controller.getCustomerCards();
+    co_return cardsOf<ContactCardRow>(rows, [](const ContactCardRow& c) {
         return Card{c.id, text(c.name), "Mobile: " + text(c.mobile)};
     });
 }

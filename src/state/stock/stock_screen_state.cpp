@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -60,29 +61,57 @@ QCoro::Task<void> StockScreenState::fetchProducts() {
 QCoro::Task<void> StockScreenState::loadProducts(QPointer<StockScreenState> self,
                                                  ProductController* products) {
     self->setLoading(true);
+    // The first cards come from a read of five rows, so the screen opens in
+    // the same time whatever the catalogue's size; the search's list (id,
+    // name and SKU alone) follows behind them.
     try {
-        std::vector<ProductModel> all = co_await products->getProducts();
+        std::vector<ProductModel> first = co_await products->getProductCards(long(shownLimit));
         if (!self)
             co_return;
-        self->m_products = std::move(all);
-        self->m_shown.assign(self->m_products.begin(),
-                             self->m_products.begin() + long(std::min(shownLimit, self->m_products.size())));
-        emit self->shownProductsChanged();
+        if (!self->m_pendingFilter) {
+            self->m_shown = std::move(first);
+            emit self->shownProductsChanged();
+        }
     } catch (const std::exception& e) {
         Log::line(std::string("Error fetching products: ") + e.what());
     }
-    if (self)
-        self->setLoading(false);
+    if (!self)
+        co_return;
+    self->setLoading(false);
+    try {
+        std::vector<ProductModel> all = co_await products->getProductCards();
+        if (!self)
+            co_return;
+        self->m_products = std::move(all);
+        self->m_folded.clear();
+        self->m_haveAll = true;
+        if (const auto typed = std::exchange(self->m_pendingFilter, std::nullopt))
+            self->filterProducts(*typed);
+    } catch (const std::exception& e) {
+        Log::line(std::string("Error fetching products: ") + e.what());
+    }
 }
 
 void StockScreenState::filterProducts(const std::string& text) {
+    if (!m_haveAll) {
+        // Typed before the list is read: filtered once it is.
+        m_pendingFilter = text;
+        return;
+    }
     const QString needle = QString::fromStdString(text).toLower();
+    if (m_folded.size() != m_products.size()) {
+        m_folded.clear();
+        m_folded.reserve(m_products.size());
+        for (const ProductModel& product : m_products)
+            m_folded.emplace_back(QString::fromStdString(product.name).toLower(),
+                                  QString::fromStdString(product.sku).toLower());
+    }
     m_shown.clear();
     const ProductModel* single = nullptr;
     int matches = 0;
-    for (const ProductModel& product : m_products) {
-        if (!needle.isEmpty() && !QString::fromStdString(product.name).toLower().contains(needle) &&
-            !QString::fromStdString(product.sku).toLower().contains(needle))
+    for (size_t i = 0; i < m_products.size(); ++i) {
+        const ProductModel& product = m_products[i];
+        if (!needle.isEmpty() && !m_folded[i].first.contains(needle) && !m_folded[i].second.contains(needle))
             continue;
         ++matches;
         single = &product;

@@ -8,9 +8,11 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The opening-stock screen's state: the location's products with a search,
@@ -29,6 +31,8 @@ public:
 
     explicit StockScreenState(QObject* parent = nullptr);
 
+    // Shows the first five products, then reads the list the search filters;
+    // done when both are read.
     QCoro::Task<void> fetchProducts();
     // Filters the cards; a text that matches exactly one product opens its
     // popup, unless a popup is being opened or is shown.
@@ -50,6 +54,8 @@ public:
     const std::vector<ProductModel>& shownProducts() const { return m_shown; }
     const std::vector<Json>& stockLines() const { return m_lines; }
     bool isLoading() const { return m_loading; }
+    // The search's list is read (text typed before it is filtered then).
+    bool searchReady() const { return m_haveAll; }
     bool isSaving() const { return m_saving; }
     bool popupBusy() const { return m_popupBusy; }
     std::vector<Row>& rows() { return m_rows; }
@@ -79,7 +85,12 @@ private:
     void setSaving(bool saving);
 
     ProductController m_productController;
+    // Every product of the location, holding id, name and SKU alone.
     std::vector<ProductModel> m_products;
+    // Their name and SKU in lower case, made at the first search.
+    std::vector<std::pair<QString, QString>> m_folded;
+    bool m_haveAll = false;
+    std::optional<std::string> m_pendingFilter;
     std::vector<ProductModel> m_shown;
     std::vector<Json> m_lines;
     std::vector<Row> m_rows;

@@ -101,6 +101,20 @@ TEST_F(StockScreenStateTest, ShowsFiveProductsAndFiltersByNameOrSku) {
     EXPECT_EQ(m_state.shownProducts().size(), 5u);
 }
 
+// A scanner may type while the screen still reads; the text is searched
+// once the list is there, case folded beyond ASCII.
+TEST_F(StockScreenStateTest, TextTypedWhileTheListIsReadIsSearchedOnceItIs) {
+    addProduct(1, "Çay Karak", "K1");
+    addProduct(2, "ÇAY Sade", "S2");
+    addProduct(3, "Kebab", "K3");
+    QCoro::Task<void> fetching = m_state.fetchProducts();
+    m_state.filterProducts("çay");
+    runTask(std::move(fetching));
+    EXPECT_EQ(names(m_state.shownProducts()), (std::vector<std::string>{"ÇAY Sade", "Çay Karak"}));
+    m_state.filterProducts("");
+    EXPECT_EQ(m_state.shownProducts().size(), 3u);
+}
+
 TEST_F(StockScreenStateTest, OneMatchOpensThePopupOnceWhileItIsBeingOpenedOrShown) {
     addProduct(1, "Karak", "K1");
     addProduct(2, "Kebab", "K2");
