@@ -80,7 +80,6 @@ void AddPurchaseScreenState::open() {
 
 QCoro::Task<void> AddPurchaseScreenState::fetchSuppliers() {
     QPointer<AddPurchaseScreenState> self(this);
-    ShellEvents& events = shell();
     std::optional<std::string> failure;
     std::vector<Contact> suppliers;
     try {
@@ -89,12 +88,14 @@ QCoro::Task<void> AddPurchaseScreenState::fetchSuppliers() {
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    if (failure) {
-        events.showMessage("Failed to load contacts: " + *failure, MessageKind::error);
-        co_return;
-    }
+    // The shell events may belong to whoever made the screen: once the screen
+    // is gone, so may they, and its suppliers concern no one.
     if (!self)
         co_return;
+    if (failure) {
+        shell().showMessage("Failed to load contacts: " + *failure, MessageKind::error);
+        co_return;
+    }
     m_suppliers = std::move(suppliers);
     emit suppliersChanged();
 }

@@ -242,6 +242,17 @@ TEST_F(AddPurchaseStateTest, SupplierLoadFailureIsShownInRed) {
     EXPECT_EQ(m_shell.messages().at(0).text.rfind("Failed to load contacts: ", 0), 0u);
 }
 
+TEST_F(AddPurchaseStateTest, ASupplierFailureAfterTheEntryClosedTouchesNothingOfIt) {
+    m_fake.script("GET", "/public/connector/api/contactapi", FakeReply{500, "down", "text/plain", 200});
+    auto shell = std::make_unique<RecordingShellEvents>();
+    auto state = std::make_unique<AddPurchaseScreenState>(shell.get(), &m_picker);
+    QCoro::Task<void> fetch = state->fetchSuppliers();
+    state.reset();
+    shell.reset();
+    runTask(std::move(fetch));
+    EXPECT_TRUE(m_shell.messages().empty());
+}
+
 TEST_F(AddPurchaseStateTest, SuggestionsPerVariationWithTheirNumbersAsTheyAre) {
     const auto results = AddPurchaseScreenState::suggestionsOf(searchAnswer());
     ASSERT_EQ(results.size(), 4u);
