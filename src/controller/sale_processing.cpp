@@ -16,7 +16,7 @@
 #include "model/sell_model.h"
 #include "printing/demo_printer.h"
 #include "sale/cart_line.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/app_input.h"
 #include "state/load_backend_widget/business_locations_api_widget_state.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "screens/orders/view_order.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/progress_ring.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -10,7 +10,7 @@
 #include "screens/orders/view_order.h"
 #include "screens/widgets/delete_password_dialog.h"
 #include "state/orders/last_sale_page_state.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

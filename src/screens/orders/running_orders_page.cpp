@@ -11,7 +11,7 @@
 #include "screens/orders/view_order.h"
 #include "screens/widgets/delete_password_dialog.h"
 #include "state/orders/running_orders_page_state.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

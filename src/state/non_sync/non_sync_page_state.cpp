@@ -7,8 +7,8 @@
 #include "model/read_rules.h"
 #include "sale/order_edit_map.h"
 #include "sale/order_print_payload.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <stdexcept>
 

@@ -4,8 +4,8 @@
 #include "helpers/log.h"
 #include "printing/demo_printer.h"
 #include "sale/order_print_payload.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 OrderListState::OrderListState(OrderEditMap::Variant variant, PaymentOpener opener, QObject* parent)
     : QObject(parent), m_variant(variant), m_opener(opener ? std::move(opener) : shellPaymentOpener()) {}

@@ -6,7 +6,7 @@
 #include "controller/waiter_controller.h"
 #include "helpers/clock.h"
 #include "helpers/log.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <algorithm>
 #include <cctype>
