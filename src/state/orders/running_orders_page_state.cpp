@@ -12,8 +12,8 @@
 #include <cctype>
 #include <cstdio>
 
-RunningOrdersPageState::RunningOrdersPageState(PaymentOpener opener, QObject* parent)
-    : OrderListState(OrderEditMap::Variant::runningOrders, std::move(opener), parent) {}
+RunningOrdersPageState::RunningOrdersPageState(PaymentOpener opener, QObject* parent, TicketPrinter* printer)
+    : OrderListState(OrderEditMap::Variant::runningOrders, std::move(opener), parent, printer) {}
 
 void RunningOrdersPageState::open() {
     _fetchSells();
