@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include "controller/store_ticket_lookups.h"
 #include "controller/table_controller.h"
 #include "controller/type_of_service_controller.h"
 #include "controller/waiter_controller.h"
@@ -90,7 +91,7 @@ private:
 };
 
 EscPosTicket buildReceipt() {
-    CustomerReceipt receipt;
+    CustomerReceipt receipt(StoreTicketLookups::shared());
     return TaskRunner::waitFor(receipt.build(tenLineSale(), ""));
 }
 

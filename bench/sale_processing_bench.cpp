@@ -68,7 +68,7 @@ static void BM_CheckoutTenLinesToNavigation(benchmark::State& state) {
     const auto once = [&] {
         marks.clear();
         start = SteadyClock::now();
-        TaskRunner::waitFor(SaleProcessing::generatePayload(tenLineCheckout()));
+        TaskRunner::waitFor(seams.checkout(tenLineCheckout()));
     };
     for (int i = 0; i < 10; ++i)
         once();

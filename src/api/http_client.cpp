@@ -276,6 +276,6 @@ QCoro::Task<HttpResponse> HttpClient::exchangeBytes(Method method, std::string u
     exchange->start();
     co_await qCoro(exchange.get(), &HttpExchange::finished);
     if (exchange->failed())
-        throw HttpError(exchange->error());
+        throw HttpError(exchange->error(), exchange->requestWritten());
     co_return exchange->takeResponse();
 }

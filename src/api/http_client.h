@@ -31,7 +31,14 @@ struct HttpResponse {
 // cause and never carries a header value or a body.
 class HttpError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit HttpError(const std::string& text, bool requestLeft = false)
+        : std::runtime_error(text), m_requestLeft(requestLeft) {}
+    // The request reached an open connection before the failure, so the
+    // server may have acted on it.
+    bool requestLeft() const { return m_requestLeft; }
+
+private:
+    bool m_requestLeft;
 };
 
 // One request per call, on a connection opened for it and closed after it:

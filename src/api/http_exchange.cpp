@@ -29,11 +29,14 @@ HttpExchange::HttpExchange(std::string host, quint16 port, bool tls, std::string
     connect(&m_idle, &QTimer::timeout, this, &HttpExchange::onIdle);
     connect(&m_socket, &QSslSocket::connected, this, [this] {
         progress();
-        if (!m_tls)
+        if (!m_tls) {
+            m_requestWritten = true;
             m_socket.write(QByteArray::fromStdString(m_request));
+        }
     });
     connect(&m_socket, &QSslSocket::encrypted, this, [this] {
         progress();
+        m_requestWritten = true;
         m_socket.write(QByteArray::fromStdString(m_request));
     });
     connect(&m_socket, &QSslSocket::bytesWritten, this, [this] { progress(); });

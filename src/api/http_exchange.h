@@ -28,6 +28,9 @@ public:
 
     bool failed() const { return m_failed; }
     const std::string& error() const { return m_error; }
+    // The request was handed to an open connection: the server may have
+    // acted on it even when no answer came.
+    bool requestWritten() const { return m_requestWritten; }
     const HttpResponse& response() const { return m_response; }
     // Moves the answer out; the exchange is done with it.
     HttpResponse takeResponse() { return std::move(m_response); }
@@ -68,6 +71,7 @@ private:
     // A search that found nothing resumes here.
     size_t m_scan = 0;
     bool m_headDone = false;
+    bool m_requestWritten = false;
     bool m_chunked = false;
     // Chunked body: bytes of the current chunk still to come; -1 while its
     // size line is awaited, 0 while the line end after its data is.

@@ -70,12 +70,14 @@ QCoro::Task<ApiSession> NetworkUtils::apiSession() {
 }
 
 QCoro::Task<HttpResponse> NetworkUtils::sendJson(HttpClient::Method method, ApiSession session,
-                                                 std::string path, std::optional<Json> body) {
+                                                 std::string path, std::optional<Json> body,
+                                                 HttpHeaders extraHeaders) {
     std::optional<std::string> encoded;
     if (body)
         encoded = body->dump();
-    co_return co_await HttpClient::send(method, session.baseUrl + path, jsonHeaders(session.token),
-                                        std::move(encoded));
+    HttpHeaders headers = jsonHeaders(session.token);
+    headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
+    co_return co_await HttpClient::send(method, session.baseUrl + path, std::move(headers), std::move(encoded));
 }
 
 Json NetworkUtils::decodeObject(const std::string& body) {

@@ -52,9 +52,11 @@ public:
 
     // One JSON request: the base URL with the path appended as plain text,
     // the three headers, the body's JSON encoding (key order kept, reals with
-    // a fraction). Throws HttpError when no answer arrives.
+    // a fraction), and `extraHeaders` after the three. Throws HttpError when
+    // no answer arrives.
     static QCoro::Task<HttpResponse> sendJson(HttpClient::Method method, ApiSession session, std::string path,
-                                              std::optional<Json> body = std::nullopt);
+                                              std::optional<Json> body = std::nullopt,
+                                              HttpHeaders extraHeaders = {});
 
     // The answer decoded as JSON; it must be an object (otherwise throws the
     // decoder's error or "Expected a JSON object").

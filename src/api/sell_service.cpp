@@ -11,6 +11,12 @@
 using Method = HttpClient::Method;
 
 QCoro::Task<Json> SellService::createSellAPI(Json payload, std::optional<long long> onlineId) {
+    co_return (co_await postSell(std::move(payload), onlineId, std::string())).answer;
+}
+
+QCoro::Task<SellPost> SellService::postSell(Json payload, std::optional<long long> onlineId,
+                                           std::string idempotencyKey) {
+    SellPost post;
     try {
         const ApiSession session = co_await NetworkUtils::apiSession();
         const std::string body = payload.dump();
@@ -23,25 +29,44 @@ QCoro::Task<Json> SellService::createSellAPI(Json payload, std::optional<long lo
         } else {
             Log::line("➕ Creating New Sell...");
         }
-        const HttpResponse response =
-            co_await NetworkUtils::sendJson(method, session, path, std::move(payload));
+        HttpHeaders extra;
+        if (!idempotencyKey.empty())
+            extra.emplace_back("Idempotency-Key", idempotencyKey);
+        HttpResponse response;
+        try {
+            response = co_await NetworkUtils::sendJson(method, session, path, std::move(payload), std::move(extra));
+        } catch (const HttpError& e) {
+            post.delivery = e.requestLeft() ? SellPost::Delivery::noAnswer : SellPost::Delivery::notSent;
+            throw;
+        }
+        post.delivery = SellPost::Delivery::answered;
         Log::line("📡 API Response: " + response.body);
+        const bool accepted = response.status == 200 || response.status == 201;
         // Decoded before the status is looked at: an error page of any
         // status ends as a decoding failure.
-        Json decoded = NetworkUtils::decodeObject(response.body);
-        if (response.status == 200 || response.status == 201) {
+        Json decoded;
+        try {
+            decoded = NetworkUtils::decodeObject(response.body);
+        } catch (const std::exception&) {
+            if (accepted)
+                post.delivery = SellPost::Delivery::noAnswer;
+            throw;
+        }
+        if (accepted) {
             Log::line("✅ Sell successfully posted to API.");
-            co_return decoded;
+            post.answer = std::move(decoded);
+            co_return post;
         }
         Log::line("❌ Failed to create/update sell: " + std::to_string(response.status) + " - " +
                   response.body);
-        co_return Json{
+        post.answer = Json{
             {"status", "error"}, {"message", "Failed to create/update sell"}, {"response", decoded}};
     } catch (const std::exception& e) {
         const std::string error = NetworkUtils::describe(e);
         Log::line("❌ Error posting sell to API: " + error);
-        co_return Json{{"status", "error"}, {"message", error}};
+        post.answer = Json{{"status", "error"}, {"message", error}};
     }
+    co_return post;
 }
 
 QCoro::Task<Json> SellService::deleteSell(long long onlineId) {

@@ -7,10 +7,29 @@
 #include <optional>
 #include <string>
 
+// How far one sale post got.
+struct SellPost {
+    enum class Delivery {
+        notSent,  // it never left: no credentials, no connection
+        noAnswer, // it left and no whole answer came back: the server may have stored it
+        answered, // the server answered with a status
+    };
+    Delivery delivery = Delivery::notSent;
+    // As createSellAPI gives it.
+    Json answer;
+};
+
 // Sends sales to the back office: create or replace, delete, and the
 // shipping status. Holds nothing between calls.
 class SellService {
 public:
+    // The create or replace of createSellAPI, with how far it got. A
+    // non-empty `idempotencyKey` goes out as the Idempotency-Key header, so
+    // a back office that honours it stores a repeated post once. An answer
+    // of 200 or 201 whose body does not read counts as no answer: the server
+    // may have stored the sale. Never throws.
+    QCoro::Task<SellPost> postSell(Json payload, std::optional<long long> onlineId, std::string idempotencyKey);
+
     // No online id: POST /connector/api/sell; with one (0 included): PUT
     // /connector/api/sell/<id>. The decoded answer object for 200 or 201
     // (callers look for "success" equal to 1 and an integer "id"); for other

@@ -7,6 +7,7 @@
 #include "database/mssql/mssql_connection.h"
 #include "database/sqlite/catalogue_sqlite_store.h"
 #include "helpers/json.h"
+#include "model/product_with_variation.h"
 
 #include <QCoro/QCoroTask>
 
@@ -19,12 +20,6 @@
 struct CatalogueFetch {
     CatalogueLists lists;
     std::optional<std::string> error;
-};
-
-// A variation with its product, for the tickets.
-struct ProductWithVariation {
-    ProductModel product;
-    VariationModel variation;
 };
 
 // The one door to the product catalogue: products, variations, combo

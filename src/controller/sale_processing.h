@@ -4,22 +4,11 @@
 
 #include <QCoro/QCoroTask>
 
-// Turns a finished checkout into a stored, printed and posted sale, then
-// opens a fresh sales screen. Started without being awaited by the payment
-// dialogs: every run owns its checkout map, its controllers and its payload,
-// so nothing it needs belongs to the screen that started it. What goes wrong
-// is written to the console and shown to the cashier on the root message bar.
+// The sale processing by its old name: a finished checkout becomes a stored,
+// printed and posted sale, then a fresh sales screen (CheckoutRun on the
+// standard ports).
 class SaleProcessing {
 public:
     // The whole run; never throws.
     static QCoro::Task<void> generatePayload(Json checkout);
-
-    // Posts the payload (a create for a new sale, or for an edited sale the
-    // server has not seen; a replace otherwise) and marks the sale
-    // synchronised by its invoice number when the server accepts it. Never
-    // throws.
-    static QCoro::Task<void> handleSellProcess(Json payload, Json checkout);
-
-private:
-    static QCoro::Task<void> run(Json checkout);
 };

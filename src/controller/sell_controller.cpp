@@ -43,15 +43,34 @@ QCoro::Task<std::vector<SellModel>> SellController::getSells(std::optional<long 
 }
 
 QCoro::Task<std::optional<std::string>> SellController::insertSell(SellModel sell) {
+    const std::optional<StoredSell> stored = co_await insertCompleteSell(std::move(sell));
+    if (!stored)
+        co_return std::nullopt;
+    co_return stored->invoiceNumber;
+}
+
+QCoro::Task<std::optional<SellModel>> SellController::findSell(long long sellId) {
+    std::vector<SellModel> found;
     try {
-        const std::optional<StoredSell> stored = co_await store().insertCompleteSell(std::move(sell));
+        found = co_await getSells(sellId);
+    } catch (const std::exception&) {
+        co_return std::nullopt; // getSells has said why
+    }
+    if (found.empty())
+        co_return std::nullopt;
+    co_return std::move(found.front());
+}
+
+QCoro::Task<std::optional<StoredSell>> SellController::insertCompleteSell(SellModel sell) {
+    try {
+        std::optional<StoredSell> stored = co_await store().insertCompleteSell(std::move(sell));
         if (!stored)
             co_return std::nullopt;
         const std::string id = std::to_string(stored->sellId);
         Log::line("✅ Sell stored successfully with ID: " + id +
                   " and Invoice Number: " + stored->invoiceNumber);
         Log::line("✅ Sell stored successfully with ID: " + id);
-        co_return stored->invoiceNumber;
+        co_return stored;
     } catch (const std::exception& e) {
         Log::line("❌ Error inserting Sell: " + NetworkUtils::describe(e));
         SqlError::passOnDamage(e); // the cashier is told why the sale was not stored

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/sell_service.h"
+#include "controller/sale_records.h"
 #include "database/mssql/sell_mssql_store.h"
 #include "database/sell_store.h"
 #include "database/sqlite/sell_sqlite.h"
@@ -16,7 +17,7 @@
 // How screens read and write sales. Every operation picks the store afresh
 // from the store setting; the operations that concern the back office also
 // call the sale REST client. Nothing here throws to the screens.
-class SellController {
+class SellController : public SaleRecords {
 public:
     SellController();
 
@@ -30,10 +31,15 @@ public:
     // and gives its invoice number; none when nothing was stored (a damaged
     // local file is thrown, so the cashier learns why).
     QCoro::Task<std::optional<std::string>> insertSell(SellModel sell);
+    // The same with the new sale's id.
+    QCoro::Task<std::optional<StoredSell>> insertCompleteSell(SellModel sell) override;
+    // getSells by id, its first sale.
+    QCoro::Task<std::optional<SellModel>> findSell(long long sellId) override;
 
     // A finished checkout becomes a stored, printed and posted sale, then a
-    // fresh sales screen (SaleProcessing). Callers do not await it; the run
-    // owns everything it needs, so no controller has to outlive the call.
+    // fresh sales screen (CheckoutRun on the standard ports). Callers do not
+    // await it; the run owns everything it needs, so no controller has to
+    // outlive the call.
     static QCoro::Task<void> generatePayload(Json checkout);
 
     // The single writes, for the callers that store a sale piece by piece.
@@ -44,7 +50,7 @@ public:
     // Marks the sale unsynchronised, rewrites it, reconciles its lines and,
     // when the record has payments, replaces them. {"invoice_no",
     // "existingVariation"} or none.
-    QCoro::Task<std::optional<Json>> updateSell(long long sellId, SellModel sell);
+    QCoro::Task<std::optional<Json>> updateSell(long long sellId, SellModel sell) override;
     // The store's line-update result; an empty map on error.
     QCoro::Task<Json> updateProductSell(long long sellId, std::vector<Json> lines);
     QCoro::Task<void> updatePayments(std::vector<Json> payments, long long sellId);

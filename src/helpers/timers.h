@@ -23,6 +23,7 @@ struct Durations {
     int slideMs = 30000;               // each picture of the customer window's slideshow
     int lanRequestMs = 10000;          // a LAN notification request must be whole within this
     int lanRequestLineMs = 2000;       // a LAN connection must have sent its request line within this
+    int checkoutPostWaitMs = 10000;    // a checkout waits this long for a delivery sale's post
 };
 
 // The durations in force (mutable, for tests).

@@ -15,7 +15,7 @@
 // as text; it ends with the drawer pulse and the cut.
 class CustomerReceipt {
 public:
-    explicit CustomerReceipt(TicketLookups& lookups = TicketLookups::stores()) : m_lookups(lookups) {}
+    explicit CustomerReceipt(TicketLookups& lookups) : m_lookups(lookups) {}
 
     // `payload` holds the sale under "sells". A value of the wrong kind
     // (an amount that is no number, an Arabic name that is no base64 text)

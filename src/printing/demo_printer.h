@@ -3,7 +3,9 @@
 #include "helpers/json.h"
 #include "printing/arabic_text.h"
 #include "printing/drawer_pulse.h"
+#include "printing/print_report.h"
 #include "printing/saved_printer.h"
+#include "printing/ticket_lookups.h"
 #include "printing/unreachable_printers.h"
 
 #include <QByteArray>
@@ -21,6 +23,23 @@ struct TicketSendResult {
     bool printed = false;
     // The console lines of the failures, in order.
     std::vector<std::string> failures;
+    // Why the ticket did not print (the last failure's own reason).
+    std::string reason;
+};
+
+// Makes one kind of ticket's bytes.
+// `pulse` matters to the customer receipt only.
+using TicketGenerator =
+    std::function<QCoro::Task<QByteArray>(Json data, bool modified, std::string title, DrawerPulse pulse)>;
+
+// The layouts a ticket is made with: the kitchen ticket and the customer
+// receipt.
+struct TicketLayouts {
+    TicketGenerator kitchen;
+    TicketGenerator customer;
+
+    // KitchenTicket, and CustomerReceipt on these look-ups.
+    static TicketLayouts standard(TicketLookups& lookups);
 };
 
 // Invoice printing as the sale processing and the order screens call it.
@@ -29,16 +48,13 @@ public:
     // Prints the sale's tickets on the saved printers: kitchen tickets, and
     // customer receipts when `customer` is set. `modified` marks an edited
     // order whose kitchen tickets carry only what changed against
-    // `previousQuantities` (variation id to quantity before the edit).
+    // `previousQuantities` (variation id to quantity before the edit). The
+    // names the tickets print come from `lookups`. Every ticket that did not
+    // print is in the report; an error raised while making a ticket is thrown.
     // `pulse` none prints the receipts without opening the drawer.
-    static QCoro::Task<void> printInvoice(Json sellPayload, bool customer, bool modified,
-                                          Json previousQuantities, std::string title,
-                                          DrawerPulse pulse = DrawerPulse::open);
-
-    using InvoicePrinter = std::function<QCoro::Task<void>(Json, bool, bool, Json, std::string, DrawerPulse)>;
-    // Installs the implementation behind printInvoice (a test's recorder); an
-    // empty function restores the default, InvoicePrinting on the stores.
-    static void setInvoicePrinter(InvoicePrinter printer);
+    static QCoro::Task<PrintReport> printInvoice(TicketLookups& lookups, Json sellPayload, bool customer,
+                                                 bool modified, Json previousQuantities, std::string title,
+                                                 DrawerPulse pulse = DrawerPulse::open);
 
     // Sends one ticket to one saved printer: `kind` "Kitchen" (exactly) prints
     // the kitchen ticket of `data`, any other kind the customer receipt. A
@@ -51,20 +67,8 @@ public:
     // is added to it.
     static QCoro::Task<TicketSendResult>
     _sendInvoiceToPrinter(Json data, SavedPrinter printer, std::string kind, bool modified, std::string title,
-                          std::shared_ptr<UnreachablePrinters> unreachable = nullptr,
+                          TicketLayouts layouts, std::shared_ptr<UnreachablePrinters> unreachable = nullptr,
                           DrawerPulse pulse = DrawerPulse::open);
-
-    // The ticket layouts' bytes.
-    static QCoro::Task<QByteArray> _generateKitchenBytes(Json data, bool modified, std::string title);
-    static QCoro::Task<QByteArray> _generateCustomerBytes(Json data, std::string title,
-                                                          DrawerPulse pulse = DrawerPulse::open);
-
-    using TicketGenerator =
-        std::function<QCoro::Task<QByteArray>(Json data, bool modified, std::string title)>;
-    // Installs the layouts behind the two generators (a test's recorder); an
-    // empty function restores that kind's layout (KitchenTicket,
-    // CustomerReceipt on the stores).
-    static void setTicketGenerators(TicketGenerator kitchen, TicketGenerator customer);
 
     // A line of text drawn as a picture 600 pixels wide (see ArabicText).
     static std::optional<QImage> _arabicText(std::string_view text, int height, ArabicText::Align align,

@@ -35,10 +35,34 @@ bool same(double a, double b) {
     return std::fabs(a - b) < 1e-9;
 }
 
+// The printer as the cashier knows it.
+std::string printerLabel(const SavedPrinter& printer) {
+    if (!printer.name().empty())
+        return printer.name();
+    return printer.ip() + ":" + std::to_string(printer.port());
+}
+
+void noteFailure(PrintReport& report, const TicketSendResult& sent, const char* ticket,
+                 const SavedPrinter& printer) {
+    if (!sent.printed)
+        report.failures.push_back(
+            PrintFailure{ticket, printerLabel(printer), sent.reason.empty() ? "not printed" : sent.reason});
+}
+
 } // namespace
 
-InvoicePrinting::InvoicePrinting(TicketLookups& lookups, Sender sender)
-    : m_lookups(lookups), m_sender(sender ? std::move(sender) : Sender(&DemoPrinter::_sendInvoiceToPrinter)) {
+InvoicePrinting::InvoicePrinting(TicketLookups& lookups, Sender sender) : m_lookups(lookups) {
+    if (sender) {
+        m_sender = std::move(sender);
+        return;
+    }
+    m_sender = [layouts = TicketLayouts::standard(lookups)](Json data, SavedPrinter printer, std::string kind,
+                                                            bool modified, std::string title,
+                                                            std::shared_ptr<UnreachablePrinters> unreachable,
+                                                            DrawerPulse pulse) {
+        return DemoPrinter::_sendInvoiceToPrinter(std::move(data), std::move(printer), std::move(kind), modified,
+                                                  std::move(title), layouts, std::move(unreachable), pulse);
+    };
 }
 
 std::vector<std::pair<long long, double>> InvoicePrinting::previousQuantities(const Json& value) {
@@ -141,15 +165,17 @@ InvoicePrinting::kitchenLines(std::vector<Json> products, bool modified,
     co_return lines;
 }
 
-QCoro::Task<void> InvoicePrinting::print(Json payload, bool customer, bool modified, Json previousQuantities,
-                                         std::string title, DrawerPulse pulse) {
+QCoro::Task<PrintReport> InvoicePrinting::print(Json payload, bool customer, bool modified,
+                                                Json previousQuantities, std::string title,
+                                                DrawerPulse pulse) {
+    PrintReport report;
     Log::line("Print Title Starting " + title);
     Log::line("🔹 Existing variation in final print invoice: " + previousQuantities.dump());
     const std::vector<std::string> saved =
         Settings::instance().getStringList(SettingsKeys::savedPrinters).value_or(std::vector<std::string>{});
     if (saved.empty()) {
         Log::line("❌ No saved printers available.");
-        co_return;
+        co_return report;
     }
     const std::vector<SavedPrinter> printers = SavedPrinter::loadAll();
     const std::vector<std::pair<long long, double>> previous =
@@ -209,7 +235,9 @@ QCoro::Task<void> InvoicePrinting::print(Json payload, bool customer, bool modif
                         Log::line("All items unchanged, skipping kitchen print.");
                         continue;
                     }
-                    co_await m_sender(ticket, printer, "Kitchen", modified, title, unreachable, pulse);
+                    const TicketSendResult sent =
+                        co_await m_sender(ticket, printer, "Kitchen", modified, title, unreachable, pulse);
+                    noteFailure(report, sent, "Kitchen ticket", printer);
                 }
             }
         }
@@ -220,7 +248,10 @@ QCoro::Task<void> InvoicePrinting::print(Json payload, bool customer, bool modif
             continue;
         for (long long copy = 0; copy < printer.customerCopies(1); ++copy) {
             Log::line("🖨️ Printing Customer Invoice... " + payload.dump());
-            co_await m_sender(payload, printer, "Customer", modified, title, unreachable, pulse);
+            const TicketSendResult sent =
+                co_await m_sender(payload, printer, "Customer", modified, title, unreachable, pulse);
+            noteFailure(report, sent, "Receipt", printer);
         }
     }
+    co_return report;
 }

@@ -65,8 +65,11 @@ QCoro::Task<PosPrintResult> NetworkPrinter::connectBare(std::string host, long l
 
 QCoro::Task<PosPrintResult> NetworkPrinter::open(std::string host, long long port, bool initialise) {
     disconnect();
-    if (port < 1 || port > 65535)
+    m_connectError.clear();
+    if (port < 1 || port > 65535) {
+        m_connectError = "Invalid port " + std::to_string(port);
         co_return PosPrintResult(PosPrintResult::timeout);
+    }
     m_socket = std::make_unique<QTcpSocket>();
     QTcpSocket* socket = m_socket.get();
     // Status bytes a printer may send back are read and dropped, so closing
@@ -81,6 +84,8 @@ QCoro::Task<PosPrintResult> NetworkPrinter::open(std::string host, long long por
         outcome = co_await wait.outcome();
     }
     if (outcome != opened || m_socket.get() != socket || socket->state() != QAbstractSocket::ConnectedState) {
+        if (outcome == failed && m_socket.get() == socket)
+            m_connectError = socket->errorString().toStdString();
         disconnect();
         co_return PosPrintResult(PosPrintResult::timeout);
     }

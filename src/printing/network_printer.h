@@ -45,10 +45,15 @@ public:
     // the printer.
     void disconnect();
 
+    // Why the last connect failed when the socket said so ("Connection
+    // refused"); empty after a success or when the time limit ran out.
+    const std::string& connectError() const { return m_connectError; }
+
 private:
     QCoro::Task<PosPrintResult> open(std::string host, long long port, bool initialise);
     QCoro::Task<std::optional<std::string>> drain();
 
     std::unique_ptr<QTcpSocket> m_socket;
     std::chrono::milliseconds m_timeout;
+    std::string m_connectError;
 };

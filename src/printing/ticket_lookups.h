@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controller/product_controller.h"
 #include "model/business_location_model.h"
+#include "model/product_with_variation.h"
 
 #include <QCoro/QCoroTask>
 
@@ -24,7 +24,4 @@ public:
     virtual QCoro::Task<std::optional<BusinessLocation>> businessLocation(long long id) = 0;
     // None when the variation is unknown or its product not listed.
     virtual QCoro::Task<std::optional<ProductWithVariation>> productAndVariation(long long variationId) = 0;
-
-    // Through the data controllers, on the store that selectedServer names.
-    static TicketLookups& stores();
 };

@@ -46,7 +46,9 @@ QCoro::Task<TransportResult> TicketTransport::sendOverNetwork(std::string host, 
         exact ? printer.connectBare(host, port) : printer.connect(host, port);
     const PosPrintResult connected = co_await connecting;
     if (!connected.isSuccess()) {
-        result.failure = connected.msg();
+        // The socket's own reason where it gave one: a refused connection is
+        // no timeout.
+        result.failure = printer.connectError().empty() ? connected.msg() : printer.connectError();
         co_return result;
     }
     result.reached = true;

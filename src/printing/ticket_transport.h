@@ -33,7 +33,8 @@ public:
     static std::chrono::milliseconds connectTimeout();
 
     // Connects for this ticket; the printer receives ESC @, then FS . and the
-    // bytes. Not reached: the failure is the client's result text.
+    // bytes. Not reached: the failure is the socket's reason ("Connection
+    // refused"), or the client's result text when the time limit ran out.
     static QCoro::Task<TransportResult> sendToNetwork(std::string host, long long port, TicketBytes bytes);
     // Connects as sendToNetwork but sends exactly the bytes, with no
     // initialisation before them (a drawer pulse on its own).

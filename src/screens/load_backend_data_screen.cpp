@@ -8,7 +8,7 @@
 #include "screens/widgets/button_style.h"
 #include "state/load_backend_widget/load_backend_data_screen_state.h"
 #include "state/load_backend_widget/reference_tab_kinds.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

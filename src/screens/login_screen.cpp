@@ -5,7 +5,7 @@
 #include "screens/widgets/progress_ring.h"
 #include "screens/widgets/symbols.h"
 #include "state/login_screen_state.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <functional>
 

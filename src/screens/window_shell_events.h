@@ -2,7 +2,7 @@
 
 #include "screens/messenger_key.h"
 #include "screens/navigator_key.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 // The shell events of one window: through the window's navigator and message
 // bar keys, so they reach whatever the window's root has mounted, and nothing

@@ -5,7 +5,7 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <charconv>
 

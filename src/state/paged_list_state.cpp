@@ -1,7 +1,7 @@
 #include "state/paged_list_state.h"
 
 #include "helpers/paging.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "state/splash_screen_state.h"
 
 #include "helpers/timers.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 SplashScreenState::SplashScreenState(ShellEvents* shell, QObject* parent) : QObject(parent), m_shell(shell) {}
 

@@ -40,6 +40,11 @@ QCoro::Task<QByteArray> customerLayout(Json data, bool, std::string title) {
     co_return ticketBytes("RECEIPT", data);
 }
 
+// The two recording layouts above.
+TicketLayouts recordingLayouts() {
+    return TicketLayouts{kitchenLayout, customerLayout};
+}
+
 Json payload(const std::string& invoice) {
     return Json{{"invoice_no", invoice}};
 }
@@ -60,17 +65,12 @@ protected:
         CupsFixture::SetUp();
         g_made.clear();
         g_failGeneration = false;
-        DemoPrinter::setTicketGenerators(kitchenLayout, customerLayout);
         Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 0.3);
-    }
-    void TearDown() override {
-        DemoPrinter::setTicketGenerators({}, {});
-        CupsFixture::TearDown();
     }
 
     TicketSendResult send(const Json& data, const SavedPrinter& printer, const std::string& kind,
                           bool modified = false, const std::string& title = "") {
-        return runTask(DemoPrinter::_sendInvoiceToPrinter(data, printer, kind, modified, title));
+        return runTask(DemoPrinter::_sendInvoiceToPrinter(data, printer, kind, modified, title, recordingLayouts()));
     }
 };
 
@@ -116,15 +116,16 @@ TEST_F(DemoPrinterTest, KindSelectsTheTicketExactly) {
 TEST_F(DemoPrinterTest, UnreachableNetworkPrinterFallsThroughAndReports) {
     FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse);
     FakeReceiptPrinter hanging(FakeReceiptPrinter::Mode::hang);
-    for (const int port : {refusing.port(), hanging.port()}) {
+    for (const auto& [port, reason] : {std::pair{refusing.port(), "Connection refused"},
+                                       std::pair{hanging.port(), "Error. Printer connection timeout"}}) {
         LogCapture log;
         g_made.clear();
         const SavedPrinter target = networkRecord("IP Printer", port);
         const TicketSendResult result = send(payload("W2"), target, "Customer");
-        const std::vector<std::string> failures = {
-            "Failed to connect to network printer: Error. Printer connection timeout",
-            "Failed to connect to USB printer: IP Printer"};
+        const std::vector<std::string> failures = {std::string("Failed to connect to network printer: ") + reason,
+                                                   "Failed to connect to USB printer: IP Printer"};
         EXPECT_FALSE(result.printed);
+        EXPECT_EQ(result.reason, reason) << "the network's reason, not the fallback's";
         EXPECT_EQ(result.failures, failures);
         EXPECT_EQ(log.lines(),
                   (std::vector<std::string>{"THE PRINTER DATA INSIDE sENDINVOCE " + target.toText(),
@@ -210,8 +211,10 @@ TEST_F(DemoPrinterTest, GenerationErrorReachesTheCaller) {
 // their tickets between printers.
 TEST_F(DemoPrinterTest, TwoRunsAtOnceKeepTheirOwnPrinters) {
     auto both = [](SavedPrinter kitchen, SavedPrinter receipt) -> QCoro::Task<std::vector<TicketSendResult>> {
-        auto first = DemoPrinter::_sendInvoiceToPrinter(payload("K1"), kitchen, "Kitchen", false, "");
-        auto second = DemoPrinter::_sendInvoiceToPrinter(payload("R1"), receipt, "Customer", false, "");
+        auto first =
+            DemoPrinter::_sendInvoiceToPrinter(payload("K1"), kitchen, "Kitchen", false, "", recordingLayouts());
+        auto second =
+            DemoPrinter::_sendInvoiceToPrinter(payload("R1"), receipt, "Customer", false, "", recordingLayouts());
         std::vector<TicketSendResult> results;
         results.push_back(co_await std::move(first));
         results.push_back(co_await std::move(second));

@@ -7,6 +7,8 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "printing/invoice_printing.h"
+
+#include "controller/store_ticket_lookups.h"
 #include "sale_fixture.h"
 
 #include <QElapsedTimer>
@@ -328,7 +330,7 @@ TEST_F(InvoicePrintingWireTest, KitchenTicketsAndReceiptReachThePrinters) {
     Settings::instance().setStringList(SettingsKeys::savedPrinters,
                                        {network(kitchen.port(), R"("active":true,"kitchen":true)"),
                                         network(counter.port(), R"("active":true,"customer":true)")});
-    runTask(DemoPrinter::printInvoice(sale(), true, false, Json::object(), ""));
+    runTask(DemoPrinter::printInvoice(StoreTicketLookups::shared(), sale(), true, false, Json::object(), ""));
     ASSERT_TRUE(kitchen.waitForEnded(2, 5s));
     ASSERT_TRUE(counter.waitForEnded(1, 5s));
     const auto tickets = kitchen.connections();
@@ -354,7 +356,7 @@ TEST_F(InvoicePrintingWireTest, AnUnreachablePrinterIsWaitedForOncePerRun) {
         LogCapture log;
         QElapsedTimer timer;
         timer.start();
-        runTask(DemoPrinter::printInvoice(sale(), true, false, Json::object(), ""));
+        runTask(DemoPrinter::printInvoice(StoreTicketLookups::shared(), sale(), true, false, Json::object(), ""));
         const qint64 elapsed = timer.elapsed();
         // Three tickets: two kitchens and the receipt.
         int failures = 0;
@@ -375,7 +377,7 @@ TEST_F(InvoicePrintingWireTest, AGeneratorErrorAfterEarlierTickets) {
         {network(kitchen.port(), R"("active":true,"kitchen":true,"customer":true)")});
     Json broken = sale();
     broken["sells"]["discount_amount"] = "a lot";
-    EXPECT_THROW(runTask(DemoPrinter::printInvoice(broken, true, false, Json::object(), "")), std::exception);
+    EXPECT_THROW(runTask(DemoPrinter::printInvoice(StoreTicketLookups::shared(), broken, true, false, Json::object(), "")), std::exception);
     ASSERT_TRUE(kitchen.waitForEnded(3, 5s));
     const auto connections = kitchen.connections();
     EXPECT_NE(EscPosDecoder().text(connections.at(0).bytes).find("KITCHEN ORDER"), std::string::npos);

@@ -61,8 +61,9 @@ TEST_F(TicketTransportTest, NetworkPrinterReceivesTheTicketThenTheConnectionClos
     EXPECT_GE(connection.closed - connection.lastByte, 250ms);
 }
 
-// Every way of not reaching the printer answers the client's timeout text and
-// costs no ticket generation.
+// Every way of not reaching the printer answers its own reason (the client's
+// timeout text only when the time limit ran out) and costs no ticket
+// generation.
 TEST_F(TicketTransportTest, UnreachablePrinterIsReportedWithoutMakingTheTicket) {
     FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse);
     FakeReceiptPrinter hanging(FakeReceiptPrinter::Mode::hang);
@@ -71,13 +72,14 @@ TEST_F(TicketTransportTest, UnreachablePrinterIsReportedWithoutMakingTheTicket) 
         std::string host;
         long long port;
         std::chrono::milliseconds atLeast;
+        std::string failure;
     };
     const std::vector<Case> cases = {
-        {"refused", "127.0.0.1", refusing.port(), 0ms},
-        {"no answer", "127.0.0.1", hanging.port(), 280ms},
-        {"port zero", "127.0.0.1", 0, 0ms},
-        {"port too large", "127.0.0.1", 70000, 0ms},
-        {"untrimmed address", " 127.0.0.1", refusing.port(), 0ms},
+        {"refused", "127.0.0.1", refusing.port(), 0ms, "Connection refused"},
+        {"no answer", "127.0.0.1", hanging.port(), 280ms, "Error. Printer connection timeout"},
+        {"port zero", "127.0.0.1", 0, 0ms, "Invalid port 0"},
+        {"port too large", "127.0.0.1", 70000, 0ms, "Invalid port 70000"},
+        {"untrimmed address", " 127.0.0.1", refusing.port(), 0ms, "Connection refused"},
     };
     for (const auto& c : cases) {
         m_made = 0;
@@ -86,7 +88,7 @@ TEST_F(TicketTransportTest, UnreachablePrinterIsReportedWithoutMakingTheTicket) 
         const auto took = Clock_::now() - started;
         EXPECT_FALSE(result.reached) << c.name;
         EXPECT_FALSE(result.sent) << c.name;
-        EXPECT_EQ(result.failure, "Error. Printer connection timeout") << c.name;
+        EXPECT_EQ(result.failure, c.failure) << c.name;
         EXPECT_EQ(m_made, 0) << c.name;
         EXPECT_GE(took, c.atLeast) << c.name;
         EXPECT_LT(took, 3s) << c.name;

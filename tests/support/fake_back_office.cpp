@@ -360,6 +360,14 @@ void FakeBackOffice::send(QTcpSocket* socket, const FakeReply& reply) {
     timer->start();
 }
 
+void FakeBackOffice::loseAnswers(const std::string& method, const std::string& path) {
+    script(method, path, [this](const RecordedRequest& request) {
+        FakeReply reply = demoAnswer(request);
+        reply.drop = true;
+        return reply;
+    });
+}
+
 FakeReply FakeBackOffice::answer(const RecordedRequest& request) {
     const std::pair<std::string, std::string> keys[] = {{request.method, request.target},
                                                         {"*", request.target},

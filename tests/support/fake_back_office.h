@@ -109,6 +109,9 @@ public:
     // script wins over a path script.
     void script(const std::string& method, const std::string& pathOrTarget, FakeReply reply);
     void script(const std::string& method, const std::string& pathOrTarget, Handler handler);
+    // The demo answer is made (a sale is stored) but the connection closes
+    // before it is sent: the client never learns what became of its request.
+    void loseAnswers(const std::string& method, const std::string& path);
     void clearScripts();
 
     const std::vector<RecordedRequest>& requests() const { return m_requests; }
@@ -139,6 +142,7 @@ private:
     FakeReply token(const RecordedRequest& r);
     FakeReply loggedInUser();
     FakeReply createSell(const RecordedRequest& r, std::optional<long long> id);
+    FakeReply storeSell(const RecordedRequest& r, std::optional<long long> id);
     FakeReply deleteSell(long long id);
     FakeReply shippingStatus(const RecordedRequest& r);
     FakeReply products(const RecordedRequest& r, std::optional<long long> id);
@@ -167,4 +171,7 @@ private:
     std::vector<RecordedRequest> m_requests;
     Json m_data;
     long long m_nextId = 1000;
+    // Sale posts by their Idempotency-Key: a repeat gets the first answer and
+    // stores nothing.
+    std::map<std::string, FakeReply> m_idempotent;
 };

@@ -269,6 +269,19 @@ FakeReply FakeBackOffice::loggedInUser() {
 }
 
 FakeReply FakeBackOffice::createSell(const RecordedRequest& r, std::optional<long long> id) {
+    const std::optional<std::string> key = r.header("Idempotency-Key");
+    if (key) {
+        const auto seen = m_idempotent.find(*key);
+        if (seen != m_idempotent.end())
+            return seen->second;
+    }
+    FakeReply reply = storeSell(r, id);
+    if (key && reply.status >= 200 && reply.status < 300)
+        m_idempotent[*key] = reply;
+    return reply;
+}
+
+FakeReply FakeBackOffice::storeSell(const RecordedRequest& r, std::optional<long long> id) {
     const Json body = Json::parse(r.body, nullptr, false);
     if (body.is_discarded() || !body.contains("sells") || !body["sells"].is_object())
         return FakeReply::json(422, {{"success", 0}, {"msg", "The sells field is required."}});

@@ -4,7 +4,7 @@
 #include "store_choice_fixture.h"
 
 #include "helpers/app_globals.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <functional>
 #include <string>

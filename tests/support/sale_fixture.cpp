@@ -16,26 +16,36 @@
 #include "helpers/settings_keys.h"
 #include "helpers/wait_for.h"
 #include "model/product_model.h"
-#include "printing/demo_printer.h"
+#include "controller/checkout_catalogue.h"
+#include "controller/checkout_run.h"
+#include "controller/sale_poster.h"
+#include "controller/store_sync_marks.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-SaleSeams::SaleSeams() {
+SaleSeams::SaleSeams()
+    : store(&m_records), catalogue(&CheckoutCatalogue::stores()), poster(&SalePoster::service()),
+      marks(&StoreSyncMarks::shared()) {
     ShellEvents::install(this);
-    DemoPrinter::setInvoicePrinter([this](Json payload, bool customer, bool modified, Json previous,
-                                          std::string title, DrawerPulse pulse) -> QCoro::Task<void> {
-        m_prints.push_back(
-            Print{std::move(payload), customer, modified, std::move(previous), std::move(title), pulse});
-        if (!printerError.empty())
-            throw std::runtime_error(printerError);
-        co_return;
-    });
 }
 
 SaleSeams::~SaleSeams() {
-    DemoPrinter::setInvoicePrinter({});
     ShellEvents::uninstall(this);
+}
+
+QCoro::Task<void> SaleSeams::checkout(Json map) {
+    CheckoutRun run(CheckoutPorts{*store, *catalogue, *this, *poster, *marks, *this});
+    co_await run.run(std::move(map));
+}
+
+QCoro::Task<PrintReport> SaleSeams::print(Json payload, bool customer, bool modified, Json previousQuantities,
+                                          std::string title, DrawerPulse pulse) {
+    m_prints.push_back(
+        Print{std::move(payload), customer, modified, std::move(previousQuantities), std::move(title), pulse});
+    if (!printerError.empty())
+        throw std::runtime_error(printerError);
+    co_return printReport;
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "controller/sell_controller.h"
 #include "helpers/json.h"
-#include "printing/drawer_pulse.h"
+#include "printing/ticket_printer.h"
 #include "recording_shell_events.h"
+
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <string>
@@ -10,11 +13,14 @@
 #include <vector>
 
 class MSSQLConnection;
+class CheckoutCatalogue;
+class SalePoster;
+class SyncMarks;
 
 // The seams a finished checkout goes through, recorded: the printer's five
 // arguments, and (as the installed shell events) the screens it opened and
-// the messages it showed.
-class SaleSeams : public RecordingShellEvents {
+// the messages it showed. Pass it as the printer of a state that prints.
+class SaleSeams : public RecordingShellEvents, public TicketPrinter {
 public:
     struct Print {
         Json payload;
@@ -30,11 +36,29 @@ public:
 
     // When set, the printer throws this text after recording the call.
     std::string printerError;
+    // What the printer answers when it does not throw.
+    PrintReport printReport;
+
+    // The ports a checkout on these seams uses; each may be replaced (a
+    // failing store, a poster that loses answers). By default the chosen
+    // store, the store catalogue, the back office and the marks file of the
+    // support folder, with this printer and these shell events.
+    SaleRecords* store;
+    CheckoutCatalogue* catalogue;
+    SalePoster* poster;
+    SyncMarks* marks;
+
+    // A whole checkout on the ports above.
+    QCoro::Task<void> checkout(Json map);
+
+    QCoro::Task<PrintReport> print(Json payload, bool customer, bool modified, Json previousQuantities,
+                                   std::string title, DrawerPulse pulse = DrawerPulse::open) override;
 
     const std::vector<Print>& prints() const { return m_prints; }
 
 private:
     std::vector<Print> m_prints;
+    SellController m_records;
 };
 
 // A small catalogue in the local store at location 1 (selected): products

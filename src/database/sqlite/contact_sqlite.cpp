@@ -4,7 +4,7 @@
 
 namespace {
 // The store's statements name the table so; SQLite matches it to "contacts".
-const char* const kTable = "Contacts";
+const char* const kContactsTable = "Contacts";
 
 Json statusMap(const char* status, const std::string& message) {
     Json map = Json::object();
@@ -19,17 +19,17 @@ QCoro::Task<Rows> ContactSqlite::getContacts(std::optional<long long> contactId,
     Database* db = co_await m_dbHelper.database();
     if (contactId) {
         SqlArgs args{*contactId};
-        co_return co_await db->query(kTable, std::vector<std::string>(), "id = ?", std::move(args));
+        co_return co_await db->query(kContactsTable, std::vector<std::string>(), "id = ?", std::move(args));
     }
     if (search && !search->empty()) {
         const Json pattern = "%" + *search + "%";
         SqlArgs args(5, pattern);
         co_return co_await db->query(
-            kTable, std::vector<std::string>(),
+            kContactsTable, std::vector<std::string>(),
             "mobile LIKE ? OR first_name LIKE ? OR middle_name LIKE ? OR last_name LIKE ? OR name LIKE ?",
             std::move(args));
     }
-    co_return co_await db->query(kTable);
+    co_return co_await db->query(kContactsTable);
 }
 
 QCoro::Task<std::vector<ContactCardRow>> ContactSqlite::getCustomerCards() {
@@ -53,7 +53,7 @@ QCoro::Task<Json> ContactSqlite::updateContact(long long contactId, Json values)
         Json row = ContactColumns::contacts().row(values, std::string());
         row.erase("id");
         SqlArgs args{contactId};
-        co_await db->update(kTable, std::move(row), "id = ?", std::move(args));
+        co_await db->update(kContactsTable, std::move(row), "id = ?", std::move(args));
         co_return statusMap("success", "Contact updated successfully");
     } catch (const std::exception& e) {
         co_return statusMap("error", std::string("❌ Error while updating contact: ") + e.what());
@@ -64,7 +64,7 @@ QCoro::Task<Json> ContactSqlite::insertContact(Json values) {
     Database* db = co_await m_dbHelper.database();
     try {
         Json row = ContactColumns::contacts().row(values, std::string());
-        co_await db->insert(kTable, std::move(row), ConflictRule::Replace);
+        co_await db->insert(kContactsTable, std::move(row), ConflictRule::Replace);
         co_return statusMap("success", "Contact inserted successfully");
     } catch (const std::exception& e) {
         co_return statusMap("error", std::string("❌ Error while inserting contact: ") + e.what());

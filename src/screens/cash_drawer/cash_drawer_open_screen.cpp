@@ -6,8 +6,8 @@
 #include "screens/widgets/progress_ring.h"
 #include "screens/widgets/symbols.h"
 #include "state/cash_drawer/cash_drawer_open_screen_state.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <QDialog>
 #include <QHeaderView>

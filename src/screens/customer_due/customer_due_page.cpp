@@ -6,7 +6,7 @@
 #include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/progress_ring.h"
 #include "screens/widgets/screen_text.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/progress_ring.h"
 #include "screens/widgets/screen_text.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

@@ -6,8 +6,8 @@
 #include "screens/widgets/barrier_dialog.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/progress_ring.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "screens/widgets/app_input.h"
 #include "screens/widgets/delete_password_dialog.h"
 #include "state/load_backend_widget/business_locations_api_widget_state.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFrame>

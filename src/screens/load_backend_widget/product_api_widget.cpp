@@ -6,7 +6,7 @@
 #include "screens/widgets/button_style.h"
 #include "screens/widgets/progress_ring.h"
 #include "state/load_backend_widget/product_api_widget_state.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -7,11 +7,14 @@
 #include "screens/orders/view_order.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/progress_ring.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
+#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -25,6 +28,25 @@ QTableWidgetItem* cell(const std::string& text) {
     return item;
 }
 
+// The cashier's yes before a sale that may already be on the back office is
+// sent again.
+QCoro::Task<bool> askToSendAgain(QPointer<QWidget> host, std::string question) {
+    if (!host)
+        co_return false;
+    auto* box = new QMessageBox(QMessageBox::Warning, QObject::tr("Answer unknown"),
+                                QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No, host);
+    box->setObjectName("AnswerUnknownQuestion");
+    box->setDefaultButton(QMessageBox::No);
+    QPointer<QMessageBox> guard(box);
+    box->open();
+    co_await qCoro(box, &QDialog::finished);
+    if (!guard)
+        co_return false;
+    const bool yes = guard->clickedButton() == guard->button(QMessageBox::Yes);
+    guard->deleteLater();
+    co_return yes;
+}
+
 } // namespace
 
 void NonSyncPage::registerRoute() {
@@ -33,7 +55,11 @@ void NonSyncPage::registerRoute() {
 }
 
 NonSyncPage::NonSyncPage(QWidget* parent)
-    : NonSyncPage(new NonSyncPageState([this](long long id) { OrderSheet::open(this, new ViewOrder(id)); }),
+    : NonSyncPage(new NonSyncPageState([this](long long id) { OrderSheet::open(this, new ViewOrder(id)); },
+                                       nullptr,
+                                       [this](std::string question) {
+                                           return askToSendAgain(QPointer<QWidget>(this), std::move(question));
+                                       }),
                   parent) {}
 
 NonSyncPage::NonSyncPage(NonSyncPageState* state, QWidget* parent) : QWidget(parent), m_state(state) {
@@ -70,21 +96,56 @@ NonSyncPage::NonSyncPage(NonSyncPageState* state, QWidget* parent) : QWidget(par
     empty->setObjectName("Empty");
     empty->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(empty);
-    m_table = new QTableWidget(0, 6, m_pages);
-    m_table->setObjectName("NonSyncTable");
-    m_table->setHorizontalHeaderLabels({tr("Invoice No"), tr("Online Sale ID"), tr("Customer ID"),
-                                        tr("Items"), tr("Total Amount"), tr("Actions")});
-    m_table->verticalHeader()->hide();
-    m_table->setAlternatingRowColors(true);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setMouseTracking(true);
+    m_table = makeTable("NonSyncTable", m_pages);
     m_pages->addWidget(m_table);
     layout->addWidget(m_pages, 1);
+    m_unknownHeading = new QLabel(tr("Sent, answer unknown: these may already be on the back office. Check "
+                                     "there before sending one again."),
+                                  this);
+    m_unknownHeading->setObjectName("AnswerUnknownHeading");
+    m_unknownHeading->setWordWrap(true);
+    m_unknownHeading->setStyleSheet("color: #E65100; font-weight: bold;");
+    layout->addWidget(m_unknownHeading);
+    m_unknownTable = makeTable("AnswerUnknownTable", this);
+    layout->addWidget(m_unknownTable, 1);
+    m_unknownHeading->hide();
+    m_unknownTable->hide();
 
     connect(m_state, &NonSyncPageState::changed, this, &NonSyncPage::showList);
     showList();
     m_state->_fetchSells();
+}
+
+QTableWidget* NonSyncPage::makeTable(const char* name, QWidget* parent) {
+    auto* table = new QTableWidget(0, 6, parent);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels({tr("Invoice No"), tr("Online Sale ID"), tr("Customer ID"), tr("Items"),
+                                      tr("Total Amount"), tr("Actions")});
+    table->verticalHeader()->hide();
+    // The actions column and the rows take their buttons' size, so no button
+    // is cut by its cell.
+    table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->setAlternatingRowColors(true);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setMouseTracking(true);
+    return table;
+}
+
+void NonSyncPage::fill(QTableWidget* table, const std::vector<SellModel>& sells) {
+    table->setRowCount(static_cast<int>(sells.size()));
+    for (int row = 0; row < static_cast<int>(sells.size()); ++row) {
+        const SellModel& sell = sells[static_cast<size_t>(row)];
+        table->setItem(row, 0, cell(sell.invoiceNo));
+        table->setItem(row, 1, cell(NonSyncPageState::onlineIdText(sell)));
+        table->setItem(row, 2, cell(std::to_string(sell.contactId)));
+        table->setItem(row, 3, cell(std::to_string(sell.products.size())));
+        table->setItem(row, 4, cell(NonSyncPageState::totalText(sell.finalTotal)));
+        table->setCellWidget(row, 5, actionsFor(table, sell));
+    }
+    table->resizeColumnToContents(5);
+    table->resizeRowsToContents();
 }
 
 void NonSyncPage::showList() {
@@ -98,25 +159,20 @@ void NonSyncPage::showList() {
     } else if (m_state->sells().empty()) {
         m_pages->setCurrentIndex(2);
     } else {
-        const auto& sells = m_state->sells();
-        m_table->setRowCount(static_cast<int>(sells.size()));
-        for (int row = 0; row < static_cast<int>(sells.size()); ++row) {
-            const SellModel& sell = sells[static_cast<size_t>(row)];
-            m_table->setItem(row, 0, cell(sell.invoiceNo));
-            m_table->setItem(row, 1, cell(NonSyncPageState::onlineIdText(sell)));
-            m_table->setItem(row, 2, cell(std::to_string(sell.contactId)));
-            m_table->setItem(row, 3, cell(std::to_string(sell.products.size())));
-            m_table->setItem(row, 4, cell(NonSyncPageState::totalText(sell.finalTotal)));
-            m_table->setCellWidget(row, 5, actionsFor(sell));
-        }
+        fill(m_table, m_state->waitingSells());
         m_pages->setCurrentIndex(3);
     }
+    const std::vector<SellModel> unknown =
+        m_state->errorMessage().empty() ? m_state->unknownSells() : std::vector<SellModel>{};
+    fill(m_unknownTable, unknown);
+    m_unknownHeading->setVisible(!unknown.empty());
+    m_unknownTable->setVisible(!unknown.empty());
     if (!m_state->isSyncing())
         emit listShown();
 }
 
-QWidget* NonSyncPage::actionsFor(const SellModel& sell) {
-    auto* actions = new QWidget(m_table);
+QWidget* NonSyncPage::actionsFor(QTableWidget* table, const SellModel& sell) {
+    auto* actions = new QWidget(table);
     const long long id = sell.id.value_or(0);
     actions->setObjectName(QString::number(id));
     auto* row = new QHBoxLayout(actions);

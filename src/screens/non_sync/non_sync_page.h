@@ -19,7 +19,10 @@ public:
     explicit NonSyncPage(NonSyncPageState* state, QWidget* parent = nullptr);
 
     NonSyncPageState* state() const { return m_state; }
+    // The sales waiting to be sent, and apart those whose last send got no
+    // answer (hidden while there are none).
     QTableWidget* table() const { return m_table; }
+    QTableWidget* unknownTable() const { return m_unknownTable; }
 
     static void registerRoute();
 
@@ -29,11 +32,15 @@ signals:
 
 private:
     void showList();
-    QWidget* actionsFor(const SellModel& sell);
+    QTableWidget* makeTable(const char* name, QWidget* parent);
+    void fill(QTableWidget* table, const std::vector<SellModel>& sells);
+    QWidget* actionsFor(QTableWidget* table, const SellModel& sell);
 
     NonSyncPageState* m_state;
     AppButton* m_syncAll = nullptr;
     QStackedWidget* m_pages = nullptr;
     QLabel* m_error = nullptr;
     QTableWidget* m_table = nullptr;
+    QLabel* m_unknownHeading = nullptr;
+    QTableWidget* m_unknownTable = nullptr;
 };

@@ -10,7 +10,7 @@
 #include "screens/orders/view_order.h"
 #include "screens/widgets/delete_password_dialog.h"
 #include "state/orders/last_sale_page_state.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,8 +45,8 @@ QTableWidgetItem* saleCell(const std::string& text) {
 
 } // namespace
 
-LastSalePage::LastSalePage(LastSalePageState* state, QWidget* parent)
-    : QWidget(parent), m_state(state ? state : new LastSalePageState(orderPaymentOpener(this))) {
+LastSalePage::LastSalePage(LastSalePageState* state, QWidget* parent, TicketPrinter* printer)
+    : QWidget(parent), m_state(state ? state : new LastSalePageState(orderPaymentOpener(this), nullptr, printer)) {
     m_state->setParent(this);
     setObjectName("LastSalePage");
     auto* layout = new QVBoxLayout(this);

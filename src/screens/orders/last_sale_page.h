@@ -7,13 +7,15 @@ class OrderListBody;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class TicketPrinter;
 
 // The last synchronised sales: a search by invoice number over a table of
 // ten rows with edit, delete, view, reprint and bill modify per row.
 class LastSalePage : public QWidget {
     Q_OBJECT
 public:
-    explicit LastSalePage(LastSalePageState* state = nullptr, QWidget* parent = nullptr);
+    // Without a state, one on `printer` (the saved printers when none).
+    explicit LastSalePage(LastSalePageState* state = nullptr, QWidget* parent = nullptr, TicketPrinter* printer = nullptr);
 
     LastSalePageState& state() const { return *m_state; }
     QTableWidget* table() const { return m_table; }

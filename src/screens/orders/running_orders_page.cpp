@@ -11,7 +11,7 @@
 #include "screens/orders/view_order.h"
 #include "screens/widgets/delete_password_dialog.h"
 #include "state/orders/running_orders_page_state.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,8 +24,8 @@ namespace {
 constexpr int spacing = 5;
 }
 
-RunningOrdersPage::RunningOrdersPage(RunningOrdersPageState* state, QWidget* parent)
-    : QWidget(parent), m_state(state ? state : new RunningOrdersPageState(orderPaymentOpener(this))) {
+RunningOrdersPage::RunningOrdersPage(RunningOrdersPageState* state, QWidget* parent, TicketPrinter* printer)
+    : QWidget(parent), m_state(state ? state : new RunningOrdersPageState(orderPaymentOpener(this), nullptr, printer)) {
     m_state->setParent(this);
     setObjectName("RunningOrdersPage");
     auto* layout = new QVBoxLayout(this);
@@ -124,7 +124,9 @@ void RunningOrdersPage::showOrderDetails(const RunningOrderCard* card) {
         auto* button = new QPushButton(QString("🖨 ") + label, buttons);
         button->setObjectName(label);
         QObject::connect(button, &QPushButton::clicked, buttons,
-                         [sell, title] { OrderListState::handlePrint(sell, title); });
+                         [printer = &m_state->printer(), sell, title] {
+                             OrderListState::handlePrint(sell, title, *printer);
+                         });
         row->addWidget(button);
         row->addStretch(1);
     };

@@ -8,13 +8,15 @@ class OrderListBody;
 class QGridLayout;
 class RunningOrderCard;
 class RunningOrdersPageState;
+class TicketPrinter;
 
 // The held orders as cards: reopen, settle, delete after the password, view
 // with its two prints, and the shipping sheet. Its state holds every rule.
 class RunningOrdersPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RunningOrdersPage(RunningOrdersPageState* state = nullptr, QWidget* parent = nullptr);
+    // Without a state, one on `printer` (the saved printers when none).
+    explicit RunningOrdersPage(RunningOrdersPageState* state = nullptr, QWidget* parent = nullptr, TicketPrinter* printer = nullptr);
 
     RunningOrdersPageState& state() const { return *m_state; }
     const std::vector<RunningOrderCard*>& cards() const { return m_cards; }

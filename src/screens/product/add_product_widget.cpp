@@ -4,7 +4,7 @@
 #include "screens/home_widget/top_bar_widget.h"
 #include "screens/product/product_form.h"
 #include "state/product/add_product_widget_state.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -5,7 +5,7 @@
 #include "screens/widgets/list_page_frame.h"
 #include "screens/widgets/paged_table.h"
 #include "state/product/product_management_page_state.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

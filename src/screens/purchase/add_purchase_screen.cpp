@@ -3,7 +3,7 @@
 #include "screens/app_navigator.h"
 #include "screens/home_widget/top_bar_widget.h"
 #include "state/purchase/add_purchase_screen_state.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "screens/widgets/image_picker.h"
 #include "screens/widgets/symbols.h"
 #include "state/setting_widget/connecting_printer_state.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QCheckBox>
 #include <QComboBox>

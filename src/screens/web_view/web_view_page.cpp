@@ -6,7 +6,7 @@
 #include "screens/web_view/web_engine_controller.h"
 #include "screens/widgets/progress_ring.h"
 #include "screens/window_manager.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QMessageBox>
 #include <QProgressBar>

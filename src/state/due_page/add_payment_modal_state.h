@@ -4,7 +4,7 @@
 #include "helpers/date_time.h"
 #include "model/contact_model.h"
 #include "model/payment_method_model.h"
-#include "state/screen_outcome.h"
+#include "shell/screen_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -6,7 +6,7 @@
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
 #include "state/password_gate.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "model/expense_category_model.h"
 #include "model/expense_model.h"
 #include "model/payment_method_model.h"
-#include "state/screen_outcome.h"
+#include "shell/screen_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

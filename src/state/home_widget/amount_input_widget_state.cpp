@@ -7,8 +7,8 @@
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
 #include "state/home_widget/contact_info_modal_state.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <QPointer>
 

@@ -9,7 +9,7 @@
 #include "printing/escpos_commands.h"
 #include "printing/raw_printer.h"
 #include "printing/ticket_transport.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <stdexcept>
 

@@ -6,7 +6,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "printing/register_report.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QPointer>
 

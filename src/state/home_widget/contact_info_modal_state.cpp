@@ -4,7 +4,7 @@
 #include "sale/checkout_map.h"
 #include "sale/shipping_details.h"
 #include "state/home_widget/amount_input_widget_state.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QPointer>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "sale/cart.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <Qt>
 

@@ -3,7 +3,7 @@
 #include "api/register_service.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 namespace {
 

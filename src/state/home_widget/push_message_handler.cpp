@@ -9,7 +9,7 @@
 #include "helpers/settings_keys.h"
 #include "helpers/speech.h"
 #include "helpers/timers.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QCoreApplication>
 #include <QString>

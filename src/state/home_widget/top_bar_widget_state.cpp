@@ -8,8 +8,8 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <QTimer>
 

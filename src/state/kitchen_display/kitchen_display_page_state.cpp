@@ -2,7 +2,7 @@
 
 #include "controller/sell_controller.h"
 #include "helpers/json.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "state/kitchen_display/order_card_texts.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "state/load_backend_widget/card_list_model.h"
 #include "state/load_backend_widget/reference_tab_kind.h"
-#include "state/screen_outcome.h"
+#include "shell/screen_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

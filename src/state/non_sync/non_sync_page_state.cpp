@@ -1,14 +1,15 @@
 #include "state/non_sync/non_sync_page_state.h"
 
 #include "controller/sell_controller.h"
+#include "controller/store_sync_marks.h"
 #include "database/mssql/mssql_connection.h"
 #include "database/stores.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
 #include "sale/order_edit_map.h"
 #include "sale/order_print_payload.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <stdexcept>
 
@@ -18,8 +19,10 @@ constexpr const char* loadFailed = "Failed to load orders. Please try again.";
 
 } // namespace
 
-NonSyncPageState::NonSyncPageState(OrderDetails showOrderDetails, QObject* parent)
-    : QObject(parent), m_showOrderDetails(std::move(showOrderDetails)) {}
+NonSyncPageState::NonSyncPageState(OrderDetails showOrderDetails, QObject* parent, Confirm confirm,
+                                   SalePoster* poster, SyncMarks* marks)
+    : QObject(parent), m_showOrderDetails(std::move(showOrderDetails)), m_confirm(std::move(confirm)),
+      m_poster(poster ? poster : &SalePoster::service()), m_marks(marks ? marks : &StoreSyncMarks::shared()) {}
 
 Json NonSyncPageState::syncPayload(const SellModel& sell) {
     // The sale map the prints use, with the lines as stored.
@@ -35,6 +38,32 @@ bool NonSyncPageState::isSynced(const Json& answer) {
 
 std::string NonSyncPageState::totalText(double total) {
     return "$" + JsonUtil::fixed2(total);
+}
+
+std::string NonSyncPageState::confirmText(const SellModel& sell) {
+    return "Invoice " + sell.invoiceNo +
+           " was sent before and no answer came back, so it may already be on the back office. Check the back "
+           "office for it first: sending it again could record it twice. Send it anyway?";
+}
+
+bool NonSyncPageState::isAnswerUnknown(const SellModel& sell) const {
+    return sell.id && m_unknown.count(*sell.id) > 0;
+}
+
+std::vector<SellModel> NonSyncPageState::waitingSells() const {
+    std::vector<SellModel> waiting;
+    for (const SellModel& sell : m_sells)
+        if (!isAnswerUnknown(sell))
+            waiting.push_back(sell);
+    return waiting;
+}
+
+std::vector<SellModel> NonSyncPageState::unknownSells() const {
+    std::vector<SellModel> unknown;
+    for (const SellModel& sell : m_sells)
+        if (isAnswerUnknown(sell))
+            unknown.push_back(sell);
+    return unknown;
 }
 
 std::string NonSyncPageState::onlineIdText(const SellModel& sell) {
@@ -56,6 +85,12 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
         std::vector<SellModel> sells = co_await controller.getSells(std::nullopt, std::nullopt, 0);
         if (!self)
             co_return;
+        self->m_unknown.clear();
+        for (const SellModel& sell : sells) {
+            const SaleRef ref{sell.id.value_or(0), sell.invoiceNo};
+            if (sell.id && (self->m_marks->isSent(ref) || SalePosting::isPosting(ref)))
+                self->m_unknown.insert(*sell.id);
+        }
         self->m_sells = std::move(sells);
         self->m_isLoading = false;
     } catch (const std::exception& e) {
@@ -68,7 +103,8 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
     emit self->changed();
 }
 
-QCoro::Task<void> NonSyncPageState::syncOrder(SellModel listed) {
+QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting posting, SyncMarks* marks,
+                                                                   SellModel listed, bool unknownAllowed) {
     try {
         // The list may be stale: the sale flow's own post, another terminal
         // or a delete may have settled this sale since it was loaded.
@@ -77,27 +113,29 @@ QCoro::Task<void> NonSyncPageState::syncOrder(SellModel listed) {
         if (current.empty()) {
             Log::line("⏭️ Sale " + listed.invoiceNo +
                       " is no longer waiting to be synchronised; not sent.");
-            co_return;
+            co_return Synced{Synced::Kind::gone, {}};
         }
         const SellModel& sell = current.front();
+        const SaleRef ref{sell.id.value_or(0), sell.invoiceNo};
+        if (!unknownAllowed && (marks->isSent(ref) || SalePosting::isPosting(ref))) {
+            Log::line("⏭️ Sale " + sell.invoiceNo + " was sent and its answer is unknown; skipped.");
+            co_return Synced{Synced::Kind::skipped, {}};
+        }
         const Json payload = syncPayload(sell);
         Log::line("📌 Sync Order Payload: " + payload.dump());
-        SellService service;
-        const Json answer = co_await service.createSellAPI(payload, sell.onlineSaleId);
-        if (!isSynced(answer)) {
-            Log::line("❌ Sell sync failed. Response: " + answer.dump());
-            co_return;
+        const PostOutcome outcome = co_await posting.post(ref, payload, sell.onlineSaleId);
+        if (outcome.accepted()) {
+            Log::line("✅ Sell synced successfully! Invoice " + sell.invoiceNo);
+            co_return Synced{Synced::Kind::sent, {}};
         }
-        Log::line("✅ Sell synced successfully! Response: " + answer.dump());
-        const auto id = answer.find("id");
-        if (id == answer.end() || !id->is_number_integer())
-            throw std::runtime_error("the answer has no integer sale id");
-        SellSqlite local;
-        SellMSSQLStore server(MSSQLConnection::instance());
-        SellStore& store = Stores::chosen<SellStore>(local, server);
-        co_await store.updateSellSyncStatus(sell.invoiceNo, id->get<long long>());
+        if (outcome.kind == PostOutcome::Kind::busy)
+            co_return Synced{Synced::Kind::skipped, outcome.text(sell.invoiceNo)};
+        Log::line("❌ Sell sync failed: " + outcome.reason);
+        co_return Synced{Synced::Kind::failed, outcome.text(sell.invoiceNo)};
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error while syncing sell: ") + e.what());
+        co_return Synced{Synced::Kind::failed,
+                         "Invoice " + listed.invoiceNo + " could not be sent: " + std::string(e.what())};
     }
 }
 
@@ -106,24 +144,72 @@ QCoro::Task<void> NonSyncPageState::syncOne(long long sellId) {
     for (const SellModel& sell : m_sells)
         if (sell.id == sellId)
             chosen.push_back(sell);
-    return syncRun(this, std::move(chosen));
+    return syncRun(this, std::move(chosen), false);
 }
 
 QCoro::Task<void> NonSyncPageState::_syncAllOrders() {
-    return syncRun(this, m_sells);
+    return syncRun(this, m_sells, true);
 }
 
-QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std::vector<SellModel> sells) {
+QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std::vector<SellModel> sells,
+                                            bool all) {
     // One run at a time, from its first post until its reload: a press
     // meanwhile would send the same sales again.
     if (self->m_isSyncing)
         co_return;
+    if (!all && !sells.empty() && self->isAnswerUnknown(sells.front())) {
+        if (!self->m_confirm) {
+            ShellEvents::installed().showMessage(confirmText(sells.front()), MessageKind::error);
+            co_return;
+        }
+        const Confirm confirm = self->m_confirm;
+        const std::string question = confirmText(sells.front());
+        const bool confirmed = co_await confirm(question);
+        if (!self || !confirmed || self->m_isSyncing)
+            co_return;
+    }
+    const SalePosting posting(*self->m_poster, *self->m_marks);
+    SyncMarks* marks = self->m_marks;
     self->m_isSyncing = true;
     self->setLoading(true);
+    int sent = 0, failed = 0, skipped = 0;
+    std::string firstFailure;
+    std::string single;
     for (SellModel& sell : sells) {
-        co_await syncOrder(std::move(sell));
+        const std::string invoiceNo = sell.invoiceNo;
+        const Synced synced = co_await syncOrder(posting, marks, std::move(sell), !all);
+        switch (synced.kind) {
+        case Synced::Kind::sent:
+            ++sent;
+            single = "Invoice " + invoiceNo + " was sent.";
+            break;
+        case Synced::Kind::failed:
+            ++failed;
+            if (firstFailure.empty())
+                firstFailure = synced.failure;
+            single = synced.failure;
+            break;
+        case Synced::Kind::skipped:
+            ++skipped;
+            single = synced.failure;
+            break;
+        case Synced::Kind::gone:
+            single = "Invoice " + invoiceNo + " is no longer waiting to be synchronised.";
+            break;
+        }
         if (!self)
             co_return;
+    }
+    if (all) {
+        std::string text = "Sync All: " + std::to_string(sent) + " sent, " + std::to_string(failed) +
+                           " failed, " + std::to_string(skipped) + " skipped as \"answer unknown\".";
+        if (skipped)
+            text += " Check those on the back office before sending them one by one.";
+        if (!firstFailure.empty())
+            text += " First failure: " + firstFailure;
+        ShellEvents::installed().showMessage(text, failed ? MessageKind::error : MessageKind::success);
+    } else if (!single.empty()) {
+        ShellEvents::installed().showMessage(single, sent ? MessageKind::success : MessageKind::error);
     }
     co_await fetch(self);
     if (self) {

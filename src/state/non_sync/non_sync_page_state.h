@@ -1,5 +1,8 @@
 #pragma once
 
+#include "controller/sale_poster.h"
+#include "controller/sale_posting.h"
+#include "controller/sync_marks.h"
 #include "helpers/json.h"
 #include "model/sell_model.h"
 
@@ -8,33 +11,50 @@
 #include <QPointer>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 // The unsynchronised sales: lists them, sends them to the back office again,
 // one or all, and marks each accepted one synchronised in the chosen store.
+// A sale whose last send got no answer ("answer unknown") may already be on
+// the back office: it is listed apart, "Sync All" skips it, and sending it
+// alone asks the cashier first.
 class NonSyncPageState : public QObject {
     Q_OBJECT
 public:
     // Shows the order view of a stored sale, by its local id (the screen
     // opens its sheet).
     using OrderDetails = std::function<void(long long)>;
+    // Asks the cashier the question; true to go on.
+    using Confirm = std::function<QCoro::Task<bool>(std::string question)>;
 
-    explicit NonSyncPageState(OrderDetails showOrderDetails = {}, QObject* parent = nullptr);
+    // Without a confirmation nothing "answer unknown" is sent; without a
+    // poster or marks, the back office and this terminal's marks.
+    explicit NonSyncPageState(OrderDetails showOrderDetails = {}, QObject* parent = nullptr,
+                              Confirm confirm = {}, SalePoster* poster = nullptr, SyncMarks* marks = nullptr);
 
     // Loads the unsynchronised sales (and ends the loading state).
     QCoro::Task<void> _fetchSells();
-    // Sends one sale again, then reloads the list. Ignored while a sync runs.
+    // Sends one sale again (asking first when its answer is unknown), says
+    // how it went, then reloads the list. Ignored while a sync runs.
     QCoro::Task<void> syncOne(long long sellId);
-    // Sends every listed sale, newest first, then reloads. Ignored while a
-    // sync runs.
+    // Sends every listed sale but those whose answer is unknown, newest
+    // first, says how many were sent, failed and skipped, then reloads.
+    // Ignored while a sync runs.
     QCoro::Task<void> _syncAllOrders();
     // Reads the sale again and replaces this screen with the sales screen
     // opened with its order edit map (payments included).
     QCoro::Task<void> openEdit(long long sellId);
     void _showOrderDetails(long long sellId) const;
 
+    // Every unsynchronised sale, newest first.
     const std::vector<SellModel>& sells() const { return m_sells; }
+    // The last send got no answer (or runs now): it may be on the back office.
+    bool isAnswerUnknown(const SellModel& sell) const;
+    // sells() split in two, in order.
+    std::vector<SellModel> waitingSells() const;
+    std::vector<SellModel> unknownSells() const;
     bool isLoading() const { return m_isLoading; }
     bool isSyncing() const { return m_isSyncing; }
     const std::string& errorMessage() const { return m_errorMessage; }
@@ -45,6 +65,8 @@ public:
     static bool isSynced(const Json& answer);
     // "$12.50".
     static std::string totalText(double total);
+    // What the cashier is asked before a sale whose answer is unknown is sent.
+    static std::string confirmText(const SellModel& sell);
     // The sale's online id, or "New Sell".
     static std::string onlineIdText(const SellModel& sell);
 
@@ -52,14 +74,24 @@ signals:
     void changed();
 
 private:
+    // What became of one listed sale in a sync.
+    struct Synced {
+        enum class Kind { sent, failed, skipped, gone } kind = Kind::gone;
+        std::string failure;
+    };
+    static QCoro::Task<Synced> syncOrder(SalePosting posting, SyncMarks* marks, SellModel listed,
+                                         bool unknownAllowed);
     static QCoro::Task<void> fetch(QPointer<NonSyncPageState> self);
-    static QCoro::Task<void> syncOrder(SellModel listed);
     static QCoro::Task<void> openEditRun(QPointer<NonSyncPageState> self, long long sellId);
-    static QCoro::Task<void> syncRun(QPointer<NonSyncPageState> self, std::vector<SellModel> sells);
+    static QCoro::Task<void> syncRun(QPointer<NonSyncPageState> self, std::vector<SellModel> sells, bool all);
     void setLoading(bool loading);
 
     OrderDetails m_showOrderDetails;
+    Confirm m_confirm;
+    SalePoster* m_poster;
+    SyncMarks* m_marks;
     std::vector<SellModel> m_sells;
+    std::set<long long> m_unknown;
     bool m_isLoading = true;
     bool m_isSyncing = false;
     std::string m_errorMessage;

@@ -5,8 +5,8 @@
 
 #include <QString>
 
-LastSalePageState::LastSalePageState(PaymentOpener opener, QObject* parent)
-    : OrderListState(OrderEditMap::Variant::withPayments, std::move(opener), parent) {}
+LastSalePageState::LastSalePageState(PaymentOpener opener, QObject* parent, TicketPrinter* printer)
+    : OrderListState(OrderEditMap::Variant::withPayments, std::move(opener), parent, printer) {}
 
 void LastSalePageState::open() {
     _fetchSells();
@@ -69,7 +69,7 @@ bool LastSalePageState::offersBillModify(const SellModel& sell) {
 }
 
 QCoro::Task<void> LastSalePageState::reprint(SellModel sell) {
-    return handlePrint(std::move(sell), reprintTitle);
+    return handlePrint(std::move(sell), reprintTitle, printer());
 }
 
 QCoro::Task<bool> LastSalePageState::deleteSale(SellModel sell) {

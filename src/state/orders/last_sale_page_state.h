@@ -12,7 +12,7 @@
 class LastSalePageState : public OrderListState {
     Q_OBJECT
 public:
-    explicit LastSalePageState(PaymentOpener opener = {}, QObject* parent = nullptr);
+    explicit LastSalePageState(PaymentOpener opener = {}, QObject* parent = nullptr, TicketPrinter* printer = nullptr);
 
     // The load, and the search over the still empty list, as the screen opens.
     void open();

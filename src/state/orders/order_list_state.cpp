@@ -2,14 +2,15 @@
 
 #include "controller/sell_controller.h"
 #include "helpers/log.h"
-#include "printing/demo_printer.h"
 #include "sale/order_print_payload.h"
 #include "sale/received_amounts.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
-OrderListState::OrderListState(OrderEditMap::Variant variant, PaymentOpener opener, QObject* parent)
-    : QObject(parent), m_variant(variant), m_opener(opener ? std::move(opener) : shellPaymentOpener()) {}
+OrderListState::OrderListState(OrderEditMap::Variant variant, PaymentOpener opener, QObject* parent,
+                               TicketPrinter* printer)
+    : QObject(parent), m_variant(variant), m_opener(opener ? std::move(opener) : shellPaymentOpener()),
+      m_printer(printer ? printer : &StoreTicketLookups::printer()) {}
 
 OrderListState::PaymentOpener OrderListState::shellPaymentOpener() {
     return [](PaymentDialog::Sale sale, std::function<void()> ended) {
@@ -148,27 +149,27 @@ QCoro::Task<bool> OrderListState::sellDelete(long long id) {
     co_return false;
 }
 
-QCoro::Task<void> OrderListState::printStored(Json payload, std::string title) {
+QCoro::Task<void> OrderListState::printStored(TicketPrinter& printer, Json payload, std::string title) {
     // A stored sale's payments carry no amount received; what they paid is
     // what was received. Printing it again takes no money: the drawer stays shut.
-    co_await DemoPrinter::printInvoice(ReceivedAmounts::fill(std::move(payload)), true, false, Json::array(),
-                                       std::move(title), DrawerPulse::none);
+    co_await printer.print(ReceivedAmounts::fill(std::move(payload)), true, false, Json::array(), std::move(title),
+                           DrawerPulse::none);
 }
 
-QCoro::Task<void> OrderListState::handlePrint(SellModel sell, std::string title) {
+QCoro::Task<void> OrderListState::handlePrint(SellModel sell, std::string title, TicketPrinter& printer) {
     try {
-        co_await printStored(co_await OrderPrintPayload::forPrint(std::move(sell)), std::move(title));
+        co_await printStored(printer, co_await OrderPrintPayload::forPrint(std::move(sell)), std::move(title));
     } catch (const std::exception& e) {
         Log::line("❌ Error printing the order: " + JsonUtil::exceptionText(e));
     }
 }
 
 QCoro::Task<bool> OrderListState::deleteWithTicket(SellModel sell, std::string title, bool everyLine) {
-    return deleteRun(QPointer<OrderListState>(this), std::move(sell), std::move(title), everyLine);
+    return deleteRun(QPointer<OrderListState>(this), m_printer, std::move(sell), std::move(title), everyLine);
 }
 
-QCoro::Task<bool> OrderListState::deleteRun(QPointer<OrderListState> self, SellModel sell, std::string title,
-                                            bool everyLine) {
+QCoro::Task<bool> OrderListState::deleteRun(QPointer<OrderListState> self, TicketPrinter* printer, SellModel sell,
+                                            std::string title, bool everyLine) {
     const long long id = sell.id.value_or(0);
     try {
         Json payload;
@@ -176,7 +177,7 @@ QCoro::Task<bool> OrderListState::deleteRun(QPointer<OrderListState> self, SellM
             payload = co_await OrderPrintPayload::forDeleteTicket(std::move(sell));
         else
             payload = co_await OrderPrintPayload::forPrint(std::move(sell));
-        co_await printStored(std::move(payload), std::move(title));
+        co_await printStored(*printer, std::move(payload), std::move(title));
     } catch (const std::exception& e) {
         const std::string error = JsonUtil::exceptionText(e);
         Log::line("❌ Error printing the delete ticket: " + error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/store_ticket_lookups.h"
 #include "helpers/json.h"
 #include "model/sell_model.h"
 #include "sale/order_edit_map.h"
@@ -34,6 +35,8 @@ public:
     const std::string& errorText() const { return m_error; }
     // From a quick-pay or bill-modify press until its dialog or sale run ends.
     bool isSettling() const { return m_settling; }
+    // Where this list's tickets print.
+    TicketPrinter& printer() const { return *m_printer; }
 
     // Reads the sale again by its local id and replaces this screen with the
     // sales screen opened with its order edit map.
@@ -55,9 +58,10 @@ public:
 
     // Prints the sale with the title; a raised print error only reaches the
     // console, so the buttons that print show nothing.
-    static QCoro::Task<void> handlePrint(SellModel sell, std::string title);
+    static QCoro::Task<void> handlePrint(SellModel sell, std::string title,
+                                         TicketPrinter& printer = StoreTicketLookups::printer());
     // Prints a stored sale's payload with the customer copy on and no drawer pulse.
-    static QCoro::Task<void> printStored(Json payload, std::string title);
+    static QCoro::Task<void> printStored(TicketPrinter& printer, Json payload, std::string title);
 
     // The delete behind the password: the ticket (awaited), then the delete;
     // a raised ticket error deletes nothing and shows red. True when deleted.
@@ -68,7 +72,8 @@ signals:
     void changed();
 
 protected:
-    OrderListState(OrderEditMap::Variant variant, PaymentOpener opener, QObject* parent);
+    // Without a printer, the saved printers.
+    OrderListState(OrderEditMap::Variant variant, PaymentOpener opener, QObject* parent, TicketPrinter* printer);
 
     void setLoading(bool loading);
     void setError(std::string error);
@@ -80,10 +85,11 @@ protected:
 
 private:
     static QCoro::Task<void> openEditRun(QPointer<OrderListState> self, long long id);
-    static QCoro::Task<bool> deleteRun(QPointer<OrderListState> self, SellModel sell, std::string title,
-                                       bool everyLine);
+    static QCoro::Task<bool> deleteRun(QPointer<OrderListState> self, TicketPrinter* printer, SellModel sell,
+                                       std::string title, bool everyLine);
 
     OrderEditMap::Variant m_variant;
     PaymentOpener m_opener;
+    TicketPrinter* m_printer;
     bool m_settling = false;
 };

@@ -6,14 +6,14 @@
 #include "controller/waiter_controller.h"
 #include "helpers/clock.h"
 #include "helpers/log.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-RunningOrdersPageState::RunningOrdersPageState(PaymentOpener opener, QObject* parent)
-    : OrderListState(OrderEditMap::Variant::runningOrders, std::move(opener), parent) {}
+RunningOrdersPageState::RunningOrdersPageState(PaymentOpener opener, QObject* parent, TicketPrinter* printer)
+    : OrderListState(OrderEditMap::Variant::runningOrders, std::move(opener), parent, printer) {}
 
 void RunningOrdersPageState::open() {
     _fetchSells();

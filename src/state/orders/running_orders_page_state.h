@@ -15,7 +15,7 @@
 class RunningOrdersPageState : public OrderListState {
     Q_OBJECT
 public:
-    explicit RunningOrdersPageState(PaymentOpener opener = {}, QObject* parent = nullptr);
+    explicit RunningOrdersPageState(PaymentOpener opener = {}, QObject* parent = nullptr, TicketPrinter* printer = nullptr);
 
     // The four loads, none awaited: held sales, then the three name maps.
     void open();

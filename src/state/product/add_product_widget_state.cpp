@@ -8,8 +8,8 @@
 #include "controller/unit_controller.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "helpers/timers.h"
 #include "model/read_rules.h"
 #include "state/page_strip.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 ProductManagementPageState::ProductManagementPageState(ShellEvents* shell, QObject* parent)
     : PagedRowsState("Error loading products: ", shell, parent) {}

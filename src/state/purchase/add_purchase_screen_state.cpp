@@ -11,8 +11,8 @@
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
 #include "state/date_time_picker.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "api/purchase_service.h"
 #include "state/page_strip.h"
-#include "state/route_names.h"
-#include "state/shell_events.h"
+#include "shell/route_names.h"
+#include "shell/shell_events.h"
 
 #include <QString>
 

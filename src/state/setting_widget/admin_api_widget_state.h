@@ -1,7 +1,7 @@
 #pragma once
 
 #include "helpers/json.h"
-#include "state/screen_outcome.h"
+#include "shell/screen_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "printing/escpos_ticket.h"
 #include "printing/saved_printer.h"
-#include "state/screen_outcome.h"
+#include "shell/screen_outcome.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/screen_outcome.h"
+#include "shell/screen_outcome.h"
 
 #include <QObject>
 

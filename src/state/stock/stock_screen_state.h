@@ -3,7 +3,7 @@
 #include "controller/product_controller.h"
 #include "helpers/json.h"
 #include "model/product_model.h"
-#include "state/screen_outcome.h"
+#include "shell/screen_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

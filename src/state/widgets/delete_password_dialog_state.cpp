@@ -4,7 +4,7 @@
 #include "helpers/log.h"
 #include "helpers/settings_keys.h"
 #include "state/password_gate.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QPointer>
 

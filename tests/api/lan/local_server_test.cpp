@@ -15,7 +15,7 @@
 #include "pos_test.h"
 #include "recording_shell_events.h"
 #include "sale_fixture.h"
-#include "state/route_names.h"
+#include "shell/route_names.h"
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QElapsedTimer>

@@ -4,7 +4,13 @@
 #include "helpers/app_globals.h"
 #include "kitchen_fixture.h"
 
+#include "controller/store_sync_marks.h"
+
+#include <gmock/gmock.h>
+
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -107,4 +113,60 @@ TEST_F(NonSyncPageTest, PressesDuringASyncAreIgnoredAndEachSaleIsPostedOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.state()->isSyncing(); }, 10000));
     EXPECT_EQ(shownPage(), "Empty");
     EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), 2u);
+}
+
+// Each action button shows whole inside its cell, however many the row has.
+TEST_F(NonSyncPageTest, ActionButtonsFitTheirCell) {
+    const auto ids = store(1);
+    NonSyncPage& p = page();
+    QWidget* actions = row(ids[0]);
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    const QRect cell = p.table()->visualRect(p.table()->model()->index(0, 5));
+    const auto buttons = actions->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    for (QToolButton* button : buttons) {
+        const QRect shown(button->mapTo(p.table()->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(cell.contains(shown)) << button->objectName().toStdString();
+    }
+}
+
+// A sale whose last send got no answer is listed apart; its sync button asks
+// first and sends only after a yes, with the key of its earlier send.
+TEST_F(NonSyncPageTest, AnswerUnknownSalesAreListedApartAndSentOnlyAfterAYes) {
+    const auto ids = store(2);
+    const std::string key = StoreSyncMarks::shared().idempotencyKey(SaleRef{ids[0], ""}, true);
+    StoreSyncMarks::shared().markSent(SaleRef{ids[0], ""});
+    NonSyncPage& p = page();
+    EXPECT_EQ(p.table()->rowCount(), 1);
+    EXPECT_EQ(p.unknownTable()->rowCount(), 1);
+    EXPECT_TRUE(p.unknownTable()->isVisible());
+    QWidget* unknown = p.unknownTable()->findChild<QWidget*>(QString::number(ids[0]));
+    ASSERT_NE(unknown, nullptr);
+
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        QPointer<QMessageBox> box;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            box = p.findChild<QMessageBox*>("AnswerUnknownQuestion");
+            return box && box->isVisible();
+        }));
+        if (!box)
+            return;
+        EXPECT_THAT(box->text().toStdString(), ::testing::HasSubstr("may already be on the back office"));
+        box->button(button)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }));
+    };
+    unknown->findChild<QToolButton*>("sync")->click();
+    answer(QMessageBox::No);
+    QTest::qWait(50);
+    EXPECT_TRUE(m_fake.requestsTo("/connector/api/sell").empty());
+
+    QTest::qWait(250); // past the button's press guard
+    unknown->findChild<QToolButton*>("sync")->click();
+    answer(QMessageBox::Yes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.state()->isSyncing() && p.state()->sells().size() == 1; }, 10000));
+    const auto posts = m_fake.requestsTo("/connector/api/sell");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].header("Idempotency-Key").value_or(""), key);
+    EXPECT_FALSE(p.unknownTable()->isVisible());
 }

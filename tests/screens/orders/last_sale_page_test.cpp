@@ -37,7 +37,7 @@ protected:
     }
     template <typename Done> static void waitFor(Done done) { ASSERT_TRUE(QTest::qWaitFor(done, 10000)); }
     std::unique_ptr<LastSalePage> page() {
-        auto shown = std::make_unique<LastSalePage>();
+        auto shown = std::make_unique<LastSalePage>(nullptr, nullptr, &m_seams);
         shown->resize(1100, 800);
         shown->show();
         waitFor([&] { return !shown->state().isLoading(); });

@@ -37,7 +37,7 @@ protected:
     template <typename Done> static void waitFor(Done done) { ASSERT_TRUE(QTest::qWaitFor(done, 10000)); }
     // The page with its cards and names read.
     std::unique_ptr<RunningOrdersPage> page() {
-        auto shown = std::make_unique<RunningOrdersPage>();
+        auto shown = std::make_unique<RunningOrdersPage>(nullptr, nullptr, &m_seams);
         shown->resize(1100, 800);
         shown->show();
         waitFor([&] { return !shown->state().isLoading(); });

@@ -143,6 +143,8 @@ TEST_P(NonSyncPageStateTest, SyncAllGoesOnPastAFailureAndIgnoresPressesMeanwhile
             return FakeReply::json(500, {{"message", "boom"}});
         return FakeReply::json(200, {{"success", 1}, {"id", 900 + calls}});
     });
+    RecordingShellEvents shell;
+    ShellEvents::install(&shell);
     auto run = state->_syncAllOrders();
     EXPECT_TRUE(state->isLoading());
     EXPECT_TRUE(state->isSyncing());
@@ -154,6 +156,14 @@ TEST_P(NonSyncPageStateTest, SyncAllGoesOnPastAFailureAndIgnoresPressesMeanwhile
     ASSERT_EQ(state->sells().size(), 1u);
     EXPECT_EQ(state->sells()[0].invoiceNo, middle);
     EXPECT_FALSE(state->isLoading());
+    // What it did, in one red message naming the first failure.
+    ShellEvents::uninstall(&shell);
+    ASSERT_EQ(shell.messages().size(), 1u) << shell.allMessages();
+    EXPECT_EQ(shell.messages()[0].kind, MessageKind::error);
+    EXPECT_EQ(shell.messages()[0].text,
+              "Sync All: 2 sent, 1 failed, 0 skipped as \"answer unknown\". First failure: Invoice " + middle +
+                  " was not accepted by the server (Failed to create/update sell: boom); it stays among the "
+                  "unsynchronised sales.");
     // Afterwards a press is taken again.
     runTask(state->_syncAllOrders());
     EXPECT_EQ(posts().size(), 4u);

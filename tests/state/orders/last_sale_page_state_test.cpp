@@ -57,7 +57,7 @@ TEST_F(LastSalePageStateTest, TenRowsAndASearchOverEveryLoadedSale) {
     for (int n = 3; n <= 202; ++n)
         storeOrder(orderSale(4, {orderLine(1, 101, 1, 11)}, 0), 9000 + n);
 
-    LastSalePageState state;
+    LastSalePageState state({}, nullptr, &m_seams);
     loaded(state);
     ASSERT_EQ(state.loadedSales().size(), 200u);
     EXPECT_EQ(invoices(state.rows()),
@@ -98,7 +98,7 @@ TEST_F(LastSalePageStateTest, ReprintAndDeleteTicketLookUpLinesDifferently) {
     const Json posted = runTask(SellService().createSellAPI(Json{{"sells", {{"invoice_no", "X"}}}}));
     storeOrder(sell, posted["id"].get<long long>());
     Settings::instance().setHashed(SettingsKeys::deleteDataPassword, "1");
-    LastSalePageState state;
+    LastSalePageState state({}, nullptr, &m_seams);
     loaded(state);
     ASSERT_EQ(state.rows().size(), 1u);
 
@@ -134,7 +134,7 @@ TEST_F(LastSalePageStateTest, BillModifyAndEditCarryThePayments) {
     sell.shippingCharge = 4;
     sell.payments = {PaymentModel{5, 15, "cash", "Cash", std::nullopt}};
     const long long id = storeOrder(sell, 9001);
-    LastSalePageState state;
+    LastSalePageState state({}, nullptr, &m_seams);
     loaded(state);
     state.settle(state.rows()[0]);
     ASSERT_EQ(m_seams.routes().size(), 1u);

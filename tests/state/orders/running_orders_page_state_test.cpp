@@ -6,7 +6,6 @@
 #include "fake_back_office_fixture.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "printing/demo_printer.h"
 #include "sale_fixture.h"
 #include "state/widgets/delete_password_dialog_state.h"
 #include "stored_orders.h"
@@ -15,6 +14,19 @@
 #include <QTest>
 
 namespace {
+
+// Calls back with each ticket's title as it is printed.
+class TitlePrinter : public TicketPrinter {
+public:
+    explicit TitlePrinter(std::function<void(const std::string&)> printed) : m_printed(std::move(printed)) {}
+    QCoro::Task<PrintReport> print(Json, bool, bool, Json, std::string title, DrawerPulse) override {
+        m_printed(title);
+        co_return PrintReport{};
+    }
+
+private:
+    std::function<void(const std::string&)> m_printed;
+};
 
 constexpr const char* password = " del 9 "; // blanks belong to it
 
@@ -65,7 +77,7 @@ TEST_F(RunningOrdersPageStateTest, HeldSalesWithTheirNamesOrTheIdForms) {
     const long long tableId = storeOrder(table);
     const long long deliveryId = storeOrder(orderSale(1, {orderLine(2, 102, 1, 12)}));
 
-    RunningOrdersPageState state;
+    RunningOrdersPageState state({}, nullptr, &m_seams);
     loaded(state);
     ASSERT_EQ(state.sells().size(), 2u);
     EXPECT_EQ(state.sells()[0].id, deliveryId) << "newest first";
@@ -130,7 +142,7 @@ TEST_F(RunningOrdersPageStateTest, QuickPayOpensThePaymentDialogOnce) {
     // The store keeps neither label nor transaction number: the clock's now stands in.
     sell.payments = {PaymentModel{7, 5, "custom_pay_2", "Talabat", "T-9"}};
     const long long id = storeOrder(sell);
-    RunningOrdersPageState state;
+    RunningOrdersPageState state({}, nullptr, &m_seams);
     loaded(state);
     ASSERT_EQ(state.sells().size(), 1u);
 
@@ -158,7 +170,7 @@ TEST_F(RunningOrdersPageStateTest, QuickPayOpensThePaymentDialogOnce) {
 
 TEST_F(RunningOrdersPageStateTest, EditReplacesTheScreenOrSaysNothingWasFound) {
     const long long id = storeOrder(orderSale(3, {orderLine(1, 101, 1, 11)}));
-    RunningOrdersPageState state;
+    RunningOrdersPageState state({}, nullptr, &m_seams);
     loaded(state);
     runTask(state.openEdit(id));
     ASSERT_EQ(m_seams.steps().size(), 1u);
@@ -178,16 +190,14 @@ TEST_F(RunningOrdersPageStateTest, EditReplacesTheScreenOrSaysNothingWasFound) {
 // The delete: the password first (untrimmed), then the ticket, then DELETE.
 TEST_F(RunningOrdersPageStateTest, DeleteBehindThePassword) {
     const long long id = storeSynced(orderSale(1, {orderLine(1, 101, 1, 11)}));
-    RunningOrdersPageState state;
-    loaded(state);
     std::vector<size_t> requestsAtPrint;
     std::vector<std::string> titles;
-    DemoPrinter::setInvoicePrinter(
-        [&](Json, bool, bool, Json, std::string title, DrawerPulse) -> QCoro::Task<void> {
-            requestsAtPrint.push_back(m_fake.requests().size());
-            titles.push_back(title);
-            co_return;
-        });
+    TitlePrinter printer([&](const std::string& title) {
+        requestsAtPrint.push_back(m_fake.requests().size());
+        titles.push_back(title);
+    });
+    RunningOrdersPageState state({}, nullptr, &printer);
+    loaded(state);
     DeletePasswordDialogState dialog(DeletePasswordOptions{},
                                      [&] { return state.deleteSale(state.sells()[0]); });
     QSignalSpy finished(&dialog, &DeletePasswordDialogState::finished);
@@ -211,7 +221,6 @@ TEST_F(RunningOrdersPageStateTest, DeleteBehindThePassword) {
     waitFor([&] { return state.sells().empty(); });
     EXPECT_EQ(runTask(SellController().getSells(id)).size(), 0u);
     EXPECT_FALSE(log.contains("del 9")) << "the typed text never reaches the console";
-    DemoPrinter::setInvoicePrinter({});
 }
 
 TEST_F(RunningOrdersPageStateTest, FailedDeletesGoBackToTheEntry) {
@@ -238,7 +247,7 @@ TEST_F(RunningOrdersPageStateTest, FailedDeletesGoBackToTheEntry) {
                           FakeReply::json(c.serverStatus, {{"error", "x"}}));
         }
         m_seams.printerError = c.printerError;
-        RunningOrdersPageState state;
+        RunningOrdersPageState state({}, nullptr, &m_seams);
         loaded(state);
         const size_t requests = m_fake.requests().size();
         DeletePasswordDialogState dialog(DeletePasswordOptions{},
@@ -261,7 +270,7 @@ TEST_F(RunningOrdersPageStateTest, FailedDeletesGoBackToTheEntry) {
 
 TEST_F(RunningOrdersPageStateTest, ShippingStatusGoesToTheServerFirst) {
     storeOrder(orderSale(1, {orderLine(1, 101, 1, 11)}));
-    RunningOrdersPageState state;
+    RunningOrdersPageState state({}, nullptr, &m_seams);
     loaded(state);
     EXPECT_FALSE(runTask(state.submitShipping(state.sells()[0], "packed", std::nullopt)));
     EXPECT_EQ(m_seams.messages().back().text, "Failed to update shipping status.");

@@ -127,7 +127,7 @@ TEST_F(ConnectingPrinterStateTest, FailuresGiveTheirMessagesAndStopTheCopies) {
     };
     const std::vector<Case> cases{
         {"network printer off", networkTo(off),
-         "Exception: Failed to connect to network printer: Error. Printer connection timeout"},
+         "Exception: Failed to connect to network printer: Connection refused"},
         {"installed printer missing", SavedPrinter::installed("gone"),
          "Exception: Failed to connect to USB printer"},
         {"job refused", SavedPrinter::installed("paused"),

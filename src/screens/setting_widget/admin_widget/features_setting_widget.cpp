@@ -1,7 +1,7 @@
 #include "screens/setting_widget/admin_widget/features_setting_widget.h"
 
 #include "state/setting_widget/features_setting_widget_state.h"
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 #include <QCheckBox>
 #include <QLabel>

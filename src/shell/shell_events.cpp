@@ -1,4 +1,4 @@
-#include "state/shell_events.h"
+#include "shell/shell_events.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/route_names.h"
-#include "state/screen_outcome.h"
+#include "shell/route_names.h"
+#include "shell/screen_outcome.h"
 
 #include <functional>
 #include <string>

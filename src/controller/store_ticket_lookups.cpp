@@ -1,14 +1,21 @@
-#include "printing/store_ticket_lookups.h"
+#include "controller/store_ticket_lookups.h"
 
 #include "controller/business_location_controller.h"
 #include "controller/contact_controller.h"
 #include "controller/table_controller.h"
 #include "controller/type_of_service_controller.h"
+#include "controller/product_controller.h"
 #include "controller/waiter_controller.h"
+#include "printing/invoice_printing.h"
 
-TicketLookups& TicketLookups::stores() {
+TicketLookups& StoreTicketLookups::shared() {
     static StoreTicketLookups lookups;
     return lookups;
+}
+
+TicketPrinter& StoreTicketLookups::printer() {
+    static InvoicePrinting printing(shared());
+    return printing;
 }
 
 QCoro::Task<std::string> StoreTicketLookups::typeOfServiceName(long long id) {

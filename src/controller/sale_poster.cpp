@@ -1,0 +1,19 @@
+#include "controller/sale_poster.h"
+
+namespace {
+
+class ServiceSalePoster : public SalePoster {
+public:
+    QCoro::Task<SellPost> post(Json payload, std::optional<long long> onlineId,
+                               std::string idempotencyKey) override {
+        SellService service;
+        co_return co_await service.postSell(std::move(payload), onlineId, std::move(idempotencyKey));
+    }
+};
+
+} // namespace
+
+SalePoster& SalePoster::service() {
+    static ServiceSalePoster poster;
+    return poster;
+}

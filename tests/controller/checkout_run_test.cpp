@@ -1,0 +1,610 @@
+#include "controller/checkout_run.h"
+#include "controller/sell_controller.h"
+
+#include "fake_back_office_fixture.h"
+#include "fake_raw_print_layer.h"
+#include "fake_receipt_printer.h"
+#include "fake_ticket_lookups.h"
+#include "process_mssql.h"
+#include "sale_fixture.h"
+#include "store_choice_fixture.h"
+
+#include "controller/checkout_catalogue.h"
+#include "controller/sale_poster.h"
+#include "controller/store_sync_marks.h"
+#include "helpers/timers.h"
+#include "printing/invoice_printing.h"
+#include "state/non_sync/non_sync_page_state.h"
+
+#include "database/mssql/mssql_connection.h"
+#include "database/sqlite/sell_sqlite.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <set>
+
+#include <gmock/gmock.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr const char* kSellPath = "/connector/api/sell";
+
+Json cartLine(int product, double quantity, double price) {
+    Json line;
+    line["variationId"] = std::to_string(100 + product);
+    line["quantity"] = quantity;
+    line["price"] = price;
+    return line;
+}
+
+// A paid cash sale of products 1 and 2 (2 under warranty).
+Json checkout(const char* service = "2", const char* isFrom = "paid") {
+    Json map = Json::parse(R"({"locationId":1,"descriptions":{},"paymentMethod":"Cash","amountReceived":"50",
+        "change":15.0,"contact_id":1,"discount":0,"discountType":"fixed","finalTotal":35.0,
+        "waiter_id":4,"table_id":2,"serviceCharge":5.0,"shipping_address":"Zone 1","shipping_details":"",
+        "print_invoice":true})");
+    map["selectedVariations"] = Json::array({cartLine(1, 1.0, 11.0), cartLine(2, 2.0, 12.0)});
+    map["selectedServiceId"] = service;
+    map["isFrom"] = isFrom;
+    return map;
+}
+
+class CheckoutRunTest : public BackOfficeTest {
+protected:
+    void SetUp() override {
+        BackOfficeTest::SetUp();
+        signIn();
+        seedSaleCatalogue(3, {2});
+    }
+
+    // The one sale post the fake received.
+    RecordedRequest onlyRequestTo(const std::string& path) const {
+        const auto requests = m_fake.requestsTo(path);
+        EXPECT_EQ(requests.size(), 1u) << path;
+        return requests.empty() ? RecordedRequest{} : requests.front();
+    }
+
+    Json storedSale(long long id = 1) {
+        const Rows rows = runTask(SellSqlite().getSells(id));
+        return rows.empty() ? Json() : rows.front();
+    }
+    static bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+
+    SaleSeams m_seams;
+    LogCapture m_log;
+};
+
+// Type of service "1": stored, printed, posted and marked before the screen
+// is replaced; the server gets exactly what was printed.
+TEST_F(CheckoutRunTest, ShippingSaleIsStoredPrintedPostedMarkedThenNavigates) {
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    size_t requestsAtNavigation = 0;
+    m_seams.onNavigate = [&] { requestsAtNavigation = m_fake.requestsTo(kSellPath).size(); };
+
+    runTask(m_seams.checkout(checkout("1")));
+
+    ASSERT_EQ(m_seams.prints().size(), 1u);
+    const auto& print = m_seams.prints()[0];
+    const Json& sale = print.payload["sells"];
+    const Json stored = storedSale();
+    EXPECT_EQ(sale["invoice_no"], stored["invoice_no"]);
+    EXPECT_NE(sale["invoice_no"], "");
+    EXPECT_TRUE(print.customer);
+    EXPECT_FALSE(print.modified);
+    EXPECT_EQ(print.previousQuantities, Json::object());
+    EXPECT_EQ(print.title, "");
+    ASSERT_EQ(sale["products"].size(), 2u);
+    EXPECT_EQ(sale["products"][0]["warranty_duration"], "");
+    EXPECT_EQ(sale["products"][1]["warranty_duration"], "6 Months");
+    EXPECT_EQ(sale["products"][1]["quantity"], 2.0);
+    EXPECT_EQ(sale["payments"].dump(),
+              R"([{"account_id":5,"amount":35.0,"amountReceived":50.0,"method":"cash"}])");
+    EXPECT_EQ(sale["res_waiter_id"], 4);
+    EXPECT_FALSE(sale.contains("shipping_status"));
+
+    const RecordedRequest post = onlyRequestTo(kSellPath);
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(post.body, print.payload.dump());
+    EXPECT_EQ(requestsAtNavigation, 1u);
+    ASSERT_EQ(m_seams.routes().size(), 1u);
+    EXPECT_EQ(m_seams.routes()[0].name, RouteNames::homeScreen);
+    EXPECT_TRUE(m_seams.routes()[0].arguments.is_null());
+
+    EXPECT_EQ(stored["is_sync"], 1);
+    EXPECT_TRUE(stored["online_sale_id"].is_number_integer());
+    EXPECT_EQ(stored["products"].size(), 2u);
+    EXPECT_EQ(stored["payments"].size(), 1u);
+    EXPECT_TRUE(m_seams.messages().empty()) << m_seams.allMessages();
+    EXPECT_TRUE(m_log.contains("✅ Sell posted successfully! Response: "));
+}
+
+// Other types post in the background after the screen was replaced; nobody
+// holds the run or its checkout once it is started.
+// Cash and card: the receipt gets what each part paid as received (else it
+// reads "Credit Sale" with nothing received); the posted body stays as built.
+TEST_F(CheckoutRunTest, CashAndCardPrintsAsPaidAndPostsTheBodyUnchanged) {
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    Json map = checkout("1");
+    map["paymentMethod"] = "Cash + Card";
+    map["amountReceived"] = "20";
+    map["cardAmountReceived"] = "15";
+    map["change"] = 0.0;
+
+    runTask(m_seams.checkout(map));
+
+    ASSERT_EQ(m_seams.prints().size(), 1u);
+    EXPECT_EQ(m_seams.prints()[0].pulse, DrawerPulse::open);
+    const Json& printed = m_seams.prints()[0].payload["sells"]["payments"];
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0]["amountReceived"], 20.0);
+    EXPECT_EQ(printed[1]["amountReceived"], 15.0);
+    const Json posted = Json::parse(onlyRequestTo(kSellPath).body)["sells"]["payments"];
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_FALSE(posted[0].contains("amountReceived") || posted[1].contains("amountReceived"))
+        << posted.dump();
+}
+
+TEST_F(CheckoutRunTest, OtherTypesPostAfterTheScreenChangeAndOwnTheirData) {
+    FakeReply slow = FakeReply::json(200, Json::parse(R"({"success":1,"id":512})"));
+    slow.delayMs = 150;
+    m_fake.script("POST", kSellPath, slow);
+    bool syncedAtNavigation = true;
+    m_seams.onNavigate = [&] { syncedAtNavigation = storedSale()["is_sync"] == 1; };
+
+    {
+        Json map = checkout("2");
+        auto started = SellController::generatePayload(std::move(map));
+    }
+    ASSERT_TRUE(waitUntil([&] { return m_seams.routes().size() == 1; }));
+    EXPECT_FALSE(syncedAtNavigation);
+    ASSERT_TRUE(waitUntil([&] { return storedSale()["is_sync"] == 1; }));
+    EXPECT_EQ(storedSale()["online_sale_id"], 512);
+    const Json sale = onlyRequestTo(kSellPath).json()["sells"];
+    EXPECT_EQ(sale["packing_charge"], 5.0);
+    EXPECT_EQ(sale["res_waiter_id"], "0");
+}
+
+TEST_F(CheckoutRunTest, PrintsPlacedOrdersAlwaysAndPaidSalesWhenAsked) {
+    Settings::instance().setBool(SettingsKeys::placeOrderCustomer, true);
+    Settings::instance().setBool(SettingsKeys::paidCustomer, false);
+    struct Case {
+        const char* isFrom;
+        Json printInvoice;
+        int prints;
+        bool customer;
+    };
+    const std::vector<Case> cases = {{"place orders", nullptr, 1, true},
+                                     {"paid", true, 1, false},
+                                     {"paid", false, 0, false},
+                                     {"paid", nullptr, 0, false},
+                                     {"quotation", true, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.isFrom) + " " + c.printInvoice.dump());
+        SaleSeams seams;
+        Json map = checkout("1", c.isFrom);
+        map["print_invoice"] = c.printInvoice;
+        runTask(seams.checkout(map));
+        ASSERT_EQ(static_cast<int>(seams.prints().size()), c.prints);
+        if (c.prints) {
+            EXPECT_EQ(seams.prints()[0].customer, c.customer);
+        }
+        EXPECT_EQ(seams.routes().size(), 1u);
+    }
+}
+
+// A placed order, then the same order edited and paid: the edit prints only
+// what changed and replaces the sale on the server by its online id.
+TEST_F(CheckoutRunTest, PlacedOrderThenEditReplacesTheSaleOnTheServer) {
+    runTask(m_seams.checkout(checkout("1", "place orders")));
+    const Json placed = onlyRequestTo(kSellPath).json()["sells"];
+    EXPECT_EQ(placed["shipping_status"], "ordered");
+    EXPECT_EQ(placed["is_suspend"], 1);
+    const Json first = storedSale();
+    const long long onlineId = first["online_sale_id"].get<long long>();
+
+    Json edit = checkout("1", "paid");
+    edit["sellId"] = std::to_string(first["id"].get<long long>());
+    edit["selectedVariations"] = Json::array({cartLine(1, 3.0, 11.0)});
+    runTask(m_seams.checkout(edit));
+
+    ASSERT_EQ(m_seams.prints().size(), 2u);
+    const auto& print = m_seams.prints()[1];
+    EXPECT_TRUE(print.modified);
+    EXPECT_EQ(print.previousQuantities, Json::parse(R"({"101":1.0,"102":2.0})"));
+    const Json sale = print.payload["sells"];
+    EXPECT_FALSE(sale.contains("shipping_status"));
+    EXPECT_EQ(sale["is_suspend"], 0);
+    EXPECT_EQ(sale["invoice_no"], first["invoice_no"]);
+
+    const auto replaced = m_fake.requestsTo(std::string(kSellPath) + "/" + std::to_string(onlineId));
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].method, "PUT");
+    EXPECT_EQ(replaced[0].body, print.payload.dump());
+    const Json stored = storedSale();
+    EXPECT_EQ(stored["is_sync"], 1);
+    EXPECT_EQ(stored["products"].size(), 1u);
+}
+
+TEST_F(CheckoutRunTest, EditOfASaleTheServerNeverTookIsCreatedThere) {
+    m_fake.script("POST", kSellPath, FakeReply::json(500, Json::object()));
+    runTask(m_seams.checkout(checkout("1", "place orders")));
+    EXPECT_EQ(storedSale()["is_sync"], 0);
+    EXPECT_TRUE(storedSale()["online_sale_id"].is_null());
+
+    m_fake.clearScripts();
+    Json edit = checkout("1", "paid");
+    edit["sellId"] = 1;
+    runTask(m_seams.checkout(edit));
+
+    EXPECT_EQ(m_fake.requestsTo(kSellPath).size(), 2u);
+    EXPECT_EQ(m_fake.requestsTo(kSellPath).back().method, "POST");
+    EXPECT_EQ(storedSale()["is_sync"], 1);
+    EXPECT_TRUE(storedSale()["online_sale_id"].is_number_integer());
+}
+
+// A refusal, or a success without an integer id, leaves the sale stored and
+// unsynchronised; the cashier is told and the next sale can start.
+TEST_F(CheckoutRunTest, UnacceptedPostsLeaveTheSaleUnsynchronised) {
+    const std::vector<FakeReply> replies = {
+        FakeReply::json(422, Json::parse(R"({"error":"invalid"})")),
+        FakeReply::json(200, Json::parse(R"({"success":0,"msg":"no"})")),
+        FakeReply::json(201, Json::parse(R"({"success":true,"id":5})")),
+        FakeReply::json(200, Json::parse(R"({"success":1,"id":"77"})")),
+    };
+    long long sellId = 0;
+    for (const FakeReply& reply : replies) {
+        SCOPED_TRACE(reply.body);
+        ++sellId;
+        SaleSeams seams;
+        m_fake.script("POST", kSellPath, reply);
+        runTask(seams.checkout(checkout("1")));
+        const Json stored = storedSale(sellId);
+        EXPECT_EQ(stored["is_sync"], 0);
+        EXPECT_TRUE(stored["online_sale_id"].is_null());
+        EXPECT_THAT(seams.allMessages(), HasSubstr("stays among the unsynchronised sales"));
+        EXPECT_EQ(seams.routes().size(), 1u);
+    }
+}
+
+TEST_F(CheckoutRunTest, PrinterFaultIsReportedAndTheSaleGoesOn) {
+    m_seams.printerError = "paper out";
+    runTask(m_seams.checkout(checkout("1")));
+
+    EXPECT_EQ(m_seams.prints().size(), 1u);
+    EXPECT_THAT(m_seams.allMessages(), HasSubstr("could not be printed (paper out)"));
+    EXPECT_TRUE(m_log.contains("❌ Printing failed for invoice "));
+    EXPECT_EQ(m_fake.requestsTo(kSellPath).size(), 1u);
+    EXPECT_EQ(storedSale()["is_sync"], 1);
+    EXPECT_EQ(m_seams.routes().size(), 1u);
+}
+
+TEST_F(CheckoutRunTest, LinesThatCannotBeFoundAreLeftOutAndNamed) {
+    Json map = checkout("2");
+    map["selectedVariations"].push_back(cartLine(40, 1.0, 9.0)); // no such variation
+    execSql("UPDATE products SET is_inactive = 1 WHERE id = 3");
+    map["selectedVariations"].push_back(cartLine(3, 1.0, 13.0)); // product not on sale
+
+    runTask(m_seams.checkout(map));
+
+    EXPECT_EQ(m_seams.prints()[0].payload["sells"]["products"].size(), 2u);
+    EXPECT_TRUE(m_log.contains("No variation found for variationId: 140"));
+    EXPECT_TRUE(m_log.contains("No product found for ID: 3"));
+    EXPECT_THAT(m_seams.allMessages(), HasSubstr("variation 140"));
+    EXPECT_THAT(m_seams.allMessages(), HasSubstr("variation 103"));
+    EXPECT_EQ(storedSale()["products"].size(), 2u);
+}
+
+TEST_F(CheckoutRunTest, WithoutAnInvoiceNumberNothingHappensButTheCashierIsTold) {
+    execSql("DROP TABLE payments");
+
+    runTask(m_seams.checkout(checkout("1")));
+
+    EXPECT_TRUE(m_log.contains("❌ Failed to insert Sell, invoice number not updated."));
+    EXPECT_THAT(m_seams.allMessages(), HasSubstr("The sale was not saved"));
+    EXPECT_TRUE(m_seams.prints().empty());
+    EXPECT_TRUE(m_fake.requests().empty());
+    EXPECT_TRUE(m_seams.routes().empty());
+    EXPECT_TRUE(storedSale().is_null());
+}
+
+TEST_F(CheckoutRunTest, BrokenCheckoutStopsTheRunAndTellsTheCashier) {
+    Json map = checkout("2");
+    map.erase("paymentMethod");
+    runTask(m_seams.checkout(map));
+
+    EXPECT_THAT(m_seams.allMessages(), HasSubstr("The sale could not be completed"));
+    EXPECT_TRUE(m_log.contains("❌ Sale processing stopped: "));
+    EXPECT_TRUE(storedSale().is_null());
+    EXPECT_TRUE(m_seams.routes().empty());
+}
+
+// With "SQL Server" chosen, the sale is stored, found again for its edit and
+// marked synchronised in the SQL Server store; the next sale, with the local
+// store chosen again, goes there.
+TEST_F(CheckoutRunTest, SqlServerChoiceKeepsTheWholeRoadInTheSqlServerStore) {
+    ProcessMSSQL server(supportDir() + "/sale_processing_server.db");
+    Settings::instance().setString(SettingsKeys::selectedServer, "SQL Server");
+    storeCredentials(); // the back office is reached with the chosen store's credentials
+    seedSaleCatalogue(MSSQLConnection::instance(), 3, {2});
+    runTask(m_seams.checkout(checkout("1", "place orders")));
+    const Rows placed = server.sql("SELECT id, invoice_no, is_sync, online_sale_id FROM sells");
+    ASSERT_EQ(placed.size(), 1u);
+    // Lines and payment resolved from the SQL Server catalogue and methods.
+    EXPECT_EQ(server.sql("SELECT variation_id, quantity FROM product_sell ORDER BY id"),
+              (Rows{Json{{"variation_id", 101}, {"quantity", 1.0}},
+                    Json{{"variation_id", 102}, {"quantity", 2.0}}}));
+    EXPECT_EQ(server.sql("SELECT COUNT(*) AS n FROM payments").at(0)["n"], 1);
+    EXPECT_EQ(placed[0]["invoice_no"], "W00001");
+    EXPECT_EQ(placed[0]["is_sync"], 1);
+    ASSERT_TRUE(placed[0]["online_sale_id"].is_number_integer());
+    EXPECT_TRUE(storedSale().is_null()) << "nothing reached the local store";
+    EXPECT_EQ(m_seams.routes().size(), 1u);
+
+    Json edit = checkout("1", "paid");
+    edit["sellId"] = std::to_string(placed[0]["id"].get<long long>());
+    runTask(m_seams.checkout(edit));
+    const std::string replacedPath = std::string(kSellPath) + "/" + placed[0]["online_sale_id"].dump();
+    ASSERT_EQ(m_fake.requestsTo(replacedPath).size(), 1u) << "the edit replaced the sale by its online id";
+    EXPECT_EQ(m_fake.requestsTo(replacedPath)[0].method, "PUT");
+    EXPECT_EQ(server.sql("SELECT is_sync, is_suspend FROM sells").at(0),
+              (Json{{"is_sync", 1}, {"is_suspend", 0}}));
+
+    Settings::instance().setString(SettingsKeys::selectedServer, "SQLite");
+    runTask(m_seams.checkout(checkout("1")));
+    EXPECT_EQ(storedSale()["invoice_no"], "W00001");
+    EXPECT_EQ(storedSale()["is_sync"], 1);
+    EXPECT_EQ(server.sql("SELECT COUNT(*) AS n FROM sells").at(0)["n"], 1);
+}
+
+} // namespace
+
+namespace {
+
+// The stored sale's counts in the chosen store.
+struct StoredCounts {
+    long long sells = 0, lines = 0, payments = 0, synced = 0;
+    bool operator==(const StoredCounts&) const = default;
+};
+
+// A store that stores no new sale (as a full disk or a locked file would).
+class RefusingStore : public SaleRecords {
+public:
+    explicit RefusingStore(SaleRecords& real) : m_real(real) {}
+    QCoro::Task<std::optional<StoredSell>> insertCompleteSell(SellModel) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<Json>> updateSell(long long id, SellModel sell) override {
+        return m_real.updateSell(id, std::move(sell));
+    }
+    QCoro::Task<std::optional<SellModel>> findSell(long long id) override { return m_real.findSell(id); }
+
+private:
+    SaleRecords& m_real;
+};
+
+// Marks whose synchronised mark never takes (the store's write fails).
+class UnmarkableMarks : public SyncMarks {
+public:
+    explicit UnmarkableMarks(SyncMarks& real) : m_real(real) {}
+    std::string idempotencyKey(const SaleRef& sale, bool fresh) override {
+        return m_real.idempotencyKey(sale, fresh);
+    }
+    void markSent(const SaleRef& sale) override { m_real.markSent(sale); }
+    void clearSent(const SaleRef& sale) override { m_real.clearSent(sale); }
+    bool isSent(const SaleRef& sale) override { return m_real.isSent(sale); }
+    QCoro::Task<bool> markSynchronised(SaleRef, long long) override { co_return false; }
+
+private:
+    SyncMarks& m_real;
+};
+
+QCoro::Task<bool> yes(std::string) {
+    co_return true;
+}
+
+} // namespace
+
+// Each step of a checkout fails in turn, on each store family: the sale is
+// stored whole or not at all, reaches the back office at most once, is left
+// unsynchronised or "answer unknown" when its post or mark failed, and the
+// cashier is told once. Then the unsynchronised list finishes the job without
+// a second copy on the back office.
+class CheckoutRunFaultTest : public StoreChoiceTest {
+protected:
+    void SetUp() override {
+        StoreChoiceTest::SetUp();
+        if (onSqlServer())
+            seedSaleCatalogue(MSSQLConnection::instance(), 3, {2});
+        else
+            seedSaleCatalogue(3, {2});
+        Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    }
+    StoredCounts counts() {
+        const auto count = [this](const std::string& sql) { return storedRows(sql).at(0)["n"].get<long long>(); };
+        return {count("SELECT COUNT(*) AS n FROM sells"), count("SELECT COUNT(*) AS n FROM product_sell"),
+                count("SELECT COUNT(*) AS n FROM payments"),
+                count("SELECT COUNT(*) AS n FROM sells WHERE is_sync = 1")};
+    }
+    size_t onBackOffice() { return m_fake.data()["sells"].size(); }
+    std::set<std::string> keysSent() const {
+        std::set<std::string> keys;
+        for (const RecordedRequest& r : m_fake.requestsTo(kSellPath))
+            keys.insert(r.header("Idempotency-Key").value_or("(none)"));
+        return keys;
+    }
+};
+
+TEST_P(CheckoutRunFaultTest, EachStepFailingLeavesOneWholeSaleSentAtMostOnce) {
+    enum class Fault { none, store, print, postRefused, postLost, mark };
+    struct Case {
+        const char* name;
+        Fault fault;
+        long long stored;  // sales stored by the checkout
+        size_t onServer;   // sales on the back office after it
+        long long synced;  // of those stored
+        bool answerUnknown;
+    };
+    const std::vector<Case> cases = {
+        {"none", Fault::none, 1, 1, 1, false},
+        {"store", Fault::store, 0, 0, 0, false},
+        {"print", Fault::print, 1, 1, 1, false},
+        {"post refused", Fault::postRefused, 1, 0, 0, false},
+        {"answer lost", Fault::postLost, 1, 1, 0, true},
+        {"mark", Fault::mark, 1, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoredCounts before = counts();
+        const size_t serverBefore = onBackOffice();
+        m_fake.clearScripts();
+        m_fake.clearRequests();
+        SaleSeams seams;
+        RefusingStore refusing(*seams.store);
+        UnmarkableMarks unmarkable(*seams.marks);
+        switch (c.fault) {
+        case Fault::none:
+            break;
+        case Fault::store:
+            seams.store = &refusing;
+            break;
+        case Fault::print:
+            seams.printerError = "paper out";
+            break;
+        case Fault::postRefused:
+            m_fake.script("POST", kSellPath, FakeReply::json(500, {{"message", "Server Error"}}));
+            break;
+        case Fault::postLost:
+            m_fake.loseAnswers("POST", kSellPath);
+            break;
+        case Fault::mark:
+            seams.marks = &unmarkable;
+            break;
+        }
+
+        runTask(seams.checkout(checkout("1")));
+
+        const StoredCounts after = counts();
+        EXPECT_EQ(after.sells - before.sells, c.stored);
+        EXPECT_EQ(after.lines - before.lines, 2 * c.stored) << "the sale is stored whole";
+        EXPECT_EQ(after.payments - before.payments, c.stored);
+        EXPECT_EQ(after.synced - before.synced, c.synced);
+        EXPECT_EQ(onBackOffice() - serverBefore, c.onServer);
+        EXPECT_LE(m_fake.requestsTo(kSellPath).size(), 1u);
+        EXPECT_EQ(seams.messages().size(), c.fault == Fault::none ? 0u : 1u) << seams.allMessages();
+        EXPECT_EQ(seams.routes().size(), c.fault == Fault::store ? 0u : 1u);
+        if (c.fault != Fault::none && !seams.messages().empty()) {
+            EXPECT_EQ(seams.messages().back().kind, MessageKind::error);
+        }
+        if (!c.stored)
+            continue;
+        EXPECT_EQ(keysSent().size(), 1u);
+        EXPECT_EQ(keysSent().count("(none)"), 0u);
+
+        // The list shows the sale apart when its answer is unknown; Sync All
+        // skips it and says so, and otherwise sends it.
+        m_fake.clearScripts();
+        NonSyncPageState list({}, nullptr, yes);
+        runTask(list._fetchSells());
+        EXPECT_EQ(list.unknownSells().size(), c.answerUnknown ? 1u : 0u);
+        runTask(list._syncAllOrders());
+        if (c.synced)
+            continue;
+        ASSERT_FALSE(seams.messages().empty());
+        const std::string said = seams.messages().back().text;
+        if (c.answerUnknown) {
+            EXPECT_THAT(said, HasSubstr("0 sent, 0 failed, 1 skipped as \"answer unknown\"")) << said;
+            EXPECT_EQ(m_fake.requestsTo(kSellPath).size(), 1u) << "Sync All sent nothing";
+            ASSERT_EQ(list.unknownSells().size(), 1u);
+            // The cashier confirms: the same key goes out and the back office
+            // keeps its one copy.
+            runTask(list.syncOne(*list.unknownSells()[0].id));
+        } else {
+            EXPECT_THAT(said, HasSubstr("1 sent, 0 failed, 0 skipped")) << said;
+        }
+        EXPECT_EQ(counts().synced - before.synced, 1);
+        EXPECT_EQ(onBackOffice() - serverBefore, 1u) << "one copy on the back office";
+        EXPECT_EQ(keysSent().size(), 1u) << "every send of the sale carries one key";
+        EXPECT_TRUE(list.sells().empty());
+    }
+}
+
+INSTANTIATE_STORE_KINDS(CheckoutRunFaultTest);
+
+// A post still running when "Sync All" is pressed: the checkout no longer
+// waits for it (a delivery sale waits at most its limit), the list counts the
+// sale as "answer unknown", and the sale reaches the back office once.
+TEST_F(CheckoutRunTest, SyncAllDuringARunningPostSendsNothingMore) {
+    struct RestoreWait {
+        int ms = Timers::durations().checkoutPostWaitMs;
+        ~RestoreWait() { Timers::durations().checkoutPostWaitMs = ms; }
+    } restore;
+    Timers::durations().checkoutPostWaitMs = 200;
+    for (const char* service : {"2", "1"}) {
+        SCOPED_TRACE(service);
+        m_fake.clearRequests();
+        FakeReply slow = FakeReply::json(200, Json::parse(R"({"success":1,"id":700})"));
+        slow.delayMs = 1200;
+        m_fake.script("POST", kSellPath, slow);
+        SaleSeams seams;
+        QElapsedTimer timer;
+        timer.start();
+        runTask(seams.checkout(checkout(service)));
+        EXPECT_LT(timer.elapsed(), 1000) << "the till is free before the answer";
+        ASSERT_EQ(seams.routes().size(), 1u);
+        if (std::string(service) == "1") {
+            EXPECT_THAT(seams.allMessages(), HasSubstr("is stored and is still being sent"));
+        }
+
+        NonSyncPageState list;
+        runTask(list._fetchSells());
+        ASSERT_EQ(list.unknownSells().size(), 1u);
+        runTask(list._syncAllOrders());
+        ASSERT_FALSE(seams.messages().empty());
+        EXPECT_THAT(seams.messages().back().text, HasSubstr("0 sent, 0 failed, 1 skipped"));
+
+        ASSERT_TRUE(waitUntil([&] { return runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).empty(); }));
+        EXPECT_EQ(m_fake.requestsTo(kSellPath).size(), 1u);
+    }
+}
+
+// Printers that refuse, reset and hang: the sale completes as usual and one
+// red message after the screen change names each ticket, printer and reason.
+TEST_F(CheckoutRunTest, EveryFailedTicketIsNamedInOneMessage) {
+    FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse), resetting(FakeReceiptPrinter::Mode::reset),
+        hanging(FakeReceiptPrinter::Mode::hang);
+    const auto record = [](const char* name, const FakeReceiptPrinter& printer, const char* flags) {
+        return std::string(R"({"name":")") + name + R"(","ip":"127.0.0.1","port":)" +
+               std::to_string(printer.port()) + R"(,"active":true,)" + flags + "}";
+    };
+    Settings::instance().setStringList(SettingsKeys::savedPrinters,
+                                       {record("Grill", refusing, R"("kitchen":true)"),
+                                        record("Counter", resetting, R"("customer":true)"),
+                                        record("Front", hanging, R"("customer":true)")});
+    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 0.3);
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    FakeRawPrintLayer noInstalledPrinters; // the network records' fallback finds none
+    FakeTicketLookups lookups;
+    InvoicePrinting printing(lookups);
+    SellController records;
+    std::optional<size_t> messagesAtNavigation;
+    m_seams.onNavigate = [&] { messagesAtNavigation = m_seams.messages().size(); };
+    CheckoutRun run(CheckoutPorts{records, CheckoutCatalogue::stores(), printing, SalePoster::service(),
+                                  StoreSyncMarks::shared(), m_seams});
+    LogCapture log;
+
+    runTask(run.run(checkout("1")));
+
+    ASSERT_EQ(m_seams.messages().size(), 1u) << m_seams.allMessages();
+    EXPECT_EQ(messagesAtNavigation.value_or(99), 0u) << "told after the screen change";
+    const auto& message = m_seams.messages()[0];
+    EXPECT_EQ(message.kind, MessageKind::error);
+    EXPECT_THAT(message.text, HasSubstr("Kitchen ticket not printed on Grill: Connection refused"));
+    EXPECT_THAT(message.text, HasSubstr("Receipt not printed on Counter: "));
+    EXPECT_THAT(message.text, HasSubstr("Receipt not printed on Front: Error. Printer connection timeout"));
+    EXPECT_TRUE(log.contains("Failed to connect to network printer: Connection refused")) << log.all();
+    EXPECT_EQ(storedSale()["is_sync"], 1);
+    EXPECT_EQ(m_seams.routes().size(), 1u);
+}
