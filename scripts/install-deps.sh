@@ -11,7 +11,7 @@ PACKAGES=(
   qcoro-qt6-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev sqlite3
   libcups2-dev cups-daemon cups-client
   unixodbc-dev tdsodbc libsqliteodbc
-  fonts-noto-core
+  fonts-noto-core fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openssl dbus-daemon
 )

@@ -25,11 +25,31 @@ bool AuthService::isPlainHttpToAnotherHost(const std::string& baseUrl) {
     return address.isNull() || !address.isLoopback();
 }
 
+std::string AuthFailure::causeLine() const {
+    switch (m_cause) {
+    case Cause::noCredentials:
+        return "Login failed: no API credentials are saved (Settings, API credentials).";
+    case Cause::wrongLogin:
+        return "Login failed: wrong user name or password.";
+    case Cause::unreachable:
+        return "Login failed: the back office cannot be reached (check the address and the network).";
+    case Cause::other:
+        break;
+    }
+    return std::string("Login failed: ") + what();
+}
+
 QCoro::Task<Json> AuthService::authenticate(std::string username, std::string password) {
-    const Json credentials = co_await NetworkUtils::getAuthCredentials();
+    using Cause = AuthFailure::Cause;
+    Json credentials;
+    try {
+        credentials = co_await NetworkUtils::getAuthCredentials();
+    } catch (const std::exception& e) {
+        throw AuthFailure(e.what(), Cause::noCredentials);
+    }
     for (const char* key : {"baseUrl", "clientId", "clientSecret"})
         if (!credentials.contains(key) || !credentials[key].is_string())
-            throw std::runtime_error("Missing credentials");
+            throw AuthFailure("Missing credentials", Cause::noCredentials);
     const std::string baseUrl = credentials["baseUrl"].get<std::string>();
     if (isPlainHttpToAnotherHost(baseUrl))
         Log::line(
@@ -46,8 +66,12 @@ QCoro::Task<Json> AuthService::authenticate(std::string username, std::string pa
                                      {"Accept", "application/json"}};
         const HttpResponse response =
             co_await HttpClient::send(Method::Post, baseUrl + "/oauth/token", headers, form);
-        if (response.status != 200)
-            throw std::runtime_error("Failed to authenticate: " + std::to_string(response.status));
+        if (response.status != 200) {
+            // The password grant refuses a wrong user name or password with 400 or 401.
+            const Cause cause =
+                response.status == 400 || response.status == 401 ? Cause::wrongLogin : Cause::other;
+            throw AuthFailure("Failed to authenticate: " + std::to_string(response.status), cause);
+        }
         Json reply = JsonUtil::parseOutside(response.body);
         const std::string token = ReadRules::requireString(reply, "access_token");
         const std::optional<Json> user = co_await fetchLoggedInUser(token, baseUrl);
@@ -63,8 +87,12 @@ QCoro::Task<Json> AuthService::authenticate(std::string username, std::string pa
             reply["user_id"] = data.value("id", Json());
         }
         co_return reply;
+    } catch (const AuthFailure& e) {
+        throw AuthFailure("Error during authentication: " + NetworkUtils::describe(e), e.cause());
+    } catch (const HttpError& e) {
+        throw AuthFailure("Error during authentication: " + NetworkUtils::describe(e), Cause::unreachable);
     } catch (const std::exception& e) {
-        throw std::runtime_error("Error during authentication: " + NetworkUtils::describe(e));
+        throw AuthFailure("Error during authentication: " + NetworkUtils::describe(e), Cause::other);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "controller/auth_response_controller.h"
 
+#include "api/auth_service.h"
 #include "api/network_utils.h"
 #include "database/stores.h"
 #include "helpers/log.h"
@@ -79,6 +80,10 @@ QCoro::Task<std::optional<Json>> AuthResponseController::Authentication(std::str
         result["firstName"] = reply.value("first_name", Json());
         result["userId"] = reply.value("user_id", Json());
         co_return result;
+    } catch (const AuthFailure& e) {
+        Log::line("Authentication error occurred: " + NetworkUtils::describe(e));
+        Log::line(e.causeLine());
+        co_return std::nullopt;
     } catch (const std::exception& e) {
         Log::line("Authentication error occurred: " + NetworkUtils::describe(e));
         co_return std::nullopt;

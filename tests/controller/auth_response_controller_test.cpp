@@ -6,6 +6,10 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
+#include <QTcpServer>
+
+#include <functional>
+
 class AuthResponseControllerTest : public BackOfficeTest {
 protected:
     std::optional<Json> login(const std::string& user = FakeBackOffice::demoUsername,
@@ -67,6 +71,51 @@ TEST_F(AuthResponseControllerTest, FailedLoginsGiveNone) {
     EXPECT_EQ(login(), std::nullopt) << "a silent server";
     EXPECT_TRUE(log.contains("No data from the server for 1 s"));
     EXPECT_TRUE(freeOfSecrets(log));
+}
+
+TEST_F(AuthResponseControllerTest, EachFailedLoginNamesItsCauseOnTheConsole) {
+    // An address where nothing listens: a port this test held and let go.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string nobody = "http://127.0.0.1:" + std::to_string(closed.serverPort());
+    closed.close();
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string password;
+        std::string cause;
+    };
+    const std::vector<Case> cases{
+        {"no credentials", [] {}, FakeBackOffice::demoPassword,
+         "Login failed: no API credentials are saved (Settings, API credentials)."},
+        {"wrong password", [this] { storeCredentials(); }, "wrong",
+         "Login failed: wrong user name or password."},
+        {"refused grant",
+         [this] {
+             storeCredentials();
+             m_fake.script("POST", "/oauth/token", FakeReply::json(400, {{"error", "invalid_grant"}}));
+         },
+         FakeBackOffice::demoPassword, "Login failed: wrong user name or password."},
+        {"nobody listening", [this, nobody] { storeCredentials(nobody); }, FakeBackOffice::demoPassword,
+         "Login failed: the back office cannot be reached (check the address and the network)."},
+        {"server fault",
+         [this] {
+             storeCredentials();
+             m_fake.script("POST", "/oauth/token", FakeReply::json(500, {{"message", "down"}}));
+         },
+         FakeBackOffice::demoPassword,
+         "Login failed: Error during authentication: Exception: Failed to authenticate: 500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        execSql("DELETE FROM auth_requirements");
+        c.arrange();
+        LogCapture log;
+        EXPECT_EQ(login(FakeBackOffice::demoUsername, c.password), std::nullopt);
+        EXPECT_TRUE(log.contains(c.cause)) << log.all();
+        EXPECT_TRUE(freeOfSecrets(log));
+    }
 }
 
 TEST_F(AuthResponseControllerTest, UserDetailsMissingStillLogsIn) {

@@ -4,6 +4,7 @@
 #include "screens/expense/expense_delete_prompt.h"
 #include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/barrier_dialog.h"
+#include "screens/widgets/field_error.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/progress_ring.h"
 #include "shell/route_names.h"
@@ -281,6 +282,8 @@ void ExpenseView::_showAddEditDialog() {
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountLayout->addWidget(m_amount, 1);
     field(tr("Amount"), amountRow);
+    m_amountError = FieldError::label(panel, QStringLiteral("Amount"));
+    layout->addWidget(m_amountError);
     m_method = new QComboBox(panel);
     m_method->setObjectName("PaymentMethod");
     field(tr("Payment Method"), m_method);
@@ -325,7 +328,8 @@ void ExpenseView::_showAddEditDialog() {
             if (!self)
                 co_return;
             self->tell(outcome);
-            if (self->m_form)
+            // A refused amount keeps the form open with the reason under it.
+            if (self->m_form && !self->m_state->amountError())
                 self->m_form->accept();
         };
         run(this);
@@ -333,6 +337,9 @@ void ExpenseView::_showAddEditDialog() {
     // Cancel, the cross and a click outside all clear the form; a finished
     // save has cleared it already or keeps the values of a failed one.
     connect(m_form, &QDialog::rejected, this, [this] { m_state->_clearForm(); });
+    connect(m_state.get(), &ExpenseViewState::amountErrorChanged, m_amountError,
+            [this] { FieldError::show(m_amountError, m_state->amountError()); });
+    FieldError::show(m_amountError, m_state->amountError());
     fillForm();
     m_form->open();
 }

@@ -46,6 +46,7 @@ private:
     QComboBox* m_location = nullptr;
     QComboBox* m_category = nullptr;
     QLineEdit* m_amount = nullptr;
+    QLabel* m_amountError = nullptr;
     QComboBox* m_method = nullptr;
     QLineEdit* m_reference = nullptr;
     QPlainTextEdit* m_note = nullptr;

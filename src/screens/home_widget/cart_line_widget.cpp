@@ -4,6 +4,7 @@
 #include "helpers/json.h"
 #include "model/read_rules.h"
 #include "sale/cart.h"
+#include "screens/widgets/button_text.h"
 #include "state/home_widget/cart_line_state.h"
 #include "state/home_widget/product_show_widget_state.h"
 
@@ -205,8 +206,8 @@ void CartLineWidget::refresh() {
 
     const bool sellable = status == Status::ready;
     m_warning->setVisible(!sellable);
-    m_name->setText(
-        m_name->fontMetrics().elidedText(QString::fromStdString(m_line->name()), Qt::ElideRight, 260));
+    ButtonText::set(m_name, m_name->fontMetrics().elidedText(QString::fromStdString(m_line->name()),
+                                                             Qt::ElideRight, 260));
     const double shown = m_panel.shownPrice(*at);
     const bool discounted = Cart::showsDiscount(line);
     m_price->setVisible(sellable && !discounted);

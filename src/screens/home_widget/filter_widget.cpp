@@ -5,6 +5,7 @@
 #include "helpers/timers.h"
 #include "screens/widgets/animations.h"
 #include "screens/widgets/button_style.h"
+#include "screens/widgets/button_text.h"
 #include "screens/widgets/screen_text.h"
 #include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/product_list_widget_state.h"
@@ -146,11 +147,12 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
 
 void FilterWidget::refresh() {
     if (m_searchToggle) {
-        m_searchToggle->setText((m_state->searchShown() ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) +
-                                word(m_state->searchShown() ? "HideSearchAndBrand" : "ShowSearchAndBrand"));
-        m_categoriesToggle->setText(
-            (m_state->categoriesShown() ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) +
-            word(m_state->categoriesShown() ? "HideCategories" : "ShowCategories"));
+        ButtonText::set(m_searchToggle,
+                        (m_state->searchShown() ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) +
+                            word(m_state->searchShown() ? "HideSearchAndBrand" : "ShowSearchAndBrand"));
+        ButtonText::set(m_categoriesToggle,
+                        (m_state->categoriesShown() ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) +
+                            word(m_state->categoriesShown() ? "HideCategories" : "ShowCategories"));
     }
     if (m_searchSection) {
         Animations::slideVisible(m_searchSection, m_state->searchShown());
@@ -204,7 +206,7 @@ void FilterWidget::rebuildChips() {
         chip->setChecked(m_list.chosenCategory() == i);
         chip->setFixedSize(150, 40);
         chip->setFocusPolicy(Qt::NoFocus);
-        chip->setText(chip->fontMetrics().elidedText(label, Qt::ElideRight, 140));
+        ButtonText::set(chip, chip->fontMetrics().elidedText(label, Qt::ElideRight, 140));
         chip->setToolTip(label);
         chip->setStyleSheet(
             QStringLiteral("QPushButton { background-color: #EEEEEE; border: 1px solid grey; "

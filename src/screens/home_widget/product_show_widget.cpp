@@ -5,6 +5,7 @@
 #include "screens/home_widget/line_edit_dialog.h"
 #include "screens/widgets/animations.h"
 #include "screens/widgets/button_style.h"
+#include "screens/widgets/button_text.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/screen_text.h"
 #include "screens/widgets/symbols.h"
@@ -188,7 +189,7 @@ void ProductShowWidget::rebuildChips() {
     const auto& types = m_state->typesOfService();
     m_chipRow->setVisible(!types.empty());
     for (size_t i = 0; i < types.size(); ++i) {
-        auto* chip = new QPushButton(QString::fromStdString(types[i].name), m_chipRow);
+        auto* chip = new QPushButton(ButtonText::escaped(QString::fromStdString(types[i].name)), m_chipRow);
         chip->setObjectName(QString::fromStdString(types[i].name));
         chip->setCheckable(true);
         chip->setChecked(m_state->selectedService() == i);

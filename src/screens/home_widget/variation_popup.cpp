@@ -2,6 +2,7 @@
 
 #include "helpers/language.h"
 #include "helpers/log.h"
+#include "screens/widgets/button_text.h"
 #include "state/home_widget/filter_widget_state.h"
 
 #include <QGridLayout>
@@ -57,8 +58,9 @@ VariationPopup::VariationPopup(const std::vector<VariationModel>& variations,
             const VariationModel& variation = *members[i];
             auto* card = new QPushButton(body);
             card->setObjectName(QString::fromStdString(variation.variationName));
-            card->setText(QString::fromStdString(variation.variationName) + "\n" +
-                          QStringLiteral("Price: ﷼ ") + QString::fromStdString(variation.spIncTax));
+            ButtonText::set(card, QString::fromStdString(variation.variationName) + "\n" +
+                                      QStringLiteral("Price: ﷼ ") +
+                                      QString::fromStdString(variation.spIncTax));
             card->setMinimumHeight(56);
             const std::string id = std::to_string(variation.variationId);
             connect(card, &QPushButton::clicked, this, [this, id, chosen]() {

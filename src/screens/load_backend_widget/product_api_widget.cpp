@@ -179,7 +179,7 @@ void ProductApiWidget::redrawLists() {
     const int products = static_cast<int>(m_state->products().size());
     for (int i = 0; i < products; ++i)
         m_productGrid->addWidget(productCard(i), i / productColumns, i % productColumns);
-    m_products.title->setText("📦 Products (" + QString::number(products) + ")");
+    m_products.title->setText("📦 Products (" + QString::number(m_state->productCount()) + ")");
     m_products.empty->setVisible(products == 0);
     const auto show = [](Section& section, const QString& title) {
         const int count = section.view->model()->rowCount();

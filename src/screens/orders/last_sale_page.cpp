@@ -22,10 +22,13 @@
 
 namespace {
 
-QToolButton* roundButton(const char* name, const QString& glyph, const QColor& colour, QWidget* parent) {
+// An icon alone does not say what it does: its word shows on hover.
+QToolButton* roundButton(const char* name, const QString& glyph, const QString& word, const QColor& colour,
+                         QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(glyph);
+    button->setToolTip(word);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QString("QToolButton { background: rgba(%1,%2,%3,51); color: %4; border-radius: 16px; "
@@ -148,28 +151,28 @@ QWidget* LastSalePage::actions(int row) {
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(4, 0, 4, 0);
     if (!AppGlobals::isHidden("last10Sales_edit")) {
-        auto* edit = roundButton("edit", "✎", QColor(0x21, 0x96, 0xF3), box);
+        auto* edit = roundButton("edit", "✎", tr("Edit"), QColor(0x21, 0x96, 0xF3), box);
         connect(edit, &QToolButton::clicked, this, [this, id] { m_state->openEdit(id); });
         line->addWidget(edit);
     }
     if (!AppGlobals::isHidden("last10Sales_delete")) {
-        auto* remove = roundButton("delete", "🗑", QColor(0xF4, 0x43, 0x36), box);
+        auto* remove = roundButton("delete", "🗑", tr("Delete"), QColor(0xF4, 0x43, 0x36), box);
         connect(remove, &QToolButton::clicked, this, [this, sell] {
             DeletePasswordDialog::ask(this, DeletePasswordOptions{},
                                       [state = m_state, sell] { return state->deleteSale(sell); });
         });
         line->addWidget(remove);
     }
-    auto* view = roundButton("view", "👁", QColor(0x4C, 0xAF, 0x50), box);
+    auto* view = roundButton("view", "👁", tr("View"), QColor(0x4C, 0xAF, 0x50), box);
     connect(view, &QToolButton::clicked, this, [this, id] { OrderSheet::open(this, new ViewOrder(id)); });
     line->addWidget(view);
     if (!AppGlobals::isHidden("last10Sales_reprint")) {
-        auto* reprint = roundButton("reprint", "🖨", QColor(0x42, 0x42, 0x42), box);
+        auto* reprint = roundButton("reprint", "🖨", tr("Reprint"), QColor(0x42, 0x42, 0x42), box);
         connect(reprint, &QToolButton::clicked, this, [this, sell] { m_state->reprint(sell); });
         line->addWidget(reprint);
     }
     if (LastSalePageState::offersBillModify(sell) && !AppGlobals::isHidden("last10Sales_billModify")) {
-        auto* modify = roundButton("billModify", "↩", QColor(0x4C, 0xAF, 0x50), box);
+        auto* modify = roundButton("billModify", "↩", tr("Bill Modify"), QColor(0x4C, 0xAF, 0x50), box);
         connect(modify, &QToolButton::clicked, this, [this, sell] { m_state->settle(sell); });
         line->addWidget(modify);
     }

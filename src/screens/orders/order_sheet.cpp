@@ -9,7 +9,6 @@ OrderSheet::OrderSheet(QWidget* content, QWidget* buttonRow, QWidget* host)
     : QDialog(host ? host->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName("OrderSheet");
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addStretch(1);
@@ -45,6 +44,8 @@ OrderSheet* OrderSheet::open(QWidget* host, QWidget* content, QWidget* buttonRow
 
 void OrderSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(rect(), m_backdrop);
     painter.fillRect(rect(), QColor(0, 0, 0, 128));
 }
 
@@ -65,6 +66,8 @@ void OrderSheet::showEvent(QShowEvent* event) {
         m_host->setGraphicsEffect(blur);
         m_blurred = m_host;
     }
+    if (QWidget* window = parentWidget())
+        m_backdrop = window->grab();
 }
 
 void OrderSheet::hideEvent(QHideEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 
 class QGraphicsBlurEffect;
@@ -34,6 +35,10 @@ private:
     void unblur();
 
     QWidget* m_panel;
+    // The covered window as it looked when the sheet opened: painted under
+    // the tint, so the backdrop never depends on the window system drawing
+    // a see-through window (without a compositor that shows black).
+    QPixmap m_backdrop;
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_blurred;
 };

@@ -35,10 +35,13 @@ QString rgba(const QColor& c) {
     return QString("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-QToolButton* iconButton(const char* name, const QString& glyph, const QColor& colour, QWidget* parent) {
+// An icon alone does not say what it does: its word shows on hover.
+QToolButton* iconButton(const char* name, const QString& glyph, const QString& word, const QColor& colour,
+                        QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(glyph);
+    button->setToolTip(word);
     button->setCursor(Qt::PointingHandCursor);
     QColor tint = colour;
     tint.setAlpha(51);
@@ -97,17 +100,17 @@ RunningOrderCard::RunningOrderCard(const SellModel& sell, const RunningOrdersPag
     buttons->setSpacing(5);
     buttons->addStretch(1);
     if (!AppGlobals::isHidden("runningOrder_billSettle")) {
-        auto* edit = iconButton("edit", "✎", QColor(0x21, 0x96, 0xF3), this);
+        auto* edit = iconButton("edit", "✎", tr("Edit"), QColor(0x21, 0x96, 0xF3), this);
         connect(edit, &QToolButton::clicked, this, &RunningOrderCard::editPressed);
         buttons->addWidget(edit);
     }
-    auto* quickPay = iconButton("quickPay", "↩", QColor(0x4C, 0xAF, 0x50), this);
+    auto* quickPay = iconButton("quickPay", "↩", tr("Pay"), QColor(0x4C, 0xAF, 0x50), this);
     connect(quickPay, &QToolButton::clicked, this, &RunningOrderCard::quickPayPressed);
     buttons->addWidget(quickPay);
-    auto* remove = iconButton("delete", "🗑", QColor(0xF4, 0x43, 0x36), this);
+    auto* remove = iconButton("delete", "🗑", tr("Delete"), QColor(0xF4, 0x43, 0x36), this);
     connect(remove, &QToolButton::clicked, this, &RunningOrderCard::deletePressed);
     buttons->addWidget(remove);
-    auto* view = iconButton("view", "👁", QColor(0x4C, 0xAF, 0x50), this);
+    auto* view = iconButton("view", "👁", tr("View"), QColor(0x4C, 0xAF, 0x50), this);
     connect(view, &QToolButton::clicked, this, &RunningOrderCard::viewPressed);
     buttons->addWidget(view);
     buttons->addStretch(1);

@@ -1,5 +1,6 @@
 #include "screens/product/product_form.h"
 
+#include "screens/widgets/field_error.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/symbols.h"
 
@@ -39,19 +40,6 @@ QLineEdit* textField(QWidget* parent, const QString& label) {
     return field;
 }
 
-QLabel* errorLabel(QWidget* parent, const QString& label) {
-    auto* error = new QLabel(parent);
-    error->setObjectName(label.trimmed() + " error");
-    error->setStyleSheet("color: #D32F2F;");
-    error->hide();
-    return error;
-}
-
-void showError(QLabel* label, const std::optional<std::string>& message) {
-    label->setText(QString::fromStdString(message.value_or("")));
-    label->setVisible(message.has_value());
-}
-
 void fill(QComboBox* box, const QString& label, const std::vector<ChoiceEntry>& entries) {
     box->clear();
     box->addItem(QStringLiteral("Select ") + label, QVariant());
@@ -76,7 +64,7 @@ ProductForm::ProductForm(AddProductWidgetState* state, QWidget* parent) : QWidge
     auto* row = new QHBoxLayout();
     auto* nameColumn = new QVBoxLayout();
     m_name = textField(this, QStringLiteral("Product Name *"));
-    m_nameError = errorLabel(this, QStringLiteral("Product Name *"));
+    m_nameError = FieldError::label(this, QStringLiteral("Product Name *"));
     nameColumn->addWidget(m_name);
     nameColumn->addWidget(m_nameError);
     row->addLayout(nameColumn, 1);
@@ -129,9 +117,17 @@ ProductForm::ProductForm(AddProductWidgetState* state, QWidget* parent) : QWidge
     m_purchase = textField(m_prices, QStringLiteral("Purchase Price "));
     m_margin = textField(m_prices, QStringLiteral("Profit Margin (%)"));
     m_selling = textField(m_prices, QStringLiteral("Selling Price"));
-    prices->addWidget(m_purchase);
-    prices->addWidget(m_margin);
-    prices->addWidget(m_selling);
+    auto priceColumn = [this, prices](QLineEdit* field, QLabel** error) {
+        auto* column = new QVBoxLayout();
+        *error = FieldError::label(m_prices, field->objectName());
+        column->addWidget(field);
+        column->addWidget(*error);
+        column->addStretch();
+        prices->addLayout(column, 1);
+    };
+    priceColumn(m_purchase, &m_purchaseError);
+    priceColumn(m_margin, &m_marginError);
+    priceColumn(m_selling, &m_sellingError);
     column->addWidget(m_prices);
     // Only the user's typing runs the calculators; their own writes do not.
     connect(m_purchase, &QLineEdit::textEdited, this,
@@ -171,7 +167,7 @@ QComboBox* ProductForm::addChoice(QWidget* host, const QString& label, QLabel** 
     choice->setObjectName(label.trimmed());
     column->addWidget(choice);
     if (error) {
-        *error = errorLabel(box, label);
+        *error = FieldError::label(box, label);
         column->addWidget(*error);
     }
     return choice;
@@ -216,9 +212,12 @@ void ProductForm::showPrices() {
 
 void ProductForm::showErrors() {
     const AddProductWidgetState::FieldErrors& errors = m_state->fieldErrors();
-    showError(m_nameError, errors.name);
-    showError(m_unitError, errors.unit);
-    showError(m_typeError, errors.productType);
+    FieldError::show(m_nameError, errors.name);
+    FieldError::show(m_unitError, errors.unit);
+    FieldError::show(m_typeError, errors.productType);
+    FieldError::show(m_purchaseError, errors.purchasePrice);
+    FieldError::show(m_marginError, errors.margin);
+    FieldError::show(m_sellingError, errors.sellingPrice);
 }
 
 void ProductForm::showProductType() {

@@ -48,5 +48,8 @@ private:
     QLabel* m_nameError = nullptr;
     QLabel* m_unitError = nullptr;
     QLabel* m_typeError = nullptr;
+    QLabel* m_purchaseError = nullptr;
+    QLabel* m_marginError = nullptr;
+    QLabel* m_sellingError = nullptr;
     IconButtonWidget* m_save = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "screens/app_navigator.h"
 #include "screens/home_widget/top_bar_widget.h"
+#include "screens/widgets/field_error.h"
 #include "state/purchase/add_purchase_screen_state.h"
 #include "shell/route_names.h"
 
@@ -143,7 +144,13 @@ AddPurchaseScreen::AddPurchaseScreen(QWidget* parent) : QWidget(parent) {
     m_amount->setObjectName("Amount");
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountLine->addWidget(m_amount, 1);
-    payRow->addWidget(labelled(page, QStringLiteral("Amount"), amountBox), 1);
+    auto* amountColumn = new QWidget(page);
+    auto* amountRows = new QVBoxLayout(amountColumn);
+    amountRows->setContentsMargins(0, 0, 0, 0);
+    amountRows->addWidget(amountBox);
+    m_amountError = FieldError::label(amountColumn, QStringLiteral("Amount"));
+    amountRows->addWidget(m_amountError);
+    payRow->addWidget(labelled(page, QStringLiteral("Amount"), amountColumn), 1);
     m_paidOn = new QPushButton();
     m_paidOn->setObjectName("Paid on");
     payRow->addWidget(labelled(page, QStringLiteral("Paid on"), m_paidOn), 1);
@@ -220,6 +227,7 @@ AddPurchaseScreen::AddPurchaseScreen(QWidget* parent) : QWidget(parent) {
     connect(m_state, &AddPurchaseScreenState::suggestionsChanged, this, &AddPurchaseScreen::showSuggestions);
     connect(m_state, &AddPurchaseScreenState::searchCleared, m_search, &QLineEdit::clear);
     connect(m_state, &AddPurchaseScreenState::lineAdded, this, &AddPurchaseScreen::addLineRow);
+    connect(m_state, &AddPurchaseScreenState::fieldErrorsChanged, this, &AddPurchaseScreen::showFieldErrors);
     connect(m_state, &AddPurchaseScreenState::lineRefreshed, this, &AddPurchaseScreen::refreshLine);
     connect(m_state, &AddPurchaseScreenState::lineRemoved, this, &AddPurchaseScreen::removeLineRow);
     connect(m_state, &AddPurchaseScreenState::amountReplaced, this,
@@ -356,6 +364,21 @@ void AddPurchaseScreen::removeLineRow(long long key) {
     for (int row = 0; row < m_lines->rowCount(); ++row)
         m_lines->item(row, position)->setText(QString::number(row + 1));
     m_lines->setVisible(m_lines->rowCount() > 0);
+}
+
+void AddPurchaseScreen::showFieldErrors() {
+    FieldError::show(m_amountError, m_state->amountError());
+    // A cell is too small for a line under it: a red frame, the reason on hover.
+    auto mark = [](QLineEdit* cell, const std::optional<std::string>& error) {
+        cell->setStyleSheet(error ? QStringLiteral("border: 1px solid #D32F2F;") : QString());
+        cell->setToolTip(QString::fromStdString(error.value_or("")));
+    };
+    for (const auto& [key, cells] : m_cells)
+        if (const PurchaseLine* line = m_state->line(key)) {
+            mark(cells.quantity, line->quantityError);
+            mark(cells.unitPrice, line->unitPriceError);
+            mark(cells.sellingPrice, line->sellingPriceError);
+        }
 }
 
 void AddPurchaseScreen::showTotals() {

@@ -39,6 +39,7 @@ private:
     };
 
     void showSuppliers();
+    void showFieldErrors();
     void showLocations();
     void showPaymentMethods();
     void showDates();
@@ -59,6 +60,7 @@ private:
     QListWidget* m_suggestions;
     QTableWidget* m_lines;
     QLineEdit* m_amount;
+    QLabel* m_amountError;
     QPushButton* m_paidOn;
     QComboBox* m_paymentMethod;
     QLabel* m_totalItems;

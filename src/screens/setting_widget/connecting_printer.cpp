@@ -218,6 +218,11 @@ ConnectingPrinter::Card ConnectingPrinter::buildCard(int index) {
     card.subtitle = new QLabel(card.frame);
     texts->addWidget(card.title);
     texts->addWidget(card.subtitle);
+    if (m_state->savedPrinters()[index].isNetwork()) {
+        card.address = new QLabel(card.frame);
+        card.address->setObjectName("address");
+        texts->addWidget(card.address);
+    }
     top->addLayout(texts, 1);
     auto* print = new QToolButton(card.frame);
     print->setObjectName("print");
@@ -297,6 +302,9 @@ void ConnectingPrinter::redrawCard(const Card& card, int index) {
     card.title->setText(QString::fromStdString(printer.name()));
     card.subtitle->setText(tr("Vendor ID: ") + idText(record, "vendorId") + tr(", Product ID: ") +
                            idText(record, "productId"));
+    if (card.address)
+        card.address->setText(tr("Address: ") + QString::fromStdString(printer.ip()).trimmed() +
+                              tr(", Port: ") + QString::number(printer.port()));
     auto showFlag = [&](QCheckBox* check, bool on, QLineEdit* copies, const char* copiesKey) {
         const QSignalBlocker blocker(check);
         check->setChecked(on);

@@ -38,6 +38,8 @@ private:
         QFrame* frame = nullptr;
         QLabel* title = nullptr;
         QLabel* subtitle = nullptr;
+        // Network records only: two of them are told apart by it.
+        QLabel* address = nullptr;
         QCheckBox* kitchen = nullptr;
         QLineEdit* kitchenCopies = nullptr;
         QCheckBox* customer = nullptr;

@@ -207,8 +207,16 @@ void StockScreen::fillRows() {
                     *fields[c] = text.toStdString();
                 });
             }
-            if (c == quantityColumn || c == unitCostColumn)
+            if (c == quantityColumn || c == unitCostColumn) {
                 field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                // A cell has no room for a line under it: a red frame, the reason on hover.
+                const std::optional<std::string>& error =
+                    c == quantityColumn ? row.quantityError : row.unitCostError;
+                if (error) {
+                    field->setStyleSheet(QStringLiteral("border: 1px solid #D32F2F;"));
+                    field->setToolTip(QString::fromStdString(*error));
+                }
+            }
             m_table->setCellWidget(r, c, field);
         }
     }

@@ -1,4 +1,5 @@
 #include "screens/widgets/app_button.h"
+#include "screens/widgets/button_text.h"
 
 #include "helpers/clock.h"
 #include "helpers/log.h"
@@ -25,7 +26,7 @@ QColor withAlpha(QColor c, qreal alpha) {
 
 AppButton::AppButton(AppButtonOptions options, QWidget* parent)
     : QPushButton(parent), m_options(std::move(options)) {
-    setText(m_options.label);
+    ButtonText::set(this, m_options.label);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, &AppButton::handlePress);
 
@@ -102,7 +103,7 @@ void AppButton::setLabel(const QString& label) {
     if (isFloating())
         setToolTip(label);
     else if (!m_loading)
-        setText(label);
+        ButtonText::set(this, label);
     updateGeometry();
 }
 
@@ -119,7 +120,7 @@ void AppButton::applyLook() {
     const int radius = qMin(ButtonStyle::cornerRadius(m_options.style), m.height / 2);
     // While loading the label is a gap of 8 followed by the loading label.
     const int leftPadding = m_loading ? 28 : 20;
-    setText(m_loading ? m_options.loadingLabel : m_options.label);
+    ButtonText::set(this, m_loading ? m_options.loadingLabel : m_options.label);
     const QString background = outlined ? QStringLiteral("transparent") : rgba(c.background);
     const QString border =
         outlined ? QStringLiteral("2px solid %1").arg(rgba(c.background)) : QStringLiteral("none");

@@ -2,6 +2,7 @@
 
 #include "helpers/timers.h"
 
+#include <QApplication>
 #include <QEvent>
 
 namespace {
@@ -40,11 +41,29 @@ QColor MessageBar::colourOf(MessageKind kind) {
 
 void MessageBar::showMessage(const std::string& message, int durationMs, MessageKind kind) {
     const int ms = durationMs > 0 ? durationMs : Timers::durations().messageBarMs;
+    const QString text = QString::fromStdString(message);
+    display(text, ms, kind);
+    QWidget* cover = QApplication::activePopupWidget();
+    if (!cover)
+        cover = QApplication::activeModalWidget();
+    if (cover && cover != window() && cover->isVisible())
+        showOver(cover, text, ms, kind);
+}
+
+void MessageBar::showOver(QWidget* cover, const QString& text, int durationMs, MessageKind kind) {
+    if (!m_twin || m_twin->parentWidget() != cover) {
+        delete m_twin;
+        m_twin = new MessageBar(cover);
+    }
+    m_twin->display(text, durationMs, kind);
+}
+
+void MessageBar::display(const QString& text, int ms, MessageKind kind) {
     if (kind != m_kind) {
         m_kind = kind;
         setStyleSheet(styleFor(kind));
     }
-    setText(QString::fromStdString(message));
+    setText(text);
     place();
     show();
     raise();

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPointer>
 
 // The transient message bar at the foot of a window: one line of white text on
 // a box in the colour of the message's kind, over whatever screen is shown,
@@ -27,7 +28,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void display(const QString& text, int durationMs, MessageKind kind);
     void place();
+    // The same message inside a dialog or popup that covers this bar's
+    // window, so it is not shown under it. The window owns it.
+    void showOver(QWidget* cover, const QString& text, int durationMs, MessageKind kind);
+
     quint64 m_generation = 0;
     MessageKind m_kind = MessageKind::information;
+    QPointer<MessageBar> m_twin;
 };

@@ -7,6 +7,7 @@
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
 #include "state/date_time_picker.h"
+#include "state/typed_amount.h"
 
 #include <QString>
 
@@ -111,6 +112,11 @@ double AddPaymentModalState::amountValue() const {
 }
 
 std::optional<ScreenOutcome> AddPaymentModalState::_validateAmount() const {
+    // Typed text that is no finite number would otherwise read as 0 and be
+    // told to be "greater than 0"; an empty field still is.
+    const bool blank = m_amountText.find_first_not_of(" \t\n\r\f\v") == std::string::npos;
+    if (!blank && !ReadRules::decimalNumber(m_amountText))
+        return ScreenOutcome::message(TypedAmount::notANumber, MessageKind::error);
     const double amount = amountValue();
     if (amount <= 0)
         return ScreenOutcome::message("Amount must be greater than 0", MessageKind::error);

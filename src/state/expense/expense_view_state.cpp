@@ -7,6 +7,7 @@
 #include "model/read_rules.h"
 #include "state/password_gate.h"
 #include "shell/shell_events.h"
+#include "state/typed_amount.h"
 
 #include <QString>
 
@@ -174,7 +175,15 @@ void ExpenseViewState::_clearForm() {
     chosenCategory.reset();
     chosenPaymentMethod = m_methods.empty() ? std::nullopt : m_methods.front().id;
     m_editingId.reset();
+    setAmountError(std::nullopt);
     emit formChanged();
+}
+
+void ExpenseViewState::setAmountError(std::optional<std::string> error) {
+    if (m_amountError == error)
+        return;
+    m_amountError = std::move(error);
+    emit amountErrorChanged();
 }
 
 Json ExpenseViewState::body() const {
@@ -201,6 +210,9 @@ QCoro::Task<ScreenOutcome> ExpenseViewState::save() {
         return outcomeTask(ScreenOutcome::done());
     if (!_getSelectedPaymentMethod())
         return outcomeTask(ScreenOutcome::message("Please select a payment method", MessageKind::error));
+    setAmountError(TypedAmount::problem(amountText));
+    if (m_amountError)
+        return outcomeTask(ScreenOutcome::done());
     if (m_editingId)
         return update(this, *m_editingId, body());
     return add(this, body());

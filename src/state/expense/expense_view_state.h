@@ -53,7 +53,8 @@ public:
     void _editExpense(long long id);
     void _clearForm();
     // The main button: adds, or updates while editing. A press while a save
-    // runs does nothing.
+    // runs does nothing; an amount that cannot be sent is refused at its
+    // field (amountError) and nothing is sent.
     QCoro::Task<ScreenOutcome> save();
     QCoro::Task<ScreenOutcome> _deleteExpense(long long id);
 
@@ -65,6 +66,7 @@ public:
     bool isSaving() const { return m_saving; }
     bool isEditing() const { return m_editingId.has_value(); }
     std::optional<long long> editingId() const { return m_editingId; }
+    const std::optional<std::string>& amountError() const { return m_amountError; }
 
     // The form's values.
     std::optional<std::string> chosenLocation;
@@ -79,6 +81,7 @@ signals:
     void expensesChanged();
     void choicesChanged();
     void formChanged();
+    void amountErrorChanged();
 
 private:
     Json body() const;
@@ -88,6 +91,7 @@ private:
     static QCoro::Task<ScreenOutcome> remove(QPointer<ExpenseViewState> self, DeletePrompt prompt,
                                              long long id);
     void setLoading(bool loading);
+    void setAmountError(std::optional<std::string> error);
 
     DeletePrompt m_prompt;
     PaymentMethodController m_methodReader;
@@ -100,4 +104,5 @@ private:
     bool m_loading = false;
     bool m_saving = false;
     std::optional<long long> m_editingId;
+    std::optional<std::string> m_amountError;
 };

@@ -54,6 +54,7 @@ void ProductApiWidgetState::setCounts(long long total, long long stored) {
 
 void ProductApiWidgetState::applyLists(Lists lists) {
     m_products = std::move(lists.products);
+    m_productCount = lists.productCount;
     m_lastKitchenId.clear();
     for (const ProductModel& product : m_products)
         m_lastKitchenId[product.id] = product.kitchenId;
@@ -92,7 +93,12 @@ QCoro::Task<void> ProductApiWidgetState::read(QPointer<ProductApiWidgetState> se
     Lists lists;
     std::optional<std::string> failure;
     try {
-        lists.products = co_await controller->getProducts(pageSize);
+        // Every stored product is read once: the title counts them all, the
+        // cards show the first page (the same order a limited read gives).
+        lists.products = co_await controller->getProducts();
+        lists.productCount = static_cast<long long>(lists.products.size());
+        if (lists.products.size() > static_cast<size_t>(pageSize))
+            lists.products.resize(static_cast<size_t>(pageSize));
         // No filter: the controller answers no variations (no store reads them all).
         const std::vector<VariationModel> variations = co_await controller->getVariations();
         const std::vector<ProductLocationModel> locations = co_await controller->getProductLocations();

@@ -35,7 +35,10 @@ public:
     long long totalCount() const { return m_total; }
     long long storedCount() const { return m_stored; }
     int pageSize() const { return m_pageSize; }
+    // The listed products: the first page of those stored.
     const std::vector<ProductModel>& products() const { return m_products; }
+    // How many products are stored, whatever the page size.
+    long long productCount() const { return m_productCount; }
     // The other three lists as cards.
     CardListModel* variations() { return &m_variations; }
     CardListModel* locations() { return &m_locations; }
@@ -67,6 +70,7 @@ signals:
 private:
     struct Lists {
         std::vector<ProductModel> products;
+        long long productCount = 0;
         std::vector<Card> variations, locations, combos;
     };
     // Writes kitchen ids one after another; outlives the tab until done.
@@ -93,6 +97,7 @@ private:
     // Per listed product, the kitchen id its field last sent or listed.
     std::map<long long, std::optional<long long>> m_lastKitchenId;
     std::vector<ProductModel> m_products;
+    long long m_productCount = 0;
     CardListModel m_variations, m_locations, m_combos;
     bool m_loading = false;
     long long m_total = 0;

@@ -10,6 +10,7 @@
 #include "model/read_rules.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
+#include "state/typed_amount.h"
 
 #include <algorithm>
 
@@ -155,6 +156,14 @@ AddProductWidgetState::FieldErrors AddProductWidgetState::check() const {
         errors.unit = "Please select unit";
     if (!m_productType)
         errors.productType = "Please enter product type";
+    // The prices are on screen, and so checked, only for a single product.
+    if (showsPrices()) {
+        errors.purchasePrice = TypedAmount::problem(m_purchasePrice);
+        errors.sellingPrice = TypedAmount::problem(m_sellingPrice);
+        // A margin may be negative (sold at a loss) or left out.
+        if (!m_margin.empty() && !ReadRules::decimalNumber(m_margin))
+            errors.margin = TypedAmount::notANumber;
+    }
     return errors;
 }
 

@@ -34,7 +34,10 @@ public:
         std::optional<std::string> name;
         std::optional<std::string> unit;
         std::optional<std::string> productType;
-        bool any() const { return name || unit || productType; }
+        std::optional<std::string> purchasePrice;
+        std::optional<std::string> margin;
+        std::optional<std::string> sellingPrice;
+        bool any() const { return name || unit || productType || purchasePrice || margin || sellingPrice; }
         bool operator==(const FieldErrors&) const = default;
     };
 

@@ -13,6 +13,7 @@
 #include "state/date_time_picker.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
+#include "state/typed_amount.h"
 
 #include <QString>
 
@@ -39,10 +40,22 @@ std::string lowered(const std::string& text) {
     return QString::fromStdString(text).toLower().toStdString();
 }
 
-double cellPrice(const std::string& cell) {
+// A price cell's text without its "QR" prefix.
+std::string priceText(const std::string& cell) {
     QString text = QString::fromStdString(cell);
     text.remove(QStringLiteral("QR"));
-    return ReadRules::decimalNumber(text.trimmed().toStdString()).value_or(0);
+    return text.trimmed().toStdString();
+}
+
+double cellPrice(const std::string& cell) {
+    return ReadRules::decimalNumber(priceText(cell)).value_or(0);
+}
+
+std::optional<std::string> cellProblem(const std::optional<std::string>& typed, TypedAmount::Kind kind) {
+    if (!typed)
+        return std::nullopt;
+    return TypedAmount::problem(kind == TypedAmount::Kind::amount ? priceText(*typed) : *typed,
+                                TypedAmount::Empty::refused, kind);
 }
 
 DateTime midnightOf(const QDate& date) {
@@ -272,6 +285,8 @@ void AddPurchaseScreenState::addProductToTable(const PurchaseSuggestion& suggest
     bool added = false;
     if (it != m_lines.end()) {
         it->quantity += 1;
+        it->typedQuantity.reset();
+        it->quantityError.reset();
         key = it->key;
     } else {
         PurchaseLine line;
@@ -309,7 +324,8 @@ PurchaseLine* AddPurchaseScreenState::findLine(long long key) {
 
 void AddPurchaseScreenState::editQuantity(long long key, const std::string& text) {
     if (PurchaseLine* line = findLine(key)) {
-        line->quantity = ReadRules::trimmedWholeNumber(text).value_or(0);
+        line->quantity = TypedAmount::wholeQuantity(text).value_or(0);
+        line->typedQuantity = text;
         recalculateNetTotal();
     }
 }
@@ -317,6 +333,7 @@ void AddPurchaseScreenState::editQuantity(long long key, const std::string& text
 void AddPurchaseScreenState::editUnitPrice(long long key, const std::string& text) {
     if (PurchaseLine* line = findLine(key)) {
         line->unitPrice = cellPrice(text);
+        line->typedUnitPrice = text;
         recalculateNetTotal();
     }
 }
@@ -324,6 +341,7 @@ void AddPurchaseScreenState::editUnitPrice(long long key, const std::string& tex
 void AddPurchaseScreenState::editSellingPrice(long long key, const std::string& text) {
     if (PurchaseLine* line = findLine(key)) {
         line->sellingPrice = cellPrice(text);
+        line->typedSellingPrice = text;
         recalculateNetTotal();
     }
 }
@@ -390,6 +408,21 @@ std::optional<std::string> AddPurchaseScreenState::firstFailedCheck() const {
     return std::nullopt;
 }
 
+bool AddPurchaseScreenState::checkTypedFields() {
+    using TypedAmount::Kind;
+    bool passed = true;
+    for (PurchaseLine& line : m_lines) {
+        line.quantityError = cellProblem(line.typedQuantity, Kind::quantity);
+        line.unitPriceError = cellProblem(line.typedUnitPrice, Kind::amount);
+        line.sellingPriceError = cellProblem(line.typedSellingPrice, Kind::amount);
+        passed = passed && !line.quantityError && !line.unitPriceError && !line.sellingPriceError;
+    }
+    // An empty amount is a purchase not paid yet.
+    m_amountError = TypedAmount::problem(m_amountText, TypedAmount::Empty::allowed);
+    emit fieldErrorsChanged();
+    return passed && !m_amountError;
+}
+
 Json AddPurchaseScreenState::purchaseBody() const {
     PaymentMethod method;
     method.id = 0;
@@ -450,6 +483,10 @@ QCoro::Task<void> AddPurchaseScreenState::_submitPurchase() {
     ShellEvents& events = shell();
     if (const std::optional<std::string> failed = firstFailedCheck()) {
         events.showMessage(*failed, MessageKind::error);
+        co_return;
+    }
+    if (!checkTypedFields()) {
+        events.showMessage("Form is invalid. Please correct the errors.", MessageKind::error);
         co_return;
     }
     QPointer<AddPurchaseScreenState> self(this);

@@ -42,6 +42,14 @@ struct PurchaseLine {
     long long quantity = 1;
     std::optional<double> unitPrice;
     double sellingPrice = 0;
+    // The cells' texts as last typed (none: as the line wrote them), checked
+    // on save, and the reasons they were refused.
+    std::optional<std::string> typedQuantity;
+    std::optional<std::string> typedUnitPrice;
+    std::optional<std::string> typedSellingPrice;
+    std::optional<std::string> quantityError;
+    std::optional<std::string> unitPriceError;
+    std::optional<std::string> sellingPriceError;
 };
 
 // The purchase entry: supplier, reference, dates, status, location, the
@@ -123,6 +131,10 @@ public:
     // --- save ------------------------------------------------------------------
     // The first failing check's message, none when all pass.
     std::optional<std::string> firstFailedCheck() const;
+    // Checks the typed amounts and quantities and marks the refused ones
+    // (the lines' errors and amountError); true when all can be sent.
+    bool checkTypedFields();
+    const std::optional<std::string>& amountError() const { return m_amountError; }
     Json purchaseBody() const;
     // "SAVE PURCHASE"; ignored while a save runs.
     QCoro::Task<void> _submitPurchase();
@@ -143,6 +155,7 @@ signals:
     void amountReplaced();
     void totalsChanged();
     void savingChanged(bool saving);
+    void fieldErrorsChanged();
 
 private:
     ShellEvents& shell() const;
@@ -160,6 +173,7 @@ private:
     std::vector<PaymentMethod> m_paymentMethods;
     std::optional<long long> m_chosenPaymentMethodId;
     std::string m_amountText;
+    std::optional<std::string> m_amountError;
     std::string m_searchText;
     long long m_searchSerial = 0;
     std::vector<PurchaseSuggestion> m_suggestions;

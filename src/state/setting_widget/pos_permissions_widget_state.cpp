@@ -145,7 +145,9 @@ bool POSPermissionsWidgetState::isDeclined(const std::string& key) const {
 }
 
 void POSPermissionsWidgetState::loadAppType() {
-    m_appType = Settings::instance().getString(SettingsKeys::permissionAppType, "restaurant");
+    // With nothing saved the login applies the retail defaults, so that is
+    // what the panel marks; nothing is written until a card is tapped.
+    m_appType = Settings::instance().getString(SettingsKeys::permissionAppType, "retail");
     emit changed();
 }
 

@@ -54,7 +54,7 @@ private:
     void loadDeclinedPermissions();
 
     StaffSource m_staffSource;
-    std::string m_appType = "restaurant";
+    std::string m_appType = "retail";
     std::vector<WaiterModel> m_staff;
     std::optional<std::string> m_selected;
     bool m_loading = false;

@@ -7,10 +7,10 @@
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
 #include "state/date_time_picker.h"
+#include "state/typed_amount.h"
 
 #include <QString>
 
-#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -27,19 +27,6 @@ std::string textOrEmpty(const Json& line, const char* key) {
 
 Json textOrNull(const std::string& text) {
     return text.empty() ? Json(nullptr) : Json(text);
-}
-
-// A whole number, also one written with a zero fraction ("5.0"); anything
-// else is refused rather than sent as 0, which would erase the stock.
-std::optional<long long> wholeQuantity(const std::string& text) {
-    if (text.empty())
-        return 0;
-    if (const auto whole = ReadRules::trimmedWholeNumber(text))
-        return whole;
-    const auto real = ReadRules::decimalNumber(text);
-    if (real && std::trunc(*real) == *real && std::fabs(*real) < 9e15)
-        return static_cast<long long>(*real);
-    return std::nullopt;
 }
 
 } // namespace
@@ -220,17 +207,26 @@ QCoro::Task<void> StockScreenState::pickExpiryDate(int row) {
 QCoro::Task<ScreenOutcome> StockScreenState::saveChanges() {
     if (m_saving)
         return []() -> QCoro::Task<ScreenOutcome> { co_return ScreenOutcome::done(); }();
+    using TypedAmount::Empty;
+    bool refused = false;
+    for (Row& row : m_rows) {
+        const Empty empty = row.purchaseLineId.is_null() ? Empty::allowed : Empty::refused;
+        row.quantityError = TypedAmount::problem(row.quantity, empty, TypedAmount::Kind::quantity);
+        row.unitCostError = TypedAmount::problem(row.unitCost, Empty::allowed);
+        refused = refused || row.quantityError || row.unitCostError;
+    }
+    emit rowsChanged();
+    if (refused)
+        return []() -> QCoro::Task<ScreenOutcome> {
+            co_return ScreenOutcome::message("Form is invalid. Please correct the errors.",
+                                             MessageKind::error);
+        }();
     const std::string today = Clock::localNow().format("yyyy-MM-dd");
     Json entries = Json::array();
     for (const Row& row : m_rows) {
-        const std::optional<long long> quantity = wholeQuantity(row.quantity);
-        if (!quantity)
-            return [](std::string text) -> QCoro::Task<ScreenOutcome> {
-                co_return ScreenOutcome::message("Quantity must be a whole number: " + text,
-                                                 MessageKind::error);
-            }(row.quantity);
         Json entry = Json::object();
-        entry["quantity"] = *quantity;
+        // The check let only whole numbers through; an empty added row is 0.
+        entry["quantity"] = TypedAmount::wholeQuantity(row.quantity).value_or(0);
         entry["purchase_price"] = row.unitCost;
         entry["exp_date"] = textOrNull(row.expDate);
         entry["lot_number"] = nullptr;

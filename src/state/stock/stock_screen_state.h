@@ -27,6 +27,9 @@ public:
         std::string expDate;
         std::string note;
         Json purchaseLineId; // null for a row added in the popup
+        // Why the last save refused the field; none when it passed.
+        std::optional<std::string> quantityError;
+        std::optional<std::string> unitCostError;
     };
 
     explicit StockScreenState(QObject* parent = nullptr);
@@ -44,6 +47,9 @@ public:
     void addNewEntry();
     // The expiry date picker for a row; a cancel leaves the cell.
     QCoro::Task<void> pickExpiryDate(int row);
+    // Refuses, field by field, a quantity or unit cost that is no number,
+    // negative or above the ceiling, and an empty quantity on a line the
+    // server holds (it would overwrite that stock with 0).
     QCoro::Task<ScreenOutcome> saveChanges();
 
     // The text a quantity from the server shows as: a text as it stands, a

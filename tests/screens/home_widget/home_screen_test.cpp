@@ -14,12 +14,14 @@
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
 #include "screens/home_widget/variation_popup.h"
+#include "screens/widgets/button_text.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/product_list_widget_state.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -429,6 +431,9 @@ TEST_F(HomeScreenTest, CustomerFieldSuggestsWhileTypingAndPicksByKeysOrClick) {
 TEST_F(HomeScreenTest, SectionsSlideAndTheLineDialogPopsIn) {
     HomeScreen* screen =
         open(Json{{"products", Json::array({Json{{"variationId", 11}}})}, {"contact_id", 1}});
+    auto* searchToggle = child<QPushButton>(screen, "HideSearchAndBrand");
+    EXPECT_EQ(ButtonText::words(searchToggle), QStringLiteral("▲ Hide Search & Brand"));
+    EXPECT_TRUE(QKeySequence::mnemonic(searchToggle->text()).isEmpty()) << "the & is shown, not a shortcut";
     for (const auto& [toggle, section] : {std::pair{"HideSearchAndBrand", "SearchSection"},
                                           std::pair{"HideCategories", "CategoriesSection"}}) {
         auto* box = child<QWidget>(screen, section);
@@ -547,7 +552,8 @@ TEST_F(HomeScreenStoreTest, CardTapAndVariationPopupAddLines) {
     auto* line = m_screen->findChild<CartLineWidget*>("CartLine1");
     ASSERT_TRUE(line);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&]() { return line->findChild<QPushButton*>("LineName")->text() == "Shirt - Red"; }, 5000));
+        [&]() { return ButtonText::words(line->findChild<QPushButton*>("LineName")) == "Shirt - Red"; },
+        5000));
     ASSERT_TRUE(QTest::qWaitFor([&]() { return m_screen->paymentPane()->subTotal() == 22.0 + 21.0; }, 5000));
 }
 

@@ -190,17 +190,19 @@ TEST_P(ProductApiWidgetTest, ALinkWhoseIdCollidesIsSkippedAndTheLoadGoesOn) {
     EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
 }
 
-TEST_P(ProductApiWidgetTest, ThePageSizeLimitsTheListedProducts) {
+TEST_P(ProductApiWidgetTest, ThePageSizeLimitsTheListedProductsNotTheirCount) {
     serveProducts(300);
     auto tab = open();
     load(*tab);
     EXPECT_EQ(tab->pageSizeBox()->currentText(), "25");
-    EXPECT_EQ(tab->sectionTitles().at(0), "📦 Products (25)");
+    EXPECT_EQ(tab->productCards().size(), 25);
+    EXPECT_EQ(tab->sectionTitles().at(0), "📦 Products (300)") << "the number stored, not the page size";
     tab->pageSizeBox()->setCurrentIndex(3);
     emit tab->pageSizeBox()->activated(3);
     ASSERT_TRUE(waitUntil([&] { return !tab->state()->isLoading(); }));
     EXPECT_EQ(tab->state()->pageSize(), 200);
-    EXPECT_EQ(tab->sectionTitles().at(0), "📦 Products (200)");
+    EXPECT_EQ(tab->productCards().size(), 200);
+    EXPECT_EQ(tab->sectionTitles().at(0), "📦 Products (300)");
     EXPECT_EQ(tab->productCards().front()->objectName(), "1") << "first by name";
 }
 

@@ -108,9 +108,12 @@ TEST_F(LastSalePageTest, TableSearchAndRowButtons) {
     QWidget* typeTwo = actionsOf(*shown, ids[10]);
     ASSERT_TRUE(typeFour && typeTwo);
     EXPECT_FALSE(typeFour->findChild<QToolButton*>("billModify"));
-    EXPECT_TRUE(typeTwo->findChild<QToolButton*>("billModify"));
-    for (const char* name : {"edit", "delete", "view"})
-        EXPECT_TRUE(typeTwo->findChild<QToolButton*>(name)) << name;
+    for (auto [name, word] : {std::pair{"billModify", "Bill Modify"}, std::pair{"edit", "Edit"},
+                              std::pair{"delete", "Delete"}, std::pair{"view", "View"}}) {
+        auto* button = typeTwo->findChild<QToolButton*>(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->toolTip(), word) << "an icon alone does not say what it does";
+    }
     EXPECT_FALSE(typeTwo->findChild<QToolButton*>("reprint")) << "hidden by last10Sales_reprint";
 
     QTest::keyClicks(shown->searchField(), "W0000");

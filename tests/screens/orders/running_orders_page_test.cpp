@@ -98,8 +98,12 @@ TEST_F(RunningOrdersPageTest, CardsButtonsAndBadge) {
     RunningOrderCard* timed = card(*shown, first);
     ASSERT_TRUE(timed);
     EXPECT_FALSE(timed->findChild<QToolButton*>("edit")) << "hidden by runningOrder_billSettle";
-    for (const char* name : {"quickPay", "delete", "view"})
-        EXPECT_TRUE(timed->findChild<QToolButton*>(name)) << name;
+    for (auto [name, word] :
+         {std::pair{"quickPay", "Pay"}, std::pair{"delete", "Delete"}, std::pair{"view", "View"}}) {
+        auto* button = timed->findChild<QToolButton*>(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->toolTip(), word) << "an icon alone does not say what it does";
+    }
     EXPECT_EQ(timed->findChild<QLabel*>("Invoice")->text(), "#W00001");
     EXPECT_EQ(timed->findChild<QLabel*>("Total")->text(), "Total: ﷼ 11.00");
     waitFor([&] { return shown->state().namesRead() == 3; });

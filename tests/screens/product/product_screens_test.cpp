@@ -57,6 +57,8 @@ protected:
         QTest::keyClicks(form->findChild<QLineEdit*>("Product Name *"), "Laban");
         choose(form->findChild<QComboBox*>("Unit"), 1);
         choose(form->findChild<QComboBox*>("Product Type *"), 1);
+        QTest::keyClicks(form->findChild<QLineEdit*>("Purchase Price"), "8");
+        QTest::keyClicks(form->findChild<QLineEdit*>("Selling Price"), "10");
     }
     size_t posts() const {
         size_t count = 0;
@@ -109,6 +111,14 @@ TEST_F(ProductScreensTest, FormShowsFieldMessagesAndPricesFollowTyping) {
     QTest::keyClicks(selling, "120");
     EXPECT_EQ(form->findChild<QLineEdit*>("Profit Margin (%)")->text(), "50.00");
     EXPECT_EQ(selling->text(), "120");
+
+    // A price that is no plain number is refused under its field.
+    selling->selectAll();
+    QTest::keyClicks(selling, "1,5");
+    form->pressSave();
+    EXPECT_EQ(form->findChild<QLabel*>("Selling Price error")->text(), "Please enter a number, such as 12.50");
+    EXPECT_FALSE(form->findChild<QLabel*>("Selling Price error")->isHidden());
+    EXPECT_TRUE(form->findChild<QLabel*>("Purchase Price error")->isHidden());
 }
 
 class ProductListScreenTest : public ProductScreensTest {

@@ -178,10 +178,16 @@ TEST_F(ConnectingPrinterTest, AddingByAddressKeepsItsBlanksAndReadsThePort) {
     const std::vector<std::string> records = stored();
     ASSERT_EQ(records.size(), 4u);
     const long long ports[] = {9100, 9100, 9200, 9300};
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(records[i], R"({"name":"IP Printer","ip":" 127.0.0.1 ","port":)" +
                                   std::to_string(ports[i]) +
                                   R"(,"vendorId":"No Vendor","productId":"No Product Id"})");
+        // Title and subtitle are alike for every network printer; the address tells them apart.
+        ASSERT_TRUE(card(section, int(i)));
+        EXPECT_EQ(cardTexts(card(section, int(i))),
+                  (std::vector<std::string>{"IP Printer", "Vendor ID: No Vendor, Product ID: No Product Id",
+                                            "Address: 127.0.0.1, Port: " + std::to_string(ports[i])}));
+    }
 }
 
 // Flags and copies typed into the real fields, against the stored text of the
@@ -275,7 +281,8 @@ TEST_F(ConnectingPrinterTest, DeletingShiftsTheLaterRecordsAndReopeningShowsTheS
     ASSERT_TRUE(second && network);
     EXPECT_EQ(cardTexts(second), (std::vector<std::string>{"second", "Vendor ID: null, Product ID: null"}));
     EXPECT_EQ(cardTexts(network),
-              (std::vector<std::string>{"IP Printer", "Vendor ID: No Vendor, Product ID: No Product Id"}));
+              (std::vector<std::string>{"IP Printer", "Vendor ID: No Vendor, Product ID: No Product Id",
+                                        "Address: 127.0.0.1, Port: 9100"}));
     EXPECT_TRUE(child<QCheckBox>(second, "Kitchen")->isChecked());
     EXPECT_EQ(child<QLineEdit>(second, "kitchenCopies")->text(), "2");
     EXPECT_FALSE(child<QLineEdit>(second, "customerCopies")->isVisibleTo(second));

@@ -347,6 +347,14 @@ TEST_F(SettingsScreenTest, PermissionSwitchesWriteTheSelectedMembersList) {
         std::vector<WaiterModel> list{mona};
         co_return list;
     };
+    // Nothing saved: the panel marks what the login applies, and writes nothing.
+    auto* unsaved = own(new POSPermissionsWidget(new POSPermissionsWidgetState(staff)));
+    FakeTimers::settle();
+    EXPECT_TRUE(unsaved->findChild<QAbstractButton*>("Retail")->isChecked());
+    EXPECT_FALSE(unsaved->findChild<QAbstractButton*>("Restaurant")->isChecked());
+    EXPECT_FALSE(Settings::instance().contains(SettingsKeys::permissionAppType));
+
+    Settings::instance().setString(SettingsKeys::permissionAppType, "restaurant");
     auto* panel = own(new POSPermissionsWidget(new POSPermissionsWidgetState(staff)));
     FakeTimers::settle();
     EXPECT_EQ(panel->findChild<QCheckBox*>("unit"), nullptr) << "hidden for a restaurant";

@@ -1,9 +1,11 @@
 #include "screens/widgets/app_button.h"
+#include "screens/widgets/button_text.h"
 #include "screens/widgets/symbols.h"
 #include "shell_fixture.h"
 
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeySequence>
 #include <QSignalSpy>
 
 #include <stdexcept>
@@ -53,6 +55,17 @@ TEST_F(AppButtonTest, AnAcceptedPressShowsTheLoadingLabelBriefly) {
     EXPECT_FALSE(b->isLoading());
     EXPECT_EQ(b->text(), "Pay Now");
     EXPECT_EQ(m_presses, 1);
+}
+
+TEST_F(AppButtonTest, AnAmpersandShowsAsItStandsAndTakesNoShortcut) {
+    AppButtonOptions o;
+    o.label = "Search & Brand";
+    auto* b = button(o);
+    for (const QString& label : {QStringLiteral("Search & Brand"), QStringLiteral("Cash & Card & Cheque")}) {
+        b->setLabel(label);
+        EXPECT_EQ(ButtonText::words(b), label);
+        EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << b->text().toStdString();
+    }
 }
 
 TEST_F(AppButtonTest, AThrowingActionEndsLoadingAndLeavesTheButtonUsable) {

@@ -5,6 +5,7 @@
 #include "helpers/settings_keys.h"
 #include "recording_shell_events.h"
 #include "state/expense/expense_view_state.h"
+#include "typed_amount_cases.h"
 
 #include <deque>
 
@@ -128,16 +129,43 @@ TEST_F(ExpenseViewStateTest, AddSendsOneClockReadingAndDefaults) {
     EXPECT_EQ(state.expenses().size(), 2u) << "the list is read again";
 
     m_clock.set(DateTime::fromLocal(2026, 3, 5, 14, 7, 9, 123456));
-    state.amountText = "12,5";
+    state.amountText = "12.5";
     state.chosenLocation = "2";
     state.chosenCategory = "3";
     runTask(state.save());
     const Json second = sent("POST").back().json();
     EXPECT_EQ(second["transaction_date"], "2026-03-05 14:07:09.123456");
-    EXPECT_EQ(second["final_total"], 0.0) << "no number is sent as 0";
-    EXPECT_EQ(second["payment"][0]["amount"], 0.0);
     EXPECT_EQ(second["location_id"], 2);
     EXPECT_EQ(second["expense_category_id"], 3);
+}
+
+TEST_F(ExpenseViewStateTest, TypedAmountsAreRefusedAtTheFieldOrSentExactly) {
+    storeChoices();
+    serveExpenses(Json::array({{{"id", 7}, {"final_total", 150}}}));
+    ExpenseViewState state;
+    runTask(state.open());
+    for (const bool editing : {false, true})
+        for (const TypedAmountCase& c : typedAmountCases()) {
+            SCOPED_TRACE((editing ? "edit " : "add ") + c.typed);
+            m_fake.clearRequests();
+            if (editing)
+                state._editExpense(7);
+            state.amountText = c.typed;
+            runTask(state.save());
+            const auto writes = sent(editing ? "PUT" : "POST");
+            EXPECT_EQ(state.amountError(), c.refusal);
+            if (c.refusal) {
+                EXPECT_TRUE(writes.empty()) << "nothing is sent";
+                EXPECT_EQ(state.amountText, c.typed) << "the form keeps what was typed";
+                EXPECT_EQ(state.isEditing(), editing);
+                state._clearForm();
+                EXPECT_EQ(state.amountError(), std::nullopt) << "a cleared form shows no refusal";
+                continue;
+            }
+            ASSERT_EQ(writes.size(), 1u);
+            EXPECT_EQ(writes[0].json()["final_total"], c.sent);
+            EXPECT_EQ(writes[0].json()["payment"][0]["amount"], c.sent);
+        }
 }
 
 TEST_F(ExpenseViewStateTest, EditShowsTheShortestAmountAndUpdateRedatesInPlace) {

@@ -7,6 +7,7 @@
 #include "controller/unit_controller.h"
 #include "fake_back_office_fixture.h"
 #include "recording_shell_events.h"
+#include "typed_amount_cases.h"
 
 #include <QSignalSpy>
 
@@ -51,12 +52,16 @@ protected:
         runTask(state->_fetchDropdownOptions());
         return state;
     }
-    // A form that passes the checks.
-    std::unique_ptr<AddProductWidgetState> filled(Host host) {
+    // A form that passes the checks (without prices it does not).
+    std::unique_ptr<AddProductWidgetState> filled(Host host, bool priced = true) {
         auto state = form(host);
         state->name = "Laban";
         state->unitId = "2";
         state->setProductType("single");
+        if (priced) {
+            state->editPurchasePrice("8");
+            state->editSellingPrice("10");
+        }
         return state;
     }
     std::vector<RecordedRequest> posts() const {
@@ -101,6 +106,8 @@ TEST_F(AddProductStateTest, FailedChecksSendNothing) {
     state->name = "   ";
     state->unitId = "1";
     state->setProductType("single");
+    state->editPurchasePrice("0");
+    state->editSellingPrice("5");
     EXPECT_FALSE(state->check().any());
     EXPECT_TRUE(posts().empty());
     runTask(state->save());
@@ -130,7 +137,7 @@ TEST_F(AddProductStateTest, BodyCarriesTheTwentyKeysInOrder) {
 }
 
 TEST_F(AddProductStateTest, UntouchedOrUnreadablePricesAreZeroAndNoCategoryIsZero) {
-    auto state = filled(Host::screen);
+    auto state = filled(Host::screen, false);
     state->editSellingPrice("abc");
     const Json body = state->productBody();
     EXPECT_EQ(body["category_id"], 0);
@@ -138,6 +145,41 @@ TEST_F(AddProductStateTest, UntouchedOrUnreadablePricesAreZeroAndNoCategoryIsZer
     for (const char* key :
          {"single_dpp", "single_dpp_inc_tax", "profit_percent", "single_dsp", "single_dsp_inc_tax"})
         EXPECT_EQ(body[key].dump(), "0.0") << key;
+}
+
+TEST_F(AddProductStateTest, TypedPricesAreRefusedAtTheFieldOrSentExactly) {
+    using Errors = AddProductWidgetState::FieldErrors;
+    struct Field {
+        const char* name;
+        void (AddProductWidgetState::*edit)(const std::string&);
+        std::optional<std::string> Errors::*error;
+        const char* key;
+    };
+    for (const Field& field :
+         {Field{"purchase", &AddProductWidgetState::editPurchasePrice, &Errors::purchasePrice, "single_dpp"},
+          Field{"selling", &AddProductWidgetState::editSellingPrice, &Errors::sellingPrice, "single_dsp"}})
+        for (const TypedAmountCase& c : typedAmountCases()) {
+            SCOPED_TRACE(std::string(field.name) + " " + c.typed);
+            m_fake.clearRequests();
+            auto state = filled(Host::screen);
+            ((*state).*field.edit)(c.typed);
+            runTask(state->save());
+            EXPECT_EQ(state->fieldErrors().*field.error, c.refusal);
+            if (c.refusal) {
+                EXPECT_TRUE(posts().empty()) << "nothing is sent";
+                EXPECT_EQ(m_shell.messages().back().text, "Form is invalid. Please correct the errors.");
+                continue;
+            }
+            ASSERT_EQ(posts().size(), 1u);
+            EXPECT_EQ(posts()[0].json()[field.key], c.sent);
+        }
+
+    // The margin may be left out or negative, but not be text.
+    auto state = filled(Host::screen);
+    for (auto [typed, refused] : {std::pair{"", false}, std::pair{"-20", false}, std::pair{"1,5", true}}) {
+        state->editMargin(typed);
+        EXPECT_EQ(state->check().margin.has_value(), refused) << typed;
+    }
 }
 
 struct PriceStep {

@@ -7,6 +7,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "recording_shell_events.h"
+#include "typed_amount_cases.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -132,6 +133,80 @@ TEST_F(AddPurchaseStateTest, FullBodyAndTheListAfterwards) {
     EXPECT_EQ(m_shell.messages().back().text, "Purchase created successfully!");
     EXPECT_EQ(m_shell.routes().back().name, "PurchaseManagementPage");
     EXPECT_EQ(state->lines().size(), 1u);
+}
+
+TEST_F(AddPurchaseStateTest, TypedAmountsAreRefusedAtTheFieldOrSentExactly) {
+    struct Field {
+        const char* name;
+        void (AddPurchaseScreenState::*edit)(long long, const std::string&);
+        std::optional<std::string> PurchaseLine::*error;
+        const char* key;
+    };
+    const std::string purchasePath = "/connector/api/purchase";
+    // One entry screen throughout: a refused save keeps it as it was typed.
+    auto state = ready();
+    const long long key = state->lines()[0].key;
+    const auto sent = [&] { return m_fake.requestsTo(purchasePath); };
+    for (const Field& field : {Field{"unit price", &AddPurchaseScreenState::editUnitPrice,
+                                     &PurchaseLine::unitPriceError, "purchase_price"},
+                               Field{"selling price", &AddPurchaseScreenState::editSellingPrice,
+                                     &PurchaseLine::sellingPriceError, "default_sell_price"}})
+        for (const TypedAmountCase& c : typedAmountCases()) {
+            SCOPED_TRACE(std::string(field.name) + " " + c.typed);
+            m_fake.clearRequests();
+            ((*state).*field.edit)(key, c.typed);
+            state->setAmountText("0");
+            runTask(state->_submitPurchase());
+            EXPECT_EQ(state->lines()[0].*field.error, c.refusal);
+            if (c.refusal) {
+                EXPECT_TRUE(sent().empty()) << "nothing is sent";
+                EXPECT_EQ(m_shell.messages().back().text, "Form is invalid. Please correct the errors.");
+                continue;
+            }
+            ASSERT_EQ(sent().size(), 1u);
+            EXPECT_EQ(sent()[0].json()["purchases"][0][field.key], c.sent);
+        }
+
+    // The amount paid may be left empty (nothing paid yet); the rest as above.
+    for (const TypedAmountCase& c : typedAmountCases()) {
+        SCOPED_TRACE("amount " + c.typed);
+        m_fake.clearRequests();
+        state->setAmountText(c.typed);
+        runTask(state->_submitPurchase());
+        const bool refused = c.refusal && !c.typed.empty();
+        EXPECT_EQ(state->amountError(), refused ? c.refusal : std::nullopt);
+        ASSERT_EQ(sent().size(), refused ? 0u : 1u);
+        if (!refused) {
+            EXPECT_EQ(sent()[0].json()["payment"][0]["amount"], c.sent);
+        }
+    }
+
+    struct QuantityCase {
+        const char* typed;
+        std::optional<std::string> refusal;
+    };
+    for (const QuantityCase& c :
+         {QuantityCase{"", "Please enter a quantity"},
+          QuantityCase{"2.5", "Please enter a whole number, such as 3"},
+          QuantityCase{"-2", "Quantity cannot be negative"}, QuantityCase{" 4 ", std::nullopt}}) {
+        SCOPED_TRACE(std::string("quantity ") + c.typed);
+        m_fake.clearRequests();
+        state->editQuantity(key, c.typed);
+        runTask(state->_submitPurchase());
+        EXPECT_EQ(state->lines()[0].quantityError, c.refusal);
+        ASSERT_EQ(sent().size(), c.refusal ? 0u : 1u);
+        if (!c.refusal) {
+            EXPECT_EQ(sent()[0].json()["purchases"][0]["quantity"], 4);
+        }
+    }
+
+    // Choosing the suggestion again writes the quantity anew and drops its refusal.
+    state->editQuantity(key, "x");
+    EXPECT_FALSE(state->checkTypedFields());
+    ASSERT_TRUE(state->lines()[0].quantityError);
+    state->addProductToTable(suggestion(state, 0));
+    EXPECT_FALSE(state->lines()[0].quantityError);
+    EXPECT_TRUE(state->checkTypedFields());
 }
 
 TEST_F(AddPurchaseStateTest, NoPaymentMethodStillSendsAnEmptyOne) {

@@ -1,3 +1,4 @@
+#include "helpers/app_globals.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
@@ -48,8 +49,13 @@ TEST_F(POSPermissionsWidgetStateTest, OpeningSelectsTheFirstMemberAndShowsTheirS
     Settings::instance().setStringList("decline_12", {"paid", "legacyKey", "runningOrder_reprint"});
     auto& state = open();
     EXPECT_EQ(state.selectedStaffId(), "12");
-    EXPECT_EQ(state.appType(), "restaurant");
+    EXPECT_EQ(state.appType(), "retail") << "what the login applies with nothing saved";
     EXPECT_FALSE(Settings::instance().contains(SettingsKeys::permissionAppType)) << "not written on opening";
+    const std::vector<std::string> applied = AppGlobals::buildUserRoles(99);
+    for (const char* key : {"unit", "warranties", "table", "kitchenDisplay"})
+        EXPECT_EQ(POSPermissionsWidgetState::isHiddenFor(key, state.appType()),
+                  std::find(applied.begin(), applied.end(), key) != applied.end())
+            << key;
     EXPECT_EQ(state.switchStates().size(), 45u);
     EXPECT_TRUE(state.isDeclined("paid"));
     EXPECT_TRUE(state.isDeclined("runningOrder_reprint"));

@@ -7,6 +7,7 @@
 #include "helpers/settings_keys.h"
 #include "state/stock/stock_screen_state.h"
 #include "store_inputs.h"
+#include "typed_amount_cases.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -160,11 +161,15 @@ TEST_F(StockScreenStateTest, QuantitiesShowAsTheirTextAndGoOutWhole) {
     EXPECT_EQ(m_state.rows()[4].note, "shelf");
 
     const ScreenOutcome refused = runTask(m_state.saveChanges());
-    EXPECT_EQ(refused, ScreenOutcome::message("Quantity must be a whole number: 2.5", MessageKind::error));
-    EXPECT_TRUE(m_fake.requestsTo(savePath).empty()) << "a non-whole quantity is never sent as 0";
-    m_state.rows()[3].quantity = "abc";
-    EXPECT_EQ(runTask(m_state.saveChanges()).text(), "Quantity must be a whole number: abc");
+    EXPECT_EQ(refused,
+              ScreenOutcome::message("Form is invalid. Please correct the errors.", MessageKind::error));
+    EXPECT_TRUE(m_fake.requestsTo(savePath).empty()) << "a refused quantity is never sent as 0";
+    EXPECT_EQ(m_state.rows()[3].quantityError, "Please enter a whole number, such as 3");
+    EXPECT_EQ(m_state.rows()[2].quantityError, "Please enter a quantity")
+        << "an empty quantity would overwrite the stock the server holds";
+    EXPECT_EQ(m_state.rows()[1].quantityError, std::nullopt);
 
+    m_state.rows()[2].quantity = "0";
     m_state.rows()[3].quantity = " 3 ";
     FakeDateTimePicker picker;
     m_state.addNewEntry();
@@ -193,6 +198,42 @@ TEST_F(StockScreenStateTest, QuantitiesShowAsTheirTextAndGoOutWhole) {
     EXPECT_EQ(entries[5].dump(),
               R"({"quantity":0,"purchase_price":"","exp_date":"2027-03-05","lot_number":null,)"
               R"("purchase_line_note":null,"transaction_date":"2026-03-05","purchase_line_id":null})");
+}
+
+TEST_F(StockScreenStateTest, AnAddedRowsTypedFiguresAreRefusedOrSentAsTyped) {
+    addProduct(3, "Rice", "R3");
+    serveStock(3, Json::array());
+    runTask(m_state.fetchProducts());
+    runTask(m_state.openStockPopup(productNamed("Rice")));
+    m_state.addNewEntry();
+    StockScreenState::Row& row = m_state.rows().back();
+    // An added row may leave both empty: quantity 0, the cost as its text.
+    for (const TypedAmountCase& c : typedAmountCases()) {
+        SCOPED_TRACE("unit cost " + c.typed);
+        m_fake.clearRequests();
+        row.unitCost = c.typed;
+        runTask(m_state.saveChanges());
+        const bool refused = c.refusal && !c.typed.empty();
+        EXPECT_EQ(row.unitCostError, refused ? c.refusal : std::nullopt);
+        ASSERT_EQ(m_fake.requestsTo(savePath).size(), refused ? 0u : 1u);
+        if (!refused) {
+            EXPECT_EQ(savedBody()["stocks"]["1"]["30"][0]["purchase_price"], c.typed);
+        }
+    }
+    row.unitCost = "2";
+    for (const TypedAmountCase& c : typedAmountCases()) {
+        SCOPED_TRACE("quantity " + c.typed);
+        m_fake.clearRequests();
+        row.quantity = c.typed;
+        runTask(m_state.saveChanges());
+        // Quantities are whole: 12.5 is refused like the rest.
+        const bool sent = c.typed.empty();
+        EXPECT_EQ(row.quantityError.has_value(), !sent);
+        ASSERT_EQ(m_fake.requestsTo(savePath).size(), sent ? 1u : 0u);
+        if (sent) {
+            EXPECT_EQ(savedBody()["stocks"]["1"]["30"][0]["quantity"], 0);
+        }
+    }
 }
 
 TEST_F(StockScreenStateTest, NoPopupWithoutVariationLocationOrAReadableStock) {
