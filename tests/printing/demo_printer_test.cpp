@@ -23,7 +23,7 @@ QByteArray ticketBytes(const std::string& kind, const Json& data) {
 }
 
 // Both suspend a moment, as real layouts do while they look names up.
-QCoro::Task<QByteArray> kitchenLayout(Json data, bool modified, std::string title) {
+QCoro::Task<QByteArray> kitchenLayout(Json data, bool modified, std::string title, DrawerPulse) {
     g_made.push_back("Kitchen " + data.value("invoice_no", "") + (modified ? " modified" : "") + " [" +
                      title + "]");
     co_await QCoro::sleepFor(30ms);
@@ -32,7 +32,7 @@ QCoro::Task<QByteArray> kitchenLayout(Json data, bool modified, std::string titl
     co_return ticketBytes("KITCHEN", data);
 }
 
-QCoro::Task<QByteArray> customerLayout(Json data, bool, std::string title) {
+QCoro::Task<QByteArray> customerLayout(Json data, bool, std::string title, DrawerPulse) {
     g_made.push_back("Customer " + data.value("invoice_no", "") + " [" + title + "]");
     co_await QCoro::sleepFor(30ms);
     if (g_failGeneration)

@@ -156,10 +156,12 @@ AddProductWidgetState::FieldErrors AddProductWidgetState::check() const {
         errors.unit = "Please select unit";
     if (!m_productType)
         errors.productType = "Please enter product type";
-    // The prices are on screen, and so checked, only for a single product.
+    // The prices are on screen, and so checked, only for a single product. A
+    // price left empty goes as 0 (the back office may price it later); one
+    // typed is a plain number within the ceiling.
     if (showsPrices()) {
-        errors.purchasePrice = TypedAmount::problem(m_purchasePrice);
-        errors.sellingPrice = TypedAmount::problem(m_sellingPrice);
+        errors.purchasePrice = TypedAmount::problem(m_purchasePrice, TypedAmount::Empty::allowed);
+        errors.sellingPrice = TypedAmount::problem(m_sellingPrice, TypedAmount::Empty::allowed);
         // A margin may be negative (sold at a loss) or left out.
         if (!m_margin.empty() && !ReadRules::decimalNumber(m_margin))
             errors.margin = TypedAmount::notANumber;

@@ -158,8 +158,11 @@ TEST_F(AddProductStateTest, TypedPricesAreRefusedAtTheFieldOrSentExactly) {
     for (const Field& field :
          {Field{"purchase", &AddProductWidgetState::editPurchasePrice, &Errors::purchasePrice, "single_dpp"},
           Field{"selling", &AddProductWidgetState::editSellingPrice, &Errors::sellingPrice, "single_dsp"}})
-        for (const TypedAmountCase& c : typedAmountCases()) {
+        for (TypedAmountCase c : typedAmountCases()) {
             SCOPED_TRACE(std::string(field.name) + " " + c.typed);
+            // A price left empty is no slip: it goes as 0.
+            if (c.typed.empty())
+                c = TypedAmountCase{"", std::nullopt, 0.0};
             m_fake.clearRequests();
             auto state = filled(Host::screen);
             ((*state).*field.edit)(c.typed);
