@@ -93,12 +93,12 @@ QCoro::Task<void> ProductApiWidgetState::read(QPointer<ProductApiWidgetState> se
     Lists lists;
     std::optional<std::string> failure;
     try {
-        // Every stored product is read once: the title counts them all, the
-        // cards show the first page (the same order a limited read gives).
-        lists.products = co_await controller->getProducts();
-        lists.productCount = static_cast<long long>(lists.products.size());
-        if (lists.products.size() > static_cast<size_t>(pageSize))
-            lists.products.resize(static_cast<size_t>(pageSize));
+        // The cards show the first page; the title counts every stored
+        // product through the slim listing, so a large catalogue is not read
+        // whole for a number.
+        lists.products = co_await controller->getProducts(pageSize);
+        const std::vector<ProductModel> listed = co_await controller->getProductCards();
+        lists.productCount = static_cast<long long>(listed.size());
         // No filter: the controller answers no variations (no store reads them all).
         const std::vector<VariationModel> variations = co_await controller->getVariations();
         const std::vector<ProductLocationModel> locations = co_await controller->getProductLocations();
