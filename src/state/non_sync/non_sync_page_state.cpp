@@ -7,7 +7,7 @@
 #include "helpers/log.h"
 #include "model/read_rules.h"
 #include "sale/order_edit_map.h"
-#include "sale/order_print_payload.h"
+#include "controller/order_print_payload.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
 

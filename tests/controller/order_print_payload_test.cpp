@@ -1,4 +1,4 @@
-#include "sale/order_print_payload.h"
+#include "controller/order_print_payload.h"
 
 #include "pos_test.h"
 #include "sale_fixture.h"
