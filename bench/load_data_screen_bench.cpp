@@ -13,7 +13,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "helpers/wait_for.h"
-#include "screens/load_backend_data_screen.h"
+#include "screens/load_backend_widget/load_backend_data_screen.h"
 #include "screens/load_backend_widget/product_api_widget.h"
 #include "screens/load_backend_widget/reference_api_widget.h"
 #include "state/load_backend_widget/product_api_widget_state.h"

@@ -5,7 +5,7 @@
 #include "helpers/settings_keys.h"
 #include "helpers/wait_for.h"
 #include "screens/setting_widget/admin_widget/image_upload_widget.h"
-#include "state/setting_widget/pos_permissions_widget_state.h"
+#include "state/setting_widget/admin_widget/pos_permissions_widget_state.h"
 
 #include <QApplication>
 #include <QBuffer>

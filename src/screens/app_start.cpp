@@ -11,7 +11,7 @@
 #include "screens/expense/expense_view.h"
 #include "screens/home_widget/home_screen.h"
 #include "screens/kitchen_display/kitchen_display_page.h"
-#include "screens/load_backend_data_screen.h"
+#include "screens/load_backend_widget/load_backend_data_screen.h"
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
 #include "screens/multi_window.h"

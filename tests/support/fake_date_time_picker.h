@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/date_time_picker.h"
+#include "state/pickers/date_time_picker.h"
 
 #include <deque>
 #include <variant>

@@ -1,6 +1,6 @@
 #include "fake_web_view_controller.h"
 
-#include "state/web_view_page_state.h"
+#include "state/web_view/web_view_page_state.h"
 
 #include <QWidget>
 

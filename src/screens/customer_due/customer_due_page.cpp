@@ -2,7 +2,7 @@
 
 #include "helpers/json.h"
 #include "screens/app_navigator.h"
-#include "screens/due_page/add_payment_modal.h"
+#include "screens/customer_due/add_payment_modal.h"
 #include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/progress_ring.h"
 #include "screens/widgets/screen_text.h"

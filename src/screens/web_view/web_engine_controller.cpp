@@ -2,7 +2,7 @@
 
 #include "api/network_utils.h"
 #include "helpers/log.h"
-#include "state/web_view_page_state.h"
+#include "state/web_view/web_view_page_state.h"
 
 #include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>

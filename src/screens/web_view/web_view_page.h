@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/web_view/web_view_controller.h"
-#include "state/web_view_page_state.h"
+#include "state/web_view/web_view_page_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

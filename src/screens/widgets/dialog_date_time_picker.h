@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/date_time_picker.h"
+#include "state/pickers/date_time_picker.h"
 
 // The picker the program installs: the date and time dialogs, opened over
 // the active window; the caller resumes when the dialog closes.

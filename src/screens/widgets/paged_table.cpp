@@ -1,7 +1,7 @@
 #include "screens/widgets/paged_table.h"
 
 #include "screens/widgets/button_style.h"
-#include "state/paged_list_state.h"
+#include "state/paging/paged_list_state.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "helpers/log.h"
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
-#include "state/password_gate.h"
+#include "state/access/password_gate.h"
 #include "shell/shell_events.h"
-#include "state/typed_amount.h"
+#include "state/forms/typed_amount.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 #include "model/read_rules.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
-#include "state/typed_amount.h"
+#include "state/forms/typed_amount.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "controller/product_controller.h"
 #include "helpers/timers.h"
 #include "model/read_rules.h"
-#include "state/page_strip.h"
+#include "state/paging/page_strip.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
 

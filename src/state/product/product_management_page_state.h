@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/product_model.h"
-#include "state/paged_rows_state.h"
+#include "state/paging/paged_rows_state.h"
 #include "state/product/product_edit_values.h"
 
 #include <QPointer>

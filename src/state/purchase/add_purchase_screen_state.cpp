@@ -10,10 +10,10 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
-#include "state/date_time_picker.h"
+#include "state/pickers/date_time_picker.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
-#include "state/typed_amount.h"
+#include "state/forms/typed_amount.h"
 
 #include <QString>
 

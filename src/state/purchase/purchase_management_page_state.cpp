@@ -1,7 +1,7 @@
 #include "state/purchase/purchase_management_page_state.h"
 
 #include "api/purchase_service.h"
-#include "state/page_strip.h"
+#include "state/paging/page_strip.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/purchase.h"
-#include "state/paged_rows_state.h"
+#include "state/paging/paged_rows_state.h"
 
 #include <string>
 #include <vector>

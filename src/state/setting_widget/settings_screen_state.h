@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/password_gate.h"
+#include "state/access/password_gate.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

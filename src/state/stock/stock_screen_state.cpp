@@ -6,8 +6,8 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
-#include "state/date_time_picker.h"
-#include "state/typed_amount.h"
+#include "state/pickers/date_time_picker.h"
+#include "state/forms/typed_amount.h"
 
 #include <QString>
 

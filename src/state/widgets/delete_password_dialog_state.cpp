@@ -3,7 +3,7 @@
 #include "helpers/json.h"
 #include "helpers/log.h"
 #include "helpers/settings_keys.h"
-#include "state/password_gate.h"
+#include "state/access/password_gate.h"
 #include "shell/shell_events.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "fake_back_office_fixture.h"
 #include "recording_shell_events.h"
 #include "screens/customer_due/customer_due_page.h"
-#include "screens/due_page/add_payment_modal.h"
+#include "screens/customer_due/add_payment_modal.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -15,9 +15,9 @@
 #include "screens/widgets/app_input.h"
 #include "screens/widgets/image_picker.h"
 #include "shell_fixture.h"
-#include "state/setting_widget/admin_api_widget_state.h"
+#include "state/setting_widget/admin_widget/admin_api_widget_state.h"
 #include "state/setting_widget/admin_tab_state.h"
-#include "state/setting_widget/pos_permissions_widget_state.h"
+#include "state/setting_widget/admin_widget/pos_permissions_widget_state.h"
 #include "state/setting_widget/settings_screen_state.h"
 
 #include <QAbstractButton>

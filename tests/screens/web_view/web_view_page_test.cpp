@@ -4,7 +4,7 @@
 #include "helpers/settings_keys.h"
 #include "screens/app_navigator.h"
 #include "screens/web_view/web_view_page.h"
-#include "state/web_view_page_state.h"
+#include "state/web_view/web_view_page_state.h"
 #include "screens/window_manager.h"
 #include "shell_fixture.h"
 

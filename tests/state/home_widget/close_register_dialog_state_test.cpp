@@ -42,7 +42,7 @@ std::string ticketOn(const FakeReceiptPrinter::Connection& connection) {
     return EscPosDecoder(PaperSize::mm58).text(connection.bytes.mid(2));
 }
 
-const std::string success = "Register details printed successfully!";
+const std::string printedText = "Register details printed successfully!";
 
 // The combined title is wider than 58 mm paper at double size: cut at its blank.
 const std::string combinedTitle = "COMBINED  {center bold 2x2}\n        REGISTER  {center bold 2x2}";
@@ -161,7 +161,7 @@ TEST_F(CloseRegisterDialogStateTest, CurrentTicketAloneThenTheCombinedOneWhenBou
         EXPECT_EQ(log.lines(), expectedLog);
         ASSERT_EQ(m_shell.messages().size(), 1u);
         EXPECT_EQ(m_shell.messages()[0],
-                  (RecordingShellEvents::Message{success, MessageKind::success, 4000}));
+                  (RecordingShellEvents::Message{printedText, MessageKind::success, 4000}));
         m_shell = RecordingShellEvents();
     }
 }
@@ -465,7 +465,7 @@ TEST_F(CloseRegisterDialogStateCupsTest, InstalledPrinterGetsTheReportAsOneRawJo
     EXPECT_TRUE(log.contains("DEBUG: Using USB printer - VendorID: 0, ProductID: 0"));
     EXPECT_TRUE(log.contains("DEBUG: Printing to USB printer successful"));
     ASSERT_EQ(m_shell.messages().size(), 1u);
-    EXPECT_EQ(m_shell.messages()[0].text, success);
+    EXPECT_EQ(m_shell.messages()[0].text, printedText);
 }
 
 TEST_F(CloseRegisterDialogStateCupsTest, MissingPrinterAndRefusedJobFailThePrint) {

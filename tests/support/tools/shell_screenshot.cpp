@@ -22,7 +22,7 @@
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/message_bar.h"
 #include "screens/widgets/symbols.h"
-#include "state/setting_widget/pos_permissions_widget_state.h"
+#include "state/setting_widget/admin_widget/pos_permissions_widget_state.h"
 
 #include <QApplication>
 #include <QDialog>

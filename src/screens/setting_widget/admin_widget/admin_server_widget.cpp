@@ -2,7 +2,7 @@
 
 #include "helpers/settings_keys.h"
 #include "screens/setting_widget/admin_widget/admin_controls.h"
-#include "state/setting_widget/admin_server_widget_state.h"
+#include "state/setting_widget/admin_widget/admin_server_widget_state.h"
 #include "shell/shell_events.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "screens/setting_widget/admin_widget/dual_screen_settings_widget.h"
 
 #include "screens/setting_widget/admin_widget/admin_controls.h"
-#include "state/setting_widget/dual_screen_settings_widget_state.h"
+#include "state/setting_widget/admin_widget/dual_screen_settings_widget_state.h"
 #include "shell/shell_events.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "screens/setting_widget/admin_widget/features_setting_widget.h"
 
-#include "state/setting_widget/features_setting_widget_state.h"
+#include "state/setting_widget/admin_widget/features_setting_widget_state.h"
 #include "shell/shell_events.h"
 
 #include <QCheckBox>

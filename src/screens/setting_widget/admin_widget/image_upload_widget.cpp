@@ -2,7 +2,7 @@
 
 #include "screens/setting_widget/admin_widget/admin_controls.h"
 #include "screens/widgets/image_picker.h"
-#include "state/setting_widget/image_upload_widget_state.h"
+#include "state/setting_widget/admin_widget/image_upload_widget_state.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

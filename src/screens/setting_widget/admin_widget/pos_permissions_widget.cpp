@@ -2,7 +2,7 @@
 
 #include "screens/setting_widget/admin_widget/admin_controls.h"
 #include "screens/widgets/progress_ring.h"
-#include "state/setting_widget/pos_permissions_widget_state.h"
+#include "state/setting_widget/admin_widget/pos_permissions_widget_state.h"
 
 #include <QCheckBox>
 #include <QComboBox>
