@@ -36,6 +36,8 @@ void writeStatementListing(const std::string& listing) {
 
 void MSSQLTest::SetUp() {
     PosTest::SetUp();
+    if (!onSqlServerFamily())
+        return;
     if (target() == MSSQLTarget::Server) {
         const char* dsn = std::getenv("POS_MSSQL_DSN");
         if (!dsn || !*dsn)

@@ -23,6 +23,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
     virtual MSSQLTarget target() const { return MSSQLTarget::StandIn; }
+    // False for a test of the local store that shares a fixture with SQL
+    // Server ones: nothing of SQL Server is set up then.
+    virtual bool onSqlServerFamily() const { return true; }
 
     // The connection the stores under test use.
     MSSQLConnection& connection() { return *m_connection; }
