@@ -1,4 +1,3 @@
-#include "database/database_helper.h"
 #include "database/mssql/payment_method_mssql.h"
 #include "database/mssql/unit_mssql.h"
 #include "database/mssql/warranty_mssql.h"
@@ -32,11 +31,7 @@ template <typename Base> class Fixture : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
-        if (this->IsSkipped())
-            return;
         Clock::setInstance(&m_clock);
-        if (this->onSqlite())
-            runTask(DatabaseHelper::instance().database()); // opened before any console capture
     }
     Json insert(const std::string& name, const Json& record) {
         const auto& k = ReferenceStoreKinds::kind(name);

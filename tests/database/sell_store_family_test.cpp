@@ -1,10 +1,10 @@
-#include "database/database_helper.h"
 #include "database/mssql/sell_mssql.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "sell_store_cases.h"
 #include "store_family.h"
+#include "store_inputs.h"
 
 // The sale cases both store families answer, each member through its own
 // class: the local store answers rows and throws, SQL Server answers JSON text
@@ -21,11 +21,7 @@ template <typename Base> class Fixture : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
-        if (this->IsSkipped())
-            return;
         Clock::setInstance(&m_clock);
-        if (this->onSqlite())
-            runTask(DatabaseHelper::instance().database());
     }
 
     SellMSSQL server() { return SellMSSQL(this->connection()); }
@@ -246,6 +242,42 @@ TEST_P(SellStoreFamily, ListsUndeletedSalesNewestFirstWithTheirLinesAndPaymentsA
     EXPECT_EQ(many[0]["invoice_no"], "B250");
     EXPECT_TRUE(many[0]["products"].is_array() && many[0]["products"].empty());
     EXPECT_TRUE(many[0]["payments"].is_array() && many[0]["payments"].empty());
+}
+
+TEST_P(SellStoreFamily, AFailedReconciliationChangesNothing) {
+    const long long id = stored(SF::sale({SF::line(7, 1.0), SF::line(9, 2.0)})).sellId;
+    // The database refuses a line of variation 666: a trigger locally; on SQL
+    // Server after the statement ran, so only a rollback undoes it.
+    if (onSqlite()) {
+        runStatement("CREATE TRIGGER refuse_line BEFORE INSERT ON product_sell WHEN NEW.variation_id = 666 "
+                     "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
+    } else {
+        refuse([](const RecordedCall& call) { return insertsVariation(call, 666); });
+    }
+    const std::string message =
+        onSqlite() ? "❌ Error while updating Product Sell: " : "❌ Error while processing Product Sell: ";
+    const std::string consoleLine = onSqlite() ? "❌ Error updating Product Sell: " : message;
+    Json badStock = SF::line(9, 8.0).toJson();
+    badStock["enable_stock"] = "yes";
+    Json noVariation = SF::line(9, 8.0).toJson();
+    noVariation.erase("variation_id");
+    for (const Json& bad : {SF::line(666, 1.0).toJson(), badStock, noVariation}) {
+        LogCapture log;
+        const std::vector<Json> given{SF::line(7, 5.0).toJson(), bad};
+        const Json result = updateProductSell(id, given);
+        EXPECT_EQ(result["status"], "error");
+        EXPECT_TRUE(StoreInputs::startsWith(result["message"], message)) << result.dump();
+        EXPECT_TRUE(log.contains(consoleLine)) << log.all();
+        EXPECT_EQ(storedLines(id), (SF::Lines{{7, 1.0}, {9, 2.0}}));
+    }
+    if (!onSqlite()) {
+        EXPECT_EQ(updateProductSell(id, {SF::line(666, 1.0).toJson()})["message"],
+                  "❌ Error while processing Product Sell: The statement was refused.");
+        return;
+    }
+    // A stored quantity that is not a real number is refused.
+    runStatement("UPDATE product_sell SET quantity = 'lots' WHERE sell_id = ?", {id});
+    EXPECT_EQ(updateProductSell(id, {})["status"], "error");
 }
 
 TEST_P(SellStoreFamily, UpdatesTheHeaderOfAnExistingSaleOnly) {

@@ -31,14 +31,6 @@ protected:
         MSSQLTargetTest::SetUp();
         Clock::setInstance(&m_clock);
     }
-    void TearDown() override {
-        if (!IsSkipped()) {
-            recorder().setAfterCall(nullptr);
-            recorder().setBeforeCall(nullptr);
-        }
-        MSSQLTargetTest::TearDown();
-    }
-
     SellMSSQL store(SellMSSQL::InvoiceLock lock = SellMSSQL::InvoiceLock::Held) {
         return SellMSSQL(connection(), lock);
     }
@@ -70,18 +62,6 @@ protected:
                std::optional<long long> sync = std::nullopt) {
         const std::string text = runTask(store().getSells(id, suspend, sync));
         return Json::parse(text);
-    }
-    // The database refuses the first statement (after it ran, so only a
-    // rollback can undo it) that the predicate picks.
-    void refuse(std::function<bool(const RecordedCall&)> picks) {
-        recorder().setAfterCall([picks = std::move(picks)](const RecordedCall& call) {
-            if (call.error.empty() && call.isStatement() && picks(call))
-                throw MSSQLError("[unixODBC][FreeTDS][SQL Server]The statement was refused.", 50000);
-        });
-    }
-    static bool insertsVariation(const RecordedCall& call, long long variationId) {
-        return StoreInputs::startsWith(call.sql, "INSERT INTO product_sell") &&
-               std::find(call.args.begin(), call.args.end(), Json(variationId)) != call.args.end();
     }
 
     FakeClock m_clock{DateTime::fromLocal(2024, 5, 1, 9, 30, 0, 250000)};
@@ -263,27 +243,6 @@ TEST_P(SellMSSQLTest, LinesAndPaymentsOnTheirOwnReportFailuresOnTheConsole) {
 }
 
 // ---- Editing ----------------------------------------------------------------
-
-TEST_P(SellMSSQLTest, AReconciliationWithAFailingStatementChangesNothingAndSaysSo) {
-    const long long id = stored(sale({line(7, 1.0), line(9, 2.0)})).sellId;
-    refuse([](const RecordedCall& call) { return insertsVariation(call, 666); });
-    Json badStock = line(9, 8.0).toJson();
-    badStock["enable_stock"] = "yes";
-    Json noVariation = line(9, 8.0).toJson();
-    noVariation.erase("variation_id");
-    for (const Json& bad : {line(666, 1.0).toJson(), badStock, noVariation}) {
-        LogCapture log;
-        const std::vector<Json> given{line(7, 5.0).toJson(), bad};
-        const Json result = runTask(store().updateProductSell(id, given));
-        EXPECT_EQ(result["status"], "error");
-        EXPECT_TRUE(StoreInputs::startsWith(result["message"], "❌ Error while processing Product Sell: "))
-            << result.dump();
-        EXPECT_TRUE(log.contains("❌ Error while processing Product Sell: "));
-        EXPECT_EQ(storedLines(id), (Lines{{7, 1.0}, {9, 2.0}}));
-    }
-    EXPECT_EQ(runTask(store().updateProductSell(id, {line(666, 1.0).toJson()}))["message"],
-              "❌ Error while processing Product Sell: The statement was refused.");
-}
 
 TEST_P(SellMSSQLTest, AHeaderValueOfTheWrongTypeGivesTheServersText) {
     SellModel s = sale({line(7, 1.0)});

@@ -148,28 +148,6 @@ TEST_F(SellSqliteTest, LinesAndPaymentsOnTheirOwnThrowOnBadMaps) {
 
 using SellStoreCases::Lines;
 
-TEST_F(SellSqliteTest, AFailedReconciliationChangesNothing) {
-    const long long id = store(sale({line(7, 1.0), line(9, 2.0)})).sellId;
-    exec("CREATE TRIGGER refuse_line BEFORE INSERT ON product_sell WHEN NEW.variation_id = 666 "
-         "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
-    Json badStock = line(9, 8.0).toJson();
-    badStock["enable_stock"] = "yes";
-    Json noVariation = line(9, 8.0).toJson();
-    noVariation.erase("variation_id");
-    for (const Json& bad : {line(666, 1.0).toJson(), badStock, noVariation}) {
-        LogCapture log;
-        const std::vector<Json> given{line(7, 5.0).toJson(), bad};
-        const Json result = runTask(m_store.updateProductSell(id, given));
-        EXPECT_EQ(result["status"], "error");
-        EXPECT_EQ(result["message"].get<std::string>().rfind("❌ Error while updating Product Sell: ", 0), 0u);
-        EXPECT_TRUE(log.contains("❌ Error updating Product Sell: "));
-        EXPECT_EQ(storedLines(id), (Lines{{7, 1.0}, {9, 2.0}}));
-    }
-    // A stored quantity that is not a real number is refused.
-    exec("UPDATE product_sell SET quantity = 'lots' WHERE sell_id = ?", {id});
-    EXPECT_EQ(runTask(m_store.updateProductSell(id, {}))["status"], "error");
-}
-
 TEST_F(SellSqliteTest, ReplacesPaymentsAllOrNothing) {
     const PaymentModel cash{11, 30.0, "cash", std::nullopt, std::nullopt};
     const long long id = store(sale({line(7, 1.0)}, {cash, cash})).sellId;
