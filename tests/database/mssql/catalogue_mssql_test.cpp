@@ -14,17 +14,14 @@
 
 #include <vector>
 
+// The cases both catalogues answer are in catalogue_store_family_test.cpp;
+// here SQL Server's own: how it keeps texts, names and links, and
+// connection handling.
+
 namespace {
 
 using Item = StoreInputs::CatalogueItem;
 using StoreInputs::productMap;
-
-std::vector<std::string> names(const std::string& text) {
-    std::vector<std::string> out;
-    for (const Json& r : StoreInputs::rowsOf(text))
-        out.push_back(r["name"].get<std::string>());
-    return out;
-}
 
 Json variationMap(long long productId, long long variationId, const std::string& templateName,
                   const std::string& variationName) {
@@ -58,81 +55,11 @@ protected:
                         std::optional<long long> limit = std::nullopt) {
         return runTask(products().getProducts(id, limit));
     }
-    std::vector<std::string> search(const std::string& q, std::optional<long long> brand = std::nullopt,
-                                    std::optional<long long> category = std::nullopt) {
-        return names(runTask(products().searchProducts(brand, category, q)));
-    }
 
     ProductMSSQL products() { return ProductMSSQL(connection()); }
     ProductLocationMSSQL links() { return ProductLocationMSSQL(connection()); }
     VariationMSSQL variations() { return VariationMSSQL(connection()); }
 };
-
-TEST_P(CatalogueMSSQLTest, ListsActiveSellableProductsOfTheSelectedLocationInTheDatabasesOrder) {
-    add({{1, "apple"},
-         {2, "Banana"},
-         {3, "Cherry", "", 2},
-         {4, "Date", "", 1, {{"is_inactive", 1}}},
-         {5, "Elderberry", "", 1, {{"not_for_selling", 1}}},
-         {6, "Zucchini"}});
-    // Case-insensitive collation, unlike the local byte order.
-    EXPECT_EQ(names(listing()), (std::vector<std::string>{"apple", "Banana", "Zucchini"}));
-    EXPECT_EQ(names(listing(std::nullopt, 2)), (std::vector<std::string>{"apple", "Banana"}));
-    EXPECT_EQ(names(listing(1)), (std::vector<std::string>{"apple"}));
-    for (long long hidden : {3, 4, 5})
-        EXPECT_EQ(listing(hidden), "") << hidden;
-
-    Settings::instance().setInt(SettingsKeys::selectedLocationId, 2);
-    EXPECT_EQ(names(listing()), (std::vector<std::string>{"Cherry"}));
-
-    Settings::instance().remove(SettingsKeys::selectedLocationId);
-    LogCapture log;
-    EXPECT_EQ(listing(), "");
-    EXPECT_TRUE(search("").empty());
-    EXPECT_TRUE(log.contains("⚠️ No data found"));
-    EXPECT_TRUE(log.contains("⚠️ No search results found"));
-}
-
-TEST_P(CatalogueMSSQLTest, SearchRanksAnEqualSkuThenNamePrefixesAndStopsAtTwentyFive) {
-    add({{1, "Zeta", "ABC"},
-         {2, "abc cola", "x1"},
-         {3, "ABC Juice", "x2"},
-         {4, "Big abc", "x3"},
-         {5, "Cream", "zabcz"},
-         {6, "Other", "x4"},
-         {7, "abc hidden", "x5", 1, {{"is_inactive", 1}}},
-         {8, "abc elsewhere", "x6", 2}});
-    EXPECT_EQ(search("abc"), (std::vector<std::string>{"Zeta", "abc cola", "ABC Juice", "Big abc", "Cream"}));
-    EXPECT_EQ(search("ABC"), search("abc"));
-
-    std::vector<Item> items;
-    for (int i = 1; i <= 30; ++i)
-        items.push_back({100 + i,
-                         "Tea " + std::to_string(100 + i),
-                         "",
-                         1,
-                         {{"brand_id", i % 2}, {"category_id", i % 3}}});
-    add(items);
-    EXPECT_EQ(search("tea").size(), 25u);
-    EXPECT_EQ(search("tea", 1, 0),
-              (std::vector<std::string>{"Tea 103", "Tea 109", "Tea 115", "Tea 121", "Tea 127"}));
-    for (const auto& call : recorder().statements())
-        EXPECT_EQ(call.sql.find("tea"), std::string::npos) << "the query is bound: " << call.sql;
-}
-
-TEST_P(CatalogueMSSQLTest, ApostrophesAndArabicRoundTripThroughInsertSearchAndEdit) {
-    add({{1, "Ali's Karak", "AL'1"}, {2, "شاي كرك", "ك-2"}});
-    EXPECT_EQ(search("ali's"), (std::vector<std::string>{"Ali's Karak"}));
-    EXPECT_EQ(search("كرك"), (std::vector<std::string>{"شاي كرك"}));
-
-    const Json edit = {{"id", 2}, {"name", "كرك 'خاص'"}, {"sku", nullptr}};
-    EXPECT_EQ(runTask(products().updateProduct(edit)),
-              (Json{{"status", "success"}, {"message", "✅ Product and variation updated successfully."}}));
-    const Json rows = StoreInputs::rowsOf(listing(2));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]["name"], "كرك 'خاص'");
-    EXPECT_EQ(rows[0]["sku"], "ك-2");
-}
 
 TEST_P(CatalogueMSSQLTest, AStoredProductReadsBackWithServerTimesAndNullTexts) {
     Json map = productMap({42, "Karak", "K-42", 1, {{"expiry_period", "null"}, {"kitchen_id", 2}}});
@@ -149,25 +76,6 @@ TEST_P(CatalogueMSSQLTest, AStoredProductReadsBackWithServerTimesAndNullTexts) {
     const ProductModel back = ProductModel::fromJsonLocal(rows[0]);
     EXPECT_EQ(back.sku, "K-42");
     EXPECT_EQ(back.kitchenId, 2);
-}
-
-TEST_P(CatalogueMSSQLTest, ADuplicateIdGivesTheErrorMapAndKeepsTheStoredRow) {
-    add({{1, "Karak"}});
-    const Json answer = runTask(products().insertProduct(productMap({1, "Second"})));
-    EXPECT_EQ(answer["status"], "error");
-    EXPECT_TRUE(StoreInputs::startsWith(answer["message"], "❌ Error while inserting product: "))
-        << answer.dump();
-    EXPECT_NE(answer["message"].get<std::string>().find("PRIMARY KEY"), std::string::npos) << answer.dump();
-    EXPECT_EQ(names(listing()), (std::vector<std::string>{"Karak"}));
-}
-
-TEST_P(CatalogueMSSQLTest, KitchenIdIsSetAndAMissingProductStillAnswersTrue) {
-    add({{1, "Karak"}});
-    EXPECT_TRUE(runTask(products().updateKitchen(1, 3)));
-    EXPECT_EQ(StoreInputs::rowsOf(listing(1))[0]["kitchen_id"], 3);
-    EXPECT_TRUE(runTask(products().updateKitchen(99, 3)));
-    MSSQLConnection fresh(nullptr);
-    EXPECT_FALSE(runTask(ProductMSSQL(fresh).updateKitchen(1, 3)));
 }
 
 TEST_P(CatalogueMSSQLTest, EditChangesTheSingleVariationsPricesAlsoForANullType) {
@@ -280,6 +188,7 @@ TEST_P(CatalogueMSSQLTest, NotConnectedEveryOperationAnswersWithoutTouchingTheDa
     EXPECT_EQ(runTask(ProductMSSQL(fresh).searchProducts(std::nullopt, std::nullopt, "a")), "");
     EXPECT_EQ(runTask(ProductMSSQL(fresh).insertProduct(productMap({1, "a"}))), kNotConnected);
     EXPECT_EQ(runTask(ProductMSSQL(fresh).updateProduct(Json{{"id", 1}})), kNotConnected);
+    EXPECT_FALSE(runTask(ProductMSSQL(fresh).updateKitchen(1, 3)));
     EXPECT_EQ(runTask(VariationMSSQL(fresh).getVariations(1)), "");
     EXPECT_EQ(runTask(VariationMSSQL(fresh).insertVariation(variationMap(1, 1, "a", "b"))), kNotConnected);
     EXPECT_EQ(runTask(ComboVariationMSSQL(fresh).getComboVariations()), "");

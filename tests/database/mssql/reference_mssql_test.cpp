@@ -1,110 +1,23 @@
-#include "database/mssql/brand_mssql.h"
-#include "database/mssql/business_location_mssql.h"
 #include "database/mssql/cash_drawer_mssql.h"
-#include "database/mssql/expense_category_mssql.h"
-#include "database/mssql/location_price_group_mssql.h"
 #include "database/mssql/mssql_values.h"
-#include "database/mssql/payment_method_mssql.h"
 #include "database/mssql/table_mssql.h"
-#include "database/mssql/taxonomy_mssql.h"
-#include "database/mssql/type_of_service_mssql.h"
-#include "database/mssql/unit_mssql.h"
-#include "database/mssql/waiter_mssql.h"
-#include "database/mssql/warranty_mssql.h"
 #include "model/cash_drawer_model.h"
 #include "model/reference_fixtures.h"
 #include "mssql_test.h"
+#include "reference_store_kinds.h"
 #include "store_inputs.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
+// The cases both reference stores answer are in reference_store_family_test.cpp;
+// here SQL Server's own: names kept as base64, bound values, identity
+// inserts, connection handling and the cash drawer.
 
 namespace F = ReferenceFixtures;
 
 namespace {
-using Insert = std::function<QCoro::Task<Json>(MSSQLConnection&, const Json&)>;
-using Read = std::function<QCoro::Task<std::string>(MSSQLConnection&)>;
-using Reader = std::function<void(const Json&)>;
-
-struct Store {
-    const char* name;
-    const char* table;
-    std::function<Json()> fixture;
-    Insert insert;
-    Read readAll;
-    Reader reader; // the record reader the controllers apply to each row
-};
-
-template <typename R> Reader reader() {
-    return [](const Json& j) { R::fromJson(j); };
-}
-
-const std::vector<Store>& stores() {
-    static const std::vector<Store> all{
-        {"waiter", "waiters", [] { return F::waiter(); },
-         [](MSSQLConnection& c, const Json& j) {
-             return WaiterMSSQL(c).insertWaiter(WaiterModel::fromJson(j));
-         },
-         [](MSSQLConnection& c) { return WaiterMSSQL(c).getWaiters(); }, reader<WaiterModel>()},
-        {"location", "BusinessLocations", [] { return F::businessLocation(); },
-         [](MSSQLConnection& c, const Json& j) {
-             return BusinessLocationMSSQL(c).insertBusinessLocation(BusinessLocation::fromJson(j));
-         },
-         [](MSSQLConnection& c) { return BusinessLocationMSSQL(c).getBusinessLocations(); },
-         reader<BusinessLocation>()},
-        {"payment", "PaymentMethods", [] { return F::paymentMethod(); },
-         [](MSSQLConnection& c, const Json& j) {
-             return PaymentMethodMSSQL(c).insertPaymentMethod(PaymentMethod::fromJson(j));
-         },
-         [](MSSQLConnection& c) { return PaymentMethodMSSQL(c).getPaymentMethods(); },
-         reader<PaymentMethod>()},
-        {"expense", "expense_categories", [] { return F::expenseCategory(); },
-         [](MSSQLConnection& c, const Json& j) {
-             return ExpenseCategoryMSSQL(c).insertExpenseCategory(ExpenseCategory::fromJson(j));
-         },
-         [](MSSQLConnection& c) { return ExpenseCategoryMSSQL(c).getExpenseCategories(); },
-         reader<ExpenseCategory>()},
-        {"table", "tables", [] { return F::table(); },
-         [](MSSQLConnection& c, const Json& j) { return TableMSSQL(c).insertTable(TableModel::fromJson(j)); },
-         [](MSSQLConnection& c) { return TableMSSQL(c).getTables(); }, reader<TableModel>()},
-        {"service", "TypesOfService", [] { return F::typeOfService(); },
-         [](MSSQLConnection& c, const Json& j) {
-             return TypeOfServiceMSSQL(c).insertTypeOfService(TypeOfService::fromJson(j));
-         },
-         [](MSSQLConnection& c) { return TypeOfServiceMSSQL(c).getTypesOfService(); },
-         reader<TypeOfService>()},
-        {"taxonomy", "taxonomies", [] { return F::taxonomy(); },
-         [](MSSQLConnection& c, const Json& j) {
-             return TaxonomyMSSQL(c).insertTaxonomy(TaxonomyModel::fromJson(j));
-         },
-         [](MSSQLConnection& c) { return TaxonomyMSSQL(c).getTaxonomies(); }, reader<TaxonomyModel>()},
-        {"unit", "units", [] { return F::unit(); },
-         [](MSSQLConnection& c, const Json& j) { return UnitMSSQL(c).insertUnit(UnitModel::fromJson(j)); },
-         [](MSSQLConnection& c) { return UnitMSSQL(c).getUnits(); }, reader<UnitModel>()},
-        {"brand", "brands", [] { return F::brand(); },
-         [](MSSQLConnection& c, const Json& j) { return BrandMSSQL(c).insertBrand(BrandModel::fromJson(j)); },
-         [](MSSQLConnection& c) { return BrandMSSQL(c).getBrands(); }, reader<BrandModel>()},
-        {"warranty", "warranties", [] { return F::warranty(); },
-         [](MSSQLConnection& c, const Json& j) {
-             return WarrantyMSSQL(c).insertWarranty(WarrantyModel::fromJson(j));
-         },
-         [](MSSQLConnection& c) { return WarrantyMSSQL(c).getWarranties(); }, reader<WarrantyModel>()},
-        {"price", "LocationPriceGroup", [] { return F::locationPriceGroup(); },
-         [](MSSQLConnection& c, const Json& j) {
-             return LocationPriceGroupMSSQL(c).insertLocationPriceGroup(LocationPriceGroup::fromJson(j));
-         },
-         [](MSSQLConnection& c) { return LocationPriceGroupMSSQL(c).getLocationPriceGroups(); },
-         reader<LocationPriceGroup>()},
-    };
-    return all;
-}
-
-const Store& store(const std::string& name) {
-    for (const auto& s : stores())
-        if (name == s.name)
-            return s;
-    throw std::out_of_range(name);
+const ReferenceStoreKinds::Kind& store(const std::string& name) {
+    return ReferenceStoreKinds::kind(name);
 }
 
 Json success(const char* message) {
@@ -123,148 +36,14 @@ protected:
         Clock::setInstance(&m_clock);
     }
     Json insert(const std::string& kind, const Json& record) {
-        return runTask(store(kind).insert(connection(), record));
+        return runTask(store(kind).insertServer(connection(), record));
     }
     Json readAll(const std::string& kind) {
-        return StoreInputs::rowsOf(runTask(store(kind).readAll(connection())));
+        return StoreInputs::rowsOf(runTask(store(kind).readServer(connection())));
     }
 
     FakeClock m_clock{*DateTime::parse(kStamp)};
 };
-
-// ---- One record of each kind goes in and comes back as its reader expects ----
-
-struct RoundTripCase {
-    const char* store;
-    Json result;
-    Json stored; // columns of the row read back
-    std::vector<std::string> lines;
-};
-
-class ReferenceMSSQLRoundTrip : public ReferenceMSSQLTest,
-                                public ::testing::WithParamInterface<RoundTripCase> {};
-
-TEST_P(ReferenceMSSQLRoundTrip, StoresTheColumnsAndReadsBack) {
-    const RoundTripCase& c = GetParam();
-    const Store& s = store(c.store);
-    LogCapture log;
-    EXPECT_EQ(insert(c.store, s.fixture()), c.result);
-    EXPECT_EQ(log.lines(), c.lines);
-
-    const Json rows = readAll(c.store);
-    ASSERT_EQ(rows.size(), 1u) << rows.dump();
-    for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
-        EXPECT_EQ(rows[0][it.key()], it.value()) << it.key();
-    EXPECT_NO_THROW(s.reader(rows[0])) << rows[0].dump();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ReferenceMSSQLRoundTrip,
-    ::testing::Values(
-        RoundTripCase{"waiter",
-                      success("Waiter inserted successfully"),
-                      {{"id", 7},
-                       {"allow_login", 1},
-                       {"is_cmmsn_agnt", 0},
-                       {"is_enable_service_staff_pin", 1},
-                       {"max_sales_discount_percent", 10.0},
-                       {"available_at", nullptr},
-                       {"deleted_at", nullptr},
-                       {"paused_at", "2024-05-01 12:00:00.000"},
-                       {"dob", "1990-02-03 00:00:00.000"},
-                       {"service_staff_pin", nullptr}},
-                      {"📌 Inserting Waiter...", "✅ Waiter Inserted Successfully"}},
-        RoundTripCase{
-            "location",
-            success("Data inserted successfully"),
-            {{"id", 1}, {"name", "Main Shop"}, {"print_receipt_on_invoice", 1}, {"created_at", nullptr}},
-            {"📌 Inserting Business Location...", "✅ Data Inserted Successfully"}},
-        RoundTripCase{"payment",
-                      success("Data inserted successfully"),
-                      {{"id", 1}, {"business_location_id", 1}, {"label", "Card"}},
-                      {"📌 Inserting Payment Method...", "✅ Data Inserted Successfully"}},
-        RoundTripCase{"expense",
-                      success("Data inserted successfully"),
-                      {{"id", 4}, {"name", "Rent"}, {"code", "R1"}},
-                      {"📌 Inserting Expense Category...", "✅ Data Inserted Successfully"}},
-        RoundTripCase{"table",
-                      success("Data inserted successfully"),
-                      {{"id", 9}, {"description", ""}, {"created_at", nullptr}},
-                      {"📌 Inserting Table...", "✅ Data Inserted Successfully"}},
-        RoundTripCase{"service",
-                      success("Data inserted successfully"),
-                      {{"name", "Dine in"},
-                       {"packing_charge", 2.5},
-                       {"enable_custom_fields", 0},
-                       {"created_at", kServerTime},
-                       {"updated_at", kServerTime}},
-                      {"📌 Inserting Type of Service...", "✅ Data Inserted Successfully"}},
-        RoundTripCase{"taxonomy",
-                      success("Taxonomy inserted successfully"),
-                      {{"id", 10}, {"name", "Drinks"}, {"short_code", nullptr}, {"created_at", kServerTime}},
-                      {"📌 Inserting Taxonomy...", "✅ Taxonomy Inserted Successfully"}},
-        RoundTripCase{"unit",
-                      success("Unit inserted successfully"),
-                      {{"base_unit_id", nullptr}, {"updated_at", kServerTime}},
-                      {"📌 Inserting Unit...", "✅ Unit Inserted Successfully"}},
-        RoundTripCase{"brand",
-                      success("Brand inserted successfully"),
-                      {{"id", 5}, {"description", nullptr}, {"created_at", kServerTime}},
-                      {"📌 Inserting Brand...", "✅ Brand Inserted Successfully"}},
-        RoundTripCase{
-            "warranty",
-            success("Warranty inserted successfully"),
-            {{"id", 2}, {"description", ""}, {"duration_display", "1 Years"}, {"created_at", kServerTime}},
-            {"📌 Inserting Warranty...", "✅ Warranty Inserted Successfully"}},
-        RoundTripCase{"price",
-                      success("Data inserted successfully"),
-                      {{"service_id", 1}, {"location_id", 1}, {"price", 25.0}},
-                      {"📌 Inserting Location Price Group...", "✅ Data Inserted Successfully"}}),
-    [](const auto& info) { return std::string(info.param.store); });
-
-// ---- The same record twice: a stored id is refused, never replaced ----
-
-struct MSSQLDuplicateCase {
-    const char* store;
-    const char* prefix; // nullptr: a second row is added
-};
-
-class ReferenceMSSQLDuplicate : public ReferenceMSSQLTest,
-                                public ::testing::WithParamInterface<MSSQLDuplicateCase> {};
-
-TEST_P(ReferenceMSSQLDuplicate, SecondInsertIsRefusedOrAdded) {
-    const MSSQLDuplicateCase& c = GetParam();
-    Json record = store(c.store).fixture();
-    insert(c.store, record);
-    if (record.contains("name"))
-        record["name"] = "Renamed";
-    const Json answer = insert(c.store, record);
-    const Json rows = readAll(c.store);
-    if (!c.prefix) {
-        EXPECT_EQ(answer["status"], "success");
-        EXPECT_EQ(rows.size(), 2u);
-        return;
-    }
-    EXPECT_EQ(answer["status"], "error");
-    EXPECT_TRUE(StoreInputs::startsWith(answer["message"], c.prefix)) << answer.dump();
-    EXPECT_NE(answer["message"].get<std::string>().find("PRIMARY KEY"), std::string::npos) << answer.dump();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_NE(rows[0]["name"], "Renamed") << "the stored row stays as it was";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ReferenceMSSQLDuplicate,
-    ::testing::Values(MSSQLDuplicateCase{"waiter", "❌ Error while inserting waiter: "},
-                      MSSQLDuplicateCase{"location", "❌ Error while inserting data: "},
-                      MSSQLDuplicateCase{"expense", "❌ Error while inserting data: "},
-                      MSSQLDuplicateCase{"table", "❌ Error while inserting data: "},
-                      MSSQLDuplicateCase{"service", "❌ Error while inserting data: "},
-                      MSSQLDuplicateCase{"taxonomy", "❌ Error while inserting taxonomy: "},
-                      MSSQLDuplicateCase{"unit", "❌ Error while inserting unit: "},
-                      MSSQLDuplicateCase{"brand", "❌ Error while inserting brand: "},
-                      MSSQLDuplicateCase{"warranty", "❌ Error while inserting warranty: "},
-                      MSSQLDuplicateCase{"payment", nullptr}, MSSQLDuplicateCase{"price", nullptr}),
-    [](const auto& info) { return std::string(info.param.store); });
 
 // ---- Names kept as base64 ----
 
@@ -311,27 +90,7 @@ TEST_F(ReferenceMSSQLTest, ApostrophesAreStoredAndReadBackUnchanged) {
 
 // ---- Reads with an argument ----
 
-TEST_F(ReferenceMSSQLTest, UnitsByIdIncludeTheUnitsDerivedFromIt) {
-    insert("unit", F::unit(1));
-    insert("unit", F::unit(2, 1));
-    insert("unit", F::unit(3, 1));
-    insert("unit", F::unit(4, 2));
-    std::vector<long long> ids;
-    for (const auto& row : StoreInputs::rowsOf(runTask(UnitMSSQL(connection()).getUnits(1))))
-        ids.push_back(row["id"].get<long long>());
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<long long>{1, 2, 3}));
-    EXPECT_EQ(readAll("unit").size(), 4u);
-    EXPECT_EQ(runTask(UnitMSSQL(connection()).getUnits(9)), "") << "no unit: the empty text";
-}
-
-TEST_F(ReferenceMSSQLTest, PaymentMethodsByLocationAndReadsById) {
-    insert("payment", F::paymentMethod(1));
-    insert("payment", F::paymentMethod(2));
-    insert("payment", F::paymentMethod(1));
-    EXPECT_EQ(StoreInputs::rowsOf(runTask(PaymentMethodMSSQL(connection()).getPaymentMethods(1))).size(), 2u);
-    EXPECT_EQ(StoreInputs::rowsOf(runTask(PaymentMethodMSSQL(connection()).getPaymentMethods())).size(), 3u);
-
+TEST_F(ReferenceMSSQLTest, ReadsByIdBindTheId) {
     insert("table", F::table(9));
     insert("table", F::table(10));
     const Json one = StoreInputs::rowsOf(runTask(TableMSSQL(connection()).getTables(10)));
@@ -349,19 +108,7 @@ TEST_F(ReferenceMSSQLTest, WaiterRowsNeverReachTheConsole) {
         EXPECT_FALSE(log.contains(secret)) << secret;
 }
 
-// ---- Warranties keep the server's id ----
-
-TEST_F(ReferenceMSSQLTest, AWarrantyKeepsTheServerIdWhenIdentityInsertIsAllowed) {
-    insert("warranty", F::warranty(40));
-    Json second = F::warranty(3);
-    second["name"] = "Three months";
-    EXPECT_EQ(insert("warranty", second), success("Warranty inserted successfully"));
-    const Json rows = StoreInputs::rowsOf(runTask(WarrantyMSSQL(connection()).getWarranties(3)));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]["name"], "Three months");
-    // IDENTITY_INSERT is back off: another identity table takes generated ids again.
-    EXPECT_EQ(insert("payment", F::paymentMethod(1))["status"], "success");
-}
+// ---- Warranties ----
 
 TEST_F(ReferenceMSSQLTest, AWarrantyFallsBackToAGeneratedIdWhereIdentityInsertIsRefused) {
     standIn()->setIdentityInsertAllowed(false);
@@ -382,9 +129,9 @@ TEST_F(ReferenceMSSQLTest, AWarrantyFallsBackToAGeneratedIdWhereIdentityInsertIs
 TEST_F(ReferenceMSSQLTest, NotConnectedReadsGiveTheEmptyTextAndInsertsTheErrorMap) {
     MSSQLConnection fresh(nullptr);
     LogCapture log;
-    for (const auto& s : stores()) {
-        EXPECT_EQ(runTask(s.readAll(fresh)), "") << s.name;
-        EXPECT_EQ(runTask(s.insert(fresh, s.fixture())), kNoConnection) << s.name;
+    for (const auto& s : ReferenceStoreKinds::kinds()) {
+        EXPECT_EQ(runTask(s.readServer(fresh)), "") << s.name;
+        EXPECT_EQ(runTask(s.insertServer(fresh, s.fixture())), kNoConnection) << s.name;
     }
     EXPECT_EQ(runTask(CashDrawerMSSQL(fresh).getCashDrawers()), "");
     EXPECT_EQ(

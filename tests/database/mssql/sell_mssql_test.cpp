@@ -16,6 +16,10 @@
 #include <mutex>
 #include <set>
 
+// The cases both sale stores answer are in sell_store_family_test.cpp; here
+// SQL Server's own: the invoice lock, what goes over the wire, its error
+// texts and connection handling.
+
 namespace {
 using SellStoreCases::line;
 using SellStoreCases::Lines;
@@ -27,14 +31,6 @@ protected:
         MSSQLTargetTest::SetUp();
         Clock::setInstance(&m_clock);
     }
-    void TearDown() override {
-        if (!IsSkipped()) {
-            recorder().setAfterCall(nullptr);
-            recorder().setBeforeCall(nullptr);
-        }
-        MSSQLTargetTest::TearDown();
-    }
-
     SellMSSQL store(SellMSSQL::InvoiceLock lock = SellMSSQL::InvoiceLock::Held) {
         return SellMSSQL(connection(), lock);
     }
@@ -67,46 +63,11 @@ protected:
         const std::string text = runTask(store().getSells(id, suspend, sync));
         return Json::parse(text);
     }
-    // The database refuses the first statement (after it ran, so only a
-    // rollback can undo it) that the predicate picks.
-    void refuse(std::function<bool(const RecordedCall&)> picks) {
-        recorder().setAfterCall([picks = std::move(picks)](const RecordedCall& call) {
-            if (call.error.empty() && call.isStatement() && picks(call))
-                throw MSSQLError("[unixODBC][FreeTDS][SQL Server]The statement was refused.", 50000);
-        });
-    }
-    static bool insertsVariation(const RecordedCall& call, long long variationId) {
-        return StoreInputs::startsWith(call.sql, "INSERT INTO product_sell") &&
-               std::find(call.args.begin(), call.args.end(), Json(variationId)) != call.args.end();
-    }
 
     FakeClock m_clock{DateTime::fromLocal(2024, 5, 1, 9, 30, 0, 250000)};
 };
 
 // ---- Invoice numbering ------------------------------------------------------
-
-TEST_P(SellMSSQLTest, NumbersFollowTheNewestSaleWithPrefixW) {
-    for (const SellStoreCases::NumberCase& tc : SellStoreCases::numberCases()) {
-        SCOPED_TRACE(tc.name);
-        sql("DELETE FROM product_sell");
-        sql("DELETE FROM sells");
-        if (tc.setting)
-            Settings::instance().setString(SettingsKeys::defaultInvoiceNumber, *tc.setting);
-        else
-            Settings::instance().remove(SettingsKeys::defaultInvoiceNumber);
-        long long last = 0;
-        for (const Json& invoice : tc.stored)
-            last = insertInvoice(invoice);
-        if (tc.newestDeleted) {
-            ASSERT_EQ(runTask(store().softDeleteSell(last))["status"], "success");
-        }
-        LogCapture log;
-        EXPECT_EQ(runTask(store().getNextInvoiceNumber()), tc.server);
-        EXPECT_EQ(log.contains("❌ Error generating invoice number: "), tc.serverLogsError) << log.all();
-        EXPECT_EQ(stored(sale({line(1, 1.0)})).invoiceNumber, tc.server)
-            << "a stored sale receives that number";
-    }
-}
 
 // Two terminals store a sale at the same moment: each has read the newest
 // number and neither has inserted yet. The lock makes the second wait.
@@ -259,27 +220,7 @@ TEST_P(SellMSSQLTest, ASaleWhoseLineIsRefusedLeavesNothingStored) {
     EXPECT_EQ(stored(sale({line(7, 1.0)})).invoiceNumber, "W00001") << "the number was not used up";
 }
 
-TEST_P(SellMSSQLTest, SingleInsertsChooseTheStatusAndAnswerNoneOnBadMaps) {
-    for (const SellStoreCases::StatusCase& tc : SellStoreCases::statusCases()) {
-        Json map = sale({}).toJson();
-        map.erase("shipping_status");
-        if (!tc.shipping.is_discarded())
-            map["shipping_status"] = tc.shipping;
-        map["status"] = tc.status;
-        const std::optional<Json> result = runTask(store().insertSell(map));
-        if (!tc.stored) {
-            EXPECT_FALSE(result.has_value()) << map.dump();
-            continue;
-        }
-        ASSERT_TRUE(result.has_value()) << map.dump();
-        EXPECT_EQ(sql("SELECT status FROM sells WHERE id = ?", {(*result)["sellId"]}).at(0)["status"],
-                  tc.stored);
-    }
-    Json notBoolean = sale({}).toJson();
-    notBoolean["is_quotation"] = 1;
-    EXPECT_FALSE(runTask(store().insertSell(notBoolean)).has_value());
-
-    // Lines and payments on their own.
+TEST_P(SellMSSQLTest, LinesAndPaymentsOnTheirOwnReportFailuresOnTheConsole) {
     Json lineMap = line(7, 1.0, "O'Neil").toJson();
     lineMap["sell_id"] = 1;
     LogCapture log;
@@ -301,129 +242,11 @@ TEST_P(SellMSSQLTest, SingleInsertsChooseTheStatusAndAnswerNoneOnBadMaps) {
     EXPECT_EQ(count("payments"), 2);
 }
 
-// ---- Listing ----------------------------------------------------------------
-
-TEST_P(SellMSSQLTest, ListsUndeletedSalesNewestFirstAtMost200) {
-    std::vector<long long> ids;
-    for (const SellStoreCases::ListSeed& seed : SellStoreCases::listSeeds()) {
-        SellModel s = sale({line(7, 1.0), line(9, 2.0)}, {PaymentModel{3, 1.0, "cash", {}, {}}});
-        s.isSuspend = seed.suspend;
-        const StoredSell one = stored(s);
-        if (seed.sync)
-            runTask(store().updateSellSyncStatus(one.invoiceNumber, 500 + one.sellId));
-        if (seed.deleted)
-            runTask(store().softDeleteSell(one.sellId));
-        ids.push_back(one.sellId);
-    }
-    auto listed = [&](std::optional<long long> id, std::optional<long long> suspend,
-                      std::optional<long long> sync) {
-        std::vector<long long> out;
-        for (const Json& r : sells(id, suspend, sync))
-            out.push_back(r["id"].get<long long>());
-        return out;
-    };
-    recorder().clear();
-    EXPECT_EQ(listed({}, 1, 0), (std::vector<long long>{ids[4], ids[0]}))
-        << "held, unsynchronised, undeleted";
-    const RecordedCall first = recorder().statements().at(0);
-    EXPECT_EQ(first.sql,
-              "SELECT TOP 200 * FROM sells WHERE is_suspend = ? AND is_sync = ? AND deleted_at IS NULL "
-              "ORDER BY id DESC");
-    EXPECT_EQ(first.args, (SqlArgs{1, 0}));
-    EXPECT_EQ(listed({}, 0, 1), (std::vector<long long>{ids[2]}));
-    EXPECT_EQ(listed({}, {}, {}), (std::vector<long long>{ids[5], ids[4], ids[3], ids[2], ids[0]}));
-    EXPECT_EQ(listed(ids[3], {}, {}), (std::vector<long long>{ids[3]}));
-    LogCapture log;
-    EXPECT_EQ(runTask(store().getSells(ids[1])), "[]") << "a deleted sale is not listed";
-    EXPECT_TRUE(log.contains("⚠️ No sells found"));
-
-    const Json one = sells(ids[0]);
-    ASSERT_EQ(one.at(0)["products"].size(), 2u);
-    EXPECT_EQ(one[0]["products"][1]["variation_id"], 9);
-    EXPECT_EQ(SellModel::fromJson(one[0]).products.size(), 2u);
-
-    for (int i = 1; i <= 250; ++i)
-        insertInvoice("B" + std::to_string(i));
-    const Json many = sells();
-    ASSERT_EQ(many.size(), 200u);
-    EXPECT_EQ(many[0]["invoice_no"], "B250");
-    EXPECT_TRUE(many[0]["products"].is_array() && many[0]["products"].empty());
-    EXPECT_TRUE(many[0]["payments"].is_array() && many[0]["payments"].empty());
-}
-
 // ---- Editing ----------------------------------------------------------------
 
-TEST_P(SellMSSQLTest, ReconcilesLinesPerVariationAsTheLocalStoreDoes) {
-    for (const SellStoreCases::ReconcileCase& tc : SellStoreCases::reconcileCases()) {
-        SCOPED_TRACE(tc.name);
-        const long long id = stored(sale(SellStoreCases::linesOf(tc.stored))).sellId;
-        const long long other = stored(sale({line(7, 4.0)})).sellId;
-        const Rows before = sql("SELECT id FROM product_sell WHERE sell_id = ? ORDER BY id", {id});
-        const Json result =
-            runTask(store().updateProductSell(id, SellStoreCases::lineMaps(tc.given, "edited, it's")));
-        EXPECT_EQ(result["status"], "success");
-        EXPECT_EQ(result["message"], "Product sell updated successfully");
-        EXPECT_EQ(result["existingVariation"], tc.existing);
-        EXPECT_EQ(storedLines(id), tc.after);
-        EXPECT_EQ(storedLines(other), (Lines{{7, 4.0}})) << "another sale's lines are untouched";
-        const Rows after =
-            sql("SELECT id, description FROM product_sell WHERE sell_id = ? ORDER BY id", {id});
-        for (int i = 0; i < tc.keptRowIds; ++i)
-            EXPECT_EQ(after.at(i)["id"], before.at(i)["id"]) << "an updated line keeps its row";
-        for (const Json& r : after)
-            EXPECT_EQ(r["description"], "edited, it's");
-    }
-}
-
-TEST_P(SellMSSQLTest, AReconciliationWithAFailingStatementChangesNothingAndSaysSo) {
-    const long long id = stored(sale({line(7, 1.0), line(9, 2.0)})).sellId;
-    refuse([](const RecordedCall& call) { return insertsVariation(call, 666); });
-    Json badStock = line(9, 8.0).toJson();
-    badStock["enable_stock"] = "yes";
-    Json noVariation = line(9, 8.0).toJson();
-    noVariation.erase("variation_id");
-    for (const Json& bad : {line(666, 1.0).toJson(), badStock, noVariation}) {
-        LogCapture log;
-        const std::vector<Json> given{line(7, 5.0).toJson(), bad};
-        const Json result = runTask(store().updateProductSell(id, given));
-        EXPECT_EQ(result["status"], "error");
-        EXPECT_TRUE(StoreInputs::startsWith(result["message"], "❌ Error while processing Product Sell: "))
-            << result.dump();
-        EXPECT_TRUE(log.contains("❌ Error while processing Product Sell: "));
-        EXPECT_EQ(storedLines(id), (Lines{{7, 1.0}, {9, 2.0}}));
-    }
-    EXPECT_EQ(runTask(store().updateProductSell(id, {line(666, 1.0).toJson()}))["message"],
-              "❌ Error while processing Product Sell: The statement was refused.");
-}
-
-TEST_P(SellMSSQLTest, UpdatesTheHeaderOfAnExistingSaleOnly) {
+TEST_P(SellMSSQLTest, AHeaderValueOfTheWrongTypeGivesTheServersText) {
     SellModel s = sale({line(7, 1.0)});
     const StoredSell one = stored(s);
-    runTask(store().updateSellSyncStatus("W00001", 512));
-    m_clock.advanceMicros(60'000'000);
-    s.finalTotal = 55.5;
-    s.isSuspend = 1;
-    s.status = "draft";
-    s.shippingStatus = "ordered";
-    s.invoiceNo = "X99";
-    const Json result = runTask(store().updateSell(one.sellId, s.toJson()));
-    EXPECT_EQ(result, (Json{{"status", "success"}, {"invoice_no", "W00001"}, {"sellId", one.sellId}}));
-    const Json row = sql("SELECT * FROM sells WHERE id = ?", {one.sellId}).at(0);
-    EXPECT_EQ(row["final_total"], 55.5);
-    EXPECT_EQ(row["is_suspend"], 1);
-    EXPECT_EQ(row["status"], "draft") << "the shipping status plays no part in an update";
-    EXPECT_EQ(row["invoice_no"], "W00001");
-    EXPECT_EQ(row["online_sale_id"], 512);
-    EXPECT_EQ(row["created_at"], "2024-05-01 09:30:00.250");
-    EXPECT_TRUE(row["updated_at"].is_null());
-
-    // No sale with that id: an error, so no lines are written for it.
-    EXPECT_EQ(
-        runTask(store().updateSell(one.sellId + 100, s.toJson())),
-        (Json{{"status", "error"}, {"message", "❌ Error while updating Sell: ❌ Failed to update sell"}}));
-    Json notBoolean = s.toJson();
-    notBoolean["is_quotation"] = 0;
-    EXPECT_EQ(runTask(store().updateSell(one.sellId, notBoolean))["status"], "error");
     Json badContact = s.toJson();
     badContact["contact_id"] = "Ali";
     EXPECT_EQ(runTask(store().updateSell(one.sellId, badContact))["message"],
@@ -498,29 +321,6 @@ TEST_P(SellMSSQLTest, SyncMarksSoftDeleteOnlineIdAndPreparingStatus) {
     const Rows states = sql("SELECT preparing_status FROM product_sell WHERE sell_id = ? ORDER BY id", {a});
     EXPECT_TRUE(states.at(0)["preparing_status"].is_null());
     EXPECT_EQ(states.at(1)["preparing_status"], "complete");
-}
-
-TEST_P(SellMSSQLTest, ShippingStatusMatchesTheServerIdAsANumber) {
-    const long long id = stored(sale({line(7, 1.0)})).sellId;
-    runTask(store().updateSellSyncStatus("W00001", 512));
-    for (const SellStoreCases::ShippingCase& tc : SellStoreCases::shippingCases()) {
-        SCOPED_TRACE(tc.onlineId);
-        recorder().clear();
-        LogCapture log;
-        EXPECT_EQ(runTask(store().updateSellShippingStatus(tc.waiter, tc.onlineId, tc.status)), tc.server);
-        const Json row = sql("SELECT status, res_waiter_id FROM sells WHERE id = ?", {id}).at(0);
-        EXPECT_EQ(row["status"], tc.storedStatus);
-        EXPECT_EQ(row["res_waiter_id"], tc.storedWaiter);
-        EXPECT_EQ(log.contains("⚠️ No fields to update."), !tc.waiter && !tc.status);
-        const auto statements = recorder().statements();
-        if (!tc.server) {
-            EXPECT_TRUE(statements.empty())
-                << "no statement for nothing to set or an id that is not a number";
-            continue;
-        }
-        ASSERT_EQ(statements.size(), 1u);
-        EXPECT_EQ(statements[0].args.back(), std::stoll(tc.onlineId)) << "the id is bound as a number";
-    }
 }
 
 TEST_P(SellMSSQLTest, NotConnectedAnswersAtOnceWithoutTouchingTheDatabase) {

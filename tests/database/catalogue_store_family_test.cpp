@@ -1,0 +1,219 @@
+#include "database/mssql/product_location_mssql.h"
+#include "database/mssql/product_mssql.h"
+#include "database/sql_error.h"
+#include "database/sqlite/product_location_sqlite.h"
+#include "database/sqlite/product_sqlite.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "store_family.h"
+#include "store_inputs.h"
+
+#include <vector>
+
+// The product cases both catalogue families answer, each member through its
+// own classes (the local ones answer rows and row ids, SQL Server JSON text
+// and status maps). Both-store cases through the controllers' face are in
+// catalogue_store_test.cpp.
+
+class CatalogueStoreFamily : public StoreFamilyTest {
+protected:
+    using Item = StoreInputs::CatalogueItem;
+    using Names = std::vector<std::string>;
+
+    void SetUp() override {
+        StoreFamilyTest::SetUp();
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    }
+
+    void add(const std::vector<Item>& items) {
+        for (const Item& item : items) {
+            if (onSqlite()) {
+                runTask(m_products.insertProduct(StoreInputs::productMap(item)));
+                runTask(m_links.insertProductLocation(item.id, item.location));
+                continue;
+            }
+            ASSERT_EQ(runTask(products().insertProduct(StoreInputs::productMap(item)))["status"], "success")
+                << item.name;
+            ASSERT_EQ(runTask(links().insertProductLocation(item.id, item.location))["status"], "success");
+        }
+    }
+    // The member's answer: rows locally, JSON text on SQL Server ("" for none).
+    Json listingAnswer(std::optional<long long> id = std::nullopt,
+                       std::optional<long long> limit = std::nullopt) {
+        if (onSqlite())
+            return Json(runTask(m_products.getProducts(id, limit)));
+        return runTask(products().getProducts(id, limit));
+    }
+    Json listing(std::optional<long long> id = std::nullopt, std::optional<long long> limit = std::nullopt) {
+        const Json answer = listingAnswer(id, limit);
+        return answer.is_string() ? StoreInputs::rowsOf(answer.get<std::string>()) : answer;
+    }
+    Names search(const std::string& q, std::optional<long long> brand = std::nullopt,
+                 std::optional<long long> category = std::nullopt) {
+        const Json rows = onSqlite()
+                              ? Json(runTask(m_products.searchProducts(brand, category, q)))
+                              : StoreInputs::rowsOf(runTask(products().searchProducts(brand, category, q)));
+        return names(rows);
+    }
+    Json updateProduct(const Json& edit) {
+        return onSqlite() ? runTask(m_products.updateProduct(edit)) : runTask(products().updateProduct(edit));
+    }
+    bool updateKitchen(long long product, long long kitchen) {
+        return onSqlite() ? runTask(m_products.updateKitchen(product, kitchen))
+                          : runTask(products().updateKitchen(product, kitchen));
+    }
+    static Names names(const Json& rows) {
+        Names out;
+        for (const Json& r : rows)
+            out.push_back(r["name"].get<std::string>());
+        return out;
+    }
+
+    ProductMSSQL products() { return ProductMSSQL(connection()); }
+    ProductLocationMSSQL links() { return ProductLocationMSSQL(connection()); }
+
+    ProductSqlite m_products;
+    ProductLocationSqlite m_links;
+};
+INSTANTIATE_STORE_FAMILIES(CatalogueStoreFamily);
+
+TEST_P(CatalogueStoreFamily, ListsActiveSellableProductsOfTheSelectedLocation) {
+    add({{1, "apple"},
+         {2, "Banana"},
+         {3, "Cherry", "", 2},
+         {4, "Date", "", 1, {{"is_inactive", 1}}},
+         {5, "Elderberry", "", 1, {{"not_for_selling", 1}}},
+         {6, "Zucchini"}});
+    // By name: byte order locally, SQL Server's case-insensitive collation.
+    const Names all =
+        onSqlite() ? Names{"Banana", "Zucchini", "apple"} : Names{"apple", "Banana", "Zucchini"};
+    EXPECT_EQ(names(listing()), all);
+    EXPECT_EQ(names(listing(std::nullopt, 2)), Names(all.begin(), all.begin() + 2));
+    EXPECT_EQ(names(listing(1)), Names{"apple"});
+    for (long long hidden : {3, 4, 5}) {
+        EXPECT_TRUE(listing(hidden).empty()) << hidden;
+        if (!onSqlite()) {
+            EXPECT_EQ(listingAnswer(hidden), "") << hidden;
+        }
+    }
+    if (onSqlite()) {
+        const Json one = listing(1);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0].size(), 32u); // the products columns only
+    }
+
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 2);
+    EXPECT_EQ(names(listing()), Names{"Cherry"});
+
+    Settings::instance().remove(SettingsKeys::selectedLocationId);
+    LogCapture log;
+    EXPECT_TRUE(listing().empty());
+    EXPECT_TRUE(search("").empty());
+    if (!onSqlite()) {
+        EXPECT_EQ(listingAnswer(), "");
+        EXPECT_TRUE(log.contains("⚠️ No data found"));
+        EXPECT_TRUE(log.contains("⚠️ No search results found"));
+    }
+}
+
+TEST_P(CatalogueStoreFamily, SearchRanksAnEqualSkuThenNamePrefixesThenOtherMatches) {
+    add({{1, "Zeta", "ABC"},
+         {2, "abc cola", "x1"},
+         {3, "ABC Juice", "x2"},
+         {4, "Big abc", "x3"},
+         {5, "Cream", "zabcz"},
+         {6, "Other", "x4"},
+         {7, "abc hidden", "x5", 1, {{"is_inactive", 1}}},
+         {8, "abc elsewhere", "x6", 2}});
+    // Name prefixes in each store's name order.
+    const Names ranked = onSqlite() ? Names{"Zeta", "ABC Juice", "abc cola", "Big abc", "Cream"}
+                                    : Names{"Zeta", "abc cola", "ABC Juice", "Big abc", "Cream"};
+    EXPECT_EQ(search("abc"), ranked);
+    EXPECT_EQ(search("ABC"), search("abc"));
+    if (!onSqlite())
+        return;
+
+    // An empty query matches every linked product; an empty SKU equals it.
+    add({{9, "Plain"}});
+    EXPECT_EQ(search("").front(), "Plain");
+    EXPECT_EQ(search("").size(), 7u);
+
+    // LIKE wildcards in the query keep their meaning.
+    EXPECT_EQ(search("a%c c"), Names{"abc cola"});
+    EXPECT_EQ(search("e_a"), Names{"Zeta"});
+}
+
+TEST_P(CatalogueStoreFamily, SearchFiltersByBrandAndCategoryAndStopsAtTwentyFive) {
+    std::vector<Item> items;
+    for (int i = 1; i <= 30; ++i)
+        items.push_back({100 + i,
+                         "Tea " + std::to_string(100 + i),
+                         "",
+                         1,
+                         {{"brand_id", i % 2}, {"category_id", i % 3}}});
+    add(items);
+    EXPECT_EQ(search("tea").size(), 25u);
+    EXPECT_EQ(search("tea").front(), "Tea 101");
+    EXPECT_EQ(search("tea", 1).size(), 15u);
+    EXPECT_EQ(search("tea", 1, 0), (Names{"Tea 103", "Tea 109", "Tea 115", "Tea 121", "Tea 127"}));
+    EXPECT_EQ(search("tea", std::nullopt, 2).size(), 10u);
+    if (onSqlite())
+        return;
+    for (const auto& call : recorder().statements())
+        EXPECT_EQ(call.sql.find("tea"), std::string::npos) << "the query is bound: " << call.sql;
+}
+
+TEST_P(CatalogueStoreFamily, ApostrophesAndArabicRoundTripThroughInsertSearchAndEdit) {
+    add({{1, "Ali's Karak", "AL'1", 1, {{"product_custom_field1", "2LTYp9mKINmD2LHZgw=="}}},
+         {2, "شاي كرك", "ك-2"}});
+    EXPECT_EQ(search("ali's"), Names{"Ali's Karak"});
+    EXPECT_EQ(search("al'1"), Names{"Ali's Karak"});
+    EXPECT_EQ(search("كرك"), Names{"شاي كرك"});
+
+    const Json edit = {{"id", 2}, {"name", "كرك 'خاص'"}, {"sku", nullptr}};
+    EXPECT_EQ(updateProduct(edit),
+              (Json{{"status", "success"}, {"message", "✅ Product and variation updated successfully."}}));
+    const Json rows = listing(2);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["name"], "كرك 'خاص'");
+    EXPECT_EQ(rows[0]["sku"], "ك-2");
+    EXPECT_EQ(listing(1)[0]["product_custom_field1"], "2LTYp9mKINmD2LHZgw==");
+}
+
+TEST_P(CatalogueStoreFamily, ADuplicateIdIsRefusedWithTheDatabasesKeyError) {
+    add({{1, "Karak"}});
+    LogCapture log;
+    if (onSqlite()) {
+        try {
+            runTask(m_products.insertProduct(StoreInputs::productMap({1, "Second"})));
+            ADD_FAILURE() << "a second product 1 was stored";
+        } catch (const SqlError& e) {
+            EXPECT_TRUE(e.isKeyViolation()) << e.what();
+        }
+        EXPECT_TRUE(log.contains("❌ Error while inserting product: ")) << log.all();
+    } else {
+        const Json answer = runTask(products().insertProduct(StoreInputs::productMap({1, "Second"})));
+        EXPECT_EQ(answer["status"], "error");
+        EXPECT_TRUE(StoreInputs::startsWith(answer["message"], "❌ Error while inserting product: "))
+            << answer.dump();
+        EXPECT_NE(answer["message"].get<std::string>().find("PRIMARY KEY"), std::string::npos)
+            << answer.dump();
+    }
+    EXPECT_EQ(names(listing()), Names{"Karak"}) << "the stored row stays";
+}
+
+TEST_P(CatalogueStoreFamily, KitchenIdIsSetAndAMissingProductFailsOnlyLocally) {
+    add({{1, "Karak"}});
+    EXPECT_TRUE(updateKitchen(1, 3));
+    EXPECT_EQ(listing(1)[0]["kitchen_id"], 3);
+    if (!onSqlite()) {
+        EXPECT_TRUE(updateKitchen(99, 3)) << "SQL Server answers true once the statement ran";
+        return;
+    }
+    try {
+        updateKitchen(99, 3);
+        ADD_FAILURE() << "no product 99, yet the kitchen id was reported set";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "❌ Failed to update Kitchen ID");
+    }
+}
