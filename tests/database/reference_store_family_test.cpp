@@ -304,7 +304,7 @@ TEST_P(ReferenceDuplicateFamily, SecondInsertAnswersByKind) {
             EXPECT_NE(rows[0]["id"], rows[1]["id"]);
         }
     } else {
-        EXPECT_NE(rows[0]["name"], "Renamed") << "the stored row stays as it was";
+        EXPECT_NE(rows[0].value("name", Json()), "Renamed") << "the stored row stays as it was";
     }
 }
 
