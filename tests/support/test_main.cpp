@@ -1,4 +1,5 @@
 #include "api/lan/local_server.h"
+#include "controller/stored_api_credentials.h"
 #include "helpers/password_hash.h"
 #include "screens/web_view/web_engine_controller.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("quorbelpos-tests");
     QApplication::setApplicationName("quorbelpos-tests");
     PasswordHash::setFastProfile(true);
+    StoredApiCredentials credentials;
+    ApiCredentials::install(&credentials);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
