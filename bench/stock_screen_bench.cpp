@@ -63,7 +63,8 @@ void catalogueSizes(benchmark::internal::Benchmark* b) {
 }
 
 // Opening the screen until its five cards are drawn; beside it, one search
-// in the store ("sku-1", over a thousand matches) until its cards are drawn.
+// in the store ("sku-0001": SKU-000100 to SKU-000199 and their copies)
+// until its cards are drawn.
 void BM_StockScreenOpening(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
@@ -77,7 +78,7 @@ void BM_StockScreenOpening(benchmark::State& state) {
             samples.add(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                             .count());
         const auto typed = std::chrono::steady_clock::now();
-        TaskRunner::waitFor(screen->state().filterProducts("sku-1"));
+        TaskRunner::waitFor(screen->state().filterProducts("sku-0001"));
         screen->grab();
         if (timed)
             searched.add(
@@ -154,7 +155,7 @@ void BM_StockScreenPlain(benchmark::State& state) {
 BENCHMARK(BM_StockScreenPlain)->Apply(catalogueSizes);
 
 // The store reads alone that the screen waits for: the first five cards,
-// and a search for "sku-1" (six rows: five cards and whether one matched).
+// and a search for "sku-0001" (six rows: five cards and whether one matched).
 void BM_StockScreenProductRead(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
@@ -168,7 +169,7 @@ void BM_StockScreenProductRead(benchmark::State& state) {
         benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProductCards(5)).size());
         samples.stop();
         whole.start();
-        benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProductCards(6, "sku-1")).size());
+        benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProductCards(6, "sku-0001")).size());
         whole.stop();
     }
     samples.report(state);
@@ -176,8 +177,8 @@ void BM_StockScreenProductRead(benchmark::State& state) {
 }
 BENCHMARK(BM_StockScreenProductRead)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// "sku-1" typed a key every 50 ms (every SKU from SKU-010000 and the
-// SKU-0x1xxx ones match: well over 1,000 products); the time from the last
+// "sku-0001" typed a key every 50 ms (the last text matches the 100 SKUs
+// SKU-000100 to SKU-000199, the ones before it more); the time from the last
 // key to the redrawn cards.
 void BM_StockScreenTyping(benchmark::State& state) {
     const BenchHome home;
@@ -190,7 +191,7 @@ void BM_StockScreenTyping(benchmark::State& state) {
     // cards are drawn when its answer is shown.
     int answers = 0;
     QObject::connect(&screen->state(), &StockScreenState::shownProductsChanged, [&answers] { ++answers; });
-    const QString text = QStringLiteral("sku-1");
+    const QString text = QStringLiteral("sku-0001");
     const auto typeAll = [&](bool timed) {
         search->clear();
         for (int i = 0; i < text.size(); ++i) {
