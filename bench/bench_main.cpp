@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include "controller/stored_api_credentials.h"
 #include "helpers/log.h"
 #include "helpers/password_hash.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Log::setConsoleEnabled(false);
     PasswordHash::setFastProfile(true);
+    StoredApiCredentials credentials;
+    ApiCredentials::install(&credentials);
     // Each benchmark makes its data folder under this one (BenchHome).
     const QString dir = QDir::current().absoluteFilePath("bench-data");
     if (argc == 3 && std::strcmp(argv[1], productDownloadChildFlag) == 0)

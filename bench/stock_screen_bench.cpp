@@ -62,32 +62,35 @@ void catalogueSizes(benchmark::internal::Benchmark* b) {
     b->ArgName("products")->Arg(2000)->Arg(20000)->Arg(60000)->Iterations(10)->Unit(benchmark::kMillisecond);
 }
 
-// Opening the screen until its five cards are drawn; beside it, until the
-// search's list (id, name and SKU of every product) is read behind them.
+// Opening the screen until its five cards are drawn; beside it, one search
+// in the store ("sku-0001": SKU-000100 to SKU-000199 and their copies)
+// until its cards are drawn.
 void BM_StockScreenOpening(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
     benchShopOf(state.range(0));
     Samples samples;
-    Samples searchReady;
+    Samples searched;
     const auto once = [&](bool timed) {
         const auto start = std::chrono::steady_clock::now();
         auto screen = openScreen();
         if (timed)
             samples.add(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                             .count());
-        waitUntil([&] { return screen->state().searchReady(); });
+        const auto typed = std::chrono::steady_clock::now();
+        TaskRunner::waitFor(screen->state().filterProducts("sku-0001"));
+        screen->grab();
         if (timed)
-            searchReady.add(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        if (screen->state().products().size() != size_t(state.range(0)))
-            state.SkipWithError("the screen does not list the shop");
+            searched.add(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - typed).count());
+        if (screen->state().shownProducts().size() != 5)
+            state.SkipWithError("the search does not find the shop's products");
     };
     once(false); // warm-up
     for (auto _ : state)
         once(true);
     samples.report(state);
-    state.counters["search_ready_us"] = searchReady.median();
+    state.counters["search_us"] = searched.median();
 }
 BENCHMARK(BM_StockScreenOpening)->Apply(catalogueSizes);
 
@@ -151,8 +154,8 @@ void BM_StockScreenPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_StockScreenPlain)->Apply(catalogueSizes);
 
-// The store reads alone that the opening waits for: the first five cards,
-// and the search's list behind them.
+// The store reads alone that the screen waits for: the first five cards,
+// and a search for "sku-0001" (six rows: five cards and whether one matched).
 void BM_StockScreenProductRead(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
@@ -166,16 +169,16 @@ void BM_StockScreenProductRead(benchmark::State& state) {
         benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProductCards(5)).size());
         samples.stop();
         whole.start();
-        benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProductCards()).size());
+        benchmark::DoNotOptimize(TaskRunner::waitFor(products.getProductCards(6, "sku-0001")).size());
         whole.stop();
     }
     samples.report(state);
-    state.counters["search_list_us"] = whole.median();
+    state.counters["search_us"] = whole.median();
 }
 BENCHMARK(BM_StockScreenProductRead)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// "sku-1" typed a key every 50 ms (every SKU from SKU-010000 and the
-// SKU-0x1xxx ones match: well over 1,000 products); the time from the last
+// "sku-0001" typed a key every 50 ms (the last text matches the 100 SKUs
+// SKU-000100 to SKU-000199, the ones before it more); the time from the last
 // key to the redrawn cards.
 void BM_StockScreenTyping(benchmark::State& state) {
     const BenchHome home;
@@ -183,16 +186,21 @@ void BM_StockScreenTyping(benchmark::State& state) {
     buildBenchShop();
     Samples samples;
     auto screen = openScreen();
-    waitUntil([&] { return screen->state().searchReady(); });
     auto* search = screen->findChild<QLineEdit*>("SearchProduct");
-    const QString text = QStringLiteral("sku-1");
+    // Each key's search is answered before the next key; the last one's
+    // cards are drawn when its answer is shown.
+    int answers = 0;
+    QObject::connect(&screen->state(), &StockScreenState::shownProductsChanged, [&answers] { ++answers; });
+    const QString text = QStringLiteral("sku-0001");
     const auto typeAll = [&](bool timed) {
         search->clear();
         for (int i = 0; i < text.size(); ++i) {
             const bool last = i == text.size() - 1;
             if (last && timed)
                 samples.start();
+            const int before = answers;
             search->insert(text.at(i)); // as a typed key: textChanged
+            waitUntil([&] { return answers > before; });
             screen->grab();
             if (last && timed)
                 samples.stop();

@@ -1,4 +1,6 @@
-# Registers the test core_has_no_widgets: it fails when a source file outside
+# Registers the test layers_include_downward (check_layers.cmake: no file of
+# src/ includes a header of a folder above its own) and the test
+# core_has_no_widgets: it fails when a source file outside
 # src/screens/ (src/main.cpp, the program, aside) includes a header of a Qt
 # Widgets module or of src/screens/, or when the core library links a Widgets
 # library, directly or through another target.
@@ -62,6 +64,8 @@ endfunction()
 # Registered once the whole tree is configured, so that links added anywhere
 # later are seen too.
 function(pos_add_core_boundary_test target)
+  add_test(NAME layers_include_downward
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake)
   # A deferred call reads its arguments when it runs: write the name in now.
   cmake_language(EVAL CODE
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _pos_register_core_boundary_test [[${target}]])")

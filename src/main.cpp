@@ -1,3 +1,4 @@
+#include "controller/stored_api_credentials.h"
 #include "helpers/log.h"
 #include "helpers/open_file_limit.h"
 #include "helpers/settings.h"
@@ -33,6 +34,9 @@ int main(int argc, char* argv[]) {
     AppTheme::apply(app);
     QtSpeech speech;
     Speech::setInstance(&speech);
+    // The back-office clients read their credentials through the chosen store.
+    StoredApiCredentials credentials;
+    ApiCredentials::install(&credentials);
     AppStart::registerRoutes();
 
     const QStringList arguments = QApplication::arguments().mid(1);

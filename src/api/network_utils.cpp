@@ -1,17 +1,12 @@
 #include "api/network_utils.h"
 
-#include "controller/auth_requirements_controller.h"
+#include "api/api_credentials.h"
 #include "helpers/outside_json.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "model/auth_requirements.h"
 
 #include <stdexcept>
-
-AuthRequirementsController& NetworkUtils::authController() {
-    static AuthRequirementsController controller;
-    return controller;
-}
 
 bool NetworkUtils::isWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -46,7 +41,7 @@ Json NetworkUtils::credentialsFromAuthData(const std::string& text) {
 }
 
 QCoro::Task<Json> NetworkUtils::getAuthCredentials() {
-    const std::string text = co_await authController().getAuthData();
+    const std::string text = co_await ApiCredentials::installed().authData();
     co_return credentialsFromAuthData(text);
 }
 

@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-class AuthRequirementsController;
-
 // Base URL and token of one REST call, read afresh for it.
 struct ApiSession {
     std::string baseUrl;
@@ -24,7 +22,7 @@ struct ApiSession {
 class NetworkUtils {
 public:
     // {"baseUrl", "clientId", "clientSecret"} from the first stored
-    // auth_requirements row of the chosen store, read at every call. Throws
+    // auth_requirements row (ApiCredentials::installed()), read at every call. Throws
     // "Failed to fetch authentication data" when none is stored, and
     // "Error parsing JSON in AuthRequirements: ..." when the stored text
     // cannot be read. The client secret is in clear here: memory only.
@@ -64,7 +62,4 @@ public:
 
     // How a caught error is put into a text: "Exception: " + its message.
     static std::string describe(const std::exception& error);
-
-    // The one credentials controller of the process, made at first use.
-    static AuthRequirementsController& authController();
 };

@@ -3,7 +3,6 @@
 #include "api/back_office_call.h"
 #include "api/network_utils.h"
 #include "api/query_string.h"
-#include "controller/product_controller.h"
 #include "helpers/log.h"
 #include "helpers/outside_json.h"
 #include "model/read_rules.h"
@@ -212,14 +211,7 @@ QCoro::Task<Json> ProductService::editProduct(long long productId, Json product)
         update = productUpdateMap(answer);
     };
     co_await BackOfficeCall::run(std::move(request), std::move(read));
-    std::optional<std::string> failure;
-    try {
-        ProductController controller;
-        co_return co_await controller.update(std::move(update));
-    } catch (const std::exception& e) {
-        failure = outer + JsonUtil::exceptionText(e);
-    }
-    throw std::runtime_error(*failure);
+    co_return update;
 }
 
 QCoro::Task<void> ProductService::deleteProduct(long long productId) {

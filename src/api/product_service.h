@@ -47,9 +47,9 @@ public:
     // new product). Throws "Error adding product: " + the cause.
     QCoro::Task<Json> addProduct(Json product);
 
-    // Edits the product on the server, then brings the stored copy in line
-    // (name, SKU and, for a single product, its prices); the status map of
-    // that local update. Throws "Error updating product: " + the cause.
+    // Edits the product on the server; the product update map of its answer
+    // (productUpdateMap), for the stored copy. Throws "Error updating
+    // product: " + the cause.
     QCoro::Task<Json> editProduct(long long productId, Json product);
 
     // Deletes the product on the server; the stored copy stays. Throws

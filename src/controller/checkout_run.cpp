@@ -11,8 +11,8 @@
 #include "model/read_rules.h"
 #include "model/sell_model.h"
 #include "printing/event_gate.h"
-#include "sale/cart_line.h"
-#include "sale/received_amounts.h"
+#include "controller/cart_line.h"
+#include "controller/received_amounts.h"
 #include "shell/route_names.h"
 
 #include <QTimer>

@@ -1,24 +1,16 @@
 #include "controller/product_controller.h"
 
 #include "controller/master_data.h"
+#include "database/schema/catalogue_columns.h"
 #include "database/schema/link_id.h"
 #include "database/sql_error.h"
 #include "database/stores.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
 
-#include <QByteArray>
 #include <map>
 
 namespace {
-
-std::string base64(const std::string& text) {
-    return QByteArray::fromStdString(text).toBase64().toStdString();
-}
-
-Json textOrEmpty(const std::optional<std::string>& value) {
-    return value ? *value : std::string();
-}
 
 // A stored row's id joins the two ids; its own columns say which they are.
 ProductLocationModel storedLink(const Json& row) {
@@ -28,62 +20,16 @@ ProductLocationModel storedLink(const Json& row) {
 
 } // namespace
 
-Json ProductController::productRowMap(const ProductModel& p) {
-    Json map = Json::object();
-    map["id"] = p.id;
-    map["name"] = p.name;
-    map["business_id"] = p.businessId;
-    map["type"] = p.type;
-    map["secondary_unit_id"] = JsonUtil::orNull(p.secondaryUnitId);
-    map["enable_stock"] = p.enableStock ? 1 : 0;
-    map["alert_quantity"] = p.alertQuantity;
-    map["sku"] = p.sku;
-    map["barcode_type"] = p.barcodeType;
-    map["expiry_period"] = p.expiryPeriod;
-    map["expiry_period_type"] = JsonUtil::orNull(p.expiryPeriodType);
-    map["enable_sr_no"] = p.enableSrNo ? 1 : 0;
-    map["weight"] = p.weight ? Json(*p.weight) : Json("NULL");
-    map["product_custom_field1"] = p.productCustomField1 ? base64(*p.productCustomField1) : std::string();
-    map["product_custom_field2"] = textOrEmpty(p.productCustomField2);
-    map["product_custom_field3"] = textOrEmpty(p.productCustomField3);
-    map["product_custom_field4"] = textOrEmpty(p.productCustomField4);
-    map["product_custom_field5"] = textOrEmpty(p.productCustomField5);
-    map["image"] = JsonUtil::orNull(p.image);
-    map["product_description"] = textOrEmpty(p.productDescription);
-    map["kitchen_id"] = JsonUtil::orNull(p.kitchenId);
-    map["created_by"] = p.createdBy;
-    map["preparation_time_in_minutes"] = p.preparationTimeInMinutes.value_or(0);
-    map["warranty_id"] = p.warrantyId.value_or(0);
-    map["is_inactive"] = p.isInactive ? 1 : 0;
-    map["not_for_selling"] = p.notForSelling ? 1 : 0;
-    map["image_url"] = p.imageUrl;
-    map["brand_id"] = p.brandId;
-    map["unit_id"] = p.unitId;
-    map["category_id"] = p.categoryId;
-    return map;
+Json ProductController::productRowMap(const ProductModel& product) {
+    return CatalogueColumns::productRecords().valuesOf(product);
 }
 
-Json ProductController::variationMap(const VariationModel& v) {
-    Json map = Json::object();
-    map["product_id"] = v.productId;
-    map["template_name"] = v.templateName;
-    map["variation_id"] = v.variationId;
-    map["variation_name"] = v.variationName;
-    map["sub_sku"] = v.subSku;
-    map["dpp_inc_tax"] = v.dppIncTax;
-    map["sp_inc_tax"] = v.spIncTax;
-    map["created_at"] = v.createdAt;
-    map["updated_at"] = v.updatedAt;
-    return map;
+Json ProductController::variationMap(const VariationModel& variation) {
+    return CatalogueColumns::variationRecords().valuesOf(variation);
 }
 
-Json ProductController::comboMap(const ComboVariationModel& c) {
-    Json map = Json::object();
-    map["variation_id"] = c.variationId;
-    map["quantity"] = c.quantity;
-    map["unit_id"] = c.unitId;
-    map["product_id"] = c.productId;
-    return map;
+Json ProductController::comboMap(const ComboVariationModel& combo) {
+    return CatalogueColumns::comboRecords().valuesOf(combo);
 }
 
 CatalogueStore& ProductController::store() {
@@ -96,8 +42,9 @@ QCoro::Task<std::vector<ProductModel>> ProductController::getProducts(std::optio
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
 
-QCoro::Task<std::vector<ProductModel>> ProductController::getProductCards(std::optional<long long> limit) {
-    const std::vector<ProductCardRow> rows = co_await store().getProductCards(limit);
+QCoro::Task<std::vector<ProductModel>> ProductController::getProductCards(std::optional<long long> limit,
+                                                                         std::string holding) {
+    const std::vector<ProductCardRow> rows = co_await store().getProductCards(limit, std::move(holding));
     std::vector<ProductModel> products(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         products[i].id = rows[i].id;
@@ -211,6 +158,17 @@ QCoro::Task<bool> ProductController::updateKitchenId(long long productId, long l
 
 QCoro::Task<Json> ProductController::update(Json productUpdate) {
     co_return co_await store().updateProduct(std::move(productUpdate));
+}
+
+QCoro::Task<Json> ProductController::editProduct(long long productId, Json product) {
+    Json answer = co_await m_service.editProduct(productId, std::move(product));
+    std::optional<std::string> failure;
+    try {
+        co_return co_await update(std::move(answer));
+    } catch (const std::exception& e) {
+        failure = "Error updating product: " + JsonUtil::exceptionText(e);
+    }
+    throw std::runtime_error(*failure);
 }
 
 QCoro::Task<void> ProductController::storeInto(CatalogueLists& lists, DownloadResult& result) {

@@ -33,8 +33,10 @@ public:
     QCoro::Task<std::vector<ProductModel>> getProducts(std::optional<long long> limit = std::nullopt,
                                                        std::optional<long long> productId = std::nullopt);
     // The listing as cards show it: products holding only their id, name and
-    // SKU, the first `limit` when given. Empty on a store error.
-    QCoro::Task<std::vector<ProductModel>> getProductCards(std::optional<long long> limit = std::nullopt);
+    // SKU, the first `limit` when given; unless `holding` is empty, only those
+    // whose name or SKU holds that text (case folded). Empty on a store error.
+    QCoro::Task<std::vector<ProductModel>> getProductCards(std::optional<long long> limit = std::nullopt,
+                                                           std::string holding = {});
     // The same products among the ids, and all variations of those ids, each
     // read in a few statements however many ids there are.
     QCoro::Task<std::vector<ProductModel>> getProductsOf(std::vector<long long> productIds);
@@ -86,9 +88,14 @@ public:
     QCoro::Task<bool> updateKitchenId(long long productId, long long kitchenId);
     // The product update map of an edit made on the server.
     QCoro::Task<Json> update(Json productUpdate);
+    // Edits the product on the server, then brings the stored copy in line
+    // (name, SKU and, for a single product, its prices); the status map of
+    // that local update. Throws "Error updating product: " + the cause.
+    QCoro::Task<Json> editProduct(long long productId, Json product);
 
-    // What the stores write for a product: 30 keys, flags as 1 or 0, the
-    // Arabic name (custom field 1) as base64 of its UTF-8 bytes.
+    // The maps the stores take for downloaded records, built from the
+    // columns CatalogueColumns describes: for a product 30 keys, flags as 1
+    // or 0, the Arabic name (custom field 1) as base64 of its UTF-8 bytes.
     static Json productRowMap(const ProductModel& product);
     static Json variationMap(const VariationModel& variation);
     static Json comboMap(const ComboVariationModel& combo);

@@ -4,7 +4,7 @@
 #include "model/payment_method_model.h"
 #include "model/product_model.h"
 #include "model/variation_model.h"
-#include "sale/cart_line.h"
+#include "controller/cart_line.h"
 
 #include <string>
 #include <vector>

@@ -33,9 +33,12 @@ public:
     // Active, sellable products of the selected location, by name.
     virtual QCoro::Task<Rows> getProducts(std::optional<long long> productId,
                                           std::optional<long long> limit) = 0;
-    // The listing's id, name and SKU, the first `limit` rows when given.
-    // Empty on an error.
-    virtual QCoro::Task<std::vector<ProductCardRow>> getProductCards(std::optional<long long> limit) = 0;
+    // The listing's id, name and SKU, the first `limit` rows when given;
+    // unless `holding` is empty, only products whose name or SKU holds it
+    // (the local store folds case as TextFold does, SQL Server's collation
+    // decides there). Empty on an error.
+    virtual QCoro::Task<std::vector<ProductCardRow>> getProductCards(std::optional<long long> limit,
+                                                                     std::string holding) = 0;
     virtual QCoro::Task<Rows> searchProducts(std::optional<long long> brandId,
                                              std::optional<long long> categoryId, std::string query) = 0;
     // By product id when given, else by variation id, else by sub-SKU.

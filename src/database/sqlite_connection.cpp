@@ -1,6 +1,7 @@
 #include "database/sqlite_connection.h"
 
 #include "database/sql_error.h"
+#include "helpers/text_fold.h"
 
 #include <sqlite3.h>
 
@@ -26,6 +27,21 @@ void SqlError::passOnDamage(const std::exception& e) {
         throw;
 }
 
+namespace {
+
+// pos_fold(text): the text as the product search folds it; NULL stays NULL.
+void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string folded = TextFold::folded({text, size_t(sqlite3_value_bytes(argv[0]))});
+    sqlite3_result_text(context, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 SqliteConnection::SqliteConnection(const std::string& path) : m_path(path) {
     const int rc = sqlite3_open_v2(path.c_str(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -37,6 +53,8 @@ SqliteConnection::SqliteConnection(const std::string& path) : m_path(path) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_create_function(m_db, "pos_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                            nullptr, nullptr);
     try {
         // The first statements read the file: a file that is no database fails here.
         execute("PRAGMA journal_mode=WAL");

@@ -1,3 +1,4 @@
+#include "api/api_credentials.h"
 #include "api/network_utils.h"
 #include "database/stores.h"
 #include "fake_back_office_fixture.h"
@@ -5,6 +6,25 @@
 #include "helpers/settings_keys.h"
 
 class NetworkUtilsTest : public BackOfficeTest {};
+
+namespace {
+
+// A credentials source that answers a fixed text, installed while it lives;
+// the one installed before comes back after.
+class ScriptedApiCredentials : public ApiCredentials {
+public:
+    explicit ScriptedApiCredentials(std::string text) : m_text(std::move(text)), m_before(&installed()) {
+        install(this);
+    }
+    ~ScriptedApiCredentials() override { install(m_before); }
+    QCoro::Task<std::string> authData() override { co_return m_text; }
+
+private:
+    std::string m_text;
+    ApiCredentials* m_before;
+};
+
+} // namespace
 
 TEST(CredentialsTextTest, RowsAndTheirFailures) {
     const std::pair<std::string, std::string> failures[] = {
@@ -53,6 +73,17 @@ TEST_F(NetworkUtilsTest, CredentialsAreReadAfreshFromTheChosenStore) {
     EXPECT_EQ(errorOf(NetworkUtils::getAuthCredentials()), "Failed to fetch authentication data");
     Settings::instance().setString(SettingsKeys::selectedServer, "sql server");
     EXPECT_NO_THROW(runTask(NetworkUtils::getAuthCredentials()));
+}
+
+// The clients ask whatever source is installed, never a store of their own;
+// with none installed they find no credentials.
+TEST_F(NetworkUtilsTest, CredentialsComeFromTheInstalledSourceAndNoneWithoutOne) {
+    ScriptedApiCredentials scripted(
+        R"([{"id":1,"network_url":"https://office.example","client_id":"4","client_secret":"s"}])");
+    EXPECT_EQ(runTask(NetworkUtils::getAuthCredentials()),
+              (Json{{"baseUrl", "https://office.example"}, {"clientId", "4"}, {"clientSecret", "s"}}));
+    ApiCredentials::uninstall(&scripted);
+    EXPECT_EQ(errorOf(NetworkUtils::getAuthCredentials()), "Failed to fetch authentication data");
 }
 
 TEST_F(NetworkUtilsTest, SessionNeedsATokenButNotAUrl) {

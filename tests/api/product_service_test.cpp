@@ -180,7 +180,7 @@ TEST_F(ProductServiceTest, EditUpdatesTheServerThenTheStoredCopy) {
 
     const Json form = {{"name", "Karak Special"}, {"single_dpp", "1.25"}, {"single_dsp", "3.50"}};
     LogCapture log;
-    const Json status = runTask(m_service.editProduct(1, form));
+    const Json status = runTask(controller.editProduct(1, form));
     EXPECT_EQ(status["status"], "success") << status.dump();
     EXPECT_EQ(m_fake.requests().back().method, "PUT");
     EXPECT_EQ(m_fake.requests().back().target, "/public/connector/api/product/1");
@@ -192,11 +192,11 @@ TEST_F(ProductServiceTest, EditUpdatesTheServerThenTheStoredCopy) {
 
     const std::string path = std::string(catalogue) + "/1";
     m_fake.script("PUT", path, FakeReply::json(201, {{"data", Json::array()}}));
-    EXPECT_EQ(errorOf(m_service.editProduct(1, form)),
+    EXPECT_EQ(errorOf(controller.editProduct(1, form)),
               "Error updating product: Exception: Failed to update product: 201");
     m_fake.script("PUT", path,
                   FakeReply::json(200, {{"data", Json::array({{{"id", 1}, {"name", "Other"}}})}}));
-    EXPECT_EQ(errorOf(m_service.editProduct(1, form)).rfind("Error updating product: ", 0), 0u)
+    EXPECT_EQ(errorOf(controller.editProduct(1, form)).rfind("Error updating product: ", 0), 0u)
         << "an answer without variations fails the edit";
     EXPECT_EQ(runTask(controller.getProducts(std::nullopt, 1)).at(0).name, "Karak Special")
         << "and the stored copy stays as it was";

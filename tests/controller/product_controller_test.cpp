@@ -267,8 +267,7 @@ TEST_P(ProductControllerTest, FetchedListsStoreThroughTheSameSteps) {
 TEST_P(ProductControllerTest, EditsAndKitchenIdsReachTheChosenStore) {
     ASSERT_TRUE(downloadProducts(1).ok());
     const Json form = {{"name", "Karak 'Special'"}, {"single_dpp", "1.25"}, {"single_dsp", "3.50"}};
-    ProductService service;
-    const Json status = download([&service, form] { return service.editProduct(1, form); });
+    const Json status = download([this, form] { return m_controller.editProduct(1, form); });
     EXPECT_EQ(status["status"], "success") << status.dump();
     EXPECT_EQ(runTask(m_controller.getProducts(std::nullopt, 1)).at(0).name, "Karak 'Special'");
     EXPECT_EQ(runTask(m_controller.getVariations(1)).at(0).spIncTax, "3.5");

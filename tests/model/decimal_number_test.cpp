@@ -1,6 +1,6 @@
 #include "controller/sell_payload_builder.h"
 #include "model/read_rules.h"
-#include "sale/cart_line.h"
+#include "controller/cart_line.h"
 
 #include <gtest/gtest.h>
 

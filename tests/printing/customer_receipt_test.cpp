@@ -7,7 +7,7 @@
 #include "printing/arabic_text.h"
 #include "printing/customer_receipt.h"
 #include "printing/escpos_encoder.h"
-#include "sale/received_amounts.h"
+#include "controller/received_amounts.h"
 #include "ticket_lines.h"
 
 #include <QBuffer>

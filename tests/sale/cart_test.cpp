@@ -1,5 +1,5 @@
 #include "sale/cart.h"
-#include "sale/cart_line.h"
+#include "controller/cart_line.h"
 
 #include <gtest/gtest.h>
 

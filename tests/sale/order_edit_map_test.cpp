@@ -19,7 +19,7 @@ ProductSellModel line(long long variationId, double quantity, double storedPrice
     return l;
 }
 
-SellModel sale() {
+SellModel editedSale() {
     SellModel s;
     s.id = 42;
     s.invoiceNo = "W00042";
@@ -61,9 +61,9 @@ TEST_F(OrderEditMapTest, WholeMapInBothVariants) {
         R"({"variationId":101,"price":10.0,"quantity":2.0,"description":"no onions","discount":2.0,"discount_type":"fixed"},)"
         R"({"variationId":102,"price":10.0,"quantity":2.5,"description":null,"discount":10.0,"discount_type":"percentage"}],)"
         R"("product":["101:2.0","102:2.5"],"collections_product":[101,101,102,102,102],)";
-    EXPECT_EQ(OrderEditMap::build(sale(), OrderEditMap::Variant::runningOrders).dump(),
+    EXPECT_EQ(OrderEditMap::build(editedSale(), OrderEditMap::Variant::runningOrders).dump(),
               head + R"("custom_price":{"101":10.0,"102":10.0},"charge":4.0})");
-    EXPECT_EQ(OrderEditMap::build(sale(), OrderEditMap::Variant::withPayments).dump(),
+    EXPECT_EQ(OrderEditMap::build(editedSale(), OrderEditMap::Variant::withPayments).dump(),
               head +
                   R"("charge":4.0,"payments":[{"account_id":5,"amount":10.0,"method":"cash","label":"Cash"},)"
                   R"({"account_id":7,"amount":20.5,"method":"custom_pay_2","label":"Talabat",)"
@@ -89,7 +89,7 @@ TEST_F(OrderEditMapTest, ReopenedPrices) {
 }
 
 TEST_F(OrderEditMapTest, ChargeAndLineLists) {
-    SellModel s = sale();
+    SellModel s = editedSale();
     s.packingCharge = 3;
     EXPECT_EQ(OrderEditMap::charge(s), Json(3.0)) << "packing first";
     s.packingCharge = 0;

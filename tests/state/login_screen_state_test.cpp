@@ -39,7 +39,7 @@ struct FakeLogin {
     }
 };
 
-Json success(Json userId = 12) {
+Json loginSaved(Json userId = 12) {
     return Json{{"status", "success"}, {"message", "Login saved"}, {"token", "tok-SECRET-123"},
                 {"role", "Admin"},     {"firstName", "Sara"},      {"userId", std::move(userId)}};
 }
@@ -56,7 +56,7 @@ const Route homeScreen{RouteNames::homeScreen, nullptr};
 QCoro::Task<std::optional<Json>> slowSuccess(bool* answered) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     *answered = true;
-    co_return success(7);
+    co_return loginSaved(7);
 }
 
 } // namespace
@@ -130,7 +130,7 @@ TEST_F(LoginScreenStateTest, AFormLoginSavesTheLoginBuildsThePermissionsAndOpens
     auto& s = *m_settings;
     s.setString(SettingsKeys::permissionAppType, "retail");
     s.setStringList("decline_12", {"table", "stock"});
-    m_login.answer = success();
+    m_login.answer = loginSaved();
     const ScreenOutcome outcome = login("  alice  ", " pa ss+&= ");
 
     EXPECT_EQ(outcome, ScreenOutcome::message("Login Successful!", MessageKind::information));
@@ -166,7 +166,7 @@ TEST_F(LoginScreenStateTest, TheUserIdIsAWholeNumberOrZero) {
     };
     const Case cases[] = {{12, 12}, {"12", 12}, {nullptr, 0}, {"abc", 0}, {12.5, 0}, {"12 ", 0}};
     for (const auto& c : cases) {
-        Json answer = success(c.userId);
+        Json answer = loginSaved(c.userId);
         answer["role"] = nullptr;
         answer.erase("firstName");
         m_login.answer = answer;
@@ -195,8 +195,8 @@ TEST_F(LoginScreenStateTest, AFailedLoginSaysWhyAndChangesNothing) {
         {"not a success", Json{{"status", "error"}, {"token", "tok-9"}}, "", "alice", "pw",
          R"(Authentication failed. Please try again. {"status":"error"})", true},
         {"thrown", std::nullopt, "store locked", "alice", "pw", "Login Failed: store locked", true},
-        {"no user name", success(), "", "   ", "pw", "Please enter username and password", false},
-        {"no password", success(), "", "alice", "  ", "Please enter username and password", false},
+        {"no user name", loginSaved(), "", "   ", "pw", "Please enter username and password", false},
+        {"no password", loginSaved(), "", "alice", "  ", "Please enter username and password", false},
     };
     for (const auto& c : cases) {
         LogCapture log;

@@ -12,8 +12,9 @@ QCoro::Task<Rows> CatalogueMSSQLStore::getProducts(std::optional<long long> prod
     co_return MSSQLValues::answerRows(text);
 }
 
-QCoro::Task<std::vector<ProductCardRow>> CatalogueMSSQLStore::getProductCards(std::optional<long long> limit) {
-    const std::string answer = co_await m_products.getProductCards(limit);
+QCoro::Task<std::vector<ProductCardRow>> CatalogueMSSQLStore::getProductCards(std::optional<long long> limit,
+                                                                    std::string holding) {
+    const std::string answer = co_await m_products.getProductCards(limit, std::move(holding));
     std::vector<ProductCardRow> cards;
     for (const Json& row : MSSQLValues::answerRows(answer)) {
         if (!row.is_object())

@@ -46,8 +46,12 @@ QCoro::Task<std::string> ProductMSSQL::getProducts(std::optional<long long> prod
                                  std::move(texts));
 }
 
-QCoro::Task<std::string> ProductMSSQL::getProductCards(std::optional<long long> limit) {
-    ProductQueries::Query q = ProductQueries::listingCards(selectedLocation());
+QCoro::Task<std::string> ProductMSSQL::getProductCards(std::optional<long long> limit, std::string holding) {
+    const Json location = selectedLocation();
+    ProductQueries::Query q =
+        holding.empty()
+            ? ProductQueries::listingCards(location)
+            : ProductQueries::listingCardsHolding(location, holding, ProductQueries::TextMatch::collation);
     // The limit is a number of ours, so it may stand in the text.
     std::string sql = "SELECT" + (limit ? " TOP (" + std::to_string(*limit) + ")" : std::string()) + q.body +
                       " ORDER BY " + q.order;

@@ -23,10 +23,12 @@ public:
     QCoro::Task<std::string> getProducts(std::optional<long long> productId = std::nullopt,
                                          std::optional<long long> limit = std::nullopt);
 
+    // The listing's id, name and SKU, the first `limit` rows when given,
+    // only those whose name or SKU holds `holding` (in the collation) unless
+    // it is empty.
+    QCoro::Task<std::string> getProductCards(std::optional<long long> limit, std::string holding = {});
     // The same listing for the products among the ids (at most
     // ProductQueries::idsPerStatement of them). JSON text, "" when none.
-    // The listing's id, name and SKU, the first `limit` rows when given.
-    QCoro::Task<std::string> getProductCards(std::optional<long long> limit);
 
     QCoro::Task<std::string> getProductsOf(std::vector<long long> productIds);
 

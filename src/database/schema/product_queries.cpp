@@ -2,6 +2,7 @@
 
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "helpers/text_fold.h"
 
 #include <QString>
 
@@ -36,6 +37,31 @@ Query listingCards(const Json& location) {
     Query q = listing(location, std::nullopt);
     static const std::string all = " products.*";
     q.body = " products.id, products.name, products.sku" + q.body.substr(all.size());
+    return q;
+}
+
+Query listingCardsHolding(const Json& location, const std::string& text, TextMatch match) {
+    Query q = listingCards(location);
+    if (match == TextMatch::folded) {
+        // instr() finds the text as it stands: nothing in it is a wildcard.
+        q.body += " AND (instr(pos_fold(products.name), ?) > 0 OR instr(pos_fold(products.sku), ?) > 0)";
+        const std::string needle = TextFold::folded(text);
+        q.args.emplace_back(needle);
+        q.args.emplace_back(needle);
+        return q;
+    }
+    // T-SQL LIKE's own characters stand in brackets to mean themselves.
+    std::string pattern = "%";
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '[')
+            pattern += std::string("[") + c + "]";
+        else
+            pattern += c;
+    }
+    pattern += "%";
+    q.body += " AND (products.name LIKE ? OR products.sku LIKE ?)";
+    q.args.emplace_back(pattern);
+    q.args.emplace_back(pattern);
     return q;
 }
 

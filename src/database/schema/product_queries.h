@@ -31,6 +31,18 @@ Query listing(const Json& location, std::optional<long long> productId);
 // The listing's id, name and SKU alone, for lists of product cards.
 Query listingCards(const Json& location);
 
+// How a store family compares typed text with names and SKUs.
+enum class TextMatch {
+    // Both sides through pos_fold(), the local store's TextFold function.
+    folded,
+    // LIKE in the database's collation (SQL Server): it decides on case.
+    collation,
+};
+
+// The cards' listing narrowed to products whose name or SKU holds the text
+// as it stands (no wildcards), the text always a bound value.
+Query listingCardsHolding(const Json& location, const std::string& text, TextMatch match);
+
 // The ids a statement names at most: readers of many ids split them into
 // statements of this many (SQL Server takes about 2100 bound values).
 constexpr size_t idsPerStatement = 500;

@@ -1,54 +1,16 @@
 #include "database/schema/reference_columns.h"
 
+namespace ReferenceColumns {
+
+using namespace RecordCells;
+
 namespace {
-// How a record's field becomes a column value: flags as 1/0, date-times as
-// ISO-8601 text, an empty optional as NULL.
-Json cell(long long v) {
-    return v;
-}
-Json cell(double v) {
-    return v;
-}
-Json cell(bool v) {
-    return v ? 1 : 0;
-}
-Json cell(const std::string& v) {
-    return v;
-}
-Json cell(const DateTime& v) {
-    return v.toIso8601();
-}
-template <typename T> Json cell(const std::optional<T>& v) {
-    return v ? cell(*v) : Json(nullptr);
-}
-
-template <typename R> using Column = typename RecordColumns<R>::Column;
-
-template <typename R, typename T> Column<R> field(const char* name, T R::*member) {
-    return {ColumnDescription{name}, [member](const R& r) { return cell(r.*member); }};
-}
-
 // A name the SQL Server store keeps as base64.
 template <typename R> Column<R> encodedName(std::string R::*member) {
     return {ColumnDescription{.name = "name", .base64OnServer = true},
             [member](const R& r) { return cell(r.*member); }};
 }
-
-// Stored as the empty text, not NULL, when the record has none.
-template <typename R> Column<R> emptyWhenAbsent(const char* name, std::optional<std::string> R::*member) {
-    return {ColumnDescription{name}, [member](const R& r) { return Json((r.*member).value_or("")); }};
-}
-
-template <typename R> Column<R> stamped(const char* name) {
-    return {ColumnDescription{name, ColumnSource::CurrentTime}, {}};
-}
-
-template <typename R> Column<R> neverKept(const char* name) {
-    return {ColumnDescription{name, ColumnSource::Null}, {}};
-}
 } // namespace
-
-namespace ReferenceColumns {
 
 const ReferenceTable<WaiterModel>& waiters() {
     using W = WaiterModel;

@@ -10,8 +10,9 @@ QCoro::Task<Rows> CatalogueSqliteStore::getProducts(std::optional<long long> pro
     return m_products.getProducts(productId, limit);
 }
 
-QCoro::Task<std::vector<ProductCardRow>> CatalogueSqliteStore::getProductCards(std::optional<long long> limit) {
-    return m_products.getProductCards(limit);
+QCoro::Task<std::vector<ProductCardRow>> CatalogueSqliteStore::getProductCards(std::optional<long long> limit,
+                                                                    std::string holding) {
+    return m_products.getProductCards(limit, std::move(holding));
 }
 
 QCoro::Task<Rows> CatalogueSqliteStore::searchProducts(std::optional<long long> brandId,

@@ -12,7 +12,8 @@ class CatalogueSqliteStore : public CatalogueStore {
 public:
     QCoro::Task<Rows> getProducts(std::optional<long long> productId,
                                   std::optional<long long> limit) override;
-    QCoro::Task<std::vector<ProductCardRow>> getProductCards(std::optional<long long> limit) override;
+    QCoro::Task<std::vector<ProductCardRow>> getProductCards(std::optional<long long> limit,
+                                                             std::string holding) override;
     QCoro::Task<Rows> searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
                                      std::string query) override;
     QCoro::Task<Rows> getVariations(std::optional<long long> productId, std::optional<long long> variationId,

@@ -164,8 +164,19 @@ QCoro::Task<Rows> ProductSqlite::getProducts(std::optional<long long> productId,
     }
 }
 
-std::string ProductSqlite::productCardsStatement(bool limited) {
-    ProductQueries::Query q = ProductQueries::listingCards(Json());
+namespace {
+
+// The cards' listing, narrowed to the text unless it is empty.
+ProductQueries::Query cardsListingQuery(const Json& location, const std::string& holding) {
+    return holding.empty()
+               ? ProductQueries::listingCards(location)
+               : ProductQueries::listingCardsHolding(location, holding, ProductQueries::TextMatch::folded);
+}
+
+} // namespace
+
+std::string ProductSqlite::productCardsStatement(bool limited, bool holding) {
+    ProductQueries::Query q = cardsListingQuery(Json(), holding ? " " : "");
     if (!limited)
         return "SELECT" + q.body + " ORDER BY " + q.order;
     // For the first few, the products are walked in name order and each
@@ -177,10 +188,11 @@ std::string ProductSqlite::productCardsStatement(bool limited) {
     return "SELECT" + q.body + " ORDER BY " + q.order + " LIMIT ?";
 }
 
-QCoro::Task<std::vector<ProductCardRow>> ProductSqlite::getProductCards(std::optional<long long> limit) {
+QCoro::Task<std::vector<ProductCardRow>> ProductSqlite::getProductCards(std::optional<long long> limit,
+                                                                        std::string holding) {
     Database* db = co_await m_dbHelper.database();
-    std::string sql = productCardsStatement(limit.has_value());
-    SqlArgs args{selectedLocation()};
+    std::string sql = productCardsStatement(limit.has_value(), !holding.empty());
+    SqlArgs args = cardsListingQuery(selectedLocation(), holding).args;
     if (limit)
         args.emplace_back(*limit);
     // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.

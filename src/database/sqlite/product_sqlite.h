@@ -25,11 +25,14 @@ public:
                                   std::optional<long long> limit = std::nullopt);
 
     // The listing's id, name and SKU as plain rows, the first `limit` when
-    // given (a few rows, not the catalogue: the name index gives the order).
-    // Empty on an error.
-    QCoro::Task<std::vector<ProductCardRow>> getProductCards(std::optional<long long> limit);
-    // Its statement: the location's id, then the limit when `limited`.
-    static std::string productCardsStatement(bool limited);
+    // given (a few rows, not the catalogue: the name index gives the order),
+    // only those whose name or SKU holds `holding` (folded) unless it is
+    // empty. Empty on an error.
+    QCoro::Task<std::vector<ProductCardRow>> getProductCards(std::optional<long long> limit,
+                                                             std::string holding = {});
+    // Its statement: the location's id, the folded text twice when
+    // `holding`, then the limit when `limited`.
+    static std::string productCardsStatement(bool limited, bool holding = false);
 
     // The same listing for the products among the ids, read a few hundred
     // ids per statement. Empty on an error.

@@ -3,7 +3,7 @@
 #include "controller/sell_controller.h"
 #include "helpers/log.h"
 #include "controller/order_print_payload.h"
-#include "sale/received_amounts.h"
+#include "controller/received_amounts.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
 

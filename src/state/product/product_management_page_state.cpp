@@ -55,8 +55,8 @@ QCoro::Task<bool> ProductManagementPageState::saveEdit(ProductEditValues values)
     ShellEvents& events = shell();
     std::optional<std::string> failure;
     try {
-        ProductService service;
-        co_await service.editProduct(values.productId, values.body());
+        ProductController controller;
+        co_await controller.editProduct(values.productId, values.body());
     } catch (const std::exception& e) {
         failure = e.what();
     }

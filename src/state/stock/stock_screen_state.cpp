@@ -48,9 +48,8 @@ QCoro::Task<void> StockScreenState::fetchProducts() {
 QCoro::Task<void> StockScreenState::loadProducts(QPointer<StockScreenState> self,
                                                  ProductController* products) {
     self->setLoading(true);
-    // The first cards come from a read of five rows, so the screen opens in
-    // the same time whatever the catalogue's size; the search's list (id,
-    // name and SKU alone) follows behind them.
+    // Five rows, so the screen opens in the same time whatever the
+    // catalogue's size; a text typed meanwhile is searched once they are in.
     try {
         std::vector<ProductModel> first = co_await products->getProductCards(long(shownLimit));
         if (!self)
@@ -65,49 +64,38 @@ QCoro::Task<void> StockScreenState::loadProducts(QPointer<StockScreenState> self
     if (!self)
         co_return;
     self->setLoading(false);
+    self->m_ready = true;
+    if (const auto typed = std::exchange(self->m_pendingFilter, std::nullopt))
+        co_await self->filterProducts(*typed);
+}
+
+QCoro::Task<void> StockScreenState::filterProducts(const std::string& text) {
+    if (!m_ready) {
+        m_pendingFilter = text;
+        return []() -> QCoro::Task<void> { co_return; }();
+    }
+    return search(this, &m_productController, text, ++m_searches);
+}
+
+QCoro::Task<void> StockScreenState::search(QPointer<StockScreenState> self, ProductController* products,
+                                           std::string text, unsigned long long serial) {
+    // One row beyond the cards tells whether exactly one product matches.
+    std::vector<ProductModel> found;
     try {
-        std::vector<ProductModel> all = co_await products->getProductCards();
-        if (!self)
-            co_return;
-        self->m_products = std::move(all);
-        self->m_folded.clear();
-        self->m_haveAll = true;
-        if (const auto typed = std::exchange(self->m_pendingFilter, std::nullopt))
-            self->filterProducts(*typed);
+        found = co_await products->getProductCards(long(shownLimit + 1), text);
     } catch (const std::exception& e) {
         Log::line(std::string("Error fetching products: ") + e.what());
     }
-}
-
-void StockScreenState::filterProducts(const std::string& text) {
-    if (!m_haveAll) {
-        // Typed before the list is read: filtered once it is.
-        m_pendingFilter = text;
-        return;
-    }
-    const QString needle = QString::fromStdString(text).toLower();
-    if (m_folded.size() != m_products.size()) {
-        m_folded.clear();
-        m_folded.reserve(m_products.size());
-        for (const ProductModel& product : m_products)
-            m_folded.emplace_back(QString::fromStdString(product.name).toLower(),
-                                  QString::fromStdString(product.sku).toLower());
-    }
-    m_shown.clear();
-    const ProductModel* single = nullptr;
-    int matches = 0;
-    for (size_t i = 0; i < m_products.size(); ++i) {
-        const ProductModel& product = m_products[i];
-        if (!needle.isEmpty() && !m_folded[i].first.contains(needle) && !m_folded[i].second.contains(needle))
-            continue;
-        ++matches;
-        single = &product;
-        if (m_shown.size() < shownLimit)
-            m_shown.push_back(product);
-    }
-    emit shownProductsChanged();
-    if (!needle.isEmpty() && matches == 1 && !m_popupBusy)
-        autoOpen(this, *single);
+    // Keys come faster than answers: only the last text's answer is shown.
+    if (!self || serial != self->m_searches)
+        co_return;
+    const bool single = !text.empty() && found.size() == 1;
+    if (found.size() > shownLimit)
+        found.resize(shownLimit);
+    self->m_shown = std::move(found);
+    emit self->shownProductsChanged();
+    if (single && !self->m_popupBusy)
+        autoOpen(self, self->m_shown.front());
 }
 
 QCoro::Task<void> StockScreenState::autoOpen(QPointer<StockScreenState> self, ProductModel product) {

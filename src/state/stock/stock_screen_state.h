@@ -34,12 +34,14 @@ public:
 
     explicit StockScreenState(QObject* parent = nullptr);
 
-    // Shows the first five products, then reads the list the search filters;
-    // done when both are read.
+    // Shows the first five products; done when they are read and a text
+    // typed meanwhile is searched.
     QCoro::Task<void> fetchProducts();
-    // Filters the cards; a text that matches exactly one product opens its
-    // popup, unless a popup is being opened or is shown.
-    void filterProducts(const std::string& text);
+    // Asks the store for the first five products whose name or SKU holds the
+    // text; done when they are shown (or a later text overtook them). A text
+    // that matches exactly one product opens its popup, unless a popup is
+    // being opened or is shown.
+    QCoro::Task<void> filterProducts(const std::string& text);
     // The "Add Stock" button.
     QCoro::Task<ScreenOutcome> openStockPopup(ProductModel product);
     // The widget closed the popup (saved, cancelled or clicked away).
@@ -56,12 +58,11 @@ public:
     // number by its kind, null (or absent) empty.
     static std::string quantityText(const Json& quantity);
 
-    const std::vector<ProductModel>& products() const { return m_products; }
     const std::vector<ProductModel>& shownProducts() const { return m_shown; }
     const std::vector<Json>& stockLines() const { return m_lines; }
     bool isLoading() const { return m_loading; }
-    // The search's list is read (text typed before it is filtered then).
-    bool searchReady() const { return m_haveAll; }
+    // The first cards are read (text typed before is searched then).
+    bool searchReady() const { return m_ready; }
     bool isSaving() const { return m_saving; }
     bool popupBusy() const { return m_popupBusy; }
     std::vector<Row>& rows() { return m_rows; }
@@ -83,6 +84,8 @@ signals:
 
 private:
     static QCoro::Task<void> loadProducts(QPointer<StockScreenState> self, ProductController* products);
+    static QCoro::Task<void> search(QPointer<StockScreenState> self, ProductController* products,
+                                    std::string text, unsigned long long serial);
     static QCoro::Task<ScreenOutcome> open(QPointer<StockScreenState> self, ProductController* products,
                                            ProductModel product);
     static QCoro::Task<void> autoOpen(QPointer<StockScreenState> self, ProductModel product);
@@ -91,11 +94,9 @@ private:
     void setSaving(bool saving);
 
     ProductController m_productController;
-    // Every product of the location, holding id, name and SKU alone.
-    std::vector<ProductModel> m_products;
-    // Their name and SKU in lower case, made at the first search.
-    std::vector<std::pair<QString, QString>> m_folded;
-    bool m_haveAll = false;
+    bool m_ready = false;
+    // Searches asked so far; an answer to an older one is dropped.
+    unsigned long long m_searches = 0;
     std::optional<std::string> m_pendingFilter;
     std::vector<ProductModel> m_shown;
     std::vector<Json> m_lines;

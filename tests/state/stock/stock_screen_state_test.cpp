@@ -69,8 +69,9 @@ protected:
         m_fake.data()["opening_stock"][std::to_string(productId)] = {{"p", {{"v", std::move(lines)}}}};
     }
 
-    ProductModel productNamed(const std::string& name) const {
-        for (const ProductModel& p : m_state.products())
+    // The product's card as the store lists it (the search would open its popup).
+    static ProductModel productNamed(const std::string& name) {
+        for (const ProductModel& p : runTask(ProductController().getProductCards(std::nullopt, name)))
             if (p.name == name)
                 return p;
         throw std::runtime_error("no product " + name);
@@ -90,15 +91,18 @@ TEST_F(StockScreenStateTest, ShowsFiveProductsAndFiltersByNameOrSku) {
         addProduct(i, (i <= 7 ? "Cola " : "Tea ") + std::to_string(10 + i), "SKU" + std::to_string(i));
     addProduct(50, "Diet cola", "DC-1", 2);
     runTask(m_state.fetchProducts());
-    EXPECT_EQ(m_state.products().size(), 12u) << "only the selected location's";
     EXPECT_EQ(names(m_state.shownProducts()),
               (std::vector<std::string>{"Cola 11", "Cola 12", "Cola 13", "Cola 14", "Cola 15"}));
 
-    m_state.filterProducts("COLA");
-    EXPECT_EQ(m_state.shownProducts().size(), 5u) << "first five of seven matches";
-    m_state.filterProducts("sku12");
+    runTask(m_state.filterProducts("COLA"));
+    EXPECT_EQ(names(m_state.shownProducts()),
+              (std::vector<std::string>{"Cola 11", "Cola 12", "Cola 13", "Cola 14", "Cola 15"}))
+        << "first five of seven matches, not the other location's Diet cola";
+    runTask(m_state.filterProducts("diet"));
+    EXPECT_TRUE(m_state.shownProducts().empty()) << "only the selected location's";
+    runTask(m_state.filterProducts("sku12"));
     EXPECT_EQ(names(m_state.shownProducts()), (std::vector<std::string>{"Tea 22"}));
-    m_state.filterProducts("");
+    runTask(m_state.filterProducts(""));
     EXPECT_EQ(m_state.shownProducts().size(), 5u);
 }
 
@@ -112,7 +116,7 @@ TEST_F(StockScreenStateTest, TextTypedWhileTheListIsReadIsSearchedOnceItIs) {
     m_state.filterProducts("çay");
     runTask(std::move(fetching));
     EXPECT_EQ(names(m_state.shownProducts()), (std::vector<std::string>{"ÇAY Sade", "Çay Karak"}));
-    m_state.filterProducts("");
+    runTask(m_state.filterProducts(""));
     EXPECT_EQ(m_state.shownProducts().size(), 3u);
 }
 
@@ -259,8 +263,9 @@ TEST_F(StockScreenStateTest, NoPopupWithoutVariationLocationOrAReadableStock) {
     EXPECT_TRUE(log.contains("Error fetching stock data: ")) << log.all();
 
     m_fake.clearScripts();
+    const ProductModel tea = productNamed("Tea"); // the location's products are read with the location
     Settings::instance().remove(SettingsKeys::selectedLocationId);
-    EXPECT_EQ(runTask(m_state.openStockPopup(productNamed("Tea"))).kind(), MessageKind::error);
+    EXPECT_EQ(runTask(m_state.openStockPopup(tea)).kind(), MessageKind::error);
     EXPECT_EQ(ready.count(), 0);
     EXPECT_FALSE(m_state.popupBusy());
 }

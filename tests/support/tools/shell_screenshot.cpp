@@ -4,6 +4,7 @@
 // Run it under Xvfb (xvfb-run) or with QT_QPA_PLATFORM=offscreen. The
 // windows-over-windows scenes (a sheet, a message over a dialog) are taken
 // from the screen itself, as the window system shows them.
+#include "controller/stored_api_credentials.h"
 #include "helpers/app_paths.h"
 #include "helpers/language.h"
 #include "helpers/settings.h"
@@ -187,6 +188,8 @@ int main(int argc, char* argv[]) {
     AppPaths::setSupportDirOverride(home.path().toStdString());
     AppTheme::apply(app);
     AppStart::registerRoutes();
+    StoredApiCredentials credentials;
+    ApiCredentials::install(&credentials);
 
     bool ok = save(new SplashScreen, out + "/splash.png");
     auto* login = new LoginScreen;

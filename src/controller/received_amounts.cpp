@@ -1,4 +1,4 @@
-#include "sale/received_amounts.h"
+#include "controller/received_amounts.h"
 
 #include "model/read_rules.h"
 

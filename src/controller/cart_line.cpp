@@ -1,4 +1,4 @@
-#include "sale/cart_line.h"
+#include "controller/cart_line.h"
 
 #include "model/read_rules.h"
 
