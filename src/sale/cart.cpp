@@ -29,13 +29,14 @@ bool isVariation(const Json& line, long long variationId) {
 
 } // namespace
 
-void add(Json& cart, long long variationId, std::optional<double> quantity, std::optional<double> price,
-         std::string_view method, bool weighedPrice) {
+size_t add(Json& cart, long long variationId, std::optional<double> quantity, std::optional<double> price,
+           std::string_view method, bool weighedPrice) {
     if (method != newLineMethod && !weighedPrice) {
-        for (Json& line : cart) {
+        for (size_t i = 0; i < cart.size(); ++i) {
+            Json& line = cart[i];
             if (isVariation(line, variationId)) {
                 line["quantity"] = quantityOf(line) + quantity.value_or(1);
-                return;
+                return i;
             }
         }
     }
@@ -44,6 +45,7 @@ void add(Json& cart, long long variationId, std::optional<double> quantity, std:
     line["price"] = price.value_or(0.0);
     line["quantity"] = quantity.value_or(1.0);
     cart.push_back(std::move(line));
+    return cart.size() - 1;
 }
 
 double quantityOf(const Json& line) {

@@ -25,9 +25,9 @@ inline constexpr const char* newLineMethod = "new";
 // the cashier typed or a unit chose survives; a line is appended only when
 // there is none. `weighedPrice` marks a weighing-scale code read as a price:
 // such an add always gets its own line, so every weighed item is billed at
-// the price printed on its label.
-void add(Json& cart, long long variationId, std::optional<double> quantity, std::optional<double> price,
-         std::string_view method, bool weighedPrice = false);
+// the price printed on its label. Gives the index of the line added to.
+size_t add(Json& cart, long long variationId, std::optional<double> quantity, std::optional<double> price,
+           std::string_view method, bool weighedPrice = false);
 
 // A line's values as the cart panel reads them: a number is taken as it is,
 // a text through ReadRules::decimalNumber, anything else (or no number) as

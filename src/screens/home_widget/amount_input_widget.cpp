@@ -47,7 +47,7 @@ void fillSelector(QComboBox* box, const std::vector<T>& list, std::optional<size
 
 } // namespace
 
-AmountInputWidget::AmountInputWidget(Json& cart, AmountInputWidgetState::Values values,
+AmountInputWidget::AmountInputWidget(SaleSession& session, AmountInputWidgetState::Values values,
                                      AmountInputWidgetState::Collaborators with, QWidget* parent)
     : QWidget(parent), m_with(with) {
     setObjectName("AmountInputWidget");
@@ -57,7 +57,7 @@ AmountInputWidget::AmountInputWidget(Json& cart, AmountInputWidgetState::Values 
         QPointer<AmountInputWidget> self(this);
         with.askPrint = [self]() { return PrintQuestionDialog::ask(self.data()); };
     }
-    m_state = new AmountInputWidgetState(cart, std::move(values), std::move(with), this);
+    m_state = new AmountInputWidgetState(session, std::move(values), std::move(with), this);
 
     auto* column = new QVBoxLayout(this);
     auto* subTotalRow = new QHBoxLayout();

@@ -17,7 +17,7 @@ class QToolButton;
 class AmountInputWidget : public QWidget {
     Q_OBJECT
 public:
-    AmountInputWidget(Json& cart, AmountInputWidgetState::Values values,
+    AmountInputWidget(SaleSession& session, AmountInputWidgetState::Values values,
                       AmountInputWidgetState::Collaborators with, QWidget* parent = nullptr);
 
     AmountInputWidgetState& state() const { return *m_state; }

@@ -25,13 +25,11 @@ HomeScreen::HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesRe
     column->setSpacing(0);
     column->addWidget(new TopBarWidget(this));
     auto* panes = new QHBoxLayout();
-    m_products = new ProductListWidget(
-        [state = m_state](const ProductAdd& add) { state->updateSelectedVariations(add); }, reads, this);
-    m_payment = new PaymentSetupWidget(m_state->cart(), m_state->saleValues(), reads, this);
+    m_products = new ProductListWidget(m_state->session(), reads, this);
+    m_payment = new PaymentSetupWidget(m_state->session(), reads, this);
     panes->addWidget(m_products, 1);
     panes->addWidget(m_payment, 1);
     column->addLayout(panes, 1);
-    connect(m_state, &HomeScreenState::cartChanged, m_payment->cartPanel(), &ProductShowWidget::cartChanged);
 
     // Shortcuts from any field of the screen while it is the one on top (a
     // screen beneath is hidden, and hidden widgets take no shortcuts).

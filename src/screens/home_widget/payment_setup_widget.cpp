@@ -3,23 +3,21 @@
 #include "helpers/log.h"
 #include "screens/home_widget/amount_input_widget.h"
 #include "screens/home_widget/product_show_widget.h"
+#include "state/home_widget/sale_session.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-PaymentSetupWidget::PaymentSetupWidget(Json& cart, const OrderEdit& sale, std::shared_ptr<SalesReads> reads,
-                                       QWidget* parent)
-    : PaymentSetupWidget(cart, sale, reads, AmountInputWidgetState::Collaborators{}, parent) {}
+PaymentSetupWidget::PaymentSetupWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent)
+    : PaymentSetupWidget(session, reads, AmountInputWidgetState::Collaborators{}, parent) {}
 
-PaymentSetupWidget::PaymentSetupWidget(Json& cart, const OrderEdit& sale, std::shared_ptr<SalesReads> reads,
+PaymentSetupWidget::PaymentSetupWidget(SaleSession& session, std::shared_ptr<SalesReads> reads,
                                        AmountInputWidgetState::Collaborators checkout, QWidget* parent)
-    : QWidget(parent), m_cart(cart), m_checkout(std::move(checkout)),
-      m_state(new PaymentSetupWidgetState(sale, this)) {
+    : QWidget(parent), m_session(session), m_checkout(std::move(checkout)),
+      m_state(new PaymentSetupWidgetState(session, this)) {
     setObjectName("PaymentSetupWidget");
     if (!m_checkout.reads)
         m_checkout.reads = reads;
-    if (!m_checkout.checkoutRunning)
-        m_checkout.checkoutRunning = std::make_shared<bool>(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -32,21 +30,8 @@ PaymentSetupWidget::PaymentSetupWidget(Json& cart, const OrderEdit& sale, std::s
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    m_cartPanel =
-        new ProductShowWidget(cart, sale.typeOfServiceId, sale.contactId, std::move(reads), content);
+    m_cartPanel = new ProductShowWidget(session, std::move(reads), content);
     m_column->addWidget(m_cartPanel, 1);
-    auto& cartState = m_cartPanel->state();
-    connect(&cartState, &ProductShowWidgetState::totalPriceChanged, m_state,
-            &PaymentSetupWidgetState::setSubTotal);
-    connect(&cartState, &ProductShowWidgetState::contactSelected, m_state,
-            &PaymentSetupWidgetState::setContact);
-    connect(&cartState, &ProductShowWidgetState::serviceSelected, m_state,
-            [state = m_state](const QString& id) { state->setService(id.toStdString()); });
-    m_state->setSubTotal(cartState.totalPrice());
-    connect(m_state, &PaymentSetupWidgetState::totalsChanged, this, [this]() {
-        if (m_totals)
-            m_totals->state().update(m_state->subTotal(), m_state->contactId());
-    });
     connect(m_state, &PaymentSetupWidgetState::panelReplaced, this, &PaymentSetupWidget::makeTotalsPanel);
     makeTotalsPanel();
 }
@@ -66,7 +51,7 @@ void PaymentSetupWidget::makeTotalsPanel() {
     values.payments = sale.payments;
     if (m_totals)
         m_totals->deleteLater();
-    m_totals = new AmountInputWidget(m_cart, std::move(values), m_checkout, m_column->parentWidget());
+    m_totals = new AmountInputWidget(m_session, std::move(values), m_checkout, m_column->parentWidget());
     connect(&m_totals->state(), &AmountInputWidgetState::finalTotalChanged, this,
             [](const QString& text) { Log::line("Final total: " + text.toStdString()); });
     m_column->addWidget(m_totals);

@@ -14,26 +14,26 @@
 
 class AmountInputWidget;
 class ProductShowWidget;
+class SaleSession;
 class QVBoxLayout;
 
 // The right pane of the sales screen: the cart panel above the totals
 // panel, in one scrolling column. The totals panel is made afresh whenever
-// the type of service changes.
+// the sale's type of service changes.
 class PaymentSetupWidget : public QWidget {
     Q_OBJECT
 public:
-    // `cart` is the sales screen's cart; `sale` the reopened sale's values.
+    // `session` is the sale on the sales screen and must outlive the pane.
     // `checkout` reaches the totals panel (the reads default to `reads`).
-    PaymentSetupWidget(Json& cart, const OrderEdit& sale, std::shared_ptr<SalesReads> reads,
-                       QWidget* parent = nullptr);
-    PaymentSetupWidget(Json& cart, const OrderEdit& sale, std::shared_ptr<SalesReads> reads,
+    PaymentSetupWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent = nullptr);
+    PaymentSetupWidget(SaleSession& session, std::shared_ptr<SalesReads> reads,
                        AmountInputWidgetState::Collaborators checkout, QWidget* parent = nullptr);
 
     ProductShowWidget* cartPanel() const { return m_cartPanel; }
     AmountInputWidget* totalsPanel() const { return m_totals; }
     PaymentSetupWidgetState& state() const { return *m_state; }
-    // What the pane was handed and keeps: type of service, sale id, discount,
-    // charge, customer, waiter, table and payments (the cart is shared).
+    // The reopened sale's values: type of service, sale id, discount,
+    // charge, customer, waiter, table and payments.
     const OrderEdit& received() const { return m_state->sale(); }
     double subTotal() const { return m_state->subTotal(); }
     long long contactId() const { return m_state->contactId(); }
@@ -42,7 +42,7 @@ public:
 private:
     void makeTotalsPanel();
 
-    Json& m_cart;
+    SaleSession& m_session;
     AmountInputWidgetState::Collaborators m_checkout;
     PaymentSetupWidgetState* m_state;
     ProductShowWidget* m_cartPanel;

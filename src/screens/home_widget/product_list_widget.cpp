@@ -9,10 +9,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-ProductListWidget::ProductListWidget(ProductListWidgetState::AddFunction add,
-                                     std::shared_ptr<SalesReads> reads, QWidget* parent)
+ProductListWidget::ProductListWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent)
     : QWidget(parent), m_state(new ProductListWidgetState(
-                           std::move(add), ProductListWidgetState::Collaborators{reads, nullptr}, this)),
+                           session, ProductListWidgetState::Collaborators{reads, nullptr}, this)),
       m_gridState(new ProductWidgetState(
           m_state->readsPointer(), PictureCache(),
           [list = m_state](long long variationId) {

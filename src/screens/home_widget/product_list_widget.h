@@ -16,7 +16,7 @@ class QStackedWidget;
 class ProductListWidget : public QWidget {
     Q_OBJECT
 public:
-    ProductListWidget(ProductListWidgetState::AddFunction add, std::shared_ptr<SalesReads> reads,
+    ProductListWidget(SaleSession& session, std::shared_ptr<SalesReads> reads,
                       QWidget* parent = nullptr);
 
     ProductListWidgetState& state() const { return *m_state; }

@@ -19,11 +19,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-ProductShowWidget::ProductShowWidget(Json& cart, std::optional<std::string> initialServiceId,
-                                     long long contactId, std::shared_ptr<SalesReads> reads, QWidget* parent)
+ProductShowWidget::ProductShowWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent)
     : QWidget(parent),
-      m_state(new ProductShowWidgetState(cart, std::move(initialServiceId), contactId,
-                                         ProductShowWidgetState::Collaborators{reads, nullptr}, this)) {
+      m_state(new ProductShowWidgetState(session, ProductShowWidgetState::Collaborators{reads, nullptr}, this)) {
     setObjectName("ProductShowWidget");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
@@ -122,14 +120,6 @@ CartLineWidget* ProductShowWidget::lineWidget(size_t position) const {
         return nullptr;
     auto it = m_lineWidgets.find(lines[position].get());
     return it == m_lineWidgets.end() ? nullptr : it->second;
-}
-
-void ProductShowWidget::cartChanged() {
-    m_state->syncLines();
-    for (size_t i = 0; i < m_state->lines().size(); ++i)
-        if (auto* widget = lineWidget(i))
-            widget->refresh();
-    m_state->calculateTotalPrice();
 }
 
 bool ProductShowWidget::eventFilter(QObject* watched, QEvent* event) {

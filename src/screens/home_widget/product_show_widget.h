@@ -11,6 +11,7 @@
 #include <string>
 
 class CartLineWidget;
+class SaleSession;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -22,14 +23,11 @@ class QVBoxLayout;
 class ProductShowWidget : public QWidget {
     Q_OBJECT
 public:
-    ProductShowWidget(Json& cart, std::optional<std::string> initialServiceId, long long contactId,
-                      std::shared_ptr<SalesReads> reads, QWidget* parent = nullptr);
+    ProductShowWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent = nullptr);
 
     ProductShowWidgetState& state() const { return *m_state; }
     // The lines' widgets in cart order.
     CartLineWidget* lineWidget(size_t position) const;
-    // Brings the lines in step with the cart after the sales screen added.
-    void cartChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,6 +7,7 @@
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
 #include "state/home_widget/contact_info_modal_state.h"
+#include "state/home_widget/sale_session.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
 
@@ -34,8 +35,9 @@ std::optional<size_t> shownEntry(const std::vector<T>& list, std::optional<long 
 
 } // namespace
 
-AmountInputWidgetState::AmountInputWidgetState(Json& cart, Values values, Collaborators with, QObject* parent)
-    : QObject(parent), m_cart(cart), m_with(std::move(with)), m_subTotal(values.subTotal),
+AmountInputWidgetState::AmountInputWidgetState(SaleSession& session, Values values, Collaborators with,
+                                               QObject* parent)
+    : QObject(parent), m_session(session), m_with(std::move(with)), m_subTotal(values.subTotal),
       m_saleId(std::move(values.saleId)), m_discountText(startText(values.initialDiscount)),
       m_chargeText(startText(values.initialCharge)), m_discountType(values.discountType.value_or("fixed")),
       m_typeOfServiceId(std::move(values.typeOfServiceId)), m_waiterId(values.waiterId),
@@ -46,9 +48,16 @@ AmountInputWidgetState::AmountInputWidgetState(Json& cart, Values values, Collab
         m_with.routine = CheckoutRoutines::payload();
     if (!m_with.lookups)
         m_with.lookups = AddressLookups::service();
-    if (!m_with.checkoutRunning)
-        m_with.checkoutRunning = std::make_shared<bool>(false);
     m_totals.finalTotal = m_subTotal;
+    const auto follow = [this]() { update(m_session.subTotal(), m_session.contactId()); };
+    connect(&m_session, &SaleSession::totalsChanged, this, follow);
+    connect(&m_session, &SaleSession::contactChanged, this, follow);
+    connect(&m_session, &SaleSession::checkoutRunningChanged, this,
+            &AmountInputWidgetState::checkoutRunningChanged);
+}
+
+bool AmountInputWidgetState::checkoutRunning() const {
+    return m_session.checkoutRunning();
 }
 
 Settings& AmountInputWidgetState::settings() const {
@@ -106,18 +115,11 @@ void AmountInputWidgetState::loadSelectedServiceId() {
 }
 
 size_t AmountInputWidgetState::itemCount() const {
-    return m_cart.is_array() ? m_cart.size() : 0;
+    return m_session.lineCount();
 }
 
 double AmountInputWidgetState::quantity() const {
-    double sum = 0;
-    if (!m_cart.is_array())
-        return sum;
-    for (const Json& line : m_cart) {
-        const Json* quantity = ReadRules::presentIfObject(line, "quantity");
-        sum += quantity && quantity->is_number() ? quantity->get<double>() : 1.0;
-    }
-    return sum;
+    return m_session.quantity();
 }
 
 bool AmountInputWidgetState::showsDiscount() const {
@@ -202,14 +204,11 @@ void AmountInputWidgetState::applyCalculations() {
 }
 
 void AmountInputWidgetState::setRunning(bool running) {
-    if (*m_with.checkoutRunning == running)
-        return;
-    *m_with.checkoutRunning = running;
-    emit checkoutRunningChanged(running);
+    m_session.setCheckoutRunning(running);
 }
 
 bool AmountInputWidgetState::startCheckout() {
-    if (*m_with.checkoutRunning)
+    if (m_session.checkoutRunning())
         return false;
     if (itemCount() == 0) {
         shell().showMessage(currentLanguage().getWord("productEmpty"), MessageKind::error, 2000);
@@ -235,12 +234,10 @@ void AmountInputWidgetState::watchCheckout(QCoro::Task<void> started) {
     setRunning(true);
     // The flag is freed even when this panel is gone by then (replaced by
     // the panel of another type of service).
-    std::shared_ptr<bool> running = m_with.checkoutRunning;
-    QPointer<AmountInputWidgetState> self(this);
-    started.then([running, self]() {
-        *running = false;
-        if (self)
-            emit self->checkoutRunningChanged(false);
+    QPointer<SaleSession> session(&m_session);
+    started.then([session]() {
+        if (session)
+            session->setCheckoutRunning(false);
     });
 }
 
@@ -255,7 +252,7 @@ CheckoutMap::PanelValues AmountInputWidgetState::panelValues() const {
     values.appliedDiscount = m_totals.appliedDiscount;
     values.discountType = m_discountType;
     values.serviceCharge = m_totals.serviceCharge;
-    values.cart = m_cart;
+    values.cart = m_session.lines();
     values.typeOfServiceId = m_typeOfServiceId;
     values.locationId = m_locationId;
     values.contactId = m_contactId;
@@ -272,7 +269,7 @@ PaymentDialog::Sale AmountInputWidgetState::paymentSale() const {
     sale.discount = m_totals.appliedDiscount;
     sale.discountType = m_discountType;
     sale.serviceCharge = m_totals.serviceCharge;
-    sale.cart = m_cart;
+    sale.cart = m_session.lines();
     sale.typeOfServiceId = m_typeOfServiceId.value_or("");
     sale.contactId = m_contactId;
     sale.charge = m_totals.serviceCharge;

@@ -22,6 +22,7 @@
 #include <vector>
 
 class ContactInfoModalState;
+class SaleSession;
 class Settings;
 class ShellEvents;
 
@@ -58,14 +59,14 @@ public:
         CheckoutRoutine routine;                 // the payload routine when empty
         PrintQuestion askPrint;                  // answers yes when empty
         std::shared_ptr<AddressLookups> lookups; // the address service when empty
-        // Shared by the panels of one sales screen, so a panel made for
-        // another type of service still ignores presses while a checkout
-        // started from the one before runs. A fresh one when empty.
-        std::shared_ptr<bool> checkoutRunning;
     };
 
-    // `cart` is the sales screen's cart and must outlive this state.
-    AmountInputWidgetState(Json& cart, Values values, Collaborators with, QObject* parent = nullptr);
+    // `session` is the sale on the sales screen and must outlive this state;
+    // it follows the session's sub total and customer. The session's
+    // checkout flag is shared by the panels of one screen, so a panel made
+    // for another type of service still ignores presses while a checkout
+    // started from the one before runs.
+    AmountInputWidgetState(SaleSession& session, Values values, Collaborators with, QObject* parent = nullptr);
 
     // Reads waiters, tables and settings (not awaited) and computes the total.
     void start();
@@ -116,7 +117,7 @@ public:
     void update(double subTotal, long long contactId);
 
     // --- Ending the sale
-    bool checkoutRunning() const { return *m_with.checkoutRunning; }
+    bool checkoutRunning() const;
     QCoro::Task<void> payNow();
     QCoro::Task<void> placeOrder();
     void clear();
@@ -155,7 +156,7 @@ private:
     QCoro::Task<void> fetchTables();
     QCoro::Task<void> openContactInfo();
 
-    Json& m_cart;
+    SaleSession& m_session;
     Collaborators m_with;
     double m_subTotal;
     std::optional<std::string> m_saleId;

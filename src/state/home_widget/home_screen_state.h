@@ -4,6 +4,7 @@
 #include "sale/checkout_map.h"
 #include "sale/order_edit.h"
 #include "sale/product_add.h"
+#include "state/home_widget/sale_session.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -14,10 +15,9 @@
 class Settings;
 class ShellEvents;
 
-// The sales screen's state: the cart of the sale being rung up and, for a
-// reopened sale, the stored sale's values that the payment pane starts from.
-// Every line enters the cart through add(); the cart panel edits lines in
-// place and deletes them.
+// The sales screen's state: owns the sale being rung up (SaleSession), which
+// the screen's other states take in their constructors, and the screen's
+// shortcuts.
 class HomeScreenState : public QObject {
     Q_OBJECT
 public:
@@ -30,38 +30,22 @@ public:
     explicit HomeScreenState(std::optional<Json> orderEditMap = std::nullopt, QObject* parent = nullptr);
     HomeScreenState(std::optional<Json> orderEditMap, Collaborators with, QObject* parent = nullptr);
 
-    Json& cart() { return m_values.cart; }
-    const Json& cart() const { return m_values.cart; }
+    SaleSession& session() { return *m_session; }
+    const Json& cart() const { return m_session->lines(); }
     // The reopened sale's values (a new sale: contact 1 and nothing else).
-    const OrderEdit& saleValues() const { return m_values; }
-    bool isReopened() const { return m_values.saleId.has_value(); }
-
-    // The values every checkout map of this screen starts from: the stored
-    // sale's id (so the checkout updates it), customer, type of service,
-    // discount, charge, waiter and table, and the cart.
-    CheckoutMap::PanelValues checkoutValues() const;
-
-    // The setting productAdditionMethod, "incQty" while unset.
-    std::string getProductAdditionMethod() const;
-
-    // Adds a variation under the addition method read now; announces the
-    // change and writes the cart to the console.
-    void updateSelectedVariations(const ProductAdd& add);
+    const OrderEdit& saleValues() const { return m_session->stored(); }
+    bool isReopened() const { return m_session->isReopened(); }
+    CheckoutMap::PanelValues checkoutValues() const { return m_session->checkoutValues(); }
+    std::string getProductAdditionMethod() const { return m_session->additionMethod(); }
+    void updateSelectedVariations(const ProductAdd& add) { m_session->add(add); }
 
     // Control + L: the load-data screen; Control + S: the settings screen.
     // Answers whether the key was one of them.
     bool handleShortcut(int key, bool controlHeld);
 
-    // The cart changed by an add (the cart panel announces its own edits).
-    void notifyCartChanged() { emit cartChanged(); }
-
-signals:
-    void cartChanged();
-
 private:
-    Settings& settings() const;
     ShellEvents& shell() const;
 
     Collaborators m_with;
-    OrderEdit m_values;
+    SaleSession* m_session;
 };

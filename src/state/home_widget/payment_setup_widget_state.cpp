@@ -1,25 +1,28 @@
 #include "state/home_widget/payment_setup_widget_state.h"
 
-PaymentSetupWidgetState::PaymentSetupWidgetState(const OrderEdit& sale, QObject* parent)
-    : QObject(parent), m_sale(sale), m_contactId(sale.contactId), m_serviceId(sale.typeOfServiceId) {
-    m_sale.cart = Json::array(); // the cart itself is shared, not kept here
+#include "state/home_widget/sale_session.h"
+
+PaymentSetupWidgetState::PaymentSetupWidgetState(SaleSession& session, QObject* parent)
+    : QObject(parent), m_session(session) {
+    connect(&m_session, &SaleSession::serviceChanged, this, &PaymentSetupWidgetState::panelReplaced);
 }
 
-void PaymentSetupWidgetState::setSubTotal(double total) {
-    if (total == m_subTotal)
-        return;
-    m_subTotal = total;
-    emit totalsChanged();
+const OrderEdit& PaymentSetupWidgetState::sale() const {
+    return m_session.stored();
 }
 
-void PaymentSetupWidgetState::setContact(long long contactId) {
-    m_contactId = contactId;
-    emit totalsChanged();
+double PaymentSetupWidgetState::subTotal() const {
+    return m_session.subTotal();
+}
+
+long long PaymentSetupWidgetState::contactId() const {
+    return m_session.contactId();
+}
+
+const std::optional<std::string>& PaymentSetupWidgetState::serviceId() const {
+    return m_session.serviceId();
 }
 
 void PaymentSetupWidgetState::setService(std::optional<std::string> serviceId) {
-    if (serviceId == m_serviceId)
-        return;
-    m_serviceId = std::move(serviceId);
-    emit panelReplaced();
+    m_session.setService(std::move(serviceId));
 }

@@ -7,33 +7,29 @@
 #include <optional>
 #include <string>
 
-// The sales screen's payment pane: what the cart panel last reported (sub
-// total, customer, type of service) and the sale's values that each new
-// totals panel starts from, copied once.
+class SaleSession;
+
+// The sales screen's payment pane: follows the sale session's type of
+// service, for which it holds a totals panel of its own.
 class PaymentSetupWidgetState : public QObject {
     Q_OBJECT
 public:
-    explicit PaymentSetupWidgetState(const OrderEdit& sale, QObject* parent = nullptr);
+    // `session` must outlive this state.
+    explicit PaymentSetupWidgetState(SaleSession& session, QObject* parent = nullptr);
 
-    const OrderEdit& sale() const { return m_sale; }
-    double subTotal() const { return m_subTotal; }
-    long long contactId() const { return m_contactId; }
-    const std::optional<std::string>& serviceId() const { return m_serviceId; }
-
-    // An equal sub total changes nothing.
-    void setSubTotal(double total);
-    void setContact(long long contactId);
-    // Any other id (none to "2" included) makes a fresh totals panel; the
-    // same id again changes nothing.
+    SaleSession& session() const { return m_session; }
+    // The reopened sale's values each new totals panel starts from.
+    const OrderEdit& sale() const;
+    double subTotal() const;
+    long long contactId() const;
+    const std::optional<std::string>& serviceId() const;
+    // The sale's type of service (see SaleSession::setService).
     void setService(std::optional<std::string> serviceId);
 
 signals:
-    void totalsChanged();
+    // Another type of service: a fresh totals panel.
     void panelReplaced();
 
 private:
-    OrderEdit m_sale;
-    double m_subTotal = 0;
-    long long m_contactId;
-    std::optional<std::string> m_serviceId;
+    SaleSession& m_session;
 };

@@ -7,6 +7,7 @@
 #include "helpers/timers.h"
 #include "model/read_rules.h"
 #include "sale/weight_code.h"
+#include "state/home_widget/sale_session.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -30,11 +31,11 @@ bool isBlank(const std::string& text) {
 
 } // namespace
 
-ProductListWidgetState::ProductListWidgetState(AddFunction add, QObject* parent)
-    : ProductListWidgetState(std::move(add), Collaborators{}, parent) {}
+ProductListWidgetState::ProductListWidgetState(SaleSession& session, QObject* parent)
+    : ProductListWidgetState(session, Collaborators{}, parent) {}
 
-ProductListWidgetState::ProductListWidgetState(AddFunction add, Collaborators with, QObject* parent)
-    : QObject(parent), m_add(std::move(add)), m_reads(with.reads ? with.reads : SalesReads::controllers()),
+ProductListWidgetState::ProductListWidgetState(SaleSession& session, Collaborators with, QObject* parent)
+    : QObject(parent), m_session(session), m_reads(with.reads ? with.reads : SalesReads::controllers()),
       m_settings(with.settings) {}
 
 Settings& ProductListWidgetState::settings() const {
@@ -325,7 +326,7 @@ QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
         if (!price)
             co_return;
         add.price = price;
-        m_add(add);
+        m_session.add(add);
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error adding product: ") + e.what());
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class SaleSession;
 class Settings;
 
 // The product pane's state: the search text, the products on show (at most
@@ -37,16 +38,14 @@ public:
     // faster than every 100 ms.
     static constexpr int scanQuietMs = 100;
 
-    // The sales screen's add operation.
-    using AddFunction = std::function<void(const ProductAdd&)>;
-
     struct Collaborators {
         std::shared_ptr<SalesReads> reads; // the controllers when empty
         Settings* settings = nullptr;      // the settings store of the process
     };
 
-    explicit ProductListWidgetState(AddFunction add, QObject* parent = nullptr);
-    ProductListWidgetState(AddFunction add, Collaborators with, QObject* parent = nullptr);
+    // Adds go into `session`, which must outlive this state.
+    explicit ProductListWidgetState(SaleSession& session, QObject* parent = nullptr);
+    ProductListWidgetState(SaleSession& session, Collaborators with, QObject* parent = nullptr);
 
     // The first load and the category load, side by side, not awaited.
     void start();
@@ -134,7 +133,7 @@ private:
     QCoro::Task<void> searchCode(std::shared_ptr<Answer> answer);
     QCoro::Task<void> searchText(std::shared_ptr<Answer> answer);
 
-    AddFunction m_add;
+    SaleSession& m_session;
     std::shared_ptr<SalesReads> m_reads;
     Settings* m_settings;
 

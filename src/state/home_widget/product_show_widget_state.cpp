@@ -6,13 +6,27 @@
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
 #include "sale/cart.h"
+#include "state/home_widget/sale_session.h"
 
 #include <QPointer>
 
-ProductShowWidgetState::ProductShowWidgetState(Json& cart, std::optional<std::string> initialServiceId,
-                                               long long contactId, Collaborators with, QObject* parent)
-    : QObject(parent), m_cart(cart), m_reads(with.reads ? with.reads : SalesReads::controllers()),
-      m_settings(with.settings), m_initialServiceId(std::move(initialServiceId)), m_contactId(contactId) {}
+ProductShowWidgetState::ProductShowWidgetState(SaleSession& session, Collaborators with, QObject* parent)
+    : QObject(parent), m_session(session), m_reads(with.reads ? with.reads : SalesReads::controllers()),
+      m_settings(with.settings), m_initialServiceId(session.stored().typeOfServiceId),
+      m_contactId(session.stored().contactId) {
+    connect(&m_session, &SaleSession::lineInserted, this, [this]() { syncLines(); });
+    connect(&m_session, &SaleSession::lineChanged, this, &ProductShowWidgetState::lineChanged);
+    connect(&m_session, &SaleSession::lineRemoved, this, [this](int index) {
+        if (static_cast<size_t>(index) < m_lines.size())
+            m_lines.erase(m_lines.begin() + index);
+        emit linesChanged();
+    });
+    connect(&m_session, &SaleSession::totalsChanged, this, &ProductShowWidgetState::calculateTotalPrice);
+}
+
+const Json& ProductShowWidgetState::cart() const {
+    return m_session.lines();
+}
 
 Settings& ProductShowWidgetState::settings() const {
     return m_settings ? *m_settings : Settings::instance();
@@ -72,6 +86,7 @@ void ProductShowWidgetState::selectService(size_t index) {
         return;
     const std::string id = m_types[index].id ? std::to_string(*m_types[index].id) : std::string("null");
     emit serviceSelected(QString::fromStdString(id));
+    m_session.setService(id);
     m_selectedService = index;
     emit servicesChanged();
     settings().setString(SettingsKeys::selectedServiceId, id);
@@ -118,8 +133,10 @@ void ProductShowWidgetState::chooseContact(const Contact& contact) {
     m_contactName = contact.name;
     m_showAddContact = false;
     emit contactNameChanged(QString::fromStdString(m_contactName));
-    if (contact.id)
+    if (contact.id) {
+        m_session.setContact(*contact.id);
         emit contactSelected(*contact.id);
+    }
     emit contactsChanged();
 }
 
@@ -149,14 +166,15 @@ QCoro::Task<void> ProductShowWidgetState::quickAdd(std::string name, std::string
 // --- Lines
 
 void ProductShowWidgetState::syncLines() {
+    const Json& cart = m_session.lines();
     bool changed = false;
-    if (m_lines.size() > m_cart.size()) {
-        m_lines.resize(m_cart.size());
+    if (m_lines.size() > cart.size()) {
+        m_lines.resize(cart.size());
         changed = true;
     }
     const bool unitsShown = !AppGlobals::isHidden("unit");
-    while (m_lines.size() < m_cart.size()) {
-        const Json& line = m_cart[m_lines.size()];
+    while (m_lines.size() < cart.size()) {
+        const Json& line = cart[m_lines.size()];
         auto state = std::make_shared<CartLineState>(
             m_reads, ReadRules::textForm(ReadRules::presentIfObject(line, "variationId")), unitsShown);
         CartLineState* raw = state.get();
@@ -180,102 +198,81 @@ std::optional<size_t> ProductShowWidgetState::positionOf(const CartLineState* li
 }
 
 double ProductShowWidgetState::shownPrice(size_t position) const {
-    if (position >= m_cart.size())
+    const Json& cart = m_session.lines();
+    if (position >= cart.size())
         return 0;
-    if (const auto price = Cart::priceOf(m_cart[position]))
+    if (const auto price = Cart::priceOf(cart[position]))
         return *price;
     return position < m_lines.size() ? m_lines[position]->basePrice() : 0;
 }
 
-void ProductShowWidgetState::edited(size_t position) {
-    emit lineChanged(static_cast<int>(position));
-    calculateTotalPrice();
-}
-
 void ProductShowWidgetState::minus(size_t position) {
-    if (position >= m_cart.size())
-        return;
-    const double quantity = Cart::quantityOf(m_cart[position]);
-    if (quantity > 1)
-        m_cart[position]["quantity"] = quantity - 1;
-    edited(position);
+    m_session.editLine(position, [](Json& line) {
+        const double quantity = Cart::quantityOf(line);
+        if (quantity > 1)
+            line["quantity"] = quantity - 1;
+    });
 }
 
 void ProductShowWidgetState::plus(size_t position) {
-    if (position >= m_cart.size())
-        return;
-    m_cart[position]["quantity"] = Cart::quantityOf(m_cart[position]) + 1;
-    edited(position);
+    m_session.editLine(position, [](Json& line) { line["quantity"] = Cart::quantityOf(line) + 1; });
 }
 
 void ProductShowWidgetState::submitQuantity(size_t position, const std::string& text) {
-    if (position >= m_cart.size())
-        return;
     const auto quantity = Cart::quantityFromField(text);
     if (!quantity)
         return;
-    m_cart[position]["quantity"] = *quantity;
-    edited(position);
+    m_session.editLine(position, [&](Json& line) { line["quantity"] = *quantity; });
 }
 
 void ProductShowWidgetState::commitPrice(size_t position, const std::string& text) {
-    if (position >= m_cart.size())
-        return;
-    m_cart[position]["price"] = Cart::priceFromField(text, shownPrice(position));
-    edited(position);
+    const double price = Cart::priceFromField(text, shownPrice(position));
+    m_session.editLine(position, [&](Json& line) { line["price"] = price; });
 }
 
 std::optional<size_t> ProductShowWidgetState::unitShown(size_t position) {
-    if (position >= m_cart.size() || position >= m_lines.size())
+    const Json& cart = m_session.lines();
+    if (position >= cart.size() || position >= m_lines.size())
         return std::nullopt;
     const auto& line = *m_lines[position];
     if (line.units().empty())
         return std::nullopt;
-    const size_t index = Cart::selectedUnit(line.units(), m_cart[position], line.productUnitId());
+    const size_t index = Cart::selectedUnit(line.units(), cart[position], line.productUnitId());
     const UnitModel& unit = line.units()[index];
-    const Json* stored = ReadRules::presentIfObject(m_cart[position], "unit");
+    const Json* stored = ReadRules::presentIfObject(cart[position], "unit");
     const bool listed =
         stored && stored->is_object() && ReadRules::wholeNumberOrZero(*stored, "id") == unit.id;
-    if (!listed)
-        m_cart[position]["unit"] = unit.toJson(); // the default unit, without recomputing
+    if (!listed) // the default unit, without recomputing
+        m_session.editLine(position, [&](Json& entry) { entry["unit"] = unit.toJson(); }, false);
     return index;
 }
 
 void ProductShowWidgetState::chooseUnit(size_t position, size_t unitIndex) {
-    if (position >= m_cart.size() || position >= m_lines.size())
+    if (position >= m_session.lineCount() || position >= m_lines.size())
         return;
     const auto& line = *m_lines[position];
     if (unitIndex >= line.units().size())
         return;
-    Cart::chooseUnit(m_cart[position], line.units()[unitIndex], line.basePrice());
-    edited(position);
+    m_session.editLine(position,
+                       [&](Json& entry) { Cart::chooseUnit(entry, line.units()[unitIndex], line.basePrice()); });
 }
 
 void ProductShowWidgetState::remove(size_t position) {
-    if (position >= m_cart.size())
-        return;
-    m_cart.erase(m_cart.begin() + static_cast<std::ptrdiff_t>(position));
-    if (position < m_lines.size())
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(position));
-    emit linesChanged();
-    calculateTotalPrice();
+    m_session.removeLine(position);
 }
 
 LineDialog ProductShowWidgetState::openDialog(size_t position) const {
-    if (position >= m_cart.size())
+    if (position >= m_session.lineCount())
         return {};
-    return LineDialog::open(m_cart[position]);
+    return LineDialog::open(m_session.lines()[position]);
 }
 
 void ProductShowWidgetState::submitDialog(size_t position, const LineDialog& dialog) {
-    if (position >= m_cart.size())
-        return;
-    dialog.submitInto(m_cart[position]);
-    edited(position);
+    m_session.editLine(position, [&](Json& line) { dialog.submitInto(line); });
 }
 
 void ProductShowWidgetState::calculateTotalPrice() {
-    const double sum = Cart::total(m_cart);
+    const double sum = m_session.subTotal();
     if (sum == m_totalPrice)
         return;
     m_totalPrice = sum;

@@ -16,15 +16,16 @@
 #include <string>
 #include <vector>
 
+class SaleSession;
 class Settings;
 
 // The cart panel's state: the type-of-service chips, the customer search and
-// quick add, and the edits of the cart's lines. It edits the sales screen's
-// cart in place and reports the sum of the line totals when it changes.
+// quick add, and the edits of the sale's lines, made through the sale
+// session; it reports the sum of the line totals when it changes.
 //
 // Each line has a display state of its own (CartLineState), kept beside the
-// cart in the same order; lines are only appended by the sales screen and
-// only removed here, so the two stay in step.
+// session's lines in the same order: an inserted line gets one, a removed
+// line's goes.
 class ProductShowWidgetState : public QObject {
     Q_OBJECT
 public:
@@ -33,9 +34,9 @@ public:
         Settings* settings = nullptr;      // the settings store of the process
     };
 
-    // `cart` is the sales screen's cart and must outlive this state.
-    ProductShowWidgetState(Json& cart, std::optional<std::string> initialServiceId, long long contactId,
-                           Collaborators with, QObject* parent = nullptr);
+    // `session` must outlive this state; its stored type of service and
+    // customer are the ones the panel starts from.
+    ProductShowWidgetState(SaleSession& session, Collaborators with, QObject* parent = nullptr);
 
     // The default customer and the types of service, not awaited.
     void start();
@@ -60,8 +61,8 @@ public:
     QCoro::Task<void> quickAdd(std::string name, std::string mobile);
 
     // --- Lines, by their position in the cart
-    Json& cart() { return m_cart; }
-    // Brings the display states in step with the cart after adds.
+    const Json& cart() const;
+    // Brings the display states in step with the lines.
     void syncLines();
     const std::vector<std::shared_ptr<CartLineState>>& lines() const { return m_lines; }
     // The line's position now; none once it is deleted.
@@ -100,9 +101,8 @@ signals:
 
 private:
     Settings& settings() const;
-    void edited(size_t position);
 
-    Json& m_cart;
+    SaleSession& m_session;
     std::shared_ptr<SalesReads> m_reads;
     Settings* m_settings;
     std::optional<std::string> m_initialServiceId;

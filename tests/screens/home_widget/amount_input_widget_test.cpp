@@ -12,6 +12,7 @@
 #include "sale_fixture.h"
 #include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/payment_setup_widget.h"
+#include "state/home_widget/sale_session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -54,10 +55,16 @@ protected:
         if (recorded)
             with.routine = m_checkout.routine();
         delete m_panel.data();
-        m_panel = new AmountInputWidget(m_cart, values, with);
+        m_panel = new AmountInputWidget(session(), values, with);
         m_panel->show();
         FakeTimers::settle();
         return m_panel;
+    }
+    // A sale of the cart's lines with the values given.
+    SaleSession& session(OrderEdit sale = {}) {
+        sale.cart = m_cart;
+        m_sessions.push_back(std::make_unique<SaleSession>(std::move(sale)));
+        return *m_sessions.back();
     }
     template <typename W = QWidget> W* child(QWidget* parent, const char* name) const {
         W* found = parent->findChild<W*>(name);
@@ -85,6 +92,7 @@ protected:
     SaleSeams m_seams;
     RecordingCheckout m_checkout;
     Json m_cart;
+    std::vector<std::unique_ptr<SaleSession>> m_sessions;
     QPointer<AmountInputWidget> m_panel;
     QPointer<PaymentSetupWidget> m_pane;
 };
@@ -142,7 +150,7 @@ TEST_F(TotalsPanelTest, TypingShowsTheFinalTotal) {
 TEST_F(TotalsPanelTest, PaneMakesAFreshPanelPerTypeOfService) {
     OrderEdit sale;
     sale.typeOfServiceId = "1";
-    m_pane = new PaymentSetupWidget(m_cart, sale, SalesReads::controllers());
+    m_pane = new PaymentSetupWidget(session(sale), SalesReads::controllers());
     m_pane->show();
     AmountInputWidget* first = m_pane->totalsPanel();
     auto* charge = child<QLineEdit>(first, "Charge");
@@ -156,7 +164,7 @@ TEST_F(TotalsPanelTest, PaneMakesAFreshPanelPerTypeOfService) {
     EXPECT_EQ(next->state().chargeText(), "0.0");
     EXPECT_DOUBLE_EQ(next->state().totals().serviceCharge, 0.0);
     OrderEdit none;
-    PaymentSetupWidget unset(m_cart, none, SalesReads::controllers());
+    PaymentSetupWidget unset(session(none), SalesReads::controllers());
     AmountInputWidget* before = unset.totalsPanel();
     unset.state().setService("2");
     EXPECT_NE(unset.totalsPanel(), before) << "none to \"2\" is a change too";
@@ -246,7 +254,7 @@ TEST_F(TotalsPanelTest, ReopenedSaleIsUpdatedNotDuplicated) {
         {"payments", Json::parse(R"([{"method":"cash","amount":20.0},{"method":"card","amount":13.0}])")}};
     OrderEdit sale = OrderEdit::fromMap(edit);
     m_cart = sale.cart;
-    m_pane = new PaymentSetupWidget(m_cart, sale, SalesReads::controllers());
+    m_pane = new PaymentSetupWidget(session(sale), SalesReads::controllers());
     m_pane->show();
     AmountInputWidget* panel = m_pane->totalsPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return child<QComboBox>(panel, "Waiter")->currentText() == "Omar"; }));
@@ -254,7 +262,7 @@ TEST_F(TotalsPanelTest, ReopenedSaleIsUpdatedNotDuplicated) {
     EXPECT_EQ(child<QLineEdit>(panel, "Discount")->text(), "10.0");
     EXPECT_TRUE(child<QToolButton>(panel, "DiscountTypePercentage")->isChecked());
     EXPECT_EQ(panel->state().chargeText(), "1.5");
-    m_pane->state().setSubTotal(47);
+    // The sub total is the sale's lines: 11 + 3 x 12 = 47.
     EXPECT_EQ(child<QLabel>(panel, "FinalTotal")->text(), "﷼ 44.00") << "47 less 10% plus the hidden charge";
 
     click(panel, "paid");

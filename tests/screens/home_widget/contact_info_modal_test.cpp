@@ -9,6 +9,7 @@
 #include "recording_checkout.h"
 #include "sale_fixture.h"
 #include "screens/home_widget/amount_input_widget.h"
+#include "state/home_widget/sale_session.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,7 +68,10 @@ protected:
         with.shell = &m_seams;
         if (!realRoutine)
             with.routine = m_checkout.routine();
-        m_panel = new AmountInputWidget(m_cart, values, with);
+        OrderEdit sale;
+        sale.cart = m_cart;
+        m_sessions.push_back(std::make_unique<SaleSession>(std::move(sale)));
+        m_panel = new AmountInputWidget(*m_sessions.back(), values, with);
         m_panel->show();
         return m_panel;
     }
@@ -98,6 +102,7 @@ protected:
     SaleSeams m_seams;
     RecordingCheckout m_checkout;
     Json m_cart;
+    std::vector<std::unique_ptr<SaleSession>> m_sessions;
     QPointer<AmountInputWidget> m_panel;
     QPointer<ContactInfoModal> m_dialog;
 };

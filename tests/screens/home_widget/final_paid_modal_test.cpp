@@ -9,6 +9,7 @@
 #include "screens/widgets/app_button.h"
 #include "shell_fixture.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -275,6 +276,26 @@ TEST_F(PaymentDialogWidgetTest, PrintAnswersAndClicksOutside) {
     EXPECT_TRUE(m_dialog.isNull() || !m_dialog->isVisible());
     EXPECT_EQ(m_dismissed, 1);
     EXPECT_TRUE(m_checkout.maps().empty());
+}
+
+// The dialog's panel is painted behind both panes: its margins left of the
+// amounts and right of the keypad, top to bottom, are the panel's colour, so
+// nothing of the screen beneath shows through beside the keypad.
+TEST_F(PaymentDialogWidgetTest, PanelIsDrawnBehindBothPanes) {
+    FinalPaidModal* dialog = open(86.5);
+    settle();
+    QWidget* keypad = child("Keypad");
+    ASSERT_TRUE(keypad);
+    const QImage image = dialog->grab().toImage();
+    const QColor panel = dialog->palette().color(QPalette::Window);
+    const QRect keys(keypad->mapTo(dialog, QPoint(0, 0)), keypad->size());
+    ASSERT_GT(keys.left(), image.width() / 2) << "the keypad is in the right pane";
+    ASSERT_LT(keys.right(), image.width() - 3);
+    int wrong = 0;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (const int x : {2, image.width() - 3})
+            wrong += image.pixelColor(x, y) != panel;
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "recording_checkout.h"
 #include "recording_shell_events.h"
 #include "state/home_widget/contact_info_modal_state.h"
+#include "state/home_widget/sale_session.h"
 
 #include <QSignalSpy>
 
@@ -43,11 +44,20 @@ protected:
         with.shell = &m_shell;
         with.routine = m_checkout.routine();
         with.askPrint = m_print.question();
-        with.checkoutRunning = m_guard;
-        m_panels.push_back(std::make_unique<AmountInputWidgetState>(m_cart, std::move(values), with));
+        m_panels.push_back(std::make_unique<AmountInputWidgetState>(session(), std::move(values), with));
         m_panels.back()->start();
         m_reads->drain();
         return *m_panels.back();
+    }
+    // The panels of one test share a sale (and so its checkout flag) until
+    // the test gives the cart other lines.
+    SaleSession& session() {
+        if (m_sessions.empty() || m_sessions.back()->lines() != m_cart) {
+            OrderEdit sale;
+            sale.cart = m_cart;
+            m_sessions.push_back(std::make_unique<SaleSession>(std::move(sale)));
+        }
+        return *m_sessions.back();
     }
     static AmountInputWidgetState::Values values(std::optional<std::string> service, double subTotal = 5.5,
                                                  long long contactId = 1) {
@@ -64,12 +74,12 @@ protected:
     }
 
     std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
-    std::shared_ptr<bool> m_guard = std::make_shared<bool>(false);
     RecordingShellEvents m_shell;
     RecordingCheckout m_checkout;
     ScriptedPrintQuestion m_print;
     QObject m_context;
     Json m_cart;
+    std::vector<std::unique_ptr<SaleSession>> m_sessions;
     std::vector<std::unique_ptr<AmountInputWidgetState>> m_panels;
 };
 

@@ -25,8 +25,7 @@ protected:
         seedSalesCatalogue(*m_reads);
         m_home = std::make_unique<HomeScreenState>();
         m_state = std::make_unique<ProductListWidgetState>(
-            [this](const ProductAdd& add) { m_home->updateSelectedVariations(add); },
-            ProductListWidgetState::Collaborators{m_reads, nullptr});
+            m_home->session(), ProductListWidgetState::Collaborators{m_reads, nullptr});
     }
     void TearDown() override {
         m_state.reset();
@@ -57,6 +56,10 @@ protected:
         return names;
     }
     const Json& cart() const { return m_home->cart(); }
+    void emptyCart() {
+        while (m_home->session().lineCount() > 0)
+            m_home->session().removeLine(0);
+    }
 
     std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
     std::unique_ptr<HomeScreenState> m_home;
@@ -160,7 +163,7 @@ TEST_F(ProductListStateTest, TwelveAndFourteenDigitsAreSearchedAsText) {
 TEST_F(ProductListStateTest, SingleHitAddsOneItemAtTheVariationsPriceInEveryMode) {
     for (const char* mode : {"Qty", "Price"}) {
         Settings::instance().setString(SettingsKeys::weightScale, mode);
-        m_home->cart().clear();
+        emptyCart();
         LogCapture log;
         type("coff");
         settle();
@@ -242,7 +245,7 @@ TEST_F(ProductListStateTest, AnOvertakenAnswerNeitherShowsNorAdds) {
     EXPECT_EQ(namesOnShow(), firstProducts); // the reload after the add, not "e"'s answer
 
     // Backspace: the single hit for "ee" is overtaken by "e" and adds nothing.
-    m_home->cart().clear();
+    emptyCart();
     type("ee");
     type("e");
     const auto waiting = m_reads->waiting();
@@ -303,7 +306,7 @@ TEST_F(ProductListStateTest, EnterTakesTheHighlightedProductOfTheAnswerToTheText
     EXPECT_EQ(cart()[0]["variationId"], 31); // the meal deal's SKU searched: a single hit
 
     // A highlight beyond the products of the answer: Enter does nothing.
-    m_home->cart().clear();
+    emptyCart();
     type("e");
     m_reads->drain();
     m_reads->calls.clear();

@@ -5,6 +5,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
+#include "state/home_widget/sale_session.h"
 
 #include <QSignalSpy>
 
@@ -30,9 +31,8 @@ protected:
     }
     ProductShowWidgetState& open(std::optional<std::string> initialServiceId = std::nullopt,
                                  long long contactId = 1) {
-        m_panel =
-            std::make_unique<ProductShowWidgetState>(m_cart, std::move(initialServiceId), contactId,
-                                                     ProductShowWidgetState::Collaborators{m_reads, nullptr});
+        m_panel = std::make_unique<ProductShowWidgetState>(
+            session(std::move(initialServiceId), contactId), ProductShowWidgetState::Collaborators{m_reads, nullptr});
         m_totals = std::make_unique<QSignalSpy>(m_panel.get(), &ProductShowWidgetState::totalPriceChanged);
         m_panel->start();
         m_reads->drain();
@@ -44,10 +44,22 @@ protected:
             return std::nullopt;
         return m_panel->typesOfService()[*index].id;
     }
+    // A sale opened with the seeded lines, as a reopened sale brings them.
+    SaleSession& session(std::optional<std::string> serviceId, long long contactId) {
+        m_panel.reset();
+        OrderEdit sale;
+        sale.cart = m_seed;
+        sale.typeOfServiceId = std::move(serviceId);
+        sale.contactId = contactId;
+        m_session = std::make_unique<SaleSession>(std::move(sale));
+        return *m_session;
+    }
+    const Json& cart() const { return m_session->lines(); }
     double lastTotal() const { return m_totals->isEmpty() ? -1 : m_totals->last().at(0).toDouble(); }
 
     std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
-    Json m_cart = Json::array();
+    Json m_seed = Json::array();
+    std::unique_ptr<SaleSession> m_session;
     std::unique_ptr<ProductShowWidgetState> m_panel;
     std::unique_ptr<QSignalSpy> m_totals;
 };
@@ -91,8 +103,8 @@ TEST_F(CartPanelStateTest, ChoosingAServiceReportsAndSavesIt) {
 }
 
 TEST_F(CartPanelStateTest, DefaultCustomerIsShownAndReported) {
-    m_panel = std::make_unique<ProductShowWidgetState>(
-        m_cart, std::nullopt, 2, ProductShowWidgetState::Collaborators{m_reads, nullptr});
+    m_panel = std::make_unique<ProductShowWidgetState>(session(std::nullopt, 2),
+                                                       ProductShowWidgetState::Collaborators{m_reads, nullptr});
     QSignalSpy selected(m_panel.get(), &ProductShowWidgetState::contactSelected);
     m_panel->start();
     m_reads->drain();
@@ -150,36 +162,36 @@ TEST_F(CartPanelStateTest, OvertakenCustomerSearchShowsNothing) {
 }
 
 TEST_F(CartPanelStateTest, LineControlsEditTheCartAndReportChangedTotals) {
-    m_cart.push_back(cartLine(11, 5.5));
+    m_seed.push_back(cartLine(11, 5.5));
     auto& panel = open();
     EXPECT_EQ(lastTotal(), 5.5);
 
     const int reports = static_cast<int>(m_totals->size());
     panel.minus(0); // at 1: unchanged, and an unchanged sum reports nothing
-    EXPECT_EQ(m_cart[0]["quantity"], 1.0);
+    EXPECT_EQ(cart()[0]["quantity"], 1.0);
     EXPECT_EQ(m_totals->size(), reports);
 
     panel.plus(0);
-    EXPECT_EQ(m_cart[0]["quantity"], 2.0);
+    EXPECT_EQ(cart()[0]["quantity"], 2.0);
     EXPECT_EQ(lastTotal(), 11.0);
     for (const char* ignored : {"0", "-1", "abc", ""})
         panel.submitQuantity(0, ignored);
-    EXPECT_EQ(m_cart[0]["quantity"], 2.0);
+    EXPECT_EQ(cart()[0]["quantity"], 2.0);
     panel.submitQuantity(0, "3");
     EXPECT_EQ(lastTotal(), 16.5);
 
     panel.commitPrice(0, "abc"); // no number: the price shown stays
-    EXPECT_EQ(m_cart[0]["price"], 5.5);
+    EXPECT_EQ(cart()[0]["price"], 5.5);
     panel.commitPrice(0, "10");
-    EXPECT_EQ(m_cart[0]["price"], 10.0);
+    EXPECT_EQ(cart()[0]["price"], 10.0);
     EXPECT_EQ(lastTotal(), 30.0);
 
     LineDialog dialog = panel.openDialog(0);
     dialog.description = "no sugar";
     dialog.fixedText = "2.5";
     panel.submitDialog(0, dialog);
-    EXPECT_EQ(m_cart[0]["description"], "no sugar");
-    EXPECT_EQ(m_cart[0]["discount"], "2.5");
+    EXPECT_EQ(cart()[0]["description"], "no sugar");
+    EXPECT_EQ(cart()[0]["discount"], "2.5");
     EXPECT_EQ(lastTotal(), 22.5);
     dialog.choose(LineDialog::Kind::Percentage);
     dialog.percentageText = "150";
@@ -189,23 +201,23 @@ TEST_F(CartPanelStateTest, LineControlsEditTheCartAndReportChangedTotals) {
 
 TEST_F(CartPanelStateTest, UnitsDefaultWithoutRecomputingAndChosenOnesPriceTheLine) {
     m_reads->variations[0].spIncTax = "1.25";
-    m_cart.push_back(cartLine(11, 1.25));
+    m_seed.push_back(cartLine(11, 1.25));
     auto& panel = open();
     ASSERT_EQ(panel.lines()[0]->units().size(), 2u);
     const int reports = static_cast<int>(m_totals->size());
     EXPECT_EQ(panel.unitShown(0), 0u); // the product's unit, written into the line
-    EXPECT_EQ(m_cart[0]["unit"]["id"], 1);
+    EXPECT_EQ(cart()[0]["unit"]["id"], 1);
     EXPECT_EQ(m_totals->size(), reports);
 
     panel.chooseUnit(0, 1); // a dozen
-    EXPECT_EQ(m_cart[0]["price"], 15.0);
+    EXPECT_EQ(cart()[0]["price"], 15.0);
     EXPECT_EQ(lastTotal(), 15.0);
     EXPECT_EQ(panel.unitShown(0), 1u);
 }
 
 TEST_F(CartPanelStateTest, HiddenUnitKeyLoadsNoUnits) {
     AppGlobals::userRoles = {"unit"};
-    m_cart.push_back(cartLine(11, 5.5));
+    m_seed.push_back(cartLine(11, 5.5));
     open();
     EXPECT_TRUE(m_panel->lines()[0]->units().empty());
     for (const auto& call : m_reads->calls)
@@ -213,17 +225,17 @@ TEST_F(CartPanelStateTest, HiddenUnitKeyLoadsNoUnits) {
 }
 
 TEST_F(CartPanelStateTest, DeleteInTheMiddleKeepsTheOtherLinesDisplays) {
-    m_cart.push_back(cartLine(11, 5.5));
-    m_cart.push_back(cartLine(21, 20));
-    m_cart.push_back(cartLine(31, 30));
+    m_seed.push_back(cartLine(11, 5.5));
+    m_seed.push_back(cartLine(21, 20));
+    m_seed.push_back(cartLine(31, 30));
     auto& panel = open();
     const auto first = panel.lines()[0];
     const auto last = panel.lines()[2];
     const size_t loadsBefore = m_reads->calls.size();
     panel.remove(1);
     m_reads->drain();
-    ASSERT_EQ(m_cart.size(), 2u);
-    EXPECT_EQ(m_cart[1]["variationId"], 31);
+    ASSERT_EQ(cart().size(), 2u);
+    EXPECT_EQ(cart()[1]["variationId"], 31);
     EXPECT_EQ(panel.lines()[0], first);
     EXPECT_EQ(panel.lines()[1], last);
     EXPECT_EQ(panel.positionOf(last.get()), 1u);
@@ -238,10 +250,10 @@ TEST_F(CartPanelStateTest, DeleteInTheMiddleKeepsTheOtherLinesDisplays) {
 }
 
 TEST_F(CartPanelStateTest, LineDisplaysByWhatTheirLoadsFind) {
-    m_cart.push_back(cartLine(21, 20));               // variable: product - variation
-    m_cart.push_back(cartLine(41, 4));                // inactive product
-    m_cart.push_back(cartLine(999, 1));               // unknown variation
-    m_cart.push_back(Json{{"variationId", nullptr}}); // "null": not shown
+    m_seed.push_back(cartLine(21, 20));               // variable: product - variation
+    m_seed.push_back(cartLine(41, 4));                // inactive product
+    m_seed.push_back(cartLine(999, 1));               // unknown variation
+    m_seed.push_back(Json{{"variationId", nullptr}}); // "null": not shown
     auto& panel = open();
     using Status = CartLineState::Status;
     EXPECT_EQ(panel.lines()[0]->status(), Status::ready);

@@ -1,0 +1,108 @@
+#include "state/home_widget/sale_session.h"
+
+#include "helpers/log.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "model/read_rules.h"
+#include "sale/cart.h"
+
+SaleSession::SaleSession(OrderEdit values, Settings* settings, QObject* parent)
+    : QObject(parent), m_settings(settings), m_values(std::move(values)), m_contactId(m_values.contactId),
+      m_serviceId(m_values.typeOfServiceId) {
+    if (!m_values.cart.is_array())
+        m_values.cart = Json::array();
+    m_subTotal = Cart::total(m_values.cart);
+}
+
+Settings& SaleSession::settings() const {
+    return m_settings ? *m_settings : Settings::instance();
+}
+
+std::string SaleSession::additionMethod() const {
+    return settings().getString(SettingsKeys::productAdditionMethod,
+                                SettingsKeys::productAdditionMethodDefault);
+}
+
+void SaleSession::add(const ProductAdd& add) {
+    Json& cart = m_values.cart;
+    const size_t before = cart.size();
+    const size_t index =
+        Cart::add(cart, add.variationId, add.quantity, add.price, additionMethod(), add.weighedPrice);
+    Log::line("Updated selected variations: " + cart.dump());
+    if (cart.size() > before)
+        emit lineInserted(static_cast<int>(index));
+    else
+        emit lineChanged(static_cast<int>(index));
+    recomputeTotals();
+}
+
+void SaleSession::editLine(size_t index, const std::function<void(Json&)>& edit, bool announce) {
+    if (index >= m_values.cart.size())
+        return;
+    edit(m_values.cart[index]);
+    if (!announce)
+        return;
+    emit lineChanged(static_cast<int>(index));
+    recomputeTotals();
+}
+
+void SaleSession::removeLine(size_t index) {
+    Json& cart = m_values.cart;
+    if (index >= cart.size())
+        return;
+    cart.erase(cart.begin() + static_cast<std::ptrdiff_t>(index));
+    emit lineRemoved(static_cast<int>(index));
+    recomputeTotals();
+}
+
+double SaleSession::quantity() const {
+    double sum = 0;
+    for (const Json& line : m_values.cart) {
+        const Json* quantity = ReadRules::presentIfObject(line, "quantity");
+        sum += quantity && quantity->is_number() ? quantity->get<double>() : 1.0;
+    }
+    return sum;
+}
+
+void SaleSession::recomputeTotals() {
+    const double sum = Cart::total(m_values.cart);
+    if (sum == m_subTotal)
+        return;
+    m_subTotal = sum;
+    emit totalsChanged(m_subTotal);
+}
+
+void SaleSession::setContact(long long contactId) {
+    if (contactId == m_contactId)
+        return;
+    m_contactId = contactId;
+    emit contactChanged(m_contactId);
+}
+
+void SaleSession::setService(std::optional<std::string> serviceId) {
+    if (serviceId == m_serviceId)
+        return;
+    m_serviceId = std::move(serviceId);
+    emit serviceChanged();
+}
+
+CheckoutMap::PanelValues SaleSession::checkoutValues() const {
+    CheckoutMap::PanelValues values;
+    values.saleId = m_values.saleId;
+    values.appliedDiscount = m_values.discountAmount.value_or(0);
+    values.discountType = m_values.discountType.value_or("fixed");
+    values.serviceCharge = m_values.charge.value_or(0);
+    values.cart = m_values.cart;
+    values.typeOfServiceId = m_values.typeOfServiceId;
+    values.contactId = m_values.contactId;
+    values.waiterId = m_values.waiterId;
+    values.tableId = m_values.tableId;
+    return values;
+}
+
+void SaleSession::setCheckoutRunning(bool running) {
+    if (running == m_checkoutRunning)
+        return;
+    m_checkoutRunning = running;
+    emit checkoutRunningChanged(running);
+}

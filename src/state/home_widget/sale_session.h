@@ -1,0 +1,89 @@
+#pragma once
+
+#include "helpers/json.h"
+#include "sale/checkout_map.h"
+#include "sale/order_edit.h"
+#include "sale/product_add.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class Settings;
+
+// The sale being rung up on the sales screen: its lines, the values its
+// panels share (customer, type of service, the reopened sale's stored
+// values) and its sub total. The screen's states all work on this one
+// object and watch its signals; none of them hands the cart to another.
+//
+// The lines are the cart's line maps exactly as the checkout maps and the
+// console lines carry them (see Cart). Every edit goes through here, so
+// every change is announced once.
+class SaleSession : public QObject {
+    Q_OBJECT
+public:
+    // A new sale (`values` default) or a reopened stored sale's values.
+    explicit SaleSession(OrderEdit values = {}, Settings* settings = nullptr, QObject* parent = nullptr);
+
+    // --- Lines
+    const Json& lines() const { return m_values.cart; }
+    size_t lineCount() const { return m_values.cart.size(); }
+    // The setting productAdditionMethod, "incQty" while unset.
+    std::string additionMethod() const;
+    // Adds a variation under the addition method read now (see Cart::add):
+    // announces the line appended or merged into, and the totals.
+    void add(const ProductAdd& add);
+    // Edits the line in place and announces it (and the totals when the sum
+    // moved). `announce` false only fills in a value the line shows anyway
+    // (its default unit), which changes nothing the cashier sees.
+    void editLine(size_t index, const std::function<void(Json&)>& edit, bool announce = true);
+    void removeLine(size_t index);
+
+    // --- Totals
+    // The sum of the line totals, unrounded; the number of items.
+    double subTotal() const { return m_subTotal; }
+    double quantity() const;
+
+    // --- Panel values
+    // The reopened sale's stored values (a new sale: contact 1, nothing else).
+    const OrderEdit& stored() const { return m_values; }
+    bool isReopened() const { return m_values.saleId.has_value(); }
+    long long contactId() const { return m_contactId; }
+    const std::optional<std::string>& serviceId() const { return m_serviceId; }
+    void setContact(long long contactId);
+    // Any other id (none to "2" included) is a change; the same id is not.
+    void setService(std::optional<std::string> serviceId);
+
+    // The values every checkout map of this sale starts from: the stored
+    // sale's id, customer, type of service, discount, charge, waiter and
+    // table, and the lines.
+    CheckoutMap::PanelValues checkoutValues() const;
+
+    // --- Checkout
+    // From a press of "Pay Now" or "Place Order" until the checkout it
+    // started has ended; presses meanwhile are ignored.
+    bool checkoutRunning() const { return m_checkoutRunning; }
+    void setCheckoutRunning(bool running);
+
+signals:
+    void lineInserted(int index);
+    void lineChanged(int index);
+    void lineRemoved(int index);
+    void totalsChanged(double subTotal);
+    void contactChanged(long long contactId);
+    void serviceChanged();
+    void checkoutRunningChanged(bool running);
+
+private:
+    Settings& settings() const;
+    void recomputeTotals();
+
+    Settings* m_settings;
+    OrderEdit m_values;
+    long long m_contactId;
+    std::optional<std::string> m_serviceId;
+    double m_subTotal = 0;
+    bool m_checkoutRunning = false;
+};

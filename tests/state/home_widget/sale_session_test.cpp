@@ -1,0 +1,153 @@
+#include "state/home_widget/sale_session.h"
+
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "pos_test.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every signal of a session, counted, with the index the line signals carry.
+struct Spies {
+    explicit Spies(SaleSession& s)
+        : inserted(&s, &SaleSession::lineInserted), changed(&s, &SaleSession::lineChanged),
+          removed(&s, &SaleSession::lineRemoved), totals(&s, &SaleSession::totalsChanged),
+          contact(&s, &SaleSession::contactChanged), service(&s, &SaleSession::serviceChanged),
+          running(&s, &SaleSession::checkoutRunningChanged) {}
+    // "inserted 1" and the like, for each signal sent, in a fixed order.
+    std::string sent() const {
+        std::string text;
+        const auto each = [&text](const char* name, const QSignalSpy& spy) {
+            for (const auto& arguments : spy)
+                text += std::string(text.empty() ? "" : ", ") + name +
+                        (arguments.isEmpty() ? std::string() : " " + arguments.at(0).toString().toStdString());
+        };
+        each("inserted", inserted);
+        each("changed", changed);
+        each("removed", removed);
+        each("totals", totals);
+        each("contact", contact);
+        each("service", service);
+        each("running", running);
+        return text;
+    }
+    QSignalSpy inserted, changed, removed, totals, contact, service, running;
+};
+
+// A sale holding coffee (11) at 5.50 and a shirt (21) at 20.00, one each.
+OrderEdit twoLines() {
+    OrderEdit sale;
+    sale.cart = Json::parse(R"([{"variationId":11,"price":5.5,"quantity":1.0},
+                                {"variationId":21,"price":20.0,"quantity":1.0}])");
+    return sale;
+}
+
+struct AddCase {
+    const char* name;
+    const char* method; // nullptr: the setting unset
+    ProductAdd add;
+    const char* lines;  // after the add, as dumped JSON
+    double subTotal;
+    const char* sent;
+    friend void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaleSessionAddTest : public PosTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(SaleSessionAddTest, LinesTotalsAndSignals) {
+    const AddCase& c = GetParam();
+    if (c.method)
+        Settings::instance().setString(SettingsKeys::productAdditionMethod, c.method);
+    else
+        Settings::instance().remove(SettingsKeys::productAdditionMethod);
+    SaleSession session(twoLines());
+    Spies spies(session);
+    session.add(c.add);
+    EXPECT_EQ(session.lines().dump(), Json::parse(c.lines).dump());
+    EXPECT_DOUBLE_EQ(session.subTotal(), c.subTotal);
+    EXPECT_EQ(spies.sent(), c.sent);
+}
+
+const char* const kCoffeeTwice = R"([{"variationId":11,"price":5.5,"quantity":1.0},
+    {"variationId":21,"price":20.0,"quantity":1.0},{"variationId":11,"price":5.5,"quantity":1.0}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    MethodWeighedMerge, SaleSessionAddTest,
+    ::testing::Values(
+        AddCase{"UnsetMergesIntoTheSecondLine", nullptr, ProductAdd{21, 2.0, 99.0, false},
+                R"([{"variationId":11,"price":5.5,"quantity":1.0},{"variationId":21,"price":20.0,"quantity":3.0}])",
+                65.5, "changed 1, totals 65.5"},
+        AddCase{"IncQtyMergesOneMore", "incQty", ProductAdd{11, std::nullopt, 5.5, false},
+                R"([{"variationId":11,"price":5.5,"quantity":2.0},{"variationId":21,"price":20.0,"quantity":1.0}])",
+                31.0, "changed 0, totals 31"},
+        AddCase{"NewAppends", "new", ProductAdd{11, std::nullopt, 5.5, false}, kCoffeeTwice, 31.0,
+                "inserted 2, totals 31"},
+        AddCase{"WeighedPriceNeverMerges", "incQty", ProductAdd{11, std::nullopt, 5.5, true}, kCoffeeTwice,
+                31.0, "inserted 2, totals 31"},
+        AddCase{"WeighedQuantityMerges", "incQty", ProductAdd{11, 0.25, 5.5, false},
+                R"([{"variationId":11,"price":5.5,"quantity":1.25},{"variationId":21,"price":20.0,"quantity":1.0}])",
+                26.875, "changed 0, totals 26.875"},
+        AddCase{"OtherVariationAppends", "incQty", ProductAdd{31, std::nullopt, 0.0, false},
+                R"([{"variationId":11,"price":5.5,"quantity":1.0},{"variationId":21,"price":20.0,"quantity":1.0},
+                    {"variationId":31,"price":0.0,"quantity":1.0}])",
+                25.5, "inserted 2"}));
+
+using SaleSessionTest = PosTest;
+
+TEST_F(SaleSessionTest, EachEditSendsItsSignalsOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(SaleSession&)> edit;
+        const char* sent;
+    };
+    const std::vector<Case> cases{
+        {"quantity", [](SaleSession& s) { s.editLine(1, [](Json& l) { l["quantity"] = 2.0; }); },
+         "changed 1, totals 45.5"},
+        {"description only", [](SaleSession& s) { s.editLine(0, [](Json& l) { l["description"] = "hot"; }); },
+         "changed 0"},
+        {"default unit filled in", [](SaleSession& s) { s.editLine(0, [](Json& l) { l["unit"] = 1; }, false); },
+         ""},
+        {"edit past the end", [](SaleSession& s) { s.editLine(2, [](Json& l) { l["quantity"] = 9.0; }); }, ""},
+        {"remove", [](SaleSession& s) { s.removeLine(0); }, "removed 0, totals 20"},
+        {"remove past the end", [](SaleSession& s) { s.removeLine(2); }, ""},
+        {"customer", [](SaleSession& s) { s.setContact(2); }, "contact 2"},
+        {"same customer", [](SaleSession& s) { s.setContact(1); }, ""},
+        {"type of service", [](SaleSession& s) { s.setService("2"); }, "service"},
+        {"checkout", [](SaleSession& s) { s.setCheckoutRunning(true); }, "running true"},
+        {"checkout not running", [](SaleSession& s) { s.setCheckoutRunning(false); }, ""},
+    };
+    for (const Case& c : cases) {
+        SaleSession session(twoLines());
+        Spies spies(session);
+        c.edit(session);
+        EXPECT_EQ(spies.sent(), c.sent) << c.name;
+    }
+}
+
+TEST_F(SaleSessionTest, SameTypeOfServiceIsNoChangeAndTheStoredOneCounts) {
+    OrderEdit sale = twoLines();
+    sale.typeOfServiceId = "3";
+    SaleSession session(sale);
+    Spies spies(session);
+    session.setService("3");
+    EXPECT_EQ(spies.sent(), "");
+    session.setService(std::nullopt);
+    session.setService(std::nullopt);
+    EXPECT_EQ(spies.sent(), "service");
+}
+
+// The lines reach the checkout values exactly as they stand, edits included.
+TEST_F(SaleSessionTest, CheckoutValuesCarryTheLinesAsEdited) {
+    SaleSession session(twoLines());
+    session.editLine(0, [](Json& l) { l["discount"] = "1.5"; });
+    const CheckoutMap::PanelValues values = session.checkoutValues();
+    EXPECT_EQ(values.cart.dump(), session.lines().dump());
+    EXPECT_EQ(values.cart[0]["discount"], "1.5");
+    EXPECT_DOUBLE_EQ(session.subTotal(), 24.0);
+    EXPECT_DOUBLE_EQ(session.quantity(), 2.0);
+}
+
+} // namespace
