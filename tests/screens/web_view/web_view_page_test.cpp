@@ -18,6 +18,22 @@
 #include <set>
 #include <stdexcept>
 
+// Chromium inside the web engine is not built for AddressSanitizer: it stops
+// the program at its own first sized delete (new-delete-type-mismatch inside
+// the engine's library), so the sanitizer build does not start the real engine.
+#if defined(__SANITIZE_ADDRESS__)
+#define POS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef POS_ADDRESS_SANITIZER
+#define SKIP_THE_REAL_WEB_ENGINE() GTEST_SKIP() << "the web engine cannot run under AddressSanitizer"
+#else
+#define SKIP_THE_REAL_WEB_ENGINE() static_cast<void>(0)
+#endif
+
 namespace {
 
 // The credentials lookup: the map, or a failure as when none are stored;
@@ -241,6 +257,7 @@ TEST_F(WebViewPageTest, TheRouteOpensThePage) {
 // The real web engine against a page on loopback; where the engine cannot
 // start on this machine the test says so and is skipped.
 TEST_F(WebViewPageTest, TheWebEngineLoadsALoopbackPage) {
+    SKIP_THE_REAL_WEB_ENGINE();
     FakeBackOffice site;
     ASSERT_TRUE(site.listen());
     site.script("GET", "/office",
@@ -268,6 +285,7 @@ TEST_F(WebViewPageTest, TheWebEngineLoadsALoopbackPage) {
 // computer's files or to a data address, a web address still opens, and no
 // other address is loaded at all.
 TEST_F(WebViewPageTest, TheWebEngineGoesOnlyToWebAddresses) {
+    SKIP_THE_REAL_WEB_ENGINE();
     FakeBackOffice site;
     ASSERT_TRUE(site.listen());
     site.script("GET", "/office",

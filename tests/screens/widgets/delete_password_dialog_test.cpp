@@ -109,8 +109,10 @@ TEST_F(DeletePasswordDialogTest, DeletingStateHidesTheButtons) {
     EXPECT_TRUE(dialog->findChild<QLabel*>("Deleting, please wait...")->isVisible());
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
+    // The dialog deletes itself once closed.
+    QPointer<DeletePasswordDialog> shown(dialog);
     release = true;
-    waitFor([&] { return !dialog->isVisible(); });
+    waitFor([&] { return !shown || !shown->isVisible(); });
 }
 
 // The expenses' form: its own texts, any close cancels, a right password
