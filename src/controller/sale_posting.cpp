@@ -107,6 +107,10 @@ bool SalePosting::isPosting(const SaleRef& sale) {
     return PostsInFlight::instance().running.count(sale.entry()) > 0;
 }
 
+bool SalePosting::anyPosting() {
+    return !PostsInFlight::instance().running.empty();
+}
+
 QCoro::Task<void> SalePosting::whenIdle(SaleRef sale) {
     const std::string entry = sale.entry();
     while (PostsInFlight::instance().running.count(entry)) {

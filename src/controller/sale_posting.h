@@ -44,6 +44,9 @@ public:
     static bool isPosting(const SaleRef& sale);
     // Completes once no post of the sale runs in this process.
     static QCoro::Task<void> whenIdle(SaleRef sale);
+    // True while any post runs in this process (a post the checkout no longer
+    // waits for still reports to the shell when it ends).
+    static bool anyPosting();
 
 private:
     SalePoster* m_poster;

@@ -5,7 +5,7 @@
 #include "model/read_rules.h"
 #include "sale/cart.h"
 #include "screens/widgets/button_text.h"
-#include "state/home_widget/cart_line_state.h"
+#include "state/home_widget/cart_line_widget_state.h"
 #include "state/home_widget/product_show_widget_state.h"
 
 #include <QComboBox>
@@ -67,7 +67,7 @@ protected:
 
 } // namespace
 
-CartLineWidget::CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<CartLineState> line,
+CartLineWidget::CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<CartLineWidgetState> line,
                                QWidget* parent)
     : QWidget(parent), m_panel(panel), m_line(std::move(line)) {
     auto* outer = new QVBoxLayout(this);
@@ -183,7 +183,7 @@ CartLineWidget::CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<Ca
             setPriceText(QString::fromStdString(JsonUtil::fixed2(shown)), shown);
         }
     });
-    connect(m_line.get(), &CartLineState::changed, this, &CartLineWidget::refresh);
+    connect(m_line.get(), &CartLineWidgetState::changed, this, &CartLineWidget::refresh);
     refresh();
 }
 
@@ -192,7 +192,7 @@ void CartLineWidget::refresh() {
     if (!at)
         return;
     const Json& line = m_panel.cart()[*at];
-    using Status = CartLineState::Status;
+    using Status = CartLineWidgetState::Status;
     const Status status = m_line->status();
     setVisible(status != Status::hidden);
     m_message->setVisible(status == Status::loading || status == Status::failed);
@@ -243,7 +243,7 @@ void CartLineWidget::refreshUnits() {
         return;
     const auto at = m_panel.positionOf(m_line.get());
     const auto& units = m_line->units();
-    const bool shown = at && !units.empty() && m_line->status() == CartLineState::Status::ready;
+    const bool shown = at && !units.empty() && m_line->status() == CartLineWidgetState::Status::ready;
     m_unit->setVisible(shown);
     if (!shown)
         return;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-class CartLineState;
+class CartLineWidgetState;
 class ProductShowWidgetState;
 class QComboBox;
 class QLabel;
@@ -20,22 +20,22 @@ class QStackedWidget;
 class CartLineWidget : public QWidget {
     Q_OBJECT
 public:
-    CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<CartLineState> line,
+    CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<CartLineWidgetState> line,
                    QWidget* parent = nullptr);
 
-    const CartLineState* line() const { return m_line.get(); }
+    const CartLineWidgetState* line() const { return m_line.get(); }
     // Shows the line's values again (its texts but a price being typed).
     void refresh();
 
 signals:
-    void nameTapped(const CartLineState* line);
+    void nameTapped(const CartLineWidgetState* line);
 
 private:
     void refreshUnits();
     void setPriceText(const QString& text, double price);
 
     ProductShowWidgetState& m_panel;
-    std::shared_ptr<CartLineState> m_line;
+    std::shared_ptr<CartLineWidgetState> m_line;
     QLabel* m_message;
     QWidget* m_card;
     QPushButton* m_name;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "helpers/json.h"
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "helpers/log.h"
 #include "screens/home_widget/amount_input_widget.h"
 #include "screens/home_widget/product_show_widget.h"
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

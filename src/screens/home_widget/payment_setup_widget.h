@@ -4,7 +4,7 @@
 #include "sale/order_edit.h"
 #include "state/home_widget/amount_input_widget_state.h"
 #include "state/home_widget/payment_setup_widget_state.h"
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include <QWidget>
 

@@ -226,7 +226,7 @@ void ProductShowWidget::rebuildLines() {
         }
     }
     for (int i = static_cast<int>(lines.size()) - 1, row = 0; i >= 0; --i, ++row) {
-        const CartLineState* line = lines[static_cast<size_t>(i)].get();
+        const CartLineWidgetState* line = lines[static_cast<size_t>(i)].get();
         CartLineWidget*& widget = m_lineWidgets[line];
         if (!widget) {
             widget = new CartLineWidget(*m_state, lines[static_cast<size_t>(i)], m_lines->parentWidget());
@@ -239,13 +239,13 @@ void ProductShowWidget::rebuildLines() {
     m_empty->setVisible(lines.empty());
 }
 
-void ProductShowWidget::openLineDialog(const CartLineState* line) {
+void ProductShowWidget::openLineDialog(const CartLineWidgetState* line) {
     const auto position = m_state->positionOf(line);
     if (!position)
         return;
     auto* dialog = new LineEditDialog(m_state->openDialog(*position), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const std::weak_ptr<CartLineState> kept = m_state->lines()[*position];
+    const std::weak_ptr<CartLineWidgetState> kept = m_state->lines()[*position];
     connect(dialog, &QDialog::accepted, this, [this, dialog, kept]() {
         // The line's position when the dialog closes: deletes meanwhile move it.
         const auto alive = kept.lock();

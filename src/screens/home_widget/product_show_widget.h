@@ -38,7 +38,7 @@ private:
     void rebuildChips();
     void rebuildLines();
     void refreshContacts();
-    void openLineDialog(const CartLineState* line);
+    void openLineDialog(const CartLineWidgetState* line);
 
     ProductShowWidgetState* m_state;
     QHBoxLayout* m_chips;
@@ -50,5 +50,5 @@ private:
     QLineEdit* m_newMobile;
     QLabel* m_empty;
     QVBoxLayout* m_lines;
-    std::map<const CartLineState*, CartLineWidget*> m_lineWidgets;
+    std::map<const CartLineWidgetState*, CartLineWidget*> m_lineWidgets;
 };

@@ -8,9 +8,9 @@
 #include "sale/checkout_map.h"
 #include "sale/final_total.h"
 #include "sale/payment_dialog.h"
-#include "state/home_widget/address_lookups.h"
-#include "state/home_widget/checkout_routine.h"
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/reads/address_lookups.h"
+#include "state/home_widget/sale/checkout_routine.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

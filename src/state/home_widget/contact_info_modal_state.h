@@ -2,8 +2,8 @@
 
 #include "model/contact_model.h"
 #include "sale/address_selection.h"
-#include "state/home_widget/address_lookups.h"
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/reads/address_lookups.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sale/payment_dialog.h"
-#include "state/home_widget/checkout_routine.h"
+#include "state/home_widget/sale/checkout_routine.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "sale/checkout_map.h"
 #include "sale/order_edit.h"
 #include "sale/product_add.h"
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "state/home_widget/payment_setup_widget_state.h"
 
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 PaymentSetupWidgetState::PaymentSetupWidgetState(SaleSession& session, QObject* parent)
     : QObject(parent), m_session(session) {

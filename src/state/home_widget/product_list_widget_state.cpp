@@ -7,7 +7,7 @@
 #include "helpers/timers.h"
 #include "model/read_rules.h"
 #include "sale/weight_code.h"
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -3,7 +3,7 @@
 #include "model/product_model.h"
 #include "model/taxonomy_model.h"
 #include "sale/product_add.h"
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

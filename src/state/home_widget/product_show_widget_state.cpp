@@ -6,7 +6,7 @@
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
 #include "sale/cart.h"
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QPointer>
 
@@ -175,10 +175,10 @@ void ProductShowWidgetState::syncLines() {
     const bool unitsShown = !AppGlobals::isHidden("unit");
     while (m_lines.size() < cart.size()) {
         const Json& line = cart[m_lines.size()];
-        auto state = std::make_shared<CartLineState>(
+        auto state = std::make_shared<CartLineWidgetState>(
             m_reads, ReadRules::textForm(ReadRules::presentIfObject(line, "variationId")), unitsShown);
-        CartLineState* raw = state.get();
-        connect(raw, &CartLineState::changed, this, [this, raw]() {
+        CartLineWidgetState* raw = state.get();
+        connect(raw, &CartLineWidgetState::changed, this, [this, raw]() {
             if (const auto position = positionOf(raw))
                 emit lineChanged(static_cast<int>(*position));
         });
@@ -190,7 +190,7 @@ void ProductShowWidgetState::syncLines() {
         emit linesChanged();
 }
 
-std::optional<size_t> ProductShowWidgetState::positionOf(const CartLineState* line) const {
+std::optional<size_t> ProductShowWidgetState::positionOf(const CartLineWidgetState* line) const {
     for (size_t i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].get() == line)
             return i;

@@ -4,8 +4,8 @@
 #include "model/contact_model.h"
 #include "model/type_of_service_model.h"
 #include "sale/line_dialog.h"
-#include "state/home_widget/cart_line_state.h"
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/cart_line_widget_state.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -23,7 +23,7 @@ class Settings;
 // quick add, and the edits of the sale's lines, made through the sale
 // session; it reports the sum of the line totals when it changes.
 //
-// Each line has a display state of its own (CartLineState), kept beside the
+// Each line has a display state of its own (CartLineWidgetState), kept beside the
 // session's lines in the same order: an inserted line gets one, a removed
 // line's goes.
 class ProductShowWidgetState : public QObject {
@@ -64,9 +64,9 @@ public:
     const Json& cart() const;
     // Brings the display states in step with the lines.
     void syncLines();
-    const std::vector<std::shared_ptr<CartLineState>>& lines() const { return m_lines; }
+    const std::vector<std::shared_ptr<CartLineWidgetState>>& lines() const { return m_lines; }
     // The line's position now; none once it is deleted.
-    std::optional<size_t> positionOf(const CartLineState* line) const;
+    std::optional<size_t> positionOf(const CartLineWidgetState* line) const;
 
     // The price the line shows: its "price", else the variation's price.
     double shownPrice(size_t position) const;
@@ -114,6 +114,6 @@ private:
     bool m_showAddContact = false;
     unsigned long long m_contactSearchSerial = 0;
     std::string m_contactName;
-    std::vector<std::shared_ptr<CartLineState>> m_lines;
+    std::vector<std::shared_ptr<CartLineWidgetState>> m_lines;
     double m_totalPrice = 0;
 };

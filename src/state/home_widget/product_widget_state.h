@@ -2,8 +2,8 @@
 
 #include "model/product_model.h"
 #include "model/variation_model.h"
-#include "state/home_widget/picture_cache.h"
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/reads/picture_cache.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include <QObject>
 

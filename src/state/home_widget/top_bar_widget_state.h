@@ -2,7 +2,7 @@
 
 #include "api/connectivity_monitor.h"
 #include "helpers/json.h"
-#include "state/home_widget/push_message_handler.h"
+#include "state/push/push_message_handler.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -12,7 +12,7 @@
 #include "sale_fixture.h"
 #include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/payment_setup_widget.h"
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QComboBox>
 #include <QLabel>

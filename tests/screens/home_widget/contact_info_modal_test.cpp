@@ -9,7 +9,7 @@
 #include "recording_checkout.h"
 #include "sale_fixture.h"
 #include "screens/home_widget/amount_input_widget.h"
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QLineEdit>
 #include <QListWidget>

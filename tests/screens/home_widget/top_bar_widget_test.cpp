@@ -13,9 +13,9 @@
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "shell_fixture.h"
-#include "state/home_widget/cash_drawer_button_state.h"
-#include "state/home_widget/close_register_dialog_state.h"
-#include "state/home_widget/open_register_modal_state.h"
+#include "state/home_widget/top_bar_sub_widget/cash_drawer_button_state.h"
+#include "state/home_widget/top_bar_sub_widget/close_register_dialog_state.h"
+#include "state/home_widget/top_bar_sub_widget/open_register_modal_state.h"
 #include "state/home_widget/top_bar_widget_state.h"
 
 #include <QCoro/QCoroTimer>

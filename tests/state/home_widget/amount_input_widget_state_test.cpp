@@ -9,7 +9,7 @@
 #include "recording_checkout.h"
 #include "recording_shell_events.h"
 #include "state/home_widget/contact_info_modal_state.h"
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QSignalSpy>
 

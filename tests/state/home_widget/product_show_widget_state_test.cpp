@@ -5,7 +5,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QSignalSpy>
 
@@ -255,7 +255,7 @@ TEST_F(CartPanelStateTest, LineDisplaysByWhatTheirLoadsFind) {
     m_seed.push_back(cartLine(999, 1));               // unknown variation
     m_seed.push_back(Json{{"variationId", nullptr}}); // "null": not shown
     auto& panel = open();
-    using Status = CartLineState::Status;
+    using Status = CartLineWidgetState::Status;
     EXPECT_EQ(panel.lines()[0]->status(), Status::ready);
     EXPECT_EQ(panel.lines()[0]->name(), "Shirt - Small");
     EXPECT_EQ(panel.lines()[1]->status(), Status::notSellable);

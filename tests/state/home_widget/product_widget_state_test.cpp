@@ -4,7 +4,7 @@
 #include "fake_sales_reads.h"
 #include "helpers/language.h"
 #include "pos_test.h"
-#include "state/home_widget/picture_cache.h"
+#include "state/home_widget/reads/picture_cache.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "printing/event_gate.h"
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include <memory>
 #include <string>

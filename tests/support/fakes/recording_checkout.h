@@ -2,7 +2,7 @@
 
 #include "helpers/json.h"
 #include "printing/event_gate.h"
-#include "state/home_widget/checkout_routine.h"
+#include "state/home_widget/sale/checkout_routine.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "screens/home_widget/top_bar_sub_widget/cash_drawer_button.h"
 
 #include "screens/widgets/symbols.h"
-#include "state/home_widget/cash_drawer_button_state.h"
+#include "state/home_widget/top_bar_sub_widget/cash_drawer_button_state.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

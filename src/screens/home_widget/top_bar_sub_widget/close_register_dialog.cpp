@@ -3,7 +3,7 @@
 #include "screens/home_widget/top_bar_sub_widget/register_card.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/symbols.h"
-#include "state/home_widget/close_register_dialog_state.h"
+#include "state/home_widget/top_bar_sub_widget/close_register_dialog_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

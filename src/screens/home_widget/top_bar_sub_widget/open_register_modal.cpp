@@ -2,7 +2,7 @@
 
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/blurred_backdrop.h"
-#include "state/home_widget/open_register_modal_state.h"
+#include "state/home_widget/top_bar_sub_widget/open_register_modal_state.h"
 
 #include <QCloseEvent>
 #include <QDoubleValidator>

@@ -1,4 +1,4 @@
-#include "state/home_widget/checkout_routine.h"
+#include "state/home_widget/sale/checkout_routine.h"
 
 #include "controller/sell_controller.h"
 

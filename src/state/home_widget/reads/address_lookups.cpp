@@ -1,4 +1,4 @@
-#include "state/home_widget/address_lookups.h"
+#include "state/home_widget/reads/address_lookups.h"
 
 #include "api/address_service.h"
 

@@ -1,16 +1,16 @@
-#include "state/home_widget/cart_line_state.h"
+#include "state/home_widget/cart_line_widget_state.h"
 
 #include "model/read_rules.h"
 #include "sale/cart.h"
 
 #include <QPointer>
 
-CartLineState::CartLineState(std::shared_ptr<SalesReads> reads, std::string variationIdText, bool unitsShown,
+CartLineWidgetState::CartLineWidgetState(std::shared_ptr<SalesReads> reads, std::string variationIdText, bool unitsShown,
                              QObject* parent)
     : QObject(parent), m_reads(std::move(reads)), m_variationIdText(std::move(variationIdText)),
       m_unitsShown(unitsShown) {}
 
-void CartLineState::start() {
+void CartLineWidgetState::start() {
     if (m_variationIdText == "null") {
         m_status = Status::hidden;
         emit changed();
@@ -19,13 +19,13 @@ void CartLineState::start() {
     load();
 }
 
-std::optional<long long> CartLineState::productUnitId() const {
+std::optional<long long> CartLineWidgetState::productUnitId() const {
     if (!m_product || m_product->unitId == 0)
         return std::nullopt;
     return m_product->unitId;
 }
 
-std::string CartLineState::name() const {
+std::string CartLineWidgetState::name() const {
     if (!m_product)
         return m_variation ? m_variation->variationName : std::string();
     if (m_product->type == "variable" && m_variation)
@@ -33,12 +33,12 @@ std::string CartLineState::name() const {
     return m_product->name;
 }
 
-double CartLineState::basePrice() const {
+double CartLineWidgetState::basePrice() const {
     return m_variation ? Cart::basePrice(m_variation->spIncTax) : 0;
 }
 
-QCoro::Task<void> CartLineState::load() {
-    QPointer<CartLineState> self(this);
+QCoro::Task<void> CartLineWidgetState::load() {
+    QPointer<CartLineWidgetState> self(this);
     try {
         const auto id = ReadRules::wholeNumber(m_variationIdText);
         if (!id)

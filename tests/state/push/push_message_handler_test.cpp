@@ -1,4 +1,4 @@
-#include "state/home_widget/push_message_handler.h"
+#include "state/push/push_message_handler.h"
 
 #include "controller/sell_controller.h"
 #include "database/sqlite/sell_sqlite.h"

@@ -1,4 +1,4 @@
-#include "state/home_widget/picture_cache.h"
+#include "state/home_widget/reads/picture_cache.h"
 
 #include "api/http_client.h"
 

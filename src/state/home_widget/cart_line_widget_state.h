@@ -3,7 +3,7 @@
 #include "model/product_model.h"
 #include "model/unit_model.h"
 #include "model/variation_model.h"
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include <QObject>
 
@@ -15,7 +15,7 @@
 // What one cart line's display shows, loaded once for the life of the line:
 // its variation, its product and the product's units. It belongs to the
 // line, not to a position, so deleting another line leaves it as it is.
-class CartLineState : public QObject {
+class CartLineWidgetState : public QObject {
     Q_OBJECT
 public:
     enum class Status {
@@ -26,7 +26,7 @@ public:
         ready
     };
 
-    CartLineState(std::shared_ptr<SalesReads> reads, std::string variationIdText, bool unitsShown,
+    CartLineWidgetState(std::shared_ptr<SalesReads> reads, std::string variationIdText, bool unitsShown,
                   QObject* parent = nullptr);
 
     // Starts the loads (not awaited).

@@ -1,4 +1,4 @@
-#include "state/home_widget/close_register_dialog_state.h"
+#include "state/home_widget/top_bar_sub_widget/close_register_dialog_state.h"
 
 #include "controller/register_controller.h"
 #include "controller/sell_controller.h"

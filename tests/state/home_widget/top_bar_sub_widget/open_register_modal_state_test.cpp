@@ -1,4 +1,4 @@
-#include "state/home_widget/open_register_modal_state.h"
+#include "state/home_widget/top_bar_sub_widget/open_register_modal_state.h"
 
 #include "fake_back_office_fixture.h"
 #include "recording_shell_events.h"

@@ -1,4 +1,4 @@
-#include "state/home_widget/sales_reads.h"
+#include "state/home_widget/reads/sales_reads.h"
 
 #include "controller/contact_controller.h"
 #include "controller/product_controller.h"

@@ -1,4 +1,4 @@
-#include "state/home_widget/open_register_modal_state.h"
+#include "state/home_widget/top_bar_sub_widget/open_register_modal_state.h"
 
 #include "api/register_service.h"
 #include "helpers/log.h"

@@ -1,4 +1,4 @@
-#include "state/home_widget/sale_session.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"

@@ -1,4 +1,4 @@
-#include "state/home_widget/cash_drawer_button_state.h"
+#include "state/home_widget/top_bar_sub_widget/cash_drawer_button_state.h"
 
 #include "controller/cash_drawer_controller.h"
 #include "helpers/clock.h"

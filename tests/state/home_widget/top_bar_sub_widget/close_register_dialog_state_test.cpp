@@ -6,7 +6,7 @@
 #include "helpers/settings_keys.h"
 #include "printing/register_report.h"
 #include "recording_shell_events.h"
-#include "state/home_widget/close_register_dialog_state.h"
+#include "state/home_widget/top_bar_sub_widget/close_register_dialog_state.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
