@@ -123,6 +123,19 @@ QCoro::Task<std::vector<ProductLocationModel>> ProductController::getProductLoca
     co_return MasterData::fromRows(rows, &storedLink);
 }
 
+QCoro::Task<std::optional<VariationEntry>> ProductController::getVariationEntry(long long variationId,
+                                                                               bool withUnits) {
+    const VariationEntryRows rows = co_await store().getVariationEntry(variationId, withUnits);
+    const auto variations = MasterData::fromRows(rows.variation, &VariationModel::fromJsonForLocal);
+    if (variations.empty())
+        co_return std::nullopt;
+    const auto products = MasterData::fromRows(rows.product, &ProductModel::fromJsonLocal);
+    VariationEntry entry{variations.front(), std::nullopt, MasterData::fromRows(rows.units, &UnitModel::fromJson)};
+    if (!products.empty())
+        entry.product = products.front();
+    co_return entry;
+}
+
 QCoro::Task<std::optional<ProductWithVariation>>
 ProductController::getProductAndVariationByVariationId(long long variationId) {
     const std::vector<VariationModel> variations =

@@ -8,6 +8,7 @@
 #include "database/sqlite/catalogue_sqlite_store.h"
 #include "helpers/json.h"
 #include "model/product_with_variation.h"
+#include "model/variation_entry.h"
 
 #include <QCoro/QCoroTask>
 
@@ -54,6 +55,9 @@ public:
     searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId, std::string query);
     QCoro::Task<std::vector<ComboVariationModel>> getComboVariations();
     QCoro::Task<std::vector<ProductLocationModel>> getProductLocations();
+    // The variation, its listed product and (when `withUnits`) the product's
+    // units in one store call; none when the variation is unknown.
+    QCoro::Task<std::optional<VariationEntry>> getVariationEntry(long long variationId, bool withUnits);
     // None when the variation is unknown or its product is not listed (inactive,
     // not for selling or not at the selected location).
     QCoro::Task<std::optional<ProductWithVariation>>

@@ -18,6 +18,15 @@ struct ProductCardRow {
     std::string sku;
 };
 
+// A variation's row, its product's listing row and the product's units,
+// read together. Each list is empty where nothing was found (the product
+// when it is not listed here, the units when not asked for).
+struct VariationEntryRows {
+    Rows variation;
+    Rows product;
+    Rows units;
+};
+
 // The two link tables, whose row id joins the digits of the two ids it links.
 enum class CatalogueLink { ProductLocation, ComboVariation };
 
@@ -45,6 +54,10 @@ public:
     virtual QCoro::Task<Rows> getVariations(std::optional<long long> productId,
                                             std::optional<long long> variationId,
                                             std::optional<std::string> subSku) = 0;
+    // The variation by id, its product as getProducts lists it, and when
+    // `withUnits` the units a unit read by the product's unit gives (every
+    // unit when the product has none): one call for what a line shows.
+    QCoro::Task<VariationEntryRows> getVariationEntry(long long variationId, bool withUnits);
     // The listing narrowed to the products among the ids, and the variations
     // of those products: a few statements for any number of ids.
     virtual QCoro::Task<Rows> getProductsOf(std::vector<long long> productIds) = 0;
@@ -72,4 +85,8 @@ public:
     virtual QCoro::Task<bool> updateKitchen(long long productId, long long kitchenId) = 0;
     // The product edit map of an edit made on the server: a status map.
     virtual QCoro::Task<Json> updateProduct(Json edit) = 0;
+
+protected:
+    // Every unit, or that unit and every unit derived from it.
+    virtual QCoro::Task<Rows> getUnits(std::optional<long long> unitId) = 0;
 };

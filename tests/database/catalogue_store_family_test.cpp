@@ -1,13 +1,20 @@
+#include "database/mssql/catalogue_mssql_store.h"
 #include "database/mssql/product_location_mssql.h"
 #include "database/mssql/product_mssql.h"
+#include "database/mssql/unit_mssql.h"
 #include "database/sql_error.h"
+#include "database/sqlite/catalogue_sqlite_store.h"
 #include "database/sqlite/product_location_sqlite.h"
 #include "database/sqlite/product_sqlite.h"
+#include "database/sqlite/unit_sqlite.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "model/reference_fixtures.h"
 #include "store_family.h"
 #include "store_inputs.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 // The product cases both catalogue families answer, each member through its
@@ -216,4 +223,86 @@ TEST_P(CatalogueStoreFamily, KitchenIdIsSetAndAMissingProductFailsOnlyLocally) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "❌ Failed to update Kitchen ID");
     }
+}
+
+// The combined read a cart line takes, through the face the controller uses:
+// it must give exactly what the three single reads give.
+class VariationEntryFamily : public CatalogueStoreFamily {
+protected:
+    CatalogueStore& store() {
+        if (onSqlite())
+            return m_localStore;
+        if (!m_serverStore)
+            m_serverStore = std::make_unique<CatalogueMSSQLStore>(connection());
+        return *m_serverStore;
+    }
+    void addUnit(long long id, Json baseUnit = nullptr) {
+        const UnitModel unit = UnitModel::fromJson(ReferenceFixtures::unit(id, baseUnit));
+        if (onSqlite())
+            runTask(UnitSqlite().insertUnit(unit));
+        else
+            ASSERT_EQ(runTask(UnitMSSQL(connection()).insertUnit(unit))["status"], "success");
+    }
+    void addVariation(long long productId, long long variationId) {
+        const Json map{{"product_id", productId},           {"template_name", "Size"},
+                       {"variation_id", variationId},       {"variation_name", "V" + std::to_string(variationId)},
+                       {"sub_sku", std::to_string(variationId)}, {"dpp_inc_tax", "1.00"},
+                       {"sp_inc_tax", "2.50"}};
+        ASSERT_EQ(runTask(store().addVariation(map))["status"], "success");
+    }
+    static std::vector<long long> ids(const Rows& rows) {
+        std::vector<long long> out;
+        for (const Json& row : rows)
+            out.push_back(row["id"].get<long long>());
+        std::sort(out.begin(), out.end()); // SQL Server gives units in no order
+        return out;
+    }
+
+    CatalogueSqliteStore m_localStore;
+    std::unique_ptr<CatalogueMSSQLStore> m_serverStore;
+};
+INSTANTIATE_STORE_FAMILIES(VariationEntryFamily);
+
+TEST_P(VariationEntryFamily, GivesTheVariationItsListedProductAndThatProductsUnits) {
+    add({{1, "Tea", "", 1, {{"unit_id", 2}}},
+         {2, "Retired", "", 1, {{"is_inactive", 1}, {"unit_id", 2}}},
+         {3, "Loose", "", 1, {{"unit_id", 0}}},
+         {4, "Elsewhere", "", 2, {{"unit_id", 2}}}});
+    addVariation(1, 11);
+    addVariation(1, 12);
+    addVariation(2, 21);
+    addVariation(3, 31);
+    addVariation(4, 41);
+    addUnit(1);
+    addUnit(2, 1);
+    addUnit(3, 2);
+    addUnit(4);
+
+    const VariationEntryRows tea = runTask(store().getVariationEntry(12, true));
+    EXPECT_EQ(tea.variation, runTask(store().getVariations(std::nullopt, 12, std::nullopt)));
+    ASSERT_EQ(tea.variation.size(), 1u);
+    EXPECT_EQ(tea.variation[0]["variation_id"], 12);
+    EXPECT_EQ(tea.product, runTask(store().getProducts(1, 1)));
+    ASSERT_EQ(tea.product.size(), 1u);
+    EXPECT_EQ(tea.product[0]["name"], "Tea");
+    EXPECT_EQ(ids(tea.units), (std::vector<long long>{2, 3})) << "the product's unit and those based on it";
+
+    const VariationEntryRows withoutUnits = runTask(store().getVariationEntry(12, false));
+    EXPECT_EQ(withoutUnits.product, tea.product);
+    EXPECT_TRUE(withoutUnits.units.empty());
+
+    EXPECT_EQ(ids(runTask(store().getVariationEntry(31, true)).units), (std::vector<long long>{1, 2, 3, 4}))
+        << "a product without a unit reads every unit";
+
+    for (long long notSold : {21, 41}) {
+        const VariationEntryRows entry = runTask(store().getVariationEntry(notSold, true));
+        EXPECT_EQ(entry.variation.size(), 1u) << notSold;
+        EXPECT_TRUE(entry.product.empty()) << notSold;
+        EXPECT_TRUE(entry.units.empty()) << notSold;
+    }
+
+    const VariationEntryRows unknown = runTask(store().getVariationEntry(99, true));
+    EXPECT_TRUE(unknown.variation.empty());
+    EXPECT_TRUE(unknown.product.empty());
+    EXPECT_TRUE(unknown.units.empty());
 }

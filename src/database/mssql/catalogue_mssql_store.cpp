@@ -61,6 +61,10 @@ QCoro::Task<Rows> catalogueReadInRuns(Table& table,
 
 } // namespace
 
+QCoro::Task<Rows> CatalogueMSSQLStore::getUnits(std::optional<long long> unitId) {
+    co_return MSSQLValues::answerRows(co_await m_units.getUnits(unitId));
+}
+
 QCoro::Task<Rows> CatalogueMSSQLStore::getProductsOf(std::vector<long long> productIds) {
     return catalogueReadInRuns(m_products, &ProductMSSQL::getProductsOf, std::move(productIds));
 }

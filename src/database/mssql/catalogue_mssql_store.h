@@ -4,6 +4,7 @@
 #include "database/mssql/combo_variation_mssql.h"
 #include "database/mssql/product_location_mssql.h"
 #include "database/mssql/product_mssql.h"
+#include "database/mssql/unit_mssql.h"
 #include "database/mssql/variation_mssql.h"
 
 // The four SQL Server catalogue stores as one catalogue store: their JSON-text
@@ -11,7 +12,8 @@
 class CatalogueMSSQLStore : public CatalogueStore {
 public:
     explicit CatalogueMSSQLStore(MSSQLConnection& connection)
-        : m_products(connection), m_variations(connection), m_combos(connection), m_locations(connection) {}
+        : m_products(connection), m_variations(connection), m_combos(connection), m_locations(connection),
+          m_units(connection) {}
 
     QCoro::Task<Rows> getProducts(std::optional<long long> productId,
                                   std::optional<long long> limit) override;
@@ -38,9 +40,13 @@ public:
     QCoro::Task<bool> updateKitchen(long long productId, long long kitchenId) override;
     QCoro::Task<Json> updateProduct(Json edit) override;
 
+protected:
+    QCoro::Task<Rows> getUnits(std::optional<long long> unitId) override;
+
 private:
     ProductMSSQL m_products;
     VariationMSSQL m_variations;
     ComboVariationMSSQL m_combos;
     ProductLocationMSSQL m_locations;
+    UnitMSSQL m_units;
 };

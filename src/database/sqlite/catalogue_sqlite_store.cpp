@@ -27,6 +27,10 @@ QCoro::Task<Rows> CatalogueSqliteStore::getVariations(std::optional<long long> p
     return m_variations.getVariations(productId, variationId, std::move(subSku));
 }
 
+QCoro::Task<Rows> CatalogueSqliteStore::getUnits(std::optional<long long> unitId) {
+    return m_units.getUnits(unitId);
+}
+
 QCoro::Task<Rows> CatalogueSqliteStore::getProductsOf(std::vector<long long> productIds) {
     return m_products.getProductsOf(std::move(productIds));
 }

@@ -4,6 +4,7 @@
 #include "database/sqlite/combo_variation_sqlite.h"
 #include "database/sqlite/product_location_sqlite.h"
 #include "database/sqlite/product_sqlite.h"
+#include "database/sqlite/unit_sqlite.h"
 #include "database/sqlite/variation_sqlite.h"
 
 // The four local catalogue stores as one catalogue store: their row ids
@@ -34,9 +35,13 @@ public:
     QCoro::Task<bool> updateKitchen(long long productId, long long kitchenId) override;
     QCoro::Task<Json> updateProduct(Json edit) override;
 
+protected:
+    QCoro::Task<Rows> getUnits(std::optional<long long> unitId) override;
+
 private:
     ProductSqlite m_products;
     VariationSqlite m_variations;
     ComboVariationSqlite m_combos;
     ProductLocationSqlite m_locations;
+    UnitSqlite m_units;
 };

@@ -1,5 +1,6 @@
 #include "state/home_widget/cart_line_widget_state.h"
 
+#include "helpers/app_globals.h"
 #include "model/read_rules.h"
 #include "sale/cart.h"
 
@@ -10,13 +11,21 @@ CartLineWidgetState::CartLineWidgetState(std::shared_ptr<SalesReads> reads, std:
     : QObject(parent), m_reads(std::move(reads)), m_variationIdText(std::move(variationIdText)),
       m_unitsShown(unitsShown) {}
 
-void CartLineWidgetState::start() {
+void CartLineWidgetState::start(const std::optional<VariationEntry>& read) {
     if (m_variationIdText == "null") {
         m_status = Status::hidden;
         emit changed();
         return;
     }
+    if (read && std::to_string(read->variation.variationId) == m_variationIdText) {
+        show(*read);
+        return;
+    }
     load();
+}
+
+bool CartLineWidgetState::unitsShownNow() {
+    return !AppGlobals::isHidden("unit");
 }
 
 std::optional<long long> CartLineWidgetState::productUnitId() const {
@@ -43,30 +52,12 @@ QCoro::Task<void> CartLineWidgetState::load() {
         const auto id = ReadRules::wholeNumber(m_variationIdText);
         if (!id)
             throw std::runtime_error("Invalid variation id: " + m_variationIdText);
-        auto variations = co_await m_reads->getVariations(std::nullopt, std::nullopt, *id);
+        const auto entry = co_await m_reads->getVariationEntry(*id, m_unitsShown);
         if (!self)
             co_return;
-        if (variations.empty())
+        if (!entry)
             throw std::runtime_error("Variation not found: " + m_variationIdText);
-        m_variation = variations.front();
-        auto products = co_await m_reads->getProducts(1, m_variation->productId);
-        if (!self)
-            co_return;
-        if (products.empty()) {
-            m_status = Status::notSellable;
-            emit changed();
-            co_return;
-        }
-        m_product = products.front();
-        m_status = Status::ready;
-        emit changed();
-        if (m_unitsShown) {
-            auto units = co_await m_reads->getUnits(productUnitId());
-            if (!self)
-                co_return;
-            m_units = std::move(units);
-            emit changed();
-        }
+        show(*entry);
     } catch (const std::exception& e) {
         if (!self)
             co_return;
@@ -74,4 +65,18 @@ QCoro::Task<void> CartLineWidgetState::load() {
         m_error = e.what();
         emit changed();
     }
+}
+
+void CartLineWidgetState::show(const VariationEntry& entry) {
+    m_variation = entry.variation;
+    if (!entry.product) {
+        m_status = Status::notSellable;
+        emit changed();
+        return;
+    }
+    m_product = entry.product;
+    if (m_unitsShown)
+        m_units = entry.units;
+    m_status = Status::ready;
+    emit changed();
 }

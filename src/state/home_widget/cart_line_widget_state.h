@@ -2,6 +2,7 @@
 
 #include "model/product_model.h"
 #include "model/unit_model.h"
+#include "model/variation_entry.h"
 #include "model/variation_model.h"
 #include "state/home_widget/reads/sales_reads.h"
 
@@ -29,8 +30,11 @@ public:
     CartLineWidgetState(std::shared_ptr<SalesReads> reads, std::string variationIdText, bool unitsShown,
                   QObject* parent = nullptr);
 
-    // Starts the loads (not awaited).
-    void start();
+    // Starts the load (not awaited); `read` is what a read for this very
+    // variation just gave (see SaleSession::insertedEntry), shown instead.
+    void start(const std::optional<VariationEntry>& read = std::nullopt);
+    // Whether lines show their units, read now.
+    static bool unitsShownNow();
 
     Status status() const { return m_status; }
     const std::string& errorText() const { return m_error; }
@@ -51,6 +55,7 @@ signals:
 
 private:
     QCoro::Task<void> load();
+    void show(const VariationEntry& entry);
 
     std::shared_ptr<SalesReads> m_reads;
     std::string m_variationIdText;

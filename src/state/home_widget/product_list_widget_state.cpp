@@ -7,6 +7,7 @@
 #include "helpers/timers.h"
 #include "model/read_rules.h"
 #include "sale/weight_code.h"
+#include "state/home_widget/cart_line_widget_state.h"
 #include "state/home_widget/sale/sale_session.h"
 
 #include <QPointer>
@@ -319,14 +320,15 @@ QCoro::Task<void> ProductListWidgetState::searchText(std::shared_ptr<Answer> ans
 QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
     QPointer<ProductListWidgetState> self(this);
     try {
-        auto variations = co_await m_reads->getVariations(std::nullopt, std::nullopt, add.variationId);
-        if (!self || variations.empty())
+        // One read gives the price and all the new line shows.
+        auto entry = co_await m_reads->getVariationEntry(add.variationId, CartLineWidgetState::unitsShownNow());
+        if (!self || !entry)
             co_return;
-        const auto price = ProductAdd::linePrice(add.price, variations.front().spIncTax);
+        const auto price = ProductAdd::linePrice(add.price, entry->variation.spIncTax);
         if (!price)
             co_return;
         add.price = price;
-        m_session.add(add);
+        m_session.add(add, std::move(entry));
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error adding product: ") + e.what());
     }

@@ -77,7 +77,8 @@ public:
     // A chip: choosing the chosen one again clears the category. Searches.
     void chooseCategory(std::optional<size_t> index);
 
-    // Fetches the variation and hands the add to the sales screen at the
+    // Reads the variation with what its line shows and hands the add (and
+    // that read, so a new line reads nothing more) to the sales screen at the
     // given price, else at the variation's selling price; nothing when the
     // variation is gone or its price is no number. An add decided by a
     // search is decided while that search is the latest; the fetch here only

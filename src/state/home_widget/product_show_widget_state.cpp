@@ -1,6 +1,5 @@
 #include "state/home_widget/product_show_widget_state.h"
 
-#include "helpers/app_globals.h"
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -172,7 +171,7 @@ void ProductShowWidgetState::syncLines() {
         m_lines.resize(cart.size());
         changed = true;
     }
-    const bool unitsShown = !AppGlobals::isHidden("unit");
+    const bool unitsShown = CartLineWidgetState::unitsShownNow();
     while (m_lines.size() < cart.size()) {
         const Json& line = cart[m_lines.size()];
         auto state = std::make_shared<CartLineWidgetState>(
@@ -183,7 +182,7 @@ void ProductShowWidgetState::syncLines() {
                 emit lineChanged(static_cast<int>(*position));
         });
         m_lines.push_back(state);
-        raw->start();
+        raw->start(m_session.insertedEntry());
         changed = true;
     }
     if (changed)

@@ -8,6 +8,7 @@
 #include "pos_test.h"
 #include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/home_screen_state.h"
+#include "state/home_widget/product_show_widget_state.h"
 
 #include <QSignalSpy>
 
@@ -344,6 +345,52 @@ TEST(FilterWidgetState, LabelFilterKeepsTheWordsOfTheLanguage) {
     EXPECT_EQ(FilterWidgetState::filteredName("Drinks مشروبات", arabic), "مشروبات");
     EXPECT_EQ(FilterWidgetState::filteredName("  مشروبات Cold 2 ", english), "Cold 2");
     EXPECT_EQ(FilterWidgetState::filteredName("Drinks", arabic), "");
+}
+
+// A tap reads the catalogue once: that read prices the add and is all the
+// new line's display shows; an add merged into a line reads once too.
+TEST_F(ProductListStateTest, ATapMakesOneReadThatAlsoFillsTheNewLine) {
+    struct Case {
+        const char* name;
+        bool unitsHidden;
+        const char* read;
+        size_t units;
+    };
+    for (const Case& c : {Case{"units shown", false, "getVariationEntry:11,units", 2},
+                          Case{"units hidden", true, "getVariationEntry:11", 0}}) {
+        AppGlobals::userRoles.clear();
+        if (c.unitsHidden)
+            AppGlobals::userRoles = {"unit"};
+        emptyCart();
+        ProductShowWidgetState panel(m_home->session(), ProductShowWidgetState::Collaborators{m_reads, nullptr});
+        panel.start();
+        settle();
+        m_reads->calls.clear();
+
+        m_reads->holding = true;
+        m_state->addVariation(ProductAdd{11, {}, {}, false});
+        ASSERT_EQ(m_reads->waiting().size(), 1u) << c.name;
+        EXPECT_TRUE(cart().empty()) << c.name << ": nothing is added before the read answers";
+        m_reads->holding = false;
+        m_reads->drain();
+        FakeSalesReads::settle();
+
+        EXPECT_EQ(m_reads->calls, std::vector<std::string>{c.read}) << c.name;
+        ASSERT_EQ(cart().size(), 1u) << c.name;
+        EXPECT_EQ(cart()[0]["price"], 5.5) << c.name;
+        ASSERT_EQ(panel.lines().size(), 1u) << c.name;
+        const auto& line = *panel.lines()[0];
+        EXPECT_EQ(line.status(), CartLineWidgetState::Status::ready) << c.name;
+        EXPECT_EQ(line.name(), "Coffee") << c.name;
+        EXPECT_EQ(line.basePrice(), 5.5) << c.name;
+        EXPECT_EQ(line.units().size(), c.units) << c.name;
+
+        m_reads->calls.clear();
+        m_state->addVariation(ProductAdd{11, {}, {}, false});
+        settle();
+        EXPECT_EQ(m_reads->calls, std::vector<std::string>{c.read}) << c.name << ": merged add";
+        EXPECT_EQ(cart()[0]["quantity"], 2.0) << c.name;
+    }
 }
 
 } // namespace

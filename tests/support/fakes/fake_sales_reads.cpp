@@ -63,8 +63,8 @@ QCoro::Task<void> FakeSalesReads::hold(std::string call) {
     co_await *gate;
 }
 
-QCoro::Task<std::vector<ProductModel>> FakeSalesReads::getProducts(std::optional<long long> limit,
-                                                                   std::optional<long long> productId) {
+std::vector<ProductModel> FakeSalesReads::productsFound(std::optional<long long> limit,
+                                                        std::optional<long long> productId) const {
     std::vector<ProductModel> found;
     for (const auto& product : products) {
         if (!sellable(product) || (productId && product.id != *productId))
@@ -75,6 +75,12 @@ QCoro::Task<std::vector<ProductModel>> FakeSalesReads::getProducts(std::optional
                      [](const auto& a, const auto& b) { return a.name < b.name; });
     if (limit && found.size() > static_cast<size_t>(*limit))
         found.resize(static_cast<size_t>(*limit));
+    return found;
+}
+
+QCoro::Task<std::vector<ProductModel>> FakeSalesReads::getProducts(std::optional<long long> limit,
+                                                                   std::optional<long long> productId) {
+    auto found = productsFound(limit, productId);
     co_await hold("getProducts:" + text(limit) + "," + text(productId));
     co_return found;
 }
@@ -124,6 +130,25 @@ QCoro::Task<std::vector<VariationModel>> FakeSalesReads::getVariations(std::opti
     co_return found;
 }
 
+QCoro::Task<std::optional<VariationEntry>> FakeSalesReads::getVariationEntry(long long variationId,
+                                                                            bool withUnits) {
+    std::optional<VariationEntry> found;
+    const auto variation = std::find_if(variations.begin(), variations.end(),
+                                        [variationId](const VariationModel& v) { return v.variationId == variationId; });
+    if (variation != variations.end()) {
+        found = VariationEntry{*variation, std::nullopt, {}};
+        const auto product = productsFound(1, variation->productId);
+        if (!product.empty()) {
+            found->product = product.front();
+            if (withUnits)
+                found->units = unitsFound(product.front().unitId == 0 ? std::nullopt
+                                                                       : std::optional<long long>(product.front().unitId));
+        }
+    }
+    co_await hold("getVariationEntry:" + std::to_string(variationId) + (withUnits ? ",units" : ""));
+    co_return found;
+}
+
 QCoro::Task<std::vector<VariationModel>>
 FakeSalesReads::getFirstVariations(std::vector<long long> productIds) {
     std::vector<VariationModel> found;
@@ -145,11 +170,16 @@ QCoro::Task<std::vector<TaxonomyModel>> FakeSalesReads::getTaxonomies() {
     co_return found;
 }
 
-QCoro::Task<std::vector<UnitModel>> FakeSalesReads::getUnits(std::optional<long long> unitId) {
+std::vector<UnitModel> FakeSalesReads::unitsFound(std::optional<long long> unitId) const {
     std::vector<UnitModel> found;
     for (const auto& unit : units)
         if (!unitId || unit.id == *unitId || unit.baseUnitId == unitId)
             found.push_back(unit);
+    return found;
+}
+
+QCoro::Task<std::vector<UnitModel>> FakeSalesReads::getUnits(std::optional<long long> unitId) {
+    auto found = unitsFound(unitId);
     co_await hold("getUnits:" + text(unitId));
     co_return found;
 }

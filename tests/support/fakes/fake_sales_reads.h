@@ -47,6 +47,7 @@ public:
     QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
                                                            std::optional<std::string> subSku,
                                                            std::optional<long long> variationId) override;
+    QCoro::Task<std::optional<VariationEntry>> getVariationEntry(long long variationId, bool withUnits) override;
     QCoro::Task<std::vector<VariationModel>> getFirstVariations(std::vector<long long> productIds) override;
     QCoro::Task<std::vector<TaxonomyModel>> getTaxonomies() override;
     QCoro::Task<std::vector<UnitModel>> getUnits(std::optional<long long> unitId) override;
@@ -67,6 +68,8 @@ private:
         std::shared_ptr<EventGate> gate;
     };
     QCoro::Task<void> hold(std::string call);
+    std::vector<ProductModel> productsFound(std::optional<long long> limit, std::optional<long long> productId) const;
+    std::vector<UnitModel> unitsFound(std::optional<long long> unitId) const;
 
     std::vector<Held> m_held;
 };

@@ -28,6 +28,10 @@ public:
         ProductController controller;
         co_return co_await controller.getVariations(productId, std::move(subSku), variationId);
     }
+    QCoro::Task<std::optional<VariationEntry>> getVariationEntry(long long variationId, bool withUnits) override {
+        ProductController controller;
+        co_return co_await controller.getVariationEntry(variationId, withUnits);
+    }
     QCoro::Task<std::vector<VariationModel>> getFirstVariations(std::vector<long long> productIds) override {
         ProductController controller;
         co_return co_await controller.getFirstVariations(std::move(productIds));

@@ -6,6 +6,7 @@
 #include "model/taxonomy_model.h"
 #include "model/type_of_service_model.h"
 #include "model/unit_model.h"
+#include "model/variation_entry.h"
 #include "model/variation_model.h"
 #include "model/waiter_model.h"
 
@@ -32,6 +33,10 @@ public:
     virtual QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
                                                                    std::optional<std::string> subSku,
                                                                    std::optional<long long> variationId) = 0;
+    // The variation with its product and, when `withUnits`, the product's
+    // units, in one read; none when the variation is unknown.
+    virtual QCoro::Task<std::optional<VariationEntry>> getVariationEntry(long long variationId,
+                                                                         bool withUnits) = 0;
     // The first variation of each of these products that has one, in one
     // read; in no set order.
     virtual QCoro::Task<std::vector<VariationModel>>

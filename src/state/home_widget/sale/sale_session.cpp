@@ -23,15 +23,17 @@ std::string SaleSession::additionMethod() const {
                                 SettingsKeys::productAdditionMethodDefault);
 }
 
-void SaleSession::add(const ProductAdd& add) {
+void SaleSession::add(const ProductAdd& add, std::optional<VariationEntry> read) {
     Json& cart = m_values.cart;
     const size_t before = cart.size();
     const size_t index =
         Cart::add(cart, add.variationId, add.quantity, add.price, additionMethod(), add.weighedPrice);
     Log::line("Updated selected variations: " + cart.dump());
-    if (cart.size() > before)
+    if (cart.size() > before) {
+        m_insertedEntry = std::move(read);
         emit lineInserted(static_cast<int>(index));
-    else
+        m_insertedEntry.reset();
+    } else
         emit lineChanged(static_cast<int>(index));
     recomputeTotals();
 }

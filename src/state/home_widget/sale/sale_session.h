@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helpers/json.h"
+#include "model/variation_entry.h"
 #include "sale/checkout_map.h"
 #include "sale/order_edit.h"
 #include "sale/product_add.h"
@@ -34,7 +35,11 @@ public:
     std::string additionMethod() const;
     // Adds a variation under the addition method read now (see Cart::add):
     // announces the line appended or merged into, and the totals.
-    void add(const ProductAdd& add);
+    // `read` is the caller's catalogue read of the variation: while a line
+    // the add inserts is announced it is insertedEntry(), so the line's
+    // display need not read the same again.
+    void add(const ProductAdd& add, std::optional<VariationEntry> read = std::nullopt);
+    const std::optional<VariationEntry>& insertedEntry() const { return m_insertedEntry; }
     // Edits the line in place and announces it (and the totals when the sum
     // moved). `announce` false only fills in a value the line shows anyway
     // (its default unit), which changes nothing the cashier sees.
@@ -82,6 +87,7 @@ private:
 
     Settings* m_settings;
     OrderEdit m_values;
+    std::optional<VariationEntry> m_insertedEntry;
     long long m_contactId;
     std::optional<std::string> m_serviceId;
     double m_subTotal = 0;

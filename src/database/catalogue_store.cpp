@@ -1,0 +1,18 @@
+#include "database/catalogue_store.h"
+
+#include "model/read_rules.h"
+
+QCoro::Task<VariationEntryRows> CatalogueStore::getVariationEntry(long long variationId, bool withUnits) {
+    VariationEntryRows entry;
+    entry.variation = co_await getVariations(std::nullopt, variationId, std::nullopt);
+    if (entry.variation.empty())
+        co_return entry;
+    const long long productId = ReadRules::intOr(entry.variation.front(), "product_id", 0);
+    entry.product = co_await getProducts(productId, 1);
+    if (!withUnits || entry.product.empty())
+        co_return entry;
+    // A product without a unit reads every unit, as unit 0 always has.
+    const long long unitId = ReadRules::intOr(entry.product.front(), "unit_id", 0);
+    entry.units = co_await getUnits(unitId == 0 ? std::nullopt : std::optional<long long>(unitId));
+    co_return entry;
+}
