@@ -47,9 +47,9 @@ void fillSelector(QComboBox* box, const std::vector<T>& list, std::optional<size
 
 } // namespace
 
-AmountInputWidget::AmountInputWidget(SaleSession& session, AmountInputWidgetState::Values values,
-                                     AmountInputWidgetState::Collaborators with, QWidget* parent)
-    : QWidget(parent), m_with(with) {
+AmountInputWidget::AmountInputWidget(SaleSession& session, AmountInputWidgetState::Collaborators with,
+                                     QWidget* parent)
+    : QWidget(parent), m_givenAskPrint(with.askPrint) {
     setObjectName("AmountInputWidget");
     // The question is asked over whichever window asks it, so only a given
     // one is passed on to the payment dialog.
@@ -57,7 +57,7 @@ AmountInputWidget::AmountInputWidget(SaleSession& session, AmountInputWidgetStat
         QPointer<AmountInputWidget> self(this);
         with.askPrint = [self]() { return PrintQuestionDialog::ask(self.data()); };
     }
-    m_state = new AmountInputWidgetState(session, std::move(values), std::move(with), this);
+    m_state = new AmountInputWidgetState(session, std::move(with), this);
 
     auto* column = new QVBoxLayout(this);
     auto* subTotalRow = new QHBoxLayout();
@@ -224,15 +224,8 @@ void AmountInputWidget::refresh() {
 }
 
 void AmountInputWidget::openPaymentDialog() {
-    QPointer<AmountInputWidgetState> state(m_state);
-    FinalPaidModalState::Collaborators with;
-    with.settings = m_with.settings;
-    with.routine = m_with.routine;
-    with.askPrint = m_with.askPrint;
-    with.handOff = [state](QCoro::Task<void> started) {
-        if (state)
-            state->watchCheckout(std::move(started));
-    };
+    FinalPaidModalState::Collaborators with = m_state->paymentDialogCollaborators();
+    with.askPrint = m_givenAskPrint;
     auto* dialog = new FinalPaidModal(m_state->paymentSale(), std::move(with), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &FinalPaidModal::dismissed, m_state, &AmountInputWidgetState::checkoutDismissed);

@@ -17,8 +17,7 @@ class QToolButton;
 class AmountInputWidget : public QWidget {
     Q_OBJECT
 public:
-    AmountInputWidget(SaleSession& session, AmountInputWidgetState::Values values,
-                      AmountInputWidgetState::Collaborators with, QWidget* parent = nullptr);
+    AmountInputWidget(SaleSession& session, AmountInputWidgetState::Collaborators with, QWidget* parent = nullptr);
 
     AmountInputWidgetState& state() const { return *m_state; }
 
@@ -28,7 +27,8 @@ private:
     void openContactInfo(ContactInfoModalState* modal);
 
     AmountInputWidgetState* m_state;
-    AmountInputWidgetState::Collaborators m_with;
+    // The payment dialog asks over its own window unless a question was given.
+    PrintQuestion m_givenAskPrint;
     QLabel* m_subTotal;
     QLabel* m_items;
     QLabel* m_quantity;

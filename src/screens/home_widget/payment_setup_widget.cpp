@@ -37,21 +37,9 @@ PaymentSetupWidget::PaymentSetupWidget(SaleSession& session, std::shared_ptr<Sal
 }
 
 void PaymentSetupWidget::makeTotalsPanel() {
-    const OrderEdit& sale = m_state->sale();
-    AmountInputWidgetState::Values values;
-    values.subTotal = m_state->subTotal();
-    values.saleId = sale.saleId;
-    values.initialDiscount = sale.discountAmount;
-    values.initialCharge = sale.charge;
-    values.tableId = sale.tableId;
-    values.waiterId = sale.waiterId;
-    values.discountType = sale.discountType;
-    values.contactId = m_state->contactId();
-    values.typeOfServiceId = m_state->serviceId();
-    values.payments = sale.payments;
     if (m_totals)
         m_totals->deleteLater();
-    m_totals = new AmountInputWidget(m_session, std::move(values), m_checkout, m_column->parentWidget());
+    m_totals = new AmountInputWidget(m_session, m_checkout, m_column->parentWidget());
     connect(&m_totals->state(), &AmountInputWidgetState::finalTotalChanged, this,
             [](const QString& text) { Log::line("Final total: " + text.toStdString()); });
     m_column->addWidget(m_totals);

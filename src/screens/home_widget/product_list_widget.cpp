@@ -12,12 +12,7 @@
 ProductListWidget::ProductListWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent)
     : QWidget(parent), m_state(new ProductListWidgetState(
                            session, ProductListWidgetState::Collaborators{reads, nullptr}, this)),
-      m_gridState(new ProductWidgetState(
-          m_state->readsPointer(), PictureCache(),
-          [list = m_state](long long variationId) {
-              list->addVariation(ProductAdd{variationId, {}, {}, false});
-          },
-          this)) {
+      m_gridState(new ProductWidgetState(m_state->readsPointer(), PictureCache(), m_state->tapAdd(), this)) {
     setObjectName("ProductListWidget");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

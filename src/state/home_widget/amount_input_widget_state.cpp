@@ -19,10 +19,6 @@ namespace {
 
 constexpr long long walkInContactId = 1;
 
-std::string startText(const std::optional<double>& value) {
-    return value ? JsonUtil::numberText(*value) : std::string("0.0");
-}
-
 template <typename T>
 std::optional<size_t> shownEntry(const std::vector<T>& list, std::optional<long long> id) {
     if (!id || *id == 0)
@@ -35,23 +31,17 @@ std::optional<size_t> shownEntry(const std::vector<T>& list, std::optional<long 
 
 } // namespace
 
-AmountInputWidgetState::AmountInputWidgetState(SaleSession& session, Values values, Collaborators with,
-                                               QObject* parent)
-    : QObject(parent), m_session(session), m_with(std::move(with)), m_subTotal(values.subTotal),
-      m_saleId(std::move(values.saleId)), m_discountText(startText(values.initialDiscount)),
-      m_chargeText(startText(values.initialCharge)), m_discountType(values.discountType.value_or("fixed")),
-      m_typeOfServiceId(std::move(values.typeOfServiceId)), m_waiterId(values.waiterId),
-      m_tableId(values.tableId), m_contactId(values.contactId), m_payments(std::move(values.payments)) {
+AmountInputWidgetState::AmountInputWidgetState(SaleSession& session, Collaborators with, QObject* parent)
+    : QObject(parent), m_session(session), m_with(std::move(with)) {
     if (!m_with.reads)
         m_with.reads = SalesReads::controllers();
     if (!m_with.routine)
         m_with.routine = CheckoutRoutines::payload();
     if (!m_with.lookups)
         m_with.lookups = AddressLookups::service();
-    m_totals.finalTotal = m_subTotal;
-    const auto follow = [this]() { update(m_session.subTotal(), m_session.contactId()); };
-    connect(&m_session, &SaleSession::totalsChanged, this, follow);
-    connect(&m_session, &SaleSession::contactChanged, this, follow);
+    connect(&m_session, &SaleSession::totalsChanged, this, &AmountInputWidgetState::showTotals);
+    connect(&m_session, &SaleSession::contactChanged, this, &AmountInputWidgetState::showTotals);
+    connect(&m_session, &SaleSession::panelChanged, this, &AmountInputWidgetState::changed);
     connect(&m_session, &SaleSession::checkoutRunningChanged, this,
             &AmountInputWidgetState::checkoutRunningChanged);
 }
@@ -73,9 +63,9 @@ void AmountInputWidgetState::start() {
     QCoro::connect(fetchWaiters(), this, [] {});
     m_locationId = settings().getInt(SettingsKeys::selectedLocationId);
     m_printConfirm = settings().getBool(SettingsKeys::printConfirmAlert, false);
-    if (!m_typeOfServiceId)
+    if (!typeOfServiceId())
         loadSelectedServiceId();
-    applyCalculations();
+    showTotals();
 }
 
 QCoro::Task<void> AmountInputWidgetState::fetchWaiters() {
@@ -109,9 +99,49 @@ QCoro::Task<void> AmountInputWidgetState::fetchTables() {
 }
 
 void AmountInputWidgetState::loadSelectedServiceId() {
-    m_typeOfServiceId =
-        settings().getString(SettingsKeys::selectedServiceId, SettingsKeys::selectedServiceIdDefault);
+    m_session.settleService(
+        settings().getString(SettingsKeys::selectedServiceId, SettingsKeys::selectedServiceIdDefault));
     emit changed();
+}
+
+double AmountInputWidgetState::subTotal() const {
+    return m_session.subTotal();
+}
+
+const std::string& AmountInputWidgetState::discountText() const {
+    return m_session.panel().discountText;
+}
+
+const std::string& AmountInputWidgetState::chargeText() const {
+    return m_session.panel().chargeText;
+}
+
+const std::string& AmountInputWidgetState::discountType() const {
+    return m_session.panel().discountType;
+}
+
+const FinalTotal& AmountInputWidgetState::totals() const {
+    return m_session.finalTotal();
+}
+
+const std::optional<std::string>& AmountInputWidgetState::typeOfServiceId() const {
+    return m_session.panel().serviceId;
+}
+
+std::optional<long long> AmountInputWidgetState::waiterId() const {
+    return m_session.panel().waiterId;
+}
+
+std::optional<long long> AmountInputWidgetState::tableId() const {
+    return m_session.panel().tableId;
+}
+
+const std::string& AmountInputWidgetState::transactionNo() const {
+    return m_session.panel().transactionNo;
+}
+
+long long AmountInputWidgetState::contactId() const {
+    return m_session.contactId();
 }
 
 size_t AmountInputWidgetState::itemCount() const {
@@ -127,20 +157,20 @@ bool AmountInputWidgetState::showsDiscount() const {
 }
 
 bool AmountInputWidgetState::showsCharge() const {
-    return m_typeOfServiceId == "1" || m_typeOfServiceId == "2";
+    return typeOfServiceId() == "1" || typeOfServiceId() == "2";
 }
 
 bool AmountInputWidgetState::showsTransactionNo() const {
-    const auto id = ReadRules::wholeNumber(m_typeOfServiceId.value_or(""));
+    const auto id = ReadRules::wholeNumber(typeOfServiceId().value_or(""));
     return id && *id > 3;
 }
 
 bool AmountInputWidgetState::showsWaiter() const {
-    return (m_typeOfServiceId == "1" || m_typeOfServiceId == "3") && !AppGlobals::isHidden("staff");
+    return (typeOfServiceId() == "1" || typeOfServiceId() == "3") && !AppGlobals::isHidden("staff");
 }
 
 bool AmountInputWidgetState::showsTable() const {
-    return m_typeOfServiceId == "3" && !AppGlobals::isHidden("table");
+    return typeOfServiceId() == "3" && !AppGlobals::isHidden("table");
 }
 
 bool AmountInputWidgetState::showsPayNow() const {
@@ -152,55 +182,42 @@ bool AmountInputWidgetState::showsPlaceOrder() const {
 }
 
 std::optional<size_t> AmountInputWidgetState::shownWaiter() const {
-    return shownEntry(m_waiters, m_waiterId);
+    return shownEntry(m_waiters, waiterId());
 }
 
 std::optional<size_t> AmountInputWidgetState::shownTable() const {
-    return shownEntry(m_tables, m_tableId);
+    return shownEntry(m_tables, tableId());
 }
 
 void AmountInputWidgetState::editDiscount(const std::string& text) {
-    m_discountText = text;
-    applyCalculations();
+    m_session.editDiscount(text);
 }
 
 void AmountInputWidgetState::editCharge(const std::string& text) {
-    m_chargeText = text;
-    applyCalculations();
+    m_session.editCharge(text);
 }
 
 void AmountInputWidgetState::chooseDiscountType(const std::string& type) {
-    m_discountType = type;
-    applyCalculations();
+    m_session.chooseDiscountType(type);
 }
 
 void AmountInputWidgetState::editTransactionNo(const std::string& text) {
-    m_transactionNo = text;
+    m_session.editTransactionNo(text);
 }
 
 void AmountInputWidgetState::chooseWaiter(long long id) {
-    m_waiterId = id;
-    emit changed();
+    m_session.chooseWaiter(id);
 }
 
 void AmountInputWidgetState::chooseTable(long long id) {
-    m_tableId = id;
-    emit changed();
+    m_session.chooseTable(id);
 }
 
-void AmountInputWidgetState::update(double subTotal, long long contactId) {
-    m_subTotal = subTotal;
-    m_contactId = contactId;
-    applyCalculations();
-}
-
-void AmountInputWidgetState::applyCalculations() {
-    // Fields that are not shown keep their starting text and still count.
-    m_totals = FinalTotal::compute(m_subTotal, m_discountText, m_discountType, m_chargeText);
-    if (m_refusal && !m_totals.refusal(m_discountType))
+void AmountInputWidgetState::showTotals() {
+    if (m_refusal && !totals().refusal(discountType()))
         m_refusal.reset();
     emit changed();
-    emit finalTotalChanged(QString::fromStdString(JsonUtil::fixed2(m_totals.finalTotal)));
+    emit finalTotalChanged(QString::fromStdString(JsonUtil::fixed2(totals().finalTotal)));
 }
 
 void AmountInputWidgetState::setRunning(bool running) {
@@ -214,14 +231,14 @@ bool AmountInputWidgetState::startCheckout() {
         shell().showMessage(currentLanguage().getWord("productEmpty"), MessageKind::error, 2000);
         return false;
     }
-    m_refusal = m_totals.refusal(m_discountType);
+    m_refusal = totals().refusal(discountType());
     if (m_refusal) {
         Log::line("❌ Checkout refused: " + m_refusal->message);
         emit changed();
         return false;
     }
     setRunning(true);
-    if (!m_typeOfServiceId || m_typeOfServiceId->empty())
+    if (!typeOfServiceId() || typeOfServiceId()->empty())
         loadSelectedServiceId();
     return true;
 }
@@ -246,44 +263,48 @@ void AmountInputWidgetState::handOff(Json map) {
 }
 
 CheckoutMap::PanelValues AmountInputWidgetState::panelValues() const {
-    CheckoutMap::PanelValues values;
-    values.saleId = m_saleId;
-    values.finalTotal = m_totals.finalTotal;
-    values.appliedDiscount = m_totals.appliedDiscount;
-    values.discountType = m_discountType;
-    values.serviceCharge = m_totals.serviceCharge;
-    values.cart = m_session.lines();
-    values.typeOfServiceId = m_typeOfServiceId;
+    CheckoutMap::PanelValues values = m_session.checkoutValues();
     values.locationId = m_locationId;
-    values.contactId = m_contactId;
-    values.waiterId = m_waiterId;
-    values.tableId = m_tableId;
     values.descriptions = m_descriptions;
     return values;
 }
 
 PaymentDialog::Sale AmountInputWidgetState::paymentSale() const {
+    const CheckoutMap::PanelValues values = panelValues();
     PaymentDialog::Sale sale;
-    sale.saleId = m_saleId.value_or("");
-    sale.finalTotal = FinalTotal::twoDecimals(m_totals.finalTotal);
-    sale.discount = m_totals.appliedDiscount;
-    sale.discountType = m_discountType;
-    sale.serviceCharge = m_totals.serviceCharge;
-    sale.cart = m_session.lines();
-    sale.typeOfServiceId = m_typeOfServiceId.value_or("");
-    sale.contactId = m_contactId;
-    sale.charge = m_totals.serviceCharge;
-    sale.waiterId = m_waiterId;
-    sale.tableId = m_tableId;
-    sale.payments = m_payments;
-    sale.descriptions = m_descriptions;
+    sale.saleId = values.saleId.value_or("");
+    sale.finalTotal = FinalTotal::twoDecimals(values.finalTotal);
+    sale.discount = values.appliedDiscount;
+    sale.discountType = values.discountType;
+    sale.serviceCharge = values.serviceCharge;
+    sale.cart = values.cart;
+    sale.typeOfServiceId = values.typeOfServiceId.value_or("");
+    sale.contactId = values.contactId;
+    sale.charge = values.serviceCharge;
+    sale.waiterId = values.waiterId;
+    sale.tableId = values.tableId;
+    sale.payments = m_session.stored().payments;
+    sale.descriptions = values.descriptions;
     return sale;
+}
+
+FinalPaidModalState::Collaborators AmountInputWidgetState::paymentDialogCollaborators() {
+    FinalPaidModalState::Collaborators with;
+    with.settings = m_with.settings;
+    with.routine = m_with.routine;
+    with.askPrint = m_with.askPrint;
+    QPointer<AmountInputWidgetState> self(this);
+    with.handOff = [self](QCoro::Task<void> started) {
+        if (self)
+            self->watchCheckout(std::move(started));
+    };
+    return with;
 }
 
 QCoro::Task<void> AmountInputWidgetState::payNow() {
     if (!startCheckout())
         co_return;
-    const std::string id = m_typeOfServiceId.value_or("");
+    const std::string id = typeOfServiceId().value_or("");
     if (id == "1" || id == "2" || id == "3") {
         emit paymentDialogRequested();
         co_return;
@@ -295,7 +316,7 @@ QCoro::Task<void> AmountInputWidgetState::payNow() {
         if (!self)
             co_return;
     }
-    std::optional<Json> map = CheckoutMap::payNowCustom(panelValues(), m_transactionNo, printInvoice);
+    std::optional<Json> map = CheckoutMap::payNowCustom(panelValues(), transactionNo(), printInvoice);
     if (!map) {
         Log::line("❌ No payment method for type of service \"" + id + "\"");
         setRunning(false);
@@ -307,7 +328,7 @@ QCoro::Task<void> AmountInputWidgetState::payNow() {
 QCoro::Task<void> AmountInputWidgetState::placeOrder() {
     if (!startCheckout())
         co_return;
-    if (m_typeOfServiceId == "1" && m_contactId != walkInContactId) {
+    if (typeOfServiceId() == "1" && contactId() != walkInContactId) {
         co_await openContactInfo();
         co_return;
     }
@@ -317,7 +338,7 @@ QCoro::Task<void> AmountInputWidgetState::placeOrder() {
 
 QCoro::Task<void> AmountInputWidgetState::openContactInfo() {
     std::shared_ptr<SalesReads> reads = m_with.reads;
-    const long long contactId = m_contactId;
+    const long long contactId = this->contactId();
     QPointer<AmountInputWidgetState> self(this);
     std::vector<Contact> found;
     std::string error;
@@ -340,13 +361,18 @@ QCoro::Task<void> AmountInputWidgetState::openContactInfo() {
         co_return;
     }
     auto* modal = new ContactInfoModalState(
-        found.front(), *this, ContactInfoModalState::Collaborators{reads, m_with.lookups, m_with.shell},
+        found.front(), m_session, ContactInfoModalState::Collaborators{reads, m_with.lookups, m_with.shell},
         this);
+    connect(modal, &ContactInfoModalState::placed, this, &AmountInputWidgetState::placeWithShipping);
     QPointer<ContactInfoModalState> opened(modal);
     co_await modal->prefill();
     if (!self || !opened)
         co_return;
     emit contactInfoRequested(modal);
+}
+
+void AmountInputWidgetState::placeWithShipping(const std::string& details, const std::string& address) {
+    handOff(CheckoutMap::placeOrderWithShipping(panelValues(), details, address));
 }
 
 void AmountInputWidgetState::clear() {

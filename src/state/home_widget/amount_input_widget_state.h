@@ -4,11 +4,11 @@
 #include "model/contact_model.h"
 #include "model/table_model.h"
 #include "model/waiter_model.h"
-#include "sale/address_selection.h"
 #include "sale/checkout_map.h"
 #include "sale/final_total.h"
 #include "sale/payment_dialog.h"
 #include "state/home_widget/reads/address_lookups.h"
+#include "state/home_widget/final_paid_modal_state.h"
 #include "state/home_widget/sale/checkout_routine.h"
 #include "state/home_widget/reads/sales_reads.h"
 
@@ -26,10 +26,11 @@ class SaleSession;
 class Settings;
 class ShellEvents;
 
-// The totals panel's state: discount, charge, waiter, table and transaction
-// number of the sale on the sales screen, its final total, and the three
-// ways of ending it. A panel lives for one type of service: the pane makes a
-// fresh one when the type changes.
+// The totals panel's state: shows and edits the discount, charge, waiter,
+// table and transaction number of the sale on the sales screen (kept by its
+// session), shows its final total, and ends it in one of three ways. A
+// panel lives for one type of service: the pane makes a fresh one when the
+// type changes.
 //
 // One checkout at a time: from a press of "Pay Now" or "Place Order" until
 // it ends without a hand-off, or until the payload routine it started has
@@ -38,20 +39,6 @@ class ShellEvents;
 class AmountInputWidgetState : public QObject {
     Q_OBJECT
 public:
-    // What the pane gives the panel when it is made.
-    struct Values {
-        double subTotal = 0;
-        std::optional<std::string> saleId;
-        std::optional<double> initialDiscount;
-        std::optional<double> initialCharge;
-        std::optional<long long> tableId;
-        std::optional<long long> waiterId;
-        std::optional<std::string> discountType;
-        long long contactId = 1;
-        std::optional<std::string> typeOfServiceId;
-        std::optional<Json> payments;
-    };
-
     struct Collaborators {
         std::shared_ptr<SalesReads> reads;       // the controllers when empty
         Settings* settings = nullptr;            // the settings store of the process
@@ -62,33 +49,33 @@ public:
     };
 
     // `session` is the sale on the sales screen and must outlive this state;
-    // it follows the session's sub total and customer. The session's
-    // checkout flag is shared by the panels of one screen, so a panel made
-    // for another type of service still ignores presses while a checkout
-    // started from the one before runs.
-    AmountInputWidgetState(SaleSession& session, Values values, Collaborators with, QObject* parent = nullptr);
+    // the panel shows and edits its values. The session's checkout flag is
+    // shared by the panels of one screen, so a panel made for another type
+    // of service still ignores presses while a checkout started from the one
+    // before runs.
+    AmountInputWidgetState(SaleSession& session, Collaborators with, QObject* parent = nullptr);
 
     // Reads waiters, tables and settings (not awaited) and computes the total.
     void start();
 
     // --- What the panel shows
-    double subTotal() const { return m_subTotal; }
+    SaleSession& session() const { return m_session; }
+    double subTotal() const;
     size_t itemCount() const;
     double quantity() const;
-    const std::string& discountText() const { return m_discountText; }
-    const std::string& chargeText() const { return m_chargeText; }
-    const std::string& discountType() const { return m_discountType; }
-    const FinalTotal& totals() const { return m_totals; }
-    const std::optional<std::string>& typeOfServiceId() const { return m_typeOfServiceId; }
+    const std::string& discountText() const;
+    const std::string& chargeText() const;
+    const std::string& discountType() const;
+    const FinalTotal& totals() const;
+    const std::optional<std::string>& typeOfServiceId() const;
     std::optional<long long> locationId() const { return m_locationId; }
     bool printConfirm() const { return m_printConfirm; }
     const std::vector<WaiterModel>& waiters() const { return m_waiters; }
     const std::vector<TableModel>& tables() const { return m_tables; }
-    std::optional<long long> waiterId() const { return m_waiterId; }
-    std::optional<long long> tableId() const { return m_tableId; }
-    const std::string& transactionNo() const { return m_transactionNo; }
-    long long contactId() const { return m_contactId; }
-    AddressSelection& address() { return m_address; }
+    std::optional<long long> waiterId() const;
+    std::optional<long long> tableId() const;
+    const std::string& transactionNo() const;
+    long long contactId() const;
 
     // Why the last press of "Pay Now" or "Place Order" was refused (see
     // FinalTotal::refusal); cleared by the next edit of an amount.
@@ -113,8 +100,6 @@ public:
     void editTransactionNo(const std::string& text);
     void chooseWaiter(long long id);
     void chooseTable(long long id);
-    // New values from the pane (a new sub total or customer).
-    void update(double subTotal, long long contactId);
 
     // --- Ending the sale
     bool checkoutRunning() const;
@@ -131,8 +116,10 @@ public:
 
     // The values every map of this panel is built from, as they stand now.
     CheckoutMap::PanelValues panelValues() const;
-    // The payment dialog's values for "Pay Now".
+    // The payment dialog's values for "Pay Now", and its collaborators: its
+    // hand-off is watched as this panel's checkout.
     PaymentDialog::Sale paymentSale() const;
+    FinalPaidModalState::Collaborators paymentDialogCollaborators();
 
 signals:
     void changed();
@@ -148,33 +135,21 @@ signals:
 private:
     Settings& settings() const;
     ShellEvents& shell() const;
-    void applyCalculations();
+    void showTotals();
     void loadSelectedServiceId();
     void setRunning(bool running);
     bool startCheckout();
     QCoro::Task<void> fetchWaiters();
     QCoro::Task<void> fetchTables();
     QCoro::Task<void> openContactInfo();
+    void placeWithShipping(const std::string& details, const std::string& address);
 
     SaleSession& m_session;
     Collaborators m_with;
-    double m_subTotal;
-    std::optional<std::string> m_saleId;
-    std::string m_discountText;
-    std::string m_chargeText;
-    std::string m_discountType;
-    FinalTotal m_totals;
-    std::optional<std::string> m_typeOfServiceId;
     std::optional<long long> m_locationId;
     std::vector<TableModel> m_tables;
     std::vector<WaiterModel> m_waiters;
-    std::optional<long long> m_waiterId;
-    std::optional<long long> m_tableId;
     Json m_descriptions = Json::object();
     bool m_printConfirm = false;
-    std::string m_transactionNo = "0";
-    long long m_contactId;
-    std::optional<Json> m_payments;
-    AddressSelection m_address;
     std::optional<FinalTotal::Refusal> m_refusal;
 };

@@ -1,9 +1,8 @@
 #include "state/home_widget/contact_info_modal_state.h"
 
 #include "helpers/log.h"
-#include "sale/checkout_map.h"
 #include "sale/shipping_details.h"
-#include "state/home_widget/amount_input_widget_state.h"
+#include "state/home_widget/sale/sale_session.h"
 #include "shell/shell_events.h"
 
 #include <QPointer>
@@ -11,16 +10,16 @@
 
 #include <exception>
 
-ContactInfoModalState::ContactInfoModalState(Contact contact, AmountInputWidgetState& panel,
-                                             Collaborators with, QObject* parent)
-    : QObject(parent), m_contact(std::move(contact)), m_panel(panel), m_with(std::move(with)) {}
+ContactInfoModalState::ContactInfoModalState(Contact contact, SaleSession& session, Collaborators with,
+                                             QObject* parent)
+    : QObject(parent), m_contact(std::move(contact)), m_session(session), m_with(std::move(with)) {}
 
 const AddressSelection& ContactInfoModalState::selection() const {
-    return m_panel.address();
+    return m_session.panel().address;
 }
 
 AddressSelection& ContactInfoModalState::editable() {
-    return m_panel.address();
+    return m_session.address();
 }
 
 ShellEvents& ContactInfoModalState::shell() const {
@@ -146,9 +145,7 @@ QCoro::Task<bool> ContactInfoModalState::done(std::string addressText) {
             co_return false;
         }
     }
-    m_panel.handOff(CheckoutMap::placeOrderWithShipping(m_panel.panelValues(),
-                                                        m_contact.shippingCustomFieldDetails.value_or(""),
-                                                        m_contact.shippingAddress.value_or("")));
+    emit placed(m_contact.shippingCustomFieldDetails.value_or(""), m_contact.shippingAddress.value_or(""));
     Log::line("Order placed and invoice confirmed!");
     m_busy = false;
     co_return true;

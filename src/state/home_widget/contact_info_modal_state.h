@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-class AmountInputWidgetState;
+class SaleSession;
 class ShellEvents;
 
 // The customer-info dialog of a delivery order: who the customer is, the
-// address picked from the look-up service (kept by the totals panel across
+// address picked from the look-up service (kept by the sale session across
 // openings) and a free shipping address. "Done" saves what changed to the
-// customer and places the order with it.
+// customer and asks for the order to be placed with it (placed).
 class ContactInfoModalState : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +29,8 @@ public:
         ShellEvents* shell = nullptr; // the installed shell events, at each use
     };
 
-    ContactInfoModalState(Contact contact, AmountInputWidgetState& panel, Collaborators with,
-                          QObject* parent = nullptr);
+    // `session` must outlive this state.
+    ContactInfoModalState(Contact contact, SaleSession& session, Collaborators with, QObject* parent = nullptr);
 
     // Selects what the contact's saved details name, before the dialog shows.
     QCoro::Task<void> prefill();
@@ -60,20 +60,22 @@ public:
     void clearStreet();
     void clearBuilding();
 
-    // Saves changed details to the customer, then places the order. False
+    // Saves changed details to the customer, then sends placed. False
     // when the update failed (the dialog stays open; a second "Done" finds
     // nothing changed and places the order) or a "Done" is running.
     QCoro::Task<bool> done(std::string addressText);
 
 signals:
     void selectionChanged();
+    // The order is to be placed with these shipping details and address.
+    void placed(const std::string& shippingDetails, const std::string& shippingAddress);
 
 private:
     AddressSelection& editable();
     ShellEvents& shell() const;
 
     Contact m_contact;
-    AmountInputWidgetState& m_panel;
+    SaleSession& m_session;
     Collaborators m_with;
     unsigned m_zoneSerial = 0;
     unsigned m_streetSerial = 0;

@@ -317,6 +317,14 @@ QCoro::Task<void> ProductListWidgetState::searchText(std::shared_ptr<Answer> ans
     settle(*answer);
 }
 
+std::function<void(long long variationId)> ProductListWidgetState::tapAdd() {
+    QPointer<ProductListWidgetState> self(this);
+    return [self](long long variationId) {
+        if (self)
+            self->addVariation(ProductAdd{variationId, {}, {}, false});
+    };
+}
+
 QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
     QPointer<ProductListWidgetState> self(this);
     try {

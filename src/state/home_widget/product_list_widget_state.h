@@ -84,6 +84,9 @@ public:
     // search is decided while that search is the latest; the fetch here only
     // prices it, so a scan typed meanwhile cannot drop it.
     QCoro::Task<void> addVariation(ProductAdd add);
+    // The product grid's tap: an add at the variation's own price (not
+    // awaited), dropped once this state is gone.
+    std::function<void(long long variationId)> tapAdd();
 
     // Enter in the search box: the text is settled at once. With
     // `searchOnEnterOnly` it searches the text as typed. Otherwise, once the

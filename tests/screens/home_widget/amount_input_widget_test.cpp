@@ -47,15 +47,16 @@ protected:
         AppGlobals::userRoles.clear();
         BackOfficeTest::TearDown();
     }
-    AmountInputWidget* open(const char* service, double subTotal = 35, bool recorded = false) {
-        AmountInputWidgetState::Values values;
-        values.subTotal = subTotal;
-        values.typeOfServiceId = service;
+    // A panel on a sale of the cart's lines (sub total 35 unless the test
+    // changed them) and the type of service given.
+    AmountInputWidget* open(const char* service, bool recorded = false) {
+        OrderEdit sale;
+        sale.typeOfServiceId = service;
         AmountInputWidgetState::Collaborators with;
         if (recorded)
             with.routine = m_checkout.routine();
         delete m_panel.data();
-        m_panel = new AmountInputWidget(session(), values, with);
+        m_panel = new AmountInputWidget(session(sale), with);
         m_panel->show();
         FakeTimers::settle();
         return m_panel;
@@ -128,7 +129,8 @@ TEST_F(TotalsPanelTest, ControlsPerTypeAndHiddenKey) {
 }
 
 TEST_F(TotalsPanelTest, TypingShowsTheFinalTotal) {
-    open("2", 37.3);
+    m_cart = Json::array({cartLine(1, 1.0, 11.0), cartLine(2, 2.0, 13.15)}); // 37.3
+    open("2");
     EXPECT_EQ(child<QLabel>(m_panel, "Items")->text(), "🛒 Items: 2");
     EXPECT_EQ(child<QLabel>(m_panel, "Quantity")->text(), "📦 Quantity: 3.0");
     auto* discount = child<QLineEdit>(m_panel, "Discount");
@@ -173,7 +175,7 @@ TEST_F(TotalsPanelTest, PaneMakesAFreshPanelPerTypeOfService) {
 // A click outside the payment dialog hands nothing on and frees the
 // buttons; "Confirm" keeps them ignored until the routine has ended.
 TEST_F(TotalsPanelTest, PaymentDialogHandOffAndDismissal) {
-    open("2", 35, true);
+    open("2", true);
     click(m_panel, "paid");
     FinalPaidModal* dialog = paymentDialog();
     ASSERT_TRUE(dialog);

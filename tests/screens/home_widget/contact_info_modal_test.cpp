@@ -60,18 +60,16 @@ protected:
         runTask(ContactController().addContact(contact));
     }
     AmountInputWidget* openPanel(bool realRoutine = false) {
-        AmountInputWidgetState::Values values;
-        values.subTotal = 11;
-        values.typeOfServiceId = "1";
-        values.contactId = 2;
         AmountInputWidgetState::Collaborators with;
         with.shell = &m_seams;
         if (!realRoutine)
             with.routine = m_checkout.routine();
         OrderEdit sale;
-        sale.cart = m_cart;
+        sale.cart = m_cart; // sub total 11
+        sale.typeOfServiceId = "1";
+        sale.contactId = 2;
         m_sessions.push_back(std::make_unique<SaleSession>(std::move(sale)));
-        m_panel = new AmountInputWidget(*m_sessions.back(), values, with);
+        m_panel = new AmountInputWidget(*m_sessions.back(), with);
         m_panel->show();
         return m_panel;
     }

@@ -38,34 +38,44 @@ protected:
         AppGlobals::userRoles.clear();
         PosTest::TearDown();
     }
-    AmountInputWidgetState& open(AmountInputWidgetState::Values values) {
+    // What a sale starts the panel with.
+    struct Start {
+        std::optional<std::string> service;
+        std::optional<double> subTotal; // one line priced at it; none: the cart as it is
+        long long contactId = 1;
+        std::optional<double> charge;
+        std::optional<long long> waiterId;
+        std::optional<long long> tableId;
+    };
+    // A panel on a sale of its own, or on `on` (which keeps its lines and
+    // gets the type of service, as when the cashier switches types).
+    AmountInputWidgetState& open(Start start, SaleSession* on = nullptr) {
+        if (on) {
+            on->setService(start.service);
+        } else {
+            OrderEdit sale;
+            sale.cart = start.subTotal ? Json::array({line(11, *start.subTotal)}) : m_cart;
+            sale.typeOfServiceId = start.service;
+            sale.contactId = start.contactId;
+            sale.charge = start.charge;
+            sale.waiterId = start.waiterId;
+            sale.tableId = start.tableId;
+            m_sessions.push_back(std::make_unique<SaleSession>(std::move(sale)));
+            on = m_sessions.back().get();
+        }
         AmountInputWidgetState::Collaborators with;
         with.reads = m_reads;
         with.shell = &m_shell;
         with.routine = m_checkout.routine();
         with.askPrint = m_print.question();
-        m_panels.push_back(std::make_unique<AmountInputWidgetState>(session(), std::move(values), with));
+        m_panels.push_back(std::make_unique<AmountInputWidgetState>(*on, with));
         m_panels.back()->start();
         m_reads->drain();
         return *m_panels.back();
     }
-    // The panels of one test share a sale (and so its checkout flag) until
-    // the test gives the cart other lines.
-    SaleSession& session() {
-        if (m_sessions.empty() || m_sessions.back()->lines() != m_cart) {
-            OrderEdit sale;
-            sale.cart = m_cart;
-            m_sessions.push_back(std::make_unique<SaleSession>(std::move(sale)));
-        }
-        return *m_sessions.back();
-    }
-    static AmountInputWidgetState::Values values(std::optional<std::string> service, double subTotal = 5.5,
-                                                 long long contactId = 1) {
-        AmountInputWidgetState::Values v;
-        v.subTotal = subTotal;
-        v.typeOfServiceId = std::move(service);
-        v.contactId = contactId;
-        return v;
+    static Start values(std::optional<std::string> service, std::optional<double> subTotal = std::nullopt,
+                        long long contactId = 1) {
+        return Start{std::move(service), subTotal, contactId};
     }
     void press(QCoro::Task<void> task) {
         QCoro::connect(std::move(task), &m_context, [] {});
@@ -103,8 +113,8 @@ TEST_F(TotalsPanelStateTest, FinalTotalWhileTypingAndSwitchingTypes) {
         {"2", 12, std::nullopt, "1,5", "percentage", "inf", "12.00"},
     };
     for (const Case& c : cases) {
-        AmountInputWidgetState::Values v = values(c.service, c.subTotal);
-        v.initialCharge = c.startCharge;
+        Start v = values(c.service, c.subTotal);
+        v.charge = c.startCharge;
         AmountInputWidgetState& panel = open(v);
         QSignalSpy shown(&panel, &AmountInputWidgetState::finalTotalChanged);
         panel.editDiscount(c.discount);
@@ -121,8 +131,8 @@ TEST_F(TotalsPanelStateTest, FinalTotalWhileTypingAndSwitchingTypes) {
     EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 34.0);
     panel.chooseDiscountType("fixed");
     EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 27.5);
-    panel.update(40, 1);
-    EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 30.0) << "a new sub total from the pane counts";
+    panel.session().add(ProductAdd{12, 1.0, 2.7});
+    EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 30.0) << "a new sub total of the sale counts";
 }
 
 // The arithmetic shows what was typed; completing is refused while an
@@ -220,7 +230,7 @@ TEST_F(TotalsPanelStateTest, SelectorsShowOnlyListedIdsAndHandAnyOn) {
         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        AmountInputWidgetState::Values v = values("3");
+        Start v = values("3");
         v.waiterId = c.waiterId;
         v.tableId = c.tableId;
         AmountInputWidgetState& panel = open(v);
@@ -324,7 +334,7 @@ TEST_F(TotalsPanelStateTest, OneCheckoutAtATime) {
     EXPECT_EQ(m_checkout.maps().size(), 1u);
     EXPECT_TRUE(panel.checkoutRunning());
 
-    AmountInputWidgetState& next = open(values("5"));
+    AmountInputWidgetState& next = open(values("5"), &panel.session());
     press(next.payNow());
     press(next.placeOrder());
     EXPECT_EQ(m_checkout.maps().size(), 1u) << "a panel of another type shares the guard";

@@ -12,6 +12,27 @@ SaleSession::SaleSession(OrderEdit values, Settings* settings, QObject* parent)
     if (!m_values.cart.is_array())
         m_values.cart = Json::array();
     m_subTotal = Cart::total(m_values.cart);
+    startPanel();
+}
+
+namespace {
+
+std::string startText(const std::optional<double>& value) {
+    return value ? JsonUtil::numberText(*value) : std::string("0.0");
+}
+
+} // namespace
+
+void SaleSession::startPanel() {
+    m_panel = Panel{};
+    m_panel.serviceId = m_serviceId;
+    m_panel.discountText = startText(m_values.discountAmount);
+    m_panel.discountType = m_values.discountType.value_or("fixed");
+    m_panel.chargeText = startText(m_values.charge);
+    m_panel.waiterId = m_values.waiterId;
+    m_panel.tableId = m_values.tableId;
+    m_finalTotal = FinalTotal::compute(m_subTotal, m_panel.discountText, m_panel.discountType,
+                                       m_panel.chargeText);
 }
 
 Settings& SaleSession::settings() const {
@@ -71,6 +92,13 @@ void SaleSession::recomputeTotals() {
     if (sum == m_subTotal)
         return;
     m_subTotal = sum;
+    recomputeFinalTotal();
+}
+
+void SaleSession::recomputeFinalTotal() {
+    // Fields the panel does not show keep their starting text and still count.
+    m_finalTotal = FinalTotal::compute(m_subTotal, m_panel.discountText, m_panel.discountType,
+                                       m_panel.chargeText);
     emit totalsChanged(m_subTotal);
 }
 
@@ -85,20 +113,56 @@ void SaleSession::setService(std::optional<std::string> serviceId) {
     if (serviceId == m_serviceId)
         return;
     m_serviceId = std::move(serviceId);
+    startPanel();
     emit serviceChanged();
+}
+
+void SaleSession::settleService(std::string serviceId) {
+    m_panel.serviceId = std::move(serviceId);
+}
+
+void SaleSession::editDiscount(std::string text) {
+    m_panel.discountText = std::move(text);
+    recomputeFinalTotal();
+}
+
+void SaleSession::editCharge(std::string text) {
+    m_panel.chargeText = std::move(text);
+    recomputeFinalTotal();
+}
+
+void SaleSession::chooseDiscountType(std::string type) {
+    m_panel.discountType = std::move(type);
+    recomputeFinalTotal();
+}
+
+void SaleSession::chooseWaiter(long long id) {
+    m_panel.waiterId = id;
+    emit panelChanged();
+}
+
+void SaleSession::chooseTable(long long id) {
+    m_panel.tableId = id;
+    emit panelChanged();
+}
+
+void SaleSession::editTransactionNo(std::string text) {
+    // The field already shows it: nothing to announce.
+    m_panel.transactionNo = std::move(text);
 }
 
 CheckoutMap::PanelValues SaleSession::checkoutValues() const {
     CheckoutMap::PanelValues values;
     values.saleId = m_values.saleId;
-    values.appliedDiscount = m_values.discountAmount.value_or(0);
-    values.discountType = m_values.discountType.value_or("fixed");
-    values.serviceCharge = m_values.charge.value_or(0);
+    values.finalTotal = m_finalTotal.finalTotal;
+    values.appliedDiscount = m_finalTotal.appliedDiscount;
+    values.discountType = m_panel.discountType;
+    values.serviceCharge = m_finalTotal.serviceCharge;
     values.cart = m_values.cart;
-    values.typeOfServiceId = m_values.typeOfServiceId;
-    values.contactId = m_values.contactId;
-    values.waiterId = m_values.waiterId;
-    values.tableId = m_values.tableId;
+    values.typeOfServiceId = m_panel.serviceId;
+    values.contactId = m_contactId;
+    values.waiterId = m_panel.waiterId;
+    values.tableId = m_panel.tableId;
     return values;
 }
 

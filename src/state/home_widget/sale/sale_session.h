@@ -2,7 +2,9 @@
 
 #include "helpers/json.h"
 #include "model/variation_entry.h"
+#include "sale/address_selection.h"
 #include "sale/checkout_map.h"
+#include "sale/final_total.h"
 #include "sale/order_edit.h"
 #include "sale/product_add.h"
 
@@ -16,7 +18,8 @@ class Settings;
 
 // The sale being rung up on the sales screen: its lines, the values its
 // panels share (customer, type of service, the reopened sale's stored
-// values) and its sub total. The screen's states all work on this one
+// values, the totals panel's discount, charge, waiter, table, transaction
+// number and address) and its totals. The screen's states all work on this one
 // object and watch its signals; none of them hands the cart to another.
 //
 // The lines are the cart's line maps exactly as the checkout maps and the
@@ -56,14 +59,50 @@ public:
     const OrderEdit& stored() const { return m_values; }
     bool isReopened() const { return m_values.saleId.has_value(); }
     long long contactId() const { return m_contactId; }
+    // The type of service the cashier chose (the stored sale's until then).
     const std::optional<std::string>& serviceId() const { return m_serviceId; }
     void setContact(long long contactId);
     // Any other id (none to "2" included) is a change; the same id is not.
+    // A change starts the totals panel's values again (see Panel).
     void setService(std::optional<std::string> serviceId);
 
-    // The values every checkout map of this sale starts from: the stored
-    // sale's id, customer, type of service, discount, charge, waiter and
-    // table, and the lines.
+    // The totals panel's values. They belong to one type of service: each
+    // change of it starts them again from the stored sale's, as the fresh
+    // panel the pane then shows expects.
+    struct Panel {
+        // The type of service the panel works with: the chosen one, or the
+        // setting's default once the panel has read it for a sale with none.
+        std::optional<std::string> serviceId;
+        std::string discountText;         // as typed; "0.0" on a new sale
+        std::string discountType;         // "fixed" or "percentage"
+        std::string chargeText;           // as typed; "0.0" on a new sale
+        std::optional<long long> waiterId;
+        std::optional<long long> tableId;
+        std::string transactionNo = "0"; // what its field last held
+        // Kept across openings of the customer-info dialog.
+        AddressSelection address;
+    };
+    const Panel& panel() const { return m_panel; }
+    // The selection the customer-info dialog edits in place.
+    AddressSelection& address() { return m_panel.address; }
+    // The panel's type of service read from the settings for a sale with
+    // none: not a change of the type of service.
+    void settleService(std::string serviceId);
+    // An edit of an amount recomputes the final total and announces the
+    // totals, even when the total stays the same.
+    void editDiscount(std::string text);
+    void editCharge(std::string text);
+    void chooseDiscountType(std::string type);
+    void chooseWaiter(long long id);
+    void chooseTable(long long id);
+    void editTransactionNo(std::string text);
+    // The final total, the discount and the charge as read from the panel.
+    const FinalTotal& finalTotal() const { return m_finalTotal; }
+
+    // The values every checkout map of this sale is built from, as they
+    // stand now: the stored sale's id, the lines, the customer and the
+    // panel's values and totals. The location and the descriptions are the
+    // panel's own.
     CheckoutMap::PanelValues checkoutValues() const;
 
     // --- Checkout
@@ -76,7 +115,10 @@ signals:
     void lineInserted(int index);
     void lineChanged(int index);
     void lineRemoved(int index);
+    // The sub total moved, or an amount of the panel was edited.
     void totalsChanged(double subTotal);
+    // A waiter or table was chosen.
+    void panelChanged();
     void contactChanged(long long contactId);
     void serviceChanged();
     void checkoutRunningChanged(bool running);
@@ -84,6 +126,8 @@ signals:
 private:
     Settings& settings() const;
     void recomputeTotals();
+    void startPanel();
+    void recomputeFinalTotal();
 
     Settings* m_settings;
     OrderEdit m_values;
@@ -91,5 +135,7 @@ private:
     long long m_contactId;
     std::optional<std::string> m_serviceId;
     double m_subTotal = 0;
+    Panel m_panel;
+    FinalTotal m_finalTotal;
     bool m_checkoutRunning = false;
 };

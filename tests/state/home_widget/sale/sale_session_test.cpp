@@ -150,4 +150,65 @@ TEST_F(SaleSessionTest, CheckoutValuesCarryTheLinesAsEdited) {
     EXPECT_DOUBLE_EQ(session.quantity(), 2.0);
 }
 
+// The totals panel's values start from the stored sale's, every amount edit
+// announces the totals once (the panel shows each keystroke's total), and a
+// change of the type of service starts them again as a fresh panel would.
+TEST_F(SaleSessionTest, PanelValuesFollowEditsAndStartAgainPerTypeOfService) {
+    OrderEdit sale = twoLines();
+    sale.saleId = "42";
+    sale.typeOfServiceId = "3";
+    sale.discountAmount = 2.5;
+    sale.discountType = "percentage";
+    sale.charge = 1.0;
+    sale.waiterId = 6;
+    sale.tableId = 4;
+    SaleSession session(sale);
+    QSignalSpy totals(&session, &SaleSession::totalsChanged);
+    QSignalSpy panel(&session, &SaleSession::panelChanged);
+    QSignalSpy service(&session, &SaleSession::serviceChanged);
+    const auto shown = [&session] {
+        const SaleSession::Panel& p = session.panel();
+        return p.serviceId.value_or("none") + " " + p.discountText + " " + p.discountType + " " + p.chargeText +
+               " w" + std::to_string(p.waiterId.value_or(0)) + " t" + std::to_string(p.tableId.value_or(0)) +
+               " #" + p.transactionNo + (p.address.zone ? " zone" : "");
+    };
+    EXPECT_EQ(shown(), "3 2.5 percentage 1.0 w6 t4 #0");
+    EXPECT_DOUBLE_EQ(session.finalTotal().finalTotal, 26.0); // 25.5 - 2.5 % + 1, rounded off
+
+    session.editDiscount("2.5"); // the same text: still announced
+    session.chooseDiscountType("fixed");
+    session.editCharge("0");
+    EXPECT_EQ(totals.size(), 3);
+    EXPECT_DOUBLE_EQ(session.finalTotal().finalTotal, 23.0);
+    session.chooseWaiter(7);
+    session.chooseTable(0);
+    session.editTransactionNo("TX-1");
+    EXPECT_EQ(panel.size(), 2);
+    Zone zone;
+    zone.zoneNumber = 55;
+    session.address().chooseZone(zone);
+    EXPECT_EQ(shown(), "3 2.5 fixed 0 w7 t0 #TX-1 zone");
+
+    const CheckoutMap::PanelValues values = session.checkoutValues();
+    EXPECT_EQ(values.saleId, "42");
+    EXPECT_EQ(values.typeOfServiceId, "3");
+    EXPECT_DOUBLE_EQ(values.finalTotal, 23.0);
+    EXPECT_DOUBLE_EQ(values.appliedDiscount, 2.5);
+    EXPECT_EQ(values.discountType, "fixed");
+    EXPECT_DOUBLE_EQ(values.serviceCharge, 0.0);
+    EXPECT_EQ(values.waiterId, 7);
+    EXPECT_EQ(values.tableId, 0);
+
+    // The setting's type for a panel with none is no change of type.
+    session.settleService("2");
+    EXPECT_TRUE(service.isEmpty());
+    EXPECT_EQ(session.checkoutValues().typeOfServiceId, "2");
+    EXPECT_EQ(session.serviceId(), "3");
+
+    session.setService("1");
+    EXPECT_EQ(service.size(), 1);
+    EXPECT_EQ(shown(), "1 2.5 percentage 1.0 w6 t4 #0");
+    EXPECT_DOUBLE_EQ(session.finalTotal().finalTotal, 26.0);
+}
+
 } // namespace
