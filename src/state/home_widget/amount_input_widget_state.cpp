@@ -252,7 +252,7 @@ CheckoutMap::PanelValues AmountInputWidgetState::panelValues() const {
     values.appliedDiscount = m_totals.appliedDiscount;
     values.discountType = m_discountType;
     values.serviceCharge = m_totals.serviceCharge;
-    values.cart = m_session.lines();
+    values.cart = m_session.cart();
     values.typeOfServiceId = m_typeOfServiceId;
     values.locationId = m_locationId;
     values.contactId = m_contactId;
@@ -269,7 +269,7 @@ PaymentDialog::Sale AmountInputWidgetState::paymentSale() const {
     sale.discount = m_totals.appliedDiscount;
     sale.discountType = m_discountType;
     sale.serviceCharge = m_totals.serviceCharge;
-    sale.cart = m_session.lines();
+    sale.cart = m_session.cart();
     sale.typeOfServiceId = m_typeOfServiceId.value_or("");
     sale.contactId = m_contactId;
     sale.charge = m_totals.serviceCharge;

@@ -52,7 +52,7 @@ protected:
     // The panels of one test share a sale (and so its checkout flag) until
     // the test gives the cart other lines.
     SaleSession& session() {
-        if (m_sessions.empty() || m_sessions.back()->lines() != m_cart) {
+        if (m_sessions.empty() || m_sessions.back()->cart() != m_cart) {
             OrderEdit sale;
             sale.cart = m_cart;
             m_sessions.push_back(std::make_unique<SaleSession>(std::move(sale)));
