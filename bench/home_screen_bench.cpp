@@ -11,6 +11,7 @@
 #include "screens/home_widget/payment_setup_widget.h"
 #include "screens/home_widget/product_list_widget.h"
 #include "state/home_widget/home_screen_state.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -149,7 +150,7 @@ void BM_HomeTapWith20Lines(benchmark::State& state) {
             qobject_cast<QPushButton*>(screen->productPane()->findChild<QLabel*>("CardName")->parentWidget());
         const auto begin = std::chrono::steady_clock::now();
         card->click();
-        waitUntil([&] { return screen->state().cart().size() == 21; });
+        waitUntil([&] { return screen->state().session().lineCount() == 21; });
         const auto added = std::chrono::steady_clock::now();
         waitUntil([&] {
             auto* line = screen->findChild<CartLineWidget*>("CartLine20");

@@ -21,31 +21,46 @@ std::optional<double> numberAt(const Json& line, const char* key) {
     return std::nullopt;
 }
 
-bool isVariation(const Json& line, long long variationId) {
-    // Read as the payload routine reads it, so a reopened line holding the id
-    // as text still merges.
-    return ReadRules::wholeNumber(ReadRules::textForm(member(line, "variationId"))) == variationId;
-}
-
 } // namespace
 
 size_t add(Json& cart, long long variationId, std::optional<double> quantity, std::optional<double> price,
            std::string_view method, bool weighedPrice) {
-    if (method != newLineMethod && !weighedPrice) {
-        for (size_t i = 0; i < cart.size(); ++i) {
-            Json& line = cart[i];
-            if (isVariation(line, variationId)) {
-                line["quantity"] = quantityOf(line) + quantity.value_or(1);
-                return i;
-            }
-        }
+    const auto target = mergeTarget(
+        cart.size(), [&cart](size_t i) -> const Json& { return cart[i]; }, variationId, method, weighedPrice);
+    if (target) {
+        mergeInto(cart[*target], quantity);
+        return *target;
     }
+    cart.push_back(newLine(variationId, quantity, price));
+    return cart.size() - 1;
+}
+
+std::optional<size_t> mergeTarget(size_t lineCount, const std::function<const Json&(size_t)>& lineAt,
+                                  long long variationId, std::string_view method, bool weighedPrice) {
+    if (method == newLineMethod || weighedPrice)
+        return std::nullopt;
+    for (size_t i = 0; i < lineCount; ++i)
+        if (variationIdOf(lineAt(i)) == variationId)
+            return i;
+    return std::nullopt;
+}
+
+Json newLine(long long variationId, std::optional<double> quantity, std::optional<double> price) {
     Json line = Json::object();
     line["variationId"] = variationId;
     line["price"] = price.value_or(0.0);
     line["quantity"] = quantity.value_or(1.0);
-    cart.push_back(std::move(line));
-    return cart.size() - 1;
+    return line;
+}
+
+void mergeInto(Json& line, std::optional<double> quantity) {
+    line["quantity"] = quantityOf(line) + quantity.value_or(1);
+}
+
+std::optional<long long> variationIdOf(const Json& line) {
+    // Read as the payload routine reads it, so a reopened line holding the id
+    // as text still merges.
+    return ReadRules::wholeNumber(ReadRules::textForm(member(line, "variationId")));
 }
 
 double quantityOf(const Json& line) {

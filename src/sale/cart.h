@@ -3,6 +3,7 @@
 #include "helpers/json.h"
 #include "model/unit_model.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +30,18 @@ inline constexpr const char* newLineMethod = "new";
 size_t add(Json& cart, long long variationId, std::optional<double> quantity, std::optional<double> price,
            std::string_view method, bool weighedPrice = false);
 
+// The steps of add, for a holder of lines that is not a JSON array: the
+// index of the line an add merges into (none: the add appends
+// newLine), given the line count and each line's map by index.
+std::optional<size_t> mergeTarget(size_t lineCount, const std::function<const Json&(size_t)>& lineAt,
+                                  long long variationId, std::string_view method, bool weighedPrice);
+Json newLine(long long variationId, std::optional<double> quantity, std::optional<double> price);
+void mergeInto(Json& line, std::optional<double> quantity);
+
 // A line's values as the cart panel reads them: a number is taken as it is,
 // a text through ReadRules::decimalNumber, anything else (or no number) as
 // absent.
+std::optional<long long> variationIdOf(const Json& line); // an integer or its text
 double quantityOf(const Json& line);             // absent: 1
 std::optional<double> priceOf(const Json& line); // absent: none (the variation's price applies)
 std::string discountTextOf(const Json& line);    // the text form; absent: ""

@@ -167,8 +167,7 @@ CartLineWidget::CartLineWidget(ProductShowWidgetState& panel, std::shared_ptr<Ca
     });
     auto showHeldQuantity = [this, position]() {
         if (const auto at = position())
-            m_quantity->setText(
-                QString::fromStdString(JsonUtil::numberText(Cart::quantityOf(m_panel.cart()[*at]))));
+            m_quantity->setText(QString::fromStdString(JsonUtil::numberText(m_panel.cart()[*at].quantity())));
     };
     connect(m_quantity, &QLineEdit::returnPressed, this, showHeldQuantity);
     quantity->onFocusLost = showHeldQuantity;
@@ -191,7 +190,7 @@ void CartLineWidget::refresh() {
     const auto at = m_panel.positionOf(m_line.get());
     if (!at)
         return;
-    const Json& line = m_panel.cart()[*at];
+    const SaleLine& line = m_panel.cart()[*at];
     using Status = CartLineWidgetState::Status;
     const Status status = m_line->status();
     setVisible(status != Status::hidden);
@@ -209,24 +208,22 @@ void CartLineWidget::refresh() {
     ButtonText::set(m_name, m_name->fontMetrics().elidedText(QString::fromStdString(m_line->name()),
                                                              Qt::ElideRight, 260));
     const double shown = m_panel.shownPrice(*at);
-    const bool discounted = Cart::showsDiscount(line);
+    const bool discounted = line.showsDiscount();
     m_price->setVisible(sellable && !discounted);
     m_struck->setVisible(sellable && discounted);
     m_discounted->setVisible(sellable && discounted);
-    const std::string description = line.contains("description") && line["description"].is_string()
-                                        ? line["description"].get<std::string>()
-                                        : std::string();
+    const std::string description = line.description();
     m_description->setVisible(sellable && discounted && !description.empty());
     if (discounted) {
         m_struck->setText(QString::fromStdString(JsonUtil::fixed2(shown)));
-        m_discounted->setText(QString::fromStdString(JsonUtil::fixed2(
-            Cart::discountedUnitPrice(Cart::discountTextOf(line), Cart::discountTypeOf(line), shown))));
+        m_discounted->setText(QString::fromStdString(
+            JsonUtil::fixed2(Cart::discountedUnitPrice(line.discountText(), line.discountType(), shown))));
         m_description->setText(QString::fromStdString(description));
     } else if (!m_price->hasFocus() && m_priceTextFor != shown) {
         setPriceText(QString::fromStdString(JsonUtil::numberText(shown)), shown);
     }
     if (!m_quantity->hasFocus())
-        m_quantity->setText(QString::fromStdString(JsonUtil::numberText(Cart::quantityOf(line))));
+        m_quantity->setText(QString::fromStdString(JsonUtil::numberText(line.quantity())));
     m_minus->setVisible(sellable);
     m_plus->setVisible(sellable);
     m_quantity->setVisible(sellable);

@@ -31,7 +31,8 @@ public:
     HomeScreenState(std::optional<Json> orderEditMap, Collaborators with, QObject* parent = nullptr);
 
     SaleSession& session() { return *m_session; }
-    const Json& cart() const { return m_session->lines(); }
+    // The lines as one cart array (see SaleSession::cart).
+    Json cart() const { return m_session->cart(); }
     // The reopened sale's values (a new sale: contact 1 and nothing else).
     const OrderEdit& saleValues() const { return m_session->stored(); }
     bool isReopened() const { return m_session->isReopened(); }

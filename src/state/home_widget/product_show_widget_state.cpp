@@ -3,7 +3,6 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "model/read_rules.h"
 #include "sale/cart.h"
 #include "state/home_widget/sale/sale_session.h"
 
@@ -23,7 +22,7 @@ ProductShowWidgetState::ProductShowWidgetState(SaleSession& session, Collaborato
     connect(&m_session, &SaleSession::totalsChanged, this, &ProductShowWidgetState::calculateTotalPrice);
 }
 
-const Json& ProductShowWidgetState::cart() const {
+const std::vector<SaleLine>& ProductShowWidgetState::cart() const {
     return m_session.lines();
 }
 
@@ -165,7 +164,7 @@ QCoro::Task<void> ProductShowWidgetState::quickAdd(std::string name, std::string
 // --- Lines
 
 void ProductShowWidgetState::syncLines() {
-    const Json& cart = m_session.lines();
+    const std::vector<SaleLine>& cart = m_session.lines();
     bool changed = false;
     if (m_lines.size() > cart.size()) {
         m_lines.resize(cart.size());
@@ -173,9 +172,8 @@ void ProductShowWidgetState::syncLines() {
     }
     const bool unitsShown = CartLineWidgetState::unitsShownNow();
     while (m_lines.size() < cart.size()) {
-        const Json& line = cart[m_lines.size()];
-        auto state = std::make_shared<CartLineWidgetState>(
-            m_reads, ReadRules::textForm(ReadRules::presentIfObject(line, "variationId")), unitsShown);
+        auto state = std::make_shared<CartLineWidgetState>(m_reads, cart[m_lines.size()].variationIdText(),
+                                                           unitsShown);
         CartLineWidgetState* raw = state.get();
         connect(raw, &CartLineWidgetState::changed, this, [this, raw]() {
             if (const auto position = positionOf(raw))
@@ -197,52 +195,40 @@ std::optional<size_t> ProductShowWidgetState::positionOf(const CartLineWidgetSta
 }
 
 double ProductShowWidgetState::shownPrice(size_t position) const {
-    const Json& cart = m_session.lines();
+    const std::vector<SaleLine>& cart = m_session.lines();
     if (position >= cart.size())
         return 0;
-    if (const auto price = Cart::priceOf(cart[position]))
+    if (const auto price = cart[position].price())
         return *price;
     return position < m_lines.size() ? m_lines[position]->basePrice() : 0;
 }
 
 void ProductShowWidgetState::minus(size_t position) {
-    m_session.editLine(position, [](Json& line) {
-        const double quantity = Cart::quantityOf(line);
-        if (quantity > 1)
-            line["quantity"] = quantity - 1;
-    });
+    m_session.decrement(position);
 }
 
 void ProductShowWidgetState::plus(size_t position) {
-    m_session.editLine(position, [](Json& line) { line["quantity"] = Cart::quantityOf(line) + 1; });
+    m_session.increment(position);
 }
 
 void ProductShowWidgetState::submitQuantity(size_t position, const std::string& text) {
-    const auto quantity = Cart::quantityFromField(text);
-    if (!quantity)
-        return;
-    m_session.editLine(position, [&](Json& line) { line["quantity"] = *quantity; });
+    if (const auto quantity = Cart::quantityFromField(text))
+        m_session.setQuantity(position, *quantity);
 }
 
 void ProductShowWidgetState::commitPrice(size_t position, const std::string& text) {
-    const double price = Cart::priceFromField(text, shownPrice(position));
-    m_session.editLine(position, [&](Json& line) { line["price"] = price; });
+    m_session.setPrice(position, Cart::priceFromField(text, shownPrice(position)));
 }
 
 std::optional<size_t> ProductShowWidgetState::unitShown(size_t position) {
-    const Json& cart = m_session.lines();
+    const std::vector<SaleLine>& cart = m_session.lines();
     if (position >= cart.size() || position >= m_lines.size())
         return std::nullopt;
     const auto& line = *m_lines[position];
     if (line.units().empty())
         return std::nullopt;
-    const size_t index = Cart::selectedUnit(line.units(), cart[position], line.productUnitId());
-    const UnitModel& unit = line.units()[index];
-    const Json* stored = ReadRules::presentIfObject(cart[position], "unit");
-    const bool listed =
-        stored && stored->is_object() && ReadRules::wholeNumberOrZero(*stored, "id") == unit.id;
-    if (!listed) // the default unit, without recomputing
-        m_session.editLine(position, [&](Json& entry) { entry["unit"] = unit.toJson(); }, false);
+    const size_t index = Cart::selectedUnit(line.units(), cart[position].map(), line.productUnitId());
+    m_session.fillDefaultUnit(position, line.units()[index]);
     return index;
 }
 
@@ -252,8 +238,7 @@ void ProductShowWidgetState::chooseUnit(size_t position, size_t unitIndex) {
     const auto& line = *m_lines[position];
     if (unitIndex >= line.units().size())
         return;
-    m_session.editLine(position,
-                       [&](Json& entry) { Cart::chooseUnit(entry, line.units()[unitIndex], line.basePrice()); });
+    m_session.chooseUnit(position, line.units()[unitIndex], line.basePrice());
 }
 
 void ProductShowWidgetState::remove(size_t position) {
@@ -263,11 +248,11 @@ void ProductShowWidgetState::remove(size_t position) {
 LineDialog ProductShowWidgetState::openDialog(size_t position) const {
     if (position >= m_session.lineCount())
         return {};
-    return LineDialog::open(m_session.lines()[position]);
+    return LineDialog::open(m_session.lines()[position].map());
 }
 
 void ProductShowWidgetState::submitDialog(size_t position, const LineDialog& dialog) {
-    m_session.editLine(position, [&](Json& line) { dialog.submitInto(line); });
+    m_session.applyLineDialog(position, dialog);
 }
 
 void ProductShowWidgetState::calculateTotalPrice() {

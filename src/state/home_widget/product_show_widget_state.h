@@ -6,6 +6,7 @@
 #include "sale/line_dialog.h"
 #include "state/home_widget/cart_line_widget_state.h"
 #include "state/home_widget/reads/sales_reads.h"
+#include "state/home_widget/sale/sale_line.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -61,7 +62,7 @@ public:
     QCoro::Task<void> quickAdd(std::string name, std::string mobile);
 
     // --- Lines, by their position in the cart
-    const Json& cart() const;
+    const std::vector<SaleLine>& cart() const;
     // Brings the display states in step with the lines.
     void syncLines();
     const std::vector<std::shared_ptr<CartLineWidgetState>>& lines() const { return m_lines; }

@@ -199,11 +199,15 @@ TEST_F(TotalsPanelStateTest, AmountsNoSaleCanHaveAreShownButNotCompleted) {
     EXPECT_TRUE(m_checkout.maps().empty());
 }
 
+// A line without a quantity counts 1; one a reopened sale holds as text
+// counts as its line shows it.
 TEST_F(TotalsPanelStateTest, QuantityCountsALineWithoutOneAsOne) {
-    m_cart = Json::array({line(11, 1, std::nullopt), line(12, 1, std::nullopt), line(13, 1, 2.5)});
+    Json reopened = line(14, 1, std::nullopt);
+    reopened["quantity"] = "2.0000";
+    m_cart = Json::array({line(11, 1, std::nullopt), line(12, 1, std::nullopt), line(13, 1, 2.5), reopened});
     AmountInputWidgetState& panel = open(values("2"));
-    EXPECT_EQ(panel.itemCount(), 3u);
-    EXPECT_DOUBLE_EQ(panel.quantity(), 4.5);
+    EXPECT_EQ(panel.itemCount(), 4u);
+    EXPECT_DOUBLE_EQ(panel.quantity(), 6.5);
 }
 
 // A selector shows its id only when neither none nor 0 and in its list; the

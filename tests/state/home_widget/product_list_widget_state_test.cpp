@@ -56,7 +56,7 @@ protected:
             names.push_back(product.name);
         return names;
     }
-    const Json& cart() const { return m_home->cart(); }
+    Json cart() const { return m_home->cart(); }
     void emptyCart() {
         while (m_home->session().lineCount() > 0)
             m_home->session().removeLine(0);

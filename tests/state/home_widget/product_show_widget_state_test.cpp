@@ -54,7 +54,7 @@ protected:
         m_session = std::make_unique<SaleSession>(std::move(sale));
         return *m_session;
     }
-    const Json& cart() const { return m_session->lines(); }
+    Json cart() const { return m_session->cart(); }
     double lastTotal() const { return m_totals->isEmpty() ? -1 : m_totals->last().at(0).toDouble(); }
 
     std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();

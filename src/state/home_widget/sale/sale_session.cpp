@@ -3,15 +3,18 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "model/read_rules.h"
 #include "sale/cart.h"
 
 SaleSession::SaleSession(OrderEdit values, Settings* settings, QObject* parent)
     : QObject(parent), m_settings(settings), m_values(std::move(values)), m_contactId(m_values.contactId),
       m_serviceId(m_values.typeOfServiceId) {
-    if (!m_values.cart.is_array())
-        m_values.cart = Json::array();
-    m_subTotal = Cart::total(m_values.cart);
+    if (m_values.cart.is_array()) {
+        m_lines.reserve(m_values.cart.size());
+        for (Json& line : m_values.cart)
+            m_lines.emplace_back(std::move(line));
+    }
+    m_values.cart = Json::array();
+    m_subTotal = lineSum();
     startPanel();
 }
 
@@ -44,51 +47,96 @@ std::string SaleSession::additionMethod() const {
                                 SettingsKeys::productAdditionMethodDefault);
 }
 
+Json SaleSession::cart() const {
+    Json cart = Json::array();
+    for (const SaleLine& line : m_lines)
+        cart.push_back(line.map());
+    return cart;
+}
+
 void SaleSession::add(const ProductAdd& add, std::optional<VariationEntry> read) {
-    Json& cart = m_values.cart;
-    const size_t before = cart.size();
-    const size_t index =
-        Cart::add(cart, add.variationId, add.quantity, add.price, additionMethod(), add.weighedPrice);
-    Log::line("Updated selected variations: " + cart.dump());
-    if (cart.size() > before) {
+    const auto target = Cart::mergeTarget(
+        m_lines.size(), [this](size_t i) -> const Json& { return m_lines[i].map(); }, add.variationId,
+        additionMethod(), add.weighedPrice);
+    if (target)
+        m_lines[*target].merge(add.quantity);
+    else
+        m_lines.push_back(SaleLine::added(add.variationId, add.quantity, add.price));
+    Log::line("Updated selected variations: " + cart().dump());
+    if (!target) {
         m_insertedEntry = std::move(read);
-        emit lineInserted(static_cast<int>(index));
+        emit lineInserted(static_cast<int>(m_lines.size() - 1));
         m_insertedEntry.reset();
     } else
-        emit lineChanged(static_cast<int>(index));
+        emit lineChanged(static_cast<int>(*target));
     recomputeTotals();
 }
 
-void SaleSession::editLine(size_t index, const std::function<void(Json&)>& edit, bool announce) {
-    if (index >= m_values.cart.size())
+void SaleSession::editLine(size_t index, const std::function<void(SaleLine&)>& edit) {
+    if (index >= m_lines.size())
         return;
-    edit(m_values.cart[index]);
-    if (!announce)
-        return;
+    edit(m_lines[index]);
     emit lineChanged(static_cast<int>(index));
     recomputeTotals();
 }
 
+void SaleSession::setQuantity(size_t index, double quantity) {
+    editLine(index, [quantity](SaleLine& line) { line.setQuantity(quantity); });
+}
+
+void SaleSession::increment(size_t index) {
+    editLine(index, [](SaleLine& line) { line.setQuantity(line.quantity() + 1); });
+}
+
+void SaleSession::decrement(size_t index) {
+    editLine(index, [](SaleLine& line) {
+        if (line.quantity() > 1)
+            line.setQuantity(line.quantity() - 1);
+    });
+}
+
+void SaleSession::setPrice(size_t index, double price) {
+    editLine(index, [price](SaleLine& line) { line.setPrice(price); });
+}
+
+void SaleSession::chooseUnit(size_t index, const UnitModel& unit, double basePrice) {
+    editLine(index, [&](SaleLine& line) { line.chooseUnit(unit, basePrice); });
+}
+
+void SaleSession::applyLineDialog(size_t index, const LineDialog& dialog) {
+    editLine(index, [&](SaleLine& line) { line.applyLineDialog(dialog); });
+}
+
+void SaleSession::fillDefaultUnit(size_t index, const UnitModel& unit) {
+    if (index < m_lines.size())
+        m_lines[index].fillDefaultUnit(unit);
+}
+
 void SaleSession::removeLine(size_t index) {
-    Json& cart = m_values.cart;
-    if (index >= cart.size())
+    if (index >= m_lines.size())
         return;
-    cart.erase(cart.begin() + static_cast<std::ptrdiff_t>(index));
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(index));
     emit lineRemoved(static_cast<int>(index));
     recomputeTotals();
 }
 
 double SaleSession::quantity() const {
     double sum = 0;
-    for (const Json& line : m_values.cart) {
-        const Json* quantity = ReadRules::presentIfObject(line, "quantity");
-        sum += quantity && quantity->is_number() ? quantity->get<double>() : 1.0;
-    }
+    // Read as each line shows it, so the panel's count matches the lines.
+    for (const SaleLine& line : m_lines)
+        sum += line.quantity();
+    return sum;
+}
+
+double SaleSession::lineSum() const {
+    double sum = 0;
+    for (const SaleLine& line : m_lines)
+        sum += line.lineTotal();
     return sum;
 }
 
 void SaleSession::recomputeTotals() {
-    const double sum = Cart::total(m_values.cart);
+    const double sum = lineSum();
     if (sum == m_subTotal)
         return;
     m_subTotal = sum;
@@ -158,7 +206,7 @@ CheckoutMap::PanelValues SaleSession::checkoutValues() const {
     values.appliedDiscount = m_finalTotal.appliedDiscount;
     values.discountType = m_panel.discountType;
     values.serviceCharge = m_finalTotal.serviceCharge;
-    values.cart = m_values.cart;
+    values.cart = cart();
     values.typeOfServiceId = m_panel.serviceId;
     values.contactId = m_contactId;
     values.waiterId = m_panel.waiterId;

@@ -7,12 +7,14 @@
 #include "sale/final_total.h"
 #include "sale/order_edit.h"
 #include "sale/product_add.h"
+#include "state/home_widget/sale/sale_line.h"
 
 #include <QObject>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Settings;
 
@@ -22,9 +24,8 @@ class Settings;
 // number and address) and its totals. The screen's states all work on this one
 // object and watch its signals; none of them hands the cart to another.
 //
-// The lines are the cart's line maps exactly as the checkout maps and the
-// console lines carry them (see Cart). Every edit goes through here, so
-// every change is announced once.
+// The lines are records over the cart's line maps (see SaleLine). Every
+// edit goes through here, so every change is announced once.
 class SaleSession : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +33,11 @@ public:
     explicit SaleSession(OrderEdit values = {}, Settings* settings = nullptr, QObject* parent = nullptr);
 
     // --- Lines
-    const Json& lines() const { return m_values.cart; }
-    size_t lineCount() const { return m_values.cart.size(); }
+    const std::vector<SaleLine>& lines() const { return m_lines; }
+    size_t lineCount() const { return m_lines.size(); }
+    // The lines' maps as one cart array, as the checkout maps and the console
+    // lines carry it.
+    Json cart() const;
     // The setting productAdditionMethod, "incQty" while unset.
     std::string additionMethod() const;
     // Adds a variation under the addition method read now (see Cart::add):
@@ -43,10 +47,19 @@ public:
     // display need not read the same again.
     void add(const ProductAdd& add, std::optional<VariationEntry> read = std::nullopt);
     const std::optional<VariationEntry>& insertedEntry() const { return m_insertedEntry; }
-    // Edits the line in place and announces it (and the totals when the sum
-    // moved). `announce` false only fills in a value the line shows anyway
-    // (its default unit), which changes nothing the cashier sees.
-    void editLine(size_t index, const std::function<void(Json&)>& edit, bool announce = true);
+    // The cart panel's edits of a line. Each announces the line once (and
+    // the totals when the sum moved), even one that leaves it as it was;
+    // an index past the end does nothing.
+    void setQuantity(size_t index, double quantity);
+    void increment(size_t index);
+    // Takes one off while more than one is left.
+    void decrement(size_t index);
+    void setPrice(size_t index, double price);
+    void chooseUnit(size_t index, const UnitModel& unit, double basePrice);
+    void applyLineDialog(size_t index, const LineDialog& dialog);
+    // Fills in the unit the line shows anyway (its default), announcing
+    // nothing: the cashier sees no change.
+    void fillDefaultUnit(size_t index, const UnitModel& unit);
     void removeLine(size_t index);
 
     // --- Totals
@@ -55,7 +68,8 @@ public:
     double quantity() const;
 
     // --- Panel values
-    // The reopened sale's stored values (a new sale: contact 1, nothing else).
+    // The reopened sale's stored values (a new sale: contact 1, nothing
+    // else); its lines are lines(), its cart is left empty.
     const OrderEdit& stored() const { return m_values; }
     bool isReopened() const { return m_values.saleId.has_value(); }
     long long contactId() const { return m_contactId; }
@@ -125,12 +139,15 @@ signals:
 
 private:
     Settings& settings() const;
+    double lineSum() const;
     void recomputeTotals();
     void startPanel();
     void recomputeFinalTotal();
+    void editLine(size_t index, const std::function<void(SaleLine&)>& edit);
 
     Settings* m_settings;
     OrderEdit m_values;
+    std::vector<SaleLine> m_lines;
     std::optional<VariationEntry> m_insertedEntry;
     long long m_contactId;
     std::optional<std::string> m_serviceId;

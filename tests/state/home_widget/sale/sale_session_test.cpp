@@ -3,6 +3,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
+#include "sale/line_dialog.h"
 
 #include <QSignalSpy>
 
@@ -65,8 +66,12 @@ TEST_P(SaleSessionAddTest, LinesTotalsAndSignals) {
         Settings::instance().remove(SettingsKeys::productAdditionMethod);
     SaleSession session(twoLines());
     Spies spies(session);
+    LogCapture log;
     session.add(c.add);
-    EXPECT_EQ(session.lines().dump(), Json::parse(c.lines).dump());
+    const std::string expected = Json::parse(c.lines).dump();
+    EXPECT_EQ(session.cart().dump(), expected);
+    EXPECT_EQ(session.checkoutValues().cart.dump(), expected);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Updated selected variations: " + expected});
     EXPECT_DOUBLE_EQ(session.subTotal(), c.subTotal);
     EXPECT_EQ(spies.sent(), c.sent);
 }
@@ -97,6 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 using SaleSessionTest = PosTest;
 
+UnitModel dozenUnit() {
+    UnitModel unit;
+    unit.id = 3;
+    unit.shortName = "dz";
+    unit.baseUnitMultiplier = 12;
+    return unit;
+}
+
+LineDialog dialogValues(const char* description, const char* fixed) {
+    LineDialog values;
+    values.description = description;
+    values.fixedText = fixed;
+    return values;
+}
+
 TEST_F(SaleSessionTest, EachEditSendsItsSignalsOnce) {
     struct Case {
         const char* name;
@@ -104,13 +124,21 @@ TEST_F(SaleSessionTest, EachEditSendsItsSignalsOnce) {
         const char* sent;
     };
     const std::vector<Case> cases{
-        {"quantity", [](SaleSession& s) { s.editLine(1, [](Json& l) { l["quantity"] = 2.0; }); },
-         "changed 1, totals 45.5"},
-        {"description only", [](SaleSession& s) { s.editLine(0, [](Json& l) { l["description"] = "hot"; }); },
+        {"quantity", [](SaleSession& s) { s.setQuantity(1, 2.0); }, "changed 1, totals 45.5"},
+        {"same quantity", [](SaleSession& s) { s.setQuantity(1, 1.0); }, "changed 1"},
+        {"plus", [](SaleSession& s) { s.increment(0); }, "changed 0, totals 31"},
+        {"minus at one", [](SaleSession& s) { s.decrement(0); }, "changed 0"},
+        {"minus", [](SaleSession& s) { s.setQuantity(0, 3.0), s.decrement(0); },
+         "changed 0, changed 0, totals 36.5, totals 31"},
+        {"price", [](SaleSession& s) { s.setPrice(0, 7.5); }, "changed 0, totals 27.5"},
+        {"unit chosen", [](SaleSession& s) { s.chooseUnit(0, dozenUnit(), 0.5); }, "changed 0, totals 26"},
+        {"description only", [](SaleSession& s) { s.applyLineDialog(0, dialogValues("hot", "")); },
          "changed 0"},
-        {"default unit filled in", [](SaleSession& s) { s.editLine(0, [](Json& l) { l["unit"] = 1; }, false); },
+        {"discount", [](SaleSession& s) { s.applyLineDialog(0, dialogValues("", "1.5")); },
+         "changed 0, totals 24"},
+        {"default unit filled in", [](SaleSession& s) { s.fillDefaultUnit(0, dozenUnit()); }, ""},
+        {"edit past the end", [](SaleSession& s) { s.setQuantity(2, 9.0), s.increment(2), s.setPrice(2, 1); },
          ""},
-        {"edit past the end", [](SaleSession& s) { s.editLine(2, [](Json& l) { l["quantity"] = 9.0; }); }, ""},
         {"remove", [](SaleSession& s) { s.removeLine(0); }, "removed 0, totals 20"},
         {"remove past the end", [](SaleSession& s) { s.removeLine(2); }, ""},
         {"customer", [](SaleSession& s) { s.setContact(2); }, "contact 2"},
@@ -124,6 +152,57 @@ TEST_F(SaleSessionTest, EachEditSendsItsSignalsOnce) {
         Spies spies(session);
         c.edit(session);
         EXPECT_EQ(spies.sent(), c.sent) << c.name;
+    }
+}
+
+// The cart array the console line, the checkout map and the payment dialog
+// carry, byte for byte: key order, 2.0 against 2, and the keys and text ids
+// of a reopened stored line kept where they stood.
+TEST_F(SaleSessionTest, ProducedCartKeepsEveryLineMapAsWritten) {
+    const std::string unit = dozenUnit().toJson().dump();
+    struct Case {
+        const char* name;
+        const char* stored; // the reopened sale's lines
+        std::function<void(SaleSession&)> edits;
+        ProductAdd add; // the last step, so the console line shows the edits
+        std::string cart;
+    };
+    const std::vector<Case> cases{
+        {"new line", "[]", [](SaleSession&) {}, ProductAdd{5, std::nullopt, 2.5, false},
+         R"([{"variationId":5,"price":2.5,"quantity":1.0}])"},
+        {"merged into a stored line", R"([{"variationId":"5","price":2,"quantity":1}])", [](SaleSession&) {},
+         ProductAdd{5, 0.5, 9.0, false}, R"([{"variationId":"5","price":2,"quantity":1.5}])"},
+        {"priced, unit chosen and discounted", R"([{"variationId":5,"price":1.25,"quantity":1.0}])",
+         [](SaleSession& s) {
+             UnitModel each = dozenUnit();
+             each.id = 1;
+             each.baseUnitMultiplier.reset();
+             s.fillDefaultUnit(0, each);
+             s.chooseUnit(0, dozenUnit(), 1.25);
+             s.applyLineDialog(0, dialogValues("hot", "1"));
+             s.setPrice(0, 14.5);
+         },
+         ProductAdd{5, std::nullopt, 1.25, false},
+         R"([{"variationId":5,"price":14.5,"quantity":2.0,"unit":)" + unit +
+             R"(,"description":"hot","discount":"1","discount_type":"fixed"}])"},
+        {"stored line with keys of its own",
+         R"([{"id":77,"variationId":"31","price":10,"quantity":2,"discount":1.5,"modifiers":[{"id":1}],"x":null}])",
+         [](SaleSession& s) { s.setQuantity(0, 3.0), s.increment(0); },
+         ProductAdd{41, std::nullopt, 4.0, false},
+         R"([{"id":77,"variationId":"31","price":10,"quantity":4.0,"discount":1.5,"modifiers":[{"id":1}],"x":null},)"
+         R"({"variationId":41,"price":4.0,"quantity":1.0}])"},
+    };
+    Settings::instance().setString(SettingsKeys::productAdditionMethod, "incQty");
+    for (const Case& c : cases) {
+        OrderEdit sale;
+        sale.cart = Json::parse(c.stored);
+        SaleSession session(sale);
+        c.edits(session);
+        LogCapture log;
+        session.add(c.add);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"Updated selected variations: " + c.cart}) << c.name;
+        EXPECT_EQ(session.cart().dump(), c.cart) << c.name;
+        EXPECT_EQ(session.checkoutValues().cart.dump(), c.cart) << c.name;
     }
 }
 
@@ -142,9 +221,9 @@ TEST_F(SaleSessionTest, SameTypeOfServiceIsNoChangeAndTheStoredOneCounts) {
 // The lines reach the checkout values exactly as they stand, edits included.
 TEST_F(SaleSessionTest, CheckoutValuesCarryTheLinesAsEdited) {
     SaleSession session(twoLines());
-    session.editLine(0, [](Json& l) { l["discount"] = "1.5"; });
+    session.applyLineDialog(0, dialogValues("", "1.5"));
     const CheckoutMap::PanelValues values = session.checkoutValues();
-    EXPECT_EQ(values.cart.dump(), session.lines().dump());
+    EXPECT_EQ(values.cart.dump(), session.cart().dump());
     EXPECT_EQ(values.cart[0]["discount"], "1.5");
     EXPECT_DOUBLE_EQ(session.subTotal(), 24.0);
     EXPECT_DOUBLE_EQ(session.quantity(), 2.0);
