@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -153,6 +154,18 @@ FinalPaidModal::FinalPaidModal(PaymentDialog::Sale sale, FinalPaidModalState::Co
     });
     new OutsideClickCloser(this);
     refresh();
+}
+
+void FinalPaidModal::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    // The panel draws its own edge: a window system may put no frame round
+    // the dialog, and the payment pane beneath its right half is as white as
+    // the panel, which then seems to end where the cart lines begin.
+    QPainter painter(this);
+    painter.setPen(QPen(edgeColour, edgeWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    const qreal half = edgeWidth / 2.0;
+    painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
 }
 
 void FinalPaidModal::refresh() {

@@ -3,6 +3,7 @@
 #include "sale/payment_dialog.h"
 #include "state/home_widget/final_paid_modal_state.h"
 
+#include <QColor>
 #include <QDialog>
 
 #include <map>
@@ -30,11 +31,17 @@ public:
     static constexpr const char* insufficientTitle = "Insufficient Payment";
     static constexpr const char* insufficientText = "Balance payment is not allowed for walk-in customers.";
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 signals:
     // Closed without handing anything on.
     void dismissed();
 
 private:
+    static constexpr int edgeWidth = 2;
+    static inline const QColor edgeColour{0x9E, 0x9E, 0x9E};
+
     QCoro::Task<void> confirm();
     void refresh();
     void showInsufficient();

@@ -298,4 +298,34 @@ TEST_F(PaymentDialogWidgetTest, PanelIsDrawnBehindBothPanes) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The panel has an edge of its own all the way round. A window system may
+// draw no frame round the dialog, and the sales screen's payment pane beneath
+// its right half is the panel's own colour: without the edge the keypad
+// seems to stand among the cart lines.
+TEST_F(PaymentDialogWidgetTest, PanelHasAnEdgeOnEverySide) {
+    FinalPaidModal* dialog = open(86.5);
+    settle();
+    const QImage image = dialog->grab().toImage();
+    const QColor panel = dialog->palette().color(QPalette::Window);
+    const QRect keys(child("Keypad")->mapTo(dialog, QPoint(0, 0)), child("Keypad")->size());
+    const int right = image.width() - 1, bottom = image.height() - 1;
+    // Level with the keypad: the outermost pixel on the right is not the
+    // panel, and the panel starts just inside it.
+    int edgeMissing = 0, panelMissing = 0;
+    for (int y = keys.top(); y <= keys.bottom(); ++y) {
+        edgeMissing += image.pixelColor(right, y) == panel;
+        panelMissing += image.pixelColor(right - 2, y) != panel;
+    }
+    EXPECT_EQ(edgeMissing, 0);
+    EXPECT_EQ(panelMissing, 0);
+    // Every side, at a quarter, half and three quarters of its length.
+    for (const int share : {1, 2, 3}) {
+        const int x = image.width() * share / 4, y = image.height() * share / 4;
+        EXPECT_NE(image.pixelColor(0, y), panel) << "left " << share;
+        EXPECT_NE(image.pixelColor(right, y), panel) << "right " << share;
+        EXPECT_NE(image.pixelColor(x, 0), panel) << "top " << share;
+        EXPECT_NE(image.pixelColor(x, bottom), panel) << "bottom " << share;
+    }
+}
+
 } // namespace
