@@ -226,6 +226,8 @@ TEST_F(KitchenDisplayPageTest, OneSheetColoursTheRowsAndTheIconsAreShared) {
 }
 
 TEST_F(KitchenDisplayPageTest, RefreshInPlaceReloadsAndShowsTheNewNotification) {
+    // The pop-ups must outlive the reloads on a slow run (a sanitizer build).
+    Timers::durations().arrivalPopupMs = 60'000;
     storeHeldSales({heldSale({1})});
     KitchenDisplayPage* page = display(QString("Order #W1"), QString("Ready"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->findChild<ArrivalPopup*>() != nullptr; }));
