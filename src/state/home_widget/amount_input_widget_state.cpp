@@ -292,7 +292,6 @@ FinalPaidModalState::Collaborators AmountInputWidgetState::paymentDialogCollabor
     FinalPaidModalState::Collaborators with;
     with.settings = m_with.settings;
     with.routine = m_with.routine;
-    with.askPrint = m_with.askPrint;
     QPointer<AmountInputWidgetState> self(this);
     with.handOff = [self](QCoro::Task<void> started) {
         if (self)

@@ -117,7 +117,8 @@ public:
     // The values every map of this panel is built from, as they stand now.
     CheckoutMap::PanelValues panelValues() const;
     // The payment dialog's values for "Pay Now", and its collaborators: its
-    // hand-off is watched as this panel's checkout.
+    // hand-off is watched as this panel's checkout; the print question is
+    // left to the opener (the dialog asks over its own window without one).
     PaymentDialog::Sale paymentSale() const;
     FinalPaidModalState::Collaborators paymentDialogCollaborators();
 

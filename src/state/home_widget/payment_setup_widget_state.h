@@ -18,7 +18,8 @@ public:
     explicit PaymentSetupWidgetState(SaleSession& session, QObject* parent = nullptr);
 
     SaleSession& session() const { return m_session; }
-    // The reopened sale's values each new totals panel starts from.
+    // The reopened sale's stored values (the session starts each new
+    // totals panel's values from them).
     const OrderEdit& sale() const;
     double subTotal() const;
     long long contactId() const;
