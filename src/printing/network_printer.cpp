@@ -6,11 +6,35 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <chrono>
 #include <vector>
+
+#ifdef __linux__
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace {
 
 constexpr int opened = 1, failed = 0, timedOut = -1;
+
+// How often the send queue is looked at while waiting for the printer's
+// acknowledgements; a printer on the shop's network answers within this.
+constexpr std::chrono::milliseconds queuePoll{5};
+
+// Bytes the system still holds for the connection: not sent, or sent and
+// not yet acknowledged by the printer. None where the system cannot say.
+std::optional<long long> unacknowledged(QTcpSocket* socket) {
+#ifdef __linux__
+    const qintptr fd = socket->socketDescriptor();
+    int queued = 0;
+    if (fd != -1 && ::ioctl(static_cast<int>(fd), SIOCOUTQ, &queued) == 0)
+        return queued;
+#else
+    (void)socket;
+#endif
+    return std::nullopt;
+}
 
 // One wait on a socket: the first of the events it is told of, an error of
 // the socket, or the time limit. Everything is wired before the operation
@@ -124,7 +148,33 @@ QCoro::Task<std::optional<std::string>> NetworkPrinter::drain() {
         if (outcome == failed)
             co_return "Connection lost: " + socket->errorString().toStdString();
     }
-    co_return std::nullopt;
+    co_return co_await acknowledged();
+}
+
+QCoro::Task<std::optional<std::string>> NetworkPrinter::acknowledged() {
+    // Bytes the system took may still sit in its queue when the printer
+    // never reads them: only what the printer acknowledged is with it.
+    QTcpSocket* socket = m_socket.get();
+    const auto deadline = std::chrono::steady_clock::now() + m_timeout;
+    for (;;) {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            co_return "Connection lost: " + socket->errorString().toStdString();
+        const std::optional<long long> queued = unacknowledged(socket);
+        if (!queued || *queued == 0)
+            co_return std::nullopt;
+        if (std::chrono::steady_clock::now() >= deadline)
+            co_return std::string(notTaken);
+        int outcome = timedOut;
+        {
+            SocketWait wait(socket, queuePoll);
+            wait.on(&QAbstractSocket::disconnected, failed);
+            outcome = co_await wait.outcome();
+        }
+        if (m_socket.get() != socket)
+            co_return std::string("Connection closed while sending");
+        if (outcome == failed)
+            co_return "Connection lost: " + socket->errorString().toStdString();
+    }
 }
 
 QCoro::Task<std::optional<std::string>> NetworkPrinter::hold(std::chrono::milliseconds duration) {

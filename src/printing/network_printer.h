@@ -15,8 +15,9 @@ class QTcpSocket;
 // A TCP connection to a network receipt printer, opened for one ticket.
 class NetworkPrinter {
 public:
-    // `timeout` bounds the connection attempt and any stall while the printer
-    // takes the bytes, so a switched-off printer cannot hold a sale.
+    // `timeout` bounds the connection attempt, any stall while the printer
+    // takes the bytes and the wait for its acknowledgements, so a
+    // switched-off printer cannot hold a sale.
     explicit NetworkPrinter(std::chrono::milliseconds timeout);
     ~NetworkPrinter();
     NetworkPrinter(const NetworkPrinter&) = delete;
@@ -30,8 +31,13 @@ public:
     // only what is written later (a drawer pulse on its own).
     QCoro::Task<PosPrintResult> connectBare(std::string host, long long port);
 
-    // Writes FS . and the bytes, and completes once the system has taken every
-    // byte. Nothing on success, else what went wrong.
+    // What a ticket comes to when the printer never acknowledged all of it
+    // within the time limit.
+    static constexpr const char* notTaken = "not taken by the printer";
+
+    // Writes FS . and the bytes, and completes once the printer acknowledged
+    // every byte (where the system tells; elsewhere once the system took
+    // them). Nothing on success, else what went wrong.
     QCoro::Task<std::optional<std::string>> rawBytes(QByteArray bytes);
     // Writes exactly the bytes, nothing before them; completes as rawBytes.
     QCoro::Task<std::optional<std::string>> exactBytes(QByteArray bytes);
@@ -52,6 +58,8 @@ public:
 private:
     QCoro::Task<PosPrintResult> open(std::string host, long long port, bool initialise);
     QCoro::Task<std::optional<std::string>> drain();
+    // Waits, within the time limit, until the system's send queue is empty.
+    QCoro::Task<std::optional<std::string>> acknowledged();
 
     std::unique_ptr<QTcpSocket> m_socket;
     std::chrono::milliseconds m_timeout;

@@ -13,8 +13,8 @@ using TicketBytes = std::function<QCoro::Task<QByteArray>()>;
 struct TransportResult {
     // The printer was connected or opened (and the bytes were made).
     bool reached = false;
-    // Every byte was handed over (for a network printer: every byte left the
-    // socket and the printer kept the connection until we closed it).
+    // Every byte was handed over (for a network printer: the printer
+    // acknowledged every byte and kept the connection until we closed it).
     bool sent = false;
     // What went wrong; for a printer not reached, the reason it was not.
     std::string failure;
@@ -28,8 +28,9 @@ public:
     // A network printer keeps its connection this long after the last byte.
     static constexpr std::chrono::milliseconds holdAfterLastByte{300};
 
-    // The limit on connecting to (and stalling while sending to) a network
-    // printer, from the settings.
+    // The limit on connecting to a network printer, on stalling while
+    // sending to it and on waiting for it to acknowledge the ticket, from
+    // the settings.
     static std::chrono::milliseconds connectTimeout();
 
     // Connects for this ticket; the printer receives ESC @, then FS . and the

@@ -133,6 +133,34 @@ TEST_F(TicketTransportTest, StalledPrinterIsGivenUp) {
     EXPECT_EQ(result.failure, "The printer stopped taking bytes");
 }
 
+// What counts is what the printer acknowledged. A printer that never reads
+// still acknowledges a ticket its receive buffer holds (printed: nothing
+// else can be told); a larger one sits in our send queue and fails once the
+// time limit is up. Either way it is sent once.
+TEST_F(TicketTransportTest, APrinterThatNeverReadsHasTakenOnlyWhatItsBufferHolds) {
+    struct Case {
+        const char* name;
+        qsizetype size;
+        bool printed;
+    };
+    for (const Case& c :
+         {Case{"within its buffer", 200, true}, Case{"larger than its buffers", 64 << 10, false}}) {
+        FakeReceiptPrinter printer(FakeReceiptPrinter::Mode::stall);
+        m_made = 0;
+        const auto started = Clock_::now();
+        const TransportResult result =
+            runTask(TicketTransport::sendToNetwork("127.0.0.1", printer.port(), counted(pattern(c.size))));
+        const auto took = Clock_::now() - started;
+        EXPECT_TRUE(result.reached) << c.name;
+        EXPECT_EQ(result.sent, c.printed) << c.name;
+        EXPECT_EQ(result.failure, c.printed ? "" : "not taken by the printer") << c.name;
+        EXPECT_GE(took, 280ms) << c.name << ": the hold, or the limit";
+        EXPECT_LT(took, 2s) << c.name;
+        EXPECT_EQ(m_made, 1) << c.name;
+        EXPECT_EQ(printer.accepted(), 1u) << c.name;
+    }
+}
+
 // Bytes the system took are not yet printed: a printer that resets the
 // connection before the hold ends has dropped the ticket. The next ticket,
 // to it or to another printer, is sent as usual.

@@ -41,8 +41,9 @@ int portOf(int fd) {
 } // namespace
 
 FakeReceiptPrinter::FakeReceiptPrinter(Mode mode) : m_mode(mode) {
-    const bool smallWindow = mode == Mode::slowRead || mode == Mode::stall;
-    const int fd = boundSocket(smallWindow ? 4096 : 0);
+    // Set before listening, so every accepted connection has it. The system
+    // raises a stalled printer's 1 to its smallest buffer.
+    const int fd = boundSocket(mode == Mode::slowRead ? 4096 : mode == Mode::stall ? 1 : 0);
     m_port = portOf(fd);
     if (mode == Mode::refuse) {
         // Bound but not listening: a connection gets a reset, and no other

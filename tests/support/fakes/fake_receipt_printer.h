@@ -20,7 +20,9 @@ public:
         accept,   // reads everything at once
         slowRead, // a small receive window, read a little at a time at first
                   // (a printer busy printing), then at full speed
-        stall,    // accepts, then never reads
+        stall,    // accepts, then never reads, with the smallest receive
+                  // buffer the system allows: the system acknowledges
+                  // the first KB or so of a ticket for it, then nothing
         refuse,   // the port is held but nothing listens: connections are refused
         hang,     // a full accept queue: connection attempts get no answer
         reset,    // reads, then resets the connection (a close with SO_LINGER
