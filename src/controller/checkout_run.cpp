@@ -1,5 +1,7 @@
 #include "controller/checkout_run.h"
 
+#include "controller/cart_line.h"
+#include "controller/received_amounts.h"
 #include "controller/sell_controller.h"
 #include "controller/sell_payload_builder.h"
 #include "controller/store_sync_marks.h"
@@ -11,8 +13,6 @@
 #include "model/read_rules.h"
 #include "model/sell_model.h"
 #include "printing/event_gate.h"
-#include "controller/cart_line.h"
-#include "controller/received_amounts.h"
 #include "shell/route_names.h"
 
 #include <QTimer>
@@ -112,7 +112,10 @@ QCoro::Task<void> CheckoutRun::steps(Json checkout) {
         std::string text;
         for (const std::string& note : m_notes)
             text += (text.empty() ? "" : " ") + note;
-        m_ports.shell.showMessage(text, m_failed ? MessageKind::error : MessageKind::information);
+        // A ticket that did not come out has to be found and reprinted: its
+        // message stays long enough to be read during the next sale.
+        m_ports.shell.showMessage(text, m_failed ? MessageKind::error : MessageKind::information,
+                                  m_printFailed ? Timers::durations().printFailureMessageMs : 0);
     }
 }
 
@@ -226,16 +229,18 @@ QCoro::Task<std::optional<PrintReport>> CheckoutRun::print(const Json& checkout,
     try {
         const std::string noTitle;
         // The receipt prints what was received; the posted body stays as built.
-        PrintReport report = co_await m_ports.printer.print(ReceivedAmounts::fill(payload), *customer,
-                                                            stored.modified, stored.previousQuantities, noTitle);
+        PrintReport report = co_await m_ports.printer.print(
+            ReceivedAmounts::fill(payload), *customer, stored.modified, stored.previousQuantities, noTitle);
         if (!report.allPrinted()) {
             m_failed = true;
-            m_notes.push_back(report.summary() + ".");
+            m_printFailed = true;
+            m_notes.push_back(report.summary(invoiceNo) + ".");
         }
         co_return report;
     } catch (const std::exception& e) {
         Log::line("❌ Printing failed for invoice " + invoiceNo + ": " + JsonUtil::exceptionText(e));
         m_failed = true;
+        m_printFailed = true;
         m_notes.push_back("Invoice " + invoiceNo + " could not be printed (" + e.what() +
                           "). The sale is saved and can be reprinted.");
     }

@@ -67,4 +67,5 @@ private:
     CheckoutPorts m_ports;
     std::vector<std::string> m_notes;
     bool m_failed = false;
+    bool m_printFailed = false;
 };

@@ -15,6 +15,7 @@ struct Durations {
     int pressGuardMs = 200;            // a second button press within this is ignored
     int buttonLoadingMs = 100;         // loading look of a pressed button
     int messageBarMs = 4000;           // default time a message bar stays
+    int printFailureMessageMs = 10000; // a sale's message naming tickets not printed stays
     int animationMs = 300;             // sliding sections, dialogs popping in
     int orderCardTickMs = 1000;        // an order card's elapsed time is redrawn
     int arrivalPopupMs = 6000;         // the kitchen display's arrival pop-up stays
@@ -22,7 +23,7 @@ struct Durations {
     int bellRockMs = 300;              // the pop-up's bell rocks once
     int slideMs = 30000;               // each picture of the customer window's slideshow
     int lanRequestMs = 10000;          // a LAN notification request must be whole within this
-    int lanRequestLineMs = 2000;       // a LAN connection must have sent its request line within this
+    int lanRequestLineMs = 2000;       // a LAN connection must have sent its request headers within this
     int checkoutPostWaitMs = 10000;    // a checkout waits this long for a delivery sale's post
 };
 

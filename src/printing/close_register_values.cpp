@@ -44,7 +44,7 @@ CloseRegisterValues::_printSample(std::shared_ptr<CloseRegisterValues> values, R
     } catch (const std::exception& e) {
         const std::string failure = JsonUtil::exceptionText(e);
         Log::line("DEBUG: Error encountered: " + failure);
-        message = Message{"Print failed: " + failure, false, 0};
+        message = Message{"Print failed on " + printer.label() + ": " + failure, false, 0};
     }
     Log::line("DEBUG: Print process complete.");
     co_return message;

@@ -35,18 +35,11 @@ bool same(double a, double b) {
     return std::fabs(a - b) < 1e-9;
 }
 
-// The printer as the cashier knows it.
-std::string printerLabel(const SavedPrinter& printer) {
-    if (!printer.name().empty())
-        return printer.name();
-    return printer.ip() + ":" + std::to_string(printer.port());
-}
-
 void noteFailure(PrintReport& report, const TicketSendResult& sent, const char* ticket,
                  const SavedPrinter& printer) {
     if (!sent.printed)
         report.failures.push_back(
-            PrintFailure{ticket, printerLabel(printer), sent.reason.empty() ? "not printed" : sent.reason});
+            PrintFailure{ticket, printer.label(), sent.reason.empty() ? "not printed" : sent.reason});
 }
 
 } // namespace
@@ -56,12 +49,12 @@ InvoicePrinting::InvoicePrinting(TicketLookups& lookups, Sender sender) : m_look
         m_sender = std::move(sender);
         return;
     }
-    m_sender = [layouts = TicketLayouts::standard(lookups)](Json data, SavedPrinter printer, std::string kind,
-                                                            bool modified, std::string title,
-                                                            std::shared_ptr<UnreachablePrinters> unreachable,
-                                                            DrawerPulse pulse) {
-        return DemoPrinter::_sendInvoiceToPrinter(std::move(data), std::move(printer), std::move(kind), modified,
-                                                  std::move(title), layouts, std::move(unreachable), pulse);
+    m_sender = [layouts = TicketLayouts::standard(lookups)](
+                   Json data, SavedPrinter printer, std::string kind, bool modified, std::string title,
+                   std::shared_ptr<UnreachablePrinters> unreachable, DrawerPulse pulse) {
+        return DemoPrinter::_sendInvoiceToPrinter(std::move(data), std::move(printer), std::move(kind),
+                                                  modified, std::move(title), layouts, std::move(unreachable),
+                                                  pulse);
     };
 }
 

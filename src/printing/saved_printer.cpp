@@ -89,6 +89,12 @@ std::string SavedPrinter::ip() const {
     return it != m_record.end() && !it->is_null() ? textForm(*it) : std::string();
 }
 
+std::string SavedPrinter::label() const {
+    if (isNetwork())
+        return trimmed(ip()) + ":" + std::to_string(port());
+    return name();
+}
+
 long long SavedPrinter::port() const {
     auto it = m_record.find("port");
     if (it == m_record.end())

@@ -40,6 +40,10 @@ public:
     std::string ip() const;
     // The port's text form read as a whole number; 9100 when missing or not one.
     long long port() const;
+    // The printer as a message names it: a network record by its address
+    // (trimmed) and port, such as "192.168.1.50:9100", as every network
+    // record has the same name; any other by its name.
+    std::string label() const;
 
     // True only for the JSON value true.
     bool kitchen() const { return flag("kitchen"); }

@@ -29,6 +29,7 @@
 #include <gmock/gmock.h>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -423,7 +424,9 @@ protected:
         Settings::instance().setBool(SettingsKeys::paidCustomer, true);
     }
     StoredCounts counts() {
-        const auto count = [this](const std::string& sql) { return storedRows(sql).at(0)["n"].get<long long>(); };
+        const auto count = [this](const std::string& sql) {
+            return storedRows(sql).at(0)["n"].get<long long>();
+        };
         return {count("SELECT COUNT(*) AS n FROM sells"), count("SELECT COUNT(*) AS n FROM product_sell"),
                 count("SELECT COUNT(*) AS n FROM payments"),
                 count("SELECT COUNT(*) AS n FROM sells WHERE is_sync = 1")};
@@ -442,18 +445,15 @@ TEST_P(CheckoutRunFaultTest, EachStepFailingLeavesOneWholeSaleSentAtMostOnce) {
     struct Case {
         const char* name;
         Fault fault;
-        long long stored;  // sales stored by the checkout
-        size_t onServer;   // sales on the back office after it
-        long long synced;  // of those stored
+        long long stored; // sales stored by the checkout
+        size_t onServer;  // sales on the back office after it
+        long long synced; // of those stored
         bool answerUnknown;
     };
     const std::vector<Case> cases = {
-        {"none", Fault::none, 1, 1, 1, false},
-        {"store", Fault::store, 0, 0, 0, false},
-        {"print", Fault::print, 1, 1, 1, false},
-        {"post refused", Fault::postRefused, 1, 0, 0, false},
-        {"answer lost", Fault::postLost, 1, 1, 0, true},
-        {"mark", Fault::mark, 1, 1, 0, true},
+        {"none", Fault::none, 1, 1, 1, false},           {"store", Fault::store, 0, 0, 0, false},
+        {"print", Fault::print, 1, 1, 1, false},         {"post refused", Fault::postRefused, 1, 0, 0, false},
+        {"answer lost", Fault::postLost, 1, 1, 0, true}, {"mark", Fault::mark, 1, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,24 +565,43 @@ TEST_F(CheckoutRunTest, SyncAllDuringARunningPostSendsNothingMore) {
         ASSERT_FALSE(seams.messages().empty());
         EXPECT_THAT(seams.messages().back().text, HasSubstr("0 sent, 0 failed, 1 skipped"));
 
-        ASSERT_TRUE(waitUntil([&] { return runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).empty(); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).empty(); }));
         EXPECT_EQ(m_fake.requestsTo(kSellPath).size(), 1u);
     }
 }
 
-// Printers that refuse, reset and hang: the sale completes as usual and one
-// red message after the screen change names each ticket, printer and reason.
+// Printers that refuse, reset, never read and hang: the sale completes as
+// usual and one red message after the screen change names the invoice and
+// each ticket, printer (a network one by its address and port) and reason,
+// and stays until it is read.
 TEST_F(CheckoutRunTest, EveryFailedTicketIsNamedInOneMessage) {
     FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse), resetting(FakeReceiptPrinter::Mode::reset),
-        hanging(FakeReceiptPrinter::Mode::hang);
-    const auto record = [](const char* name, const FakeReceiptPrinter& printer, const char* flags) {
-        return std::string(R"({"name":")") + name + R"(","ip":"127.0.0.1","port":)" +
-               std::to_string(printer.port()) + R"(,"active":true,)" + flags + "}";
+        neverReading(FakeReceiptPrinter::Mode::stall), hanging(FakeReceiptPrinter::Mode::hang);
+    struct Row {
+        const FakeReceiptPrinter& printer;
+        const char* flags;
+        const char* ip; // as typed
+        std::string expected;
     };
-    Settings::instance().setStringList(SettingsKeys::savedPrinters,
-                                       {record("Grill", refusing, R"("kitchen":true)"),
-                                        record("Counter", resetting, R"("customer":true)"),
-                                        record("Front", hanging, R"("customer":true)")});
+    const auto at = [](const FakeReceiptPrinter& printer) {
+        return "127.0.0.1:" + std::to_string(printer.port());
+    };
+    const std::vector<Row> rows = {
+        {refusing, R"("kitchen":true)", " 127.0.0.1 ",
+         "Kitchen ticket not printed on " + at(refusing) + ": Connection refused"},
+        {resetting, R"("customer":true)", "127.0.0.1",
+         "Receipt not printed on " + at(resetting) + ": Connection lost: "},
+        {neverReading, R"("customer":true)", "127.0.0.1",
+         "Receipt not printed on " + at(neverReading) + ": not taken by the printer"},
+        {hanging, R"("customer":true)", "127.0.0.1",
+         "Receipt not printed on " + at(hanging) + ": Error. Printer connection timeout"},
+    };
+    std::vector<std::string> saved;
+    for (const Row& row : rows)
+        saved.push_back(std::string(R"({"name":"IP Printer","ip":")") + row.ip + R"(","port":)" +
+                        std::to_string(row.printer.port()) + R"(,"active":true,)" + row.flags + "}");
+    Settings::instance().setStringList(SettingsKeys::savedPrinters, saved);
     Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 0.3);
     Settings::instance().setBool(SettingsKeys::paidCustomer, true);
     FakeRawPrintLayer noInstalledPrinters; // the network records' fallback finds none
@@ -595,16 +614,36 @@ TEST_F(CheckoutRunTest, EveryFailedTicketIsNamedInOneMessage) {
                                   StoreSyncMarks::shared(), m_seams});
     LogCapture log;
 
+    QElapsedTimer took;
+    took.start();
     runTask(run.run(checkout("1")));
+    EXPECT_LT(took.elapsed(), 5000) << "each printer is given up within its limit";
 
     ASSERT_EQ(m_seams.messages().size(), 1u) << m_seams.allMessages();
     EXPECT_EQ(messagesAtNavigation.value_or(99), 0u) << "told after the screen change";
     const auto& message = m_seams.messages()[0];
     EXPECT_EQ(message.kind, MessageKind::error);
-    EXPECT_THAT(message.text, HasSubstr("Kitchen ticket not printed on Grill: Connection refused"));
-    EXPECT_THAT(message.text, HasSubstr("Receipt not printed on Counter: "));
-    EXPECT_THAT(message.text, HasSubstr("Receipt not printed on Front: Error. Printer connection timeout"));
+    EXPECT_GE(message.durationMs, 10000);
+    const std::string invoiceNo = storedSale()["invoice_no"].get<std::string>();
+    EXPECT_EQ(message.text.rfind("Invoice " + invoiceNo + ": ", 0), 0u) << message.text;
+    for (const Row& row : rows)
+        EXPECT_THAT(message.text, HasSubstr(row.expected));
+    EXPECT_THAT(message.text, Not(HasSubstr("IP Printer")));
+    // The console keeps its words.
     EXPECT_TRUE(log.contains("Failed to connect to network printer: Connection refused")) << log.all();
+    EXPECT_TRUE(log.contains("Failed to connect to USB printer: IP Printer")) << log.all();
+    EXPECT_TRUE(log.contains("Failed to send to network printer: not taken by the printer")) << log.all();
+    EXPECT_EQ(neverReading.accepted(), 1u) << "a ticket not taken is not sent again";
+    EXPECT_EQ(noInstalledPrinters.jobs().size(), 0u);
     EXPECT_EQ(storedSale()["is_sync"], 1);
     EXPECT_EQ(m_seams.routes().size(), 1u);
+}
+
+// A sale whose tickets all printed keeps the bar's usual time.
+TEST_F(CheckoutRunTest, AMessageWithoutAPrintFailureKeepsTheUsualTime) {
+    FakeReply failed = FakeReply::json(500, Json{{"message", "down"}});
+    m_fake.script("POST", kSellPath, failed);
+    runTask(m_seams.checkout(checkout("1")));
+    ASSERT_EQ(m_seams.messages().size(), 1u) << m_seams.allMessages();
+    EXPECT_EQ(m_seams.messages()[0].durationMs, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -54,6 +55,7 @@ void MessageBar::showOver(QWidget* cover, const QString& text, int durationMs, M
     if (!m_twin || m_twin->parentWidget() != cover) {
         delete m_twin;
         m_twin = new MessageBar(cover);
+        m_twin->m_origin = this;
     }
     m_twin->display(text, durationMs, kind);
 }
@@ -72,6 +74,21 @@ void MessageBar::display(const QString& text, int ms, MessageKind kind) {
         if (generation == m_generation)
             hide();
     });
+}
+
+void MessageBar::dismiss() {
+    ++m_generation; // the pending time-out no longer applies
+    hide();
+    if (m_twin)
+        m_twin->dismiss();
+}
+
+void MessageBar::mousePressEvent(QMouseEvent* event) {
+    if (m_origin)
+        m_origin->dismiss();
+    else
+        dismiss();
+    event->accept();
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,9 @@ public:
 
     void showMessage(const std::string& text, int durationMs = 0,
                      MessageKind kind = MessageKind::information) override;
+    // Takes the message away before its time is up, and its copy over a
+    // dialog with it.
+    void dismiss();
     // The message shown, empty when none is.
     QString currentText() const { return isVisible() ? text() : QString(); }
     // The kind of the message shown last.
@@ -26,6 +29,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A click on the bar (or on its copy over a dialog) dismisses both: a
+    // message that stays long need not be waited out.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void display(const QString& text, int durationMs, MessageKind kind);
@@ -37,4 +43,6 @@ private:
     quint64 m_generation = 0;
     MessageKind m_kind = MessageKind::information;
     QPointer<MessageBar> m_twin;
+    // For a copy shown over a dialog: the bar it copies.
+    QPointer<MessageBar> m_origin;
 };

@@ -262,7 +262,8 @@ QCoro::Task<ScreenOutcome> ConnectingPrinterState::printSampleOn(SavedPrinter pr
     ScreenOutcome outcome = ScreenOutcome::message("Print successful!", MessageKind::success, 4000);
     if (!failure.empty()) {
         Log::line("DEBUG: Error encountered: " + failure);
-        outcome = ScreenOutcome::message("Print failed: " + failure, MessageKind::error);
+        outcome =
+            ScreenOutcome::message("Print failed on " + printer.label() + ": " + failure, MessageKind::error);
     }
     Log::line("DEBUG: Print sample process complete.");
     co_return outcome;

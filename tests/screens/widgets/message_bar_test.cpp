@@ -42,3 +42,43 @@ TEST_F(MessageBarTest, AMessageShowsOverTheDialogThatCoversItsWindow) {
     m_timers->advance(60000);
     EXPECT_EQ(bar->currentText(), "") << "the bar goes when its time is up";
 }
+
+// A message shown for longer stays its whole time unless the cashier clicks
+// it away; the click takes its copy over a dialog too, and the time of the
+// message clicked away does not cut the next one short.
+TEST_F(MessageBarTest, AMessageStaysItsTimeUnlessClickedAway) {
+    auto* window = own(new QWidget);
+    window->resize(1024, 768);
+    auto* bar = new MessageBar(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString text = "Invoice W1: Receipt not printed on 192.168.1.50:9100: Connection refused.";
+    bar->showMessage(text.toStdString(), 10000, MessageKind::error);
+    m_timers->advance(9999);
+    EXPECT_EQ(bar->currentText(), text);
+    m_timers->advance(1);
+    EXPECT_EQ(bar->currentText(), "");
+    bar->showMessage(text.toStdString(), 10000, MessageKind::error);
+    QTest::mouseClick(bar, Qt::LeftButton);
+    EXPECT_EQ(bar->currentText(), "");
+
+    auto* dialog = new QDialog(window);
+    dialog->resize(900, 700);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    bar->showMessage(text.toStdString(), 10000, MessageKind::error);
+    auto* copy = dialog->findChild<MessageBar*>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->currentText(), text);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(copy->currentText(), "");
+    EXPECT_EQ(bar->currentText(), "");
+    delete dialog;
+
+    m_timers->advance(6000);
+    bar->showMessage("Sale saved", 10000, MessageKind::success);
+    m_timers->advance(9999);
+    EXPECT_EQ(bar->currentText(), "Sale saved");
+    m_timers->advance(1);
+    EXPECT_EQ(bar->currentText(), "");
+}

@@ -136,7 +136,8 @@ TEST_F(ConnectingPrinterStateTest, FailuresGiveTheirMessagesAndStopTheCopies) {
     for (const Case& c : cases) {
         LogCapture log;
         const ScreenOutcome outcome = print(withCopies(c.printer, "2", "2"));
-        EXPECT_EQ(outcome, ScreenOutcome::message("Print failed: Exception: Printer error: " + c.inner,
+        EXPECT_EQ(outcome, ScreenOutcome::message("Print failed on " + c.printer.label() +
+                                                      ": Exception: Printer error: " + c.inner,
                                                   MessageKind::error))
             << c.name;
         EXPECT_TRUE(log.contains("DEBUG: Printer error: " + c.inner)) << c.name;
@@ -156,7 +157,10 @@ TEST_F(ConnectingPrinterStateTest, ANetworkSendCutOffAfterConnectingFails) {
     m_layer->addQueue("IP Printer");
     const ScreenOutcome outcome = print(withCopies(networkTo(dropping), "1", nullptr));
     EXPECT_EQ(outcome.kind(), MessageKind::error);
-    EXPECT_EQ(outcome.text().rfind("Print failed: Exception: Printer error: Exception: ", 0), 0u)
+    EXPECT_EQ(outcome.text().rfind("Print failed on 127.0.0.1:" + std::to_string(dropping.port()) +
+                                       ": Exception: Printer error: Exception: ",
+                                   0),
+              0u)
         << outcome.text();
     EXPECT_EQ(outcome.text().find("Failed to connect"), std::string::npos) << outcome.text();
     EXPECT_TRUE(m_layer->jobs().empty());

@@ -245,7 +245,8 @@ TEST_F(CloseRegisterDialogStateTest, AnUnreachablePrinterFailsThePrintBeforeTheC
     const std::string inner =
         "Exception: Failed to connect to network printer: Error. Printer connection timeout";
     ASSERT_EQ(m_shell.messages().size(), 1u);
-    EXPECT_EQ(m_shell.messages()[0].text, "Print failed: Exception: Printer error: " + inner);
+    EXPECT_EQ(m_shell.messages()[0].text, "Print failed on 127.0.0.1:" + std::to_string(refusing.port()) +
+                                              ": Exception: Printer error: " + inner);
     EXPECT_EQ(m_shell.messages()[0].kind, MessageKind::error);
     const auto& lines = log.lines();
     ASSERT_EQ(lines.size(), 8u) << log.all();
@@ -271,10 +272,11 @@ TEST_F(CloseRegisterDialogStateTest, BlankAddressAndOddPortOfTheRecord) {
     // written as text with a sign, it is still read as that port.
     FakeReceiptPrinter refusing(FakeReceiptPrinter::Mode::refuse);
     const std::string port = std::to_string(refusing.port());
-    EXPECT_THROW(runTask(RegisterReport::_sendToPrinter(
-                     *SavedPrinter::fromText(R"({"name":"IP Printer","ip":"127.0.0.1","port":" +)" + port + R"("})"),
-                     QByteArray("x"))),
-                 std::runtime_error);
+    EXPECT_THROW(
+        runTask(RegisterReport::_sendToPrinter(
+            *SavedPrinter::fromText(R"({"name":"IP Printer","ip":"127.0.0.1","port":" +)" + port + R"("})"),
+            QByteArray("x"))),
+        std::runtime_error);
     EXPECT_TRUE(log.contains("DEBUG: Connecting to network printer at 127.0.0.1:" + port)) << log.all();
 }
 
@@ -470,10 +472,11 @@ TEST_F(CloseRegisterDialogStateCupsTest, InstalledPrinterGetsTheReportAsOneRawJo
 
 TEST_F(CloseRegisterDialogStateCupsTest, MissingPrinterAndRefusedJobFailThePrint) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"no such queue",
-         "Print failed: Exception: Printer error: Exception: Failed to connect to USB printer"},
-        {PrivateCups::pausedQueue,
-         "Print failed: Exception: Printer error: Exception: Failed to print to USB printer: paused ("},
+        {"no such queue", "Print failed on no such queue: Exception: Printer error: Exception: Failed to "
+                          "connect to USB printer"},
+        {PrivateCups::pausedQueue, std::string("Print failed on ") + PrivateCups::pausedQueue +
+                                       ": Exception: Printer error: Exception: Failed to print to USB "
+                                       "printer: paused ("},
     };
     for (const auto& [queue, message] : cases) {
         SCOPED_TRACE(queue);
