@@ -120,10 +120,12 @@ void LocalServer::onNewConnection() {
         connect(socket, &QTcpSocket::readyRead, socket,
                 [this, socket, parser] { onReadyRead(socket, parser); });
         Timers::singleShot(Timers::durations().lanRequestLineMs, socket, [this, socket, parser] {
-            if (parser->requestLineRead())
+            // A terminal sends its whole head at once; one still sending
+            // headers this late is noise holding a place.
+            if (parser->stage() != LanRequestParser::Stage::head)
                 return;
             logThrottled("LAN connection from " + socket->peerAddress().toString().toStdString() +
-                         " closed: no request line after " +
+                         " closed: request headers incomplete after " +
                          std::to_string(Timers::durations().lanRequestLineMs / 1000) + " s");
             close(socket);
         });
@@ -142,11 +144,10 @@ void LocalServer::onNewConnection() {
 }
 
 bool LocalServer::makeRoomFor(const QHostAddress& peer) {
-    // A connection that has sent nothing of a request, or was already
-    // answered with a refusal, loses nothing when it is closed.
-    const auto idle = [](const Open& open) {
-        return !open.parser->requestLineRead() || open.socket->property(kRefused).toBool();
-    };
+    // Only a request being handled is kept: one still arriving may be a
+    // drip that never ends, while a terminal that retries sends its whole
+    // request at once and is handled before many newer ones come.
+    const auto idle = [](const Open& open) { return !open.socket->property(kHandedOn).toBool(); };
     const auto fromPeer = [&peer](const Open& open) { return open.peer == peer; };
     const auto closeOldest = [&](const auto& among) {
         const auto it = std::find_if(m_open.begin(), m_open.end(),
@@ -158,7 +159,8 @@ bool LocalServer::makeRoomFor(const QHostAddress& peer) {
         close(it->socket);
         return true;
     };
-    if (std::count_if(m_open.begin(), m_open.end(), fromPeer) >= maxConnectionsPerPeer && !closeOldest(fromPeer))
+    if (std::count_if(m_open.begin(), m_open.end(), fromPeer) >= maxConnectionsPerPeer &&
+        !closeOldest(fromPeer))
         return false;
     if (static_cast<int>(m_open.size()) >= maxConnections && !closeOldest([](const Open&) { return true; }))
         return false;

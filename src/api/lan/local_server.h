@@ -28,9 +28,10 @@ class QTcpSocket;
 //
 // The port is open to the whole network and the key is read only after a
 // connection was accepted, so connections are capped: one machine can hold
-// only a few, and a connection that has not sent its request line soon is
-// closed. Idle connections make room for new ones, so a terminal that
-// retries gets through while a flood goes on.
+// only a few, and a connection that has not sent its request headers soon is
+// closed. Connections whose request is not being handled make room for new
+// ones, oldest first, so a terminal that retries gets through while a flood
+// or a drip goes on.
 class LocalServer : public QObject {
     Q_OBJECT
 public:
@@ -70,7 +71,7 @@ private:
 
     void onNewConnection();
     // Makes room for a connection from `peer`; false when every connection
-    // in the way has a request under way.
+    // in the way has its request being handled.
     bool makeRoomFor(const QHostAddress& peer);
     void close(QTcpSocket* socket);
     void forget(QTcpSocket* socket);

@@ -34,10 +34,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -304,7 +307,10 @@ TEST_F(LocalServerTest, ABusyPortFailsTheStart) {
     EXPECT_THROW(runTask(second.start()), std::runtime_error);
 }
 
-TEST_F(LocalServerTest, AConnectionThatSendsNoRequestLineIsClosedSoonAStartedOneIsGivenItsTime) {
+// Connections that have not sent their whole head soon are closed at the
+// short limit; one whose headers are in is given the request limit for its
+// body.
+TEST_F(LocalServerTest, AConnectionWithoutItsHeadersSoonIsClosedAStartedBodyIsGivenItsTime) {
     const struct Restore {
         Timers::Durations saved = Timers::durations();
         ~Restore() { Timers::durations() = saved; }
@@ -312,18 +318,41 @@ TEST_F(LocalServerTest, AConnectionThatSendsNoRequestLineIsClosedSoonAStartedOne
     Timers::durations().lanRequestLineMs = 200;
     Timers::durations().lanRequestMs = 1500;
     startServer();
-    std::string idle, started;
-    bool idleDone = false, startedDone = false;
+    struct Case {
+        const char* name;
+        std::string sent;
+        bool closedSoon;
+        std::string answer;
+        bool done = false;
+    };
+    std::vector<Case> cases = {
+        {"nothing", "", true, {}},
+        {"the request line", "POST /receive HTTP/1.1\r\n", true, {}},
+        {"half the headers", "POST /receive HTTP/1.1\r\nContent-Type: appl", true, {}},
+        {"the head and part of the body",
+         "POST /receive HTTP/1.1\r\nContent-Length: 40\r\n\r\n{\"ti",
+         false,
+         {}},
+    };
     QElapsedTimer clock;
     clock.start();
-    exchangeInto(static_cast<quint16>(m_server->port()), "", &idle, &idleDone);
-    exchangeInto(static_cast<quint16>(m_server->port()), "POST /receive HTTP/1.1\r\n", &started, &startedDone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idleDone; }, 5000));
-    EXPECT_LT(clock.elapsed(), 1200) << "the idle one is closed at the short limit";
-    EXPECT_FALSE(startedDone) << "a started request is not held to the short limit";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return startedDone; }, 5000));
+    for (Case& c : cases)
+        exchangeInto(static_cast<quint16>(m_server->port()), c.sent, &c.answer, &c.done);
+    const auto allClosedSoon = [&] {
+        for (const Case& c : cases)
+            if (c.closedSoon && !c.done)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allClosedSoon, 5000));
+    EXPECT_LT(clock.elapsed(), 1200) << "closed at the short limit";
+    for (const Case& c : cases)
+        if (!c.closedSoon)
+            EXPECT_FALSE(c.done) << c.name << ": a started body is not held to the short limit";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cases.back().done; }, 5000));
     EXPECT_GE(clock.elapsed(), 1400);
-    EXPECT_EQ(idle, "");
+    for (const Case& c : cases)
+        EXPECT_EQ(c.answer, "") << c.name;
     EXPECT_EQ(m_server->openConnections(), 0);
 }
 
@@ -458,6 +487,143 @@ int openFiles() {
 
 } // namespace
 
+namespace {
+
+// A noisy network: machines at many addresses (127.0.0.2 and up), each
+// holding a few connections that send a request line at once and then a
+// byte of headers now and then, never finishing. A connection the server
+// closes is opened again a little later. Runs on a thread of its own.
+class LanDrip {
+public:
+    LanDrip(quint16 port, int addresses, int perAddress)
+        : m_thread([this, port, addresses, perAddress] { run(port, addresses, perAddress); }) {}
+    ~LanDrip() {
+        m_stop = true;
+        m_thread.join();
+    }
+    LanDrip(const LanDrip&) = delete;
+    LanDrip& operator=(const LanDrip&) = delete;
+
+    int opened() const { return m_opened; }
+
+private:
+    static constexpr std::chrono::milliseconds dripEvery{300};
+    static constexpr std::chrono::milliseconds reopenAfter{200};
+
+    void run(quint16 port, int addresses, int perAddress) {
+        using Clock = std::chrono::steady_clock;
+        struct Slot {
+            int fd = -1;
+            bool headSent = false;
+            Clock::time_point next{};
+        };
+        const std::string head = "POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        std::vector<Slot> slots(static_cast<size_t>(addresses * perAddress));
+        const auto drop = [](Slot& slot, Clock::time_point now) {
+            ::close(slot.fd);
+            slot.fd = -1;
+            slot.next = now + reopenAfter;
+        };
+        while (!m_stop) {
+            const auto now = Clock::now();
+            for (size_t i = 0; i < slots.size(); ++i) {
+                Slot& slot = slots[i];
+                if (now < slot.next)
+                    continue;
+                if (slot.fd < 0) {
+                    slot.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                    sockaddr_in from{};
+                    from.sin_family = AF_INET;
+                    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + static_cast<uint32_t>(i) / perAddress);
+                    sockaddr_in to{};
+                    to.sin_family = AF_INET;
+                    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    to.sin_port = htons(port);
+                    if (slot.fd < 0 ||
+                        ::bind(slot.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+                        (::connect(slot.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 &&
+                         errno != EINPROGRESS)) {
+                        if (slot.fd >= 0)
+                            drop(slot, now);
+                        slot.next = now + reopenAfter;
+                        continue;
+                    }
+                    ++m_opened;
+                    slot.headSent = false;
+                    continue;
+                }
+                const std::string piece = slot.headSent ? std::string("X") : head;
+                const ssize_t n = ::send(slot.fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+                if (n > 0) {
+                    slot.headSent = true;
+                    slot.next = now + dripEvery;
+                } else if (errno != EAGAIN && errno != ENOTCONN) {
+                    drop(slot, now);
+                }
+            }
+            std::vector<pollfd> polled;
+            std::vector<size_t> slotOf;
+            for (size_t i = 0; i < slots.size(); ++i)
+                if (slots[i].fd >= 0) {
+                    polled.push_back(pollfd{slots[i].fd, POLLIN, 0});
+                    slotOf.push_back(i);
+                }
+            ::poll(polled.data(), polled.size(), 10);
+            for (size_t k = 0; k < polled.size(); ++k) {
+                if (polled[k].revents == 0)
+                    continue;
+                char byte;
+                const ssize_t n = ::recv(polled[k].fd, &byte, 1, MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN))
+                    drop(slots[slotOf[k]], Clock::now());
+            }
+        }
+        for (Slot& slot : slots)
+            if (slot.fd >= 0)
+                ::close(slot.fd);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_opened{0};
+    std::thread m_thread;
+};
+
+// One waiter call; counts it, and counts it in when it was answered 200.
+QCoro::Task<void> callWaiterInto(int port, int* calls, int* gotIn) {
+    NotificationSender sender("127.0.0.1", port);
+    const bool shown = co_await sender.sendNotification("Table 4", "Ready");
+    *gotIn += shown ? 1 : 0;
+    ++*calls;
+}
+
+} // namespace
+
+// Unfinished requests from many machines fill every place the server has;
+// a waiter's terminal calling once a second still gets its calls in, as
+// they make room for it and cannot hold their places past the head limit.
+TEST_F(LocalServerTest, AWaiterCallingOnceASecondGetsThroughADripFromManyAddresses) {
+    startServer();
+    LanDrip drip(static_cast<quint16>(m_server->port()), 20, LocalServer::maxConnectionsPerPeer);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_server->openConnections() >= LocalServer::maxConnections; }, 10000))
+        << m_server->openConnections();
+
+    constexpr int callCount = 6;
+    int started = 0, calls = 0, gotIn = 0;
+    QTimer everySecond;
+    QObject::connect(&everySecond, &QTimer::timeout, [&] {
+        if (started++ < callCount)
+            callWaiterInto(m_server->port(), &calls, &gotIn);
+    });
+    everySecond.start(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == callCount; }, 30000)) << calls;
+    everySecond.stop();
+    EXPECT_GE(gotIn, callCount - 1) << "of " << callCount << " calls";
+    EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(gotIn));
+    EXPECT_GT(drip.opened(), LocalServer::maxConnections) << "the drip went on all along";
+    EXPECT_LE(m_server->openConnections(), LocalServer::maxConnections);
+}
+
 // A flood of idle connections from one machine, more than the process may
 // open, while a sale is rung up and a waiter terminal sends a notification:
 // the server holds no more than its cap, and the sale is stored, printed and
@@ -504,9 +670,9 @@ protected:
 
 TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
     FakeReceiptPrinter printer;
-    Settings::instance().setStringList(SettingsKeys::savedPrinters,
-                                       {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
-                                        std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
+    Settings::instance().setStringList(
+        SettingsKeys::savedPrinters, {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
+                                      std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
     Settings::instance().setBool(SettingsKeys::paidCustomer, true);
 
     constexpr int floodSize = 400;
@@ -524,13 +690,15 @@ TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
         "amountReceived":"20","change":9.0,"contact_id":1,"discount":0,"discountType":"fixed",
         "finalTotal":11.0,"serviceCharge":0,"shipping_address":"","shipping_details":"",
         "print_invoice":true,"selectedServiceId":"1","isFrom":"paid"})");
-    checkout["selectedVariations"] = Json::array({Json{{"variationId", "101"}, {"quantity", 1.0}, {"price", 11.0}}});
+    checkout["selectedVariations"] =
+        Json::array({Json{{"variationId", "101"}, {"quantity", 1.0}, {"price", 11.0}}});
     runTask(SellController::generatePayload(checkout));
 
     // A waiter terminal on the same machine as the flood gets through by retrying.
     bool notified = false;
     for (int attempt = 0; attempt < 10 && !notified; ++attempt)
-        notified = runTask(NotificationSender("127.0.0.1", m_server->port()).sendNotification("Table 4", "Ready"));
+        notified =
+            runTask(NotificationSender("127.0.0.1", m_server->port()).sendNotification("Table 4", "Ready"));
     EXPECT_TRUE(notified);
     EXPECT_LE(mostOpen, LocalServer::maxConnectionsPerPeer);
     flood.stop();
