@@ -1,6 +1,7 @@
 #include "state/load_backend_widget/product_api_widget_state.h"
 
 #include "controller/product_controller.h"
+#include "database/sql_error.h"
 #include "database/store_status.h"
 #include "database/stores.h"
 #include "database/table_delete_service.h"
@@ -138,6 +139,7 @@ QCoro::Task<ScreenOutcome> ProductApiWidgetState::load(QPointer<ProductApiWidget
     if (self)
         self->setCounts(total, stored);
     std::optional<std::string> failure;
+    bool alreadyStored = false;
     try {
         // One record at a time, so the count rises as the store takes them.
         for (ProductModel& product : lists.product) {
@@ -162,6 +164,11 @@ QCoro::Task<ScreenOutcome> ProductApiWidgetState::load(QPointer<ProductApiWidget
         }
         if (self)
             co_await read(self, controller, self->m_pageSize);
+    } catch (const SqlError& e) {
+        // Told by the store's constraint, not its words: a load over records
+        // kept from an earlier one, which the cashier can mend.
+        alreadyStored = e.isKeyViolation();
+        failure = JsonUtil::exceptionText(e);
     } catch (const std::exception& e) {
         failure = JsonUtil::exceptionText(e);
     }
@@ -172,6 +179,8 @@ QCoro::Task<ScreenOutcome> ProductApiWidgetState::load(QPointer<ProductApiWidget
     if (fetch.error)
         co_return ScreenOutcome::message("❌ Error fetching online products: " + *fetch.error,
                                          MessageKind::error);
+    if (alreadyStored)
+        co_return ScreenOutcome::message(alreadyStoredText, MessageKind::error);
     if (failure)
         co_return ScreenOutcome::message("❌ Error fetching online data: " + *failure, MessageKind::error);
     co_return ScreenOutcome::done();

@@ -4,8 +4,8 @@
 #include "model/product_location_model.h"
 #include "model/product_model.h"
 #include "model/variation_model.h"
-#include "state/load_backend_widget/card_list_model.h"
 #include "shell/screen_outcome.h"
+#include "state/load_backend_widget/card_list_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -28,6 +28,9 @@ class ProductApiWidgetState : public QObject {
     Q_OBJECT
 public:
     static constexpr int pageSizes[] = {25, 50, 100, 200};
+    // What a load that stopped at a record already in the local store says.
+    static constexpr const char* alreadyStoredText =
+        "Some of these records are already stored: press Delete All first to load them again.";
 
     explicit ProductApiWidgetState(QObject* parent = nullptr);
 
@@ -52,7 +55,8 @@ public:
     void setPageSize(int size);
     // "Load From Online": fetches the catalogue, stores it record by record
     // (the stored count rising with each), then reads the lists again. A
-    // failed fetch or store comes back as an error message.
+    // failed fetch or store comes back as an error message; a record whose
+    // id the local store already holds, as alreadyStoredText.
     QCoro::Task<ScreenOutcome> loadFromOnline();
     // "Delete All": the four catalogue tables, each failure logged and passed.
     QCoro::Task<void> deleteAll();

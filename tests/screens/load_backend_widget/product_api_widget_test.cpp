@@ -161,9 +161,27 @@ TEST_P(ProductApiWidgetTest, ASecondLoadStopsAtTheFirstStoredProductOnlyLocally)
         EXPECT_EQ(linesStartingWith("❌ Error fetching online data: "), 1) << m_log.all();
         EXPECT_TRUE(names().contains("Renamed")) << "not read again";
         ASSERT_EQ(m_shell.messages().size(), 1u);
-        EXPECT_EQ(m_shell.messages()[0].text.rfind("❌ Error fetching online data: ", 0), 0u);
+        EXPECT_EQ(m_shell.messages()[0].text,
+                  "Some of these records are already stored: press Delete All first to load them again.");
+        EXPECT_EQ(m_shell.messages()[0].kind, MessageKind::error);
     }
     EXPECT_FALSE(tab->state()->isLoading());
+}
+
+// Only the store's refusal of a stored id reads as records already stored;
+// another refusal in the same words is shown as the store's error.
+TEST_P(ProductApiWidgetTest, AnotherRefusalIsNotTakenForAStoredRecord) {
+    if (onSqlServer())
+        GTEST_SKIP() << "the local store's refusals";
+    storedRows("CREATE TRIGGER refuse BEFORE INSERT ON products BEGIN "
+               "SELECT RAISE(ABORT, 'UNIQUE constraint failed: products.id'); END");
+    auto tab = open();
+    load(*tab);
+    EXPECT_EQ(linesStartingWith("❌ Error fetching online data: "), 1) << m_log.all();
+    ASSERT_EQ(m_shell.messages().size(), 1u);
+    EXPECT_EQ(m_shell.messages()[0].text.rfind("❌ Error fetching online data: ", 0), 0u)
+        << m_shell.messages()[0].text;
+    EXPECT_EQ(countOf("products"), 0);
 }
 
 TEST_P(ProductApiWidgetTest, ALinkWhoseIdCollidesIsSkippedAndTheLoadGoesOn) {
