@@ -518,7 +518,7 @@ private:
             Clock::time_point next{};
         };
         const std::string head = "POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        std::vector<Slot> slots(static_cast<size_t>(addresses * perAddress));
+        std::vector<Slot> places(static_cast<size_t>(addresses * perAddress));
         const auto drop = [](Slot& slot, Clock::time_point now) {
             ::close(slot.fd);
             slot.fd = -1;
@@ -526,8 +526,8 @@ private:
         };
         while (!m_stop) {
             const auto now = Clock::now();
-            for (size_t i = 0; i < slots.size(); ++i) {
-                Slot& slot = slots[i];
+            for (size_t i = 0; i < places.size(); ++i) {
+                Slot& slot = places[i];
                 if (now < slot.next)
                     continue;
                 if (slot.fd < 0) {
@@ -563,9 +563,9 @@ private:
             }
             std::vector<pollfd> polled;
             std::vector<size_t> slotOf;
-            for (size_t i = 0; i < slots.size(); ++i)
-                if (slots[i].fd >= 0) {
-                    polled.push_back(pollfd{slots[i].fd, POLLIN, 0});
+            for (size_t i = 0; i < places.size(); ++i)
+                if (places[i].fd >= 0) {
+                    polled.push_back(pollfd{places[i].fd, POLLIN, 0});
                     slotOf.push_back(i);
                 }
             ::poll(polled.data(), polled.size(), 10);
@@ -575,10 +575,10 @@ private:
                 char byte;
                 const ssize_t n = ::recv(polled[k].fd, &byte, 1, MSG_DONTWAIT);
                 if (n == 0 || (n < 0 && errno != EAGAIN))
-                    drop(slots[slotOf[k]], Clock::now());
+                    drop(places[slotOf[k]], Clock::now());
             }
         }
-        for (Slot& slot : slots)
+        for (Slot& slot : places)
             if (slot.fd >= 0)
                 ::close(slot.fd);
     }
