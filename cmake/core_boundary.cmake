@@ -1,5 +1,8 @@
 # Registers the test layers_include_downward (check_layers.cmake: no file of
-# src/ includes a header of a folder above its own) and the test
+# src/ includes a header of a folder above its own, nor sale/, printing/ or
+# shell/ one of a folder they do not need), the test
+# layers_check_fails_planted_includes (each kind of wrong include, planted in a
+# small tree, fails that check) and the test
 # core_has_no_widgets: it fails when a source file outside
 # src/screens/ (src/main.cpp, the program, aside) includes a header of a Qt
 # Widgets module or of src/screens/, or when the core library links a Widgets
@@ -66,6 +69,9 @@ endfunction()
 function(pos_add_core_boundary_test target)
   add_test(NAME layers_include_downward
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake)
+  add_test(NAME layers_check_fails_planted_includes
+    COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
+            -DWORK_DIR=${CMAKE_BINARY_DIR}/layers_planted -P ${CMAKE_SOURCE_DIR}/cmake/check_layers_planted.cmake)
   # A deferred call reads its arguments when it runs: write the name in now.
   cmake_language(EVAL CODE
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _pos_register_core_boundary_test [[${target}]])")

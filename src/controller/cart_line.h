@@ -4,9 +4,10 @@
 
 #include <string>
 
-// One line of the checkout's cart as the sale processing reads it. The cart
-// itself stays a JSON array of line maps (see Cart); this is the payload's
-// reading of one of them.
+// One line of the checkout's cart as the sale processing reads it: the cart
+// is the array of the sale's line maps the checkout map carries (the sales
+// screen's lines as written, or an order screen's stored ones); this is the
+// payload's reading of one of them.
 struct CartLine {
     long long variationId = 0;
     double quantity = 1;

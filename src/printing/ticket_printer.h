@@ -8,7 +8,8 @@
 
 #include <string>
 
-// Prints one sale's tickets (the arguments of DemoPrinter::printInvoice) and
+// Prints one sale's tickets on the saved printers, as the checkout and the
+// order screens ask (InvoicePrinting; a recording printer in tests), and
 // reports every ticket that did not come out. `pulse` none leaves the drawer
 // shut (a ticket printed again from the store).
 class TicketPrinter {

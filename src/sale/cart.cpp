@@ -23,18 +23,6 @@ std::optional<double> numberAt(const Json& line, const char* key) {
 
 } // namespace
 
-size_t add(Json& cart, long long variationId, std::optional<double> quantity, std::optional<double> price,
-           std::string_view method, bool weighedPrice) {
-    const auto target = mergeTarget(
-        cart.size(), [&cart](size_t i) -> const Json& { return cart[i]; }, variationId, method, weighedPrice);
-    if (target) {
-        mergeInto(cart[*target], quantity);
-        return *target;
-    }
-    cart.push_back(newLine(variationId, quantity, price));
-    return cart.size() - 1;
-}
-
 std::optional<size_t> mergeTarget(size_t lineCount, const std::function<const Json&(size_t)>& lineAt,
                                   long long variationId, std::string_view method, bool weighedPrice) {
     if (method == newLineMethod || weighedPrice)
@@ -105,20 +93,6 @@ bool showsDiscount(const Json& line) {
 double lineTotal(const Json& line) {
     return discountedUnitPrice(discountTextOf(line), discountTypeOf(line), priceOf(line).value_or(0)) *
            quantityOf(line);
-}
-
-double total(const Json& cart) {
-    double sum = 0;
-    for (const Json& line : cart)
-        sum += lineTotal(line);
-    return sum;
-}
-
-std::string quantityText(const Json& cart) {
-    double sum = 0;
-    for (const Json& line : cart)
-        sum += quantityOf(line);
-    return JsonUtil::numberText(sum);
 }
 
 double basePrice(std::string_view sellingPriceText) {

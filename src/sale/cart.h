@@ -9,30 +9,25 @@
 #include <string_view>
 #include <vector>
 
-// The sales screen's cart: a JSON array of line maps, shared by the product
-// pane, the cart panel, the totals panel and the payload routine. A line the
-// screen adds holds exactly "variationId" (integer), "price" and "quantity"
-// (reals); the cart panel adds "description", "discount" (text as typed, or a
-// real on a reopened sale), "discount_type" and "unit". These rules are the
-// cart panel's reading of a line; the payload reads it through CartLine.
+// The cart panel's rules for one line of the sale, over the line's map (what
+// SaleLine keeps and the checkout carries). A line the screen adds holds
+// exactly "variationId" (integer), "price" and "quantity" (reals); the cart
+// panel adds "description", "discount" (text as typed, or a real on a reopened
+// sale), "discount_type" and "unit". The payload reads a line through CartLine.
 namespace Cart {
 
 // The addition method that always appends; any other text merges.
 inline constexpr const char* newLineMethod = "new";
 
-// Adds a variation. With the method "new" a line is appended. With any other
-// method the first line of the same variation gets the quantity (1 when none
-// is given) added to its own and keeps its price and other keys, so a price
-// the cashier typed or a unit chose survives; a line is appended only when
-// there is none. `weighedPrice` marks a weighing-scale code read as a price:
-// such an add always gets its own line, so every weighed item is billed at
-// the price printed on its label. Gives the index of the line added to.
-size_t add(Json& cart, long long variationId, std::optional<double> quantity, std::optional<double> price,
-           std::string_view method, bool weighedPrice = false);
-
-// The steps of add, for a holder of lines that is not a JSON array: the
-// index of the line an add merges into (none: the add appends
-// newLine), given the line count and each line's map by index.
+// Adding a variation. With the method "new" a line is appended. With any
+// other method the first line of the same variation gets the quantity (1 when
+// none is given) added to its own and keeps its price and other keys, so a
+// price the cashier typed or a unit chose survives; a line is appended only
+// when there is none. `weighedPrice` marks a weighing-scale code read as a
+// price: such an add always gets its own line, so every weighed item is billed
+// at the price printed on its label.
+// mergeTarget gives the index of the line an add merges into (none: the add
+// appends newLine), given the line count and each line's map by index.
 std::optional<size_t> mergeTarget(size_t lineCount, const std::function<const Json&(size_t)>& lineAt,
                                   long long variationId, std::string_view method, bool weighedPrice);
 Json newLine(long long variationId, std::optional<double> quantity, std::optional<double> price);
@@ -57,14 +52,9 @@ double discountedUnitPrice(std::string_view discount, std::string_view discountT
 // trimmed, is not empty and does not read as the number 0.
 bool showsDiscount(const Json& line);
 
-// One line's total (discounted price with absent price 0, times quantity),
-// and the cart's sum of them in double precision, unrounded.
+// One line's total: the discounted price (absent price 0) times the quantity,
+// in double precision, unrounded.
 double lineTotal(const Json& line);
-double total(const Json& cart);
-
-// The totals panel's quantity line: the sum of the lines' quantities (a line
-// without one counts 1) as decimal text ("3.0").
-std::string quantityText(const Json& cart);
 
 // A line's base price: the variation's selling price text read as a number,
 // 0 when it is none.

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-// One add of a variation to the cart, as the product pane hands it to the
-// sales screen (see Cart::add).
+// One add of a variation to the sale, as the product pane makes it from a tap
+// or a code (merged or appended by Cart::mergeTarget's rule).
 struct ProductAdd {
     long long variationId = 0;
     std::optional<double> quantity; // none: 1, or 1 more on a merged line

@@ -7,75 +7,6 @@
 
 namespace {
 
-struct AddCase {
-    const char* name;
-    const char* cart; // before the add
-    const char* method;
-    long long variationId;
-    std::optional<double> quantity;
-    std::optional<double> price;
-    bool weighedPrice;
-    const char* expected; // the cart after it, as dumped JSON
-    friend void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class CartAddTest : public ::testing::TestWithParam<AddCase> {};
-
-TEST_P(CartAddTest, AddsOrMergesByTheMethod) {
-    const AddCase& c = GetParam();
-    Json cart = Json::parse(c.cart);
-    Cart::add(cart, c.variationId, c.quantity, c.price, c.method, c.weighedPrice);
-    EXPECT_EQ(cart.dump(), Json::parse(c.expected).dump());
-}
-
-const char* const kEdited = R"([{"variationId":5,"price":7.5,"quantity":1.0}])";
-const char* const kWithUnit =
-    R"([{"variationId":5,"price":15.0,"quantity":1.0,"unit":{"id":3,"short_name":"dz"},"description":"hot"}])";
-
-INSTANTIATE_TEST_SUITE_P(
-    Rule, CartAddTest,
-    ::testing::Values(
-        // A new line holds exactly three keys, price and quantity as reals.
-        AddCase{"NewLineDefaults", "[]", "incQty", 5, std::nullopt, std::nullopt, false,
-                R"([{"variationId":5,"price":0.0,"quantity":1.0}])"},
-        AddCase{"NewLineGiven", "[]", "incQty", 5, 2.0, 3.0, false,
-                R"([{"variationId":5,"price":3.0,"quantity":2.0}])"},
-        // An edited price survives a later tap that carries another price.
-        AddCase{"MergeKeepsEditedPrice", kEdited, "incQty", 5, std::nullopt, 9.0, false,
-                R"([{"variationId":5,"price":7.5,"quantity":2.0}])"},
-        AddCase{"MergeKeepsUnitAndKeys", kWithUnit, "incQty", 5, 2.0, 1.25, false,
-                R"([{"variationId":5,"price":15.0,"quantity":3.0,"unit":{"id":3,"short_name":"dz"},
-                     "description":"hot"}])"},
-        AddCase{"AnyOtherMethodMerges", kEdited, "whatever", 5, std::nullopt, std::nullopt, false,
-                R"([{"variationId":5,"price":7.5,"quantity":2.0}])"},
-        AddCase{"UnsetMethodMerges", kEdited, "", 5, std::nullopt, std::nullopt, false,
-                R"([{"variationId":5,"price":7.5,"quantity":2.0}])"},
-        AddCase{
-            "NewMethodAppends", kEdited, "new", 5, std::nullopt, 9.0, false,
-            R"([{"variationId":5,"price":7.5,"quantity":1.0},{"variationId":5,"price":9.0,"quantity":1.0}])"},
-        AddCase{
-            "OtherVariationAppends", kEdited, "incQty", 6, std::nullopt, 2.0, false,
-            R"([{"variationId":5,"price":7.5,"quantity":1.0},{"variationId":6,"price":2.0,"quantity":1.0}])"},
-        AddCase{"WeighedQuantitiesAddUp", R"([{"variationId":5,"price":4.0,"quantity":1.5}])", "incQty", 5,
-                0.75, 4.0, false, R"([{"variationId":5,"price":4.0,"quantity":2.25}])"},
-        // Each weighed price is billed on a line of its own.
-        AddCase{
-            "WeighedPriceGetsItsOwnLine", R"([{"variationId":5,"price":1.5,"quantity":1.0}])", "incQty", 5,
-            std::nullopt, 2.25, true,
-            R"([{"variationId":5,"price":1.5,"quantity":1.0},{"variationId":5,"price":2.25,"quantity":1.0}])"},
-        // Reopened lines: the id as text, a missing quantity counting 1, the
-        // first of two lines of the same variation.
-        AddCase{"ReopenedIdAsText", R"([{"variationId":"5","price":2.0,"quantity":1}])", "incQty", 5, 1.0,
-                std::nullopt, false, R"([{"variationId":"5","price":2.0,"quantity":2.0}])"},
-        AddCase{"MissingQuantityCountsOne", R"([{"variationId":5,"price":2.0}])", "incQty", 5, std::nullopt,
-                std::nullopt, false, R"([{"variationId":5,"price":2.0,"quantity":2.0}])"},
-        AddCase{
-            "FirstOfTwoLines",
-            R"([{"variationId":5,"price":1.0,"quantity":1.0},{"variationId":5,"price":2.0,"quantity":1.0}])",
-            "incQty", 5, std::nullopt, std::nullopt, false,
-            R"([{"variationId":5,"price":1.0,"quantity":2.0},{"variationId":5,"price":2.0,"quantity":1.0}])"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 struct PriceCase {
     const char* line;
     double total;                  // the cart panel's line total
@@ -116,17 +47,6 @@ TEST(CartPriceTest, LineTotalsBesideThePayloadRule) {
             EXPECT_THROW(CartLine::fromJson(line), JsonKindError) << c.line;
         }
     }
-}
-
-TEST(CartPriceTest, CartTotalAndQuantityLine) {
-    const Json cart = Json::parse(R"([{"variationId":1,"price":10.0,"quantity":3.0,"discount":"2.5"},
-        {"variationId":2,"price":0.1},{"variationId":3,"price":0.2}])");
-    EXPECT_DOUBLE_EQ(Cart::total(cart), 22.5 + 0.1 + 0.2);
-    EXPECT_EQ(Cart::total(Json::array()), 0.0);
-    EXPECT_EQ(Cart::quantityText(cart), "5.0");
-    EXPECT_EQ(Cart::quantityText(Json::parse(R"([{"variationId":1},{"variationId":2},{"variationId":3}])")),
-              "3.0");
-    EXPECT_EQ(Cart::quantityText(Json::array()), "0.0");
 }
 
 TEST(CartPriceTest, StruckThroughOnlyForANonZeroDiscount) {

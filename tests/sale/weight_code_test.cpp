@@ -1,4 +1,3 @@
-#include "sale/cart.h"
 #include "sale/product_add.h"
 #include "sale/weight_code.h"
 
@@ -52,37 +51,6 @@ TEST(WeightCodeTest, WeighingModeAndLinePrice) {
     EXPECT_EQ(ProductAdd::linePrice(std::nullopt, "9.0"), 9.0);
     EXPECT_EQ(ProductAdd::linePrice(std::nullopt, ""), 0.0);
     EXPECT_EQ(ProductAdd::linePrice(std::nullopt, "n/a"), std::nullopt) << "such a variation is not added";
-}
-
-namespace {
-
-// The product pane's road from a scanned code to the cart: the add, the
-// price looked up when none is given, then the sales screen's add.
-void scan(Json& cart, const char* text, const std::optional<std::string>& weightScale) {
-    const auto code = WeightCode::parse(text);
-    ASSERT_TRUE(code);
-    const ProductAdd add = ProductAdd::fromWeightCode(31, *code, weightScale);
-    const auto price = ProductAdd::linePrice(add.price, "4.0");
-    ASSERT_TRUE(price);
-    Cart::add(cart, add.variationId, add.quantity, *price, "incQty", add.weighedPrice);
-}
-
-} // namespace
-
-TEST(WeightCodeTest, TwoWeighedItemsInEachMode) {
-    Json byQuantity = Json::array();
-    scan(byQuantity, "9900123001500", std::nullopt);
-    scan(byQuantity, "9900123000250", std::string("Qty"));
-    EXPECT_EQ(byQuantity.dump(), R"([{"variationId":31,"price":4.0,"quantity":1.75}])");
-
-    // Weighed prices are not merged: the second item is not billed at the first one's price.
-    Json byPrice = Json::array();
-    scan(byPrice, "9900123001500", std::string("Price"));
-    scan(byPrice, "9900123002250", std::string("Price"));
-    EXPECT_EQ(
-        byPrice.dump(),
-        R"([{"variationId":31,"price":1.5,"quantity":1.0},{"variationId":31,"price":2.25,"quantity":1.0}])");
-    EXPECT_DOUBLE_EQ(Cart::total(byPrice), 3.75);
 }
 
 TEST(WeightCodeTest, SingleHitAddsOneAtTheVariationPriceInEveryMode) {

@@ -40,8 +40,9 @@ public:
     Json cart() const;
     // The setting productAdditionMethod, "incQty" while unset.
     std::string additionMethod() const;
-    // Adds a variation under the addition method read now (see Cart::add):
-    // announces the line appended or merged into, and the totals.
+    // Adds a variation under the addition method read now (by
+    // Cart::mergeTarget's rule): announces the line appended or merged
+    // into, and the totals.
     // `read` is the caller's catalogue read of the variation: while a line
     // the add inserts is announced it is insertedEntry(), so the line's
     // display need not read the same again.

@@ -4,6 +4,7 @@
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
 #include "sale/line_dialog.h"
+#include "sale/weight_code.h"
 
 #include <QSignalSpy>
 
@@ -99,6 +100,80 @@ INSTANTIATE_TEST_SUITE_P(
                 R"([{"variationId":11,"price":5.5,"quantity":1.0},{"variationId":21,"price":20.0,"quantity":1.0},
                     {"variationId":31,"price":0.0,"quantity":1.0}])",
                 25.5, "inserted 2"}));
+
+// The merge rule over a sale's stored lines: which line an add goes to and
+// what that line keeps.
+struct MergeCase {
+    const char* name;
+    const char* stored; // the sale's lines before the add
+    const char* method;
+    ProductAdd add;
+    const char* lines; // after it, as dumped JSON
+    friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaleSessionMergeTest : public PosTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(SaleSessionMergeTest, AddsOrMergesByTheMethod) {
+    const MergeCase& c = GetParam();
+    Settings::instance().setString(SettingsKeys::productAdditionMethod, c.method);
+    OrderEdit sale;
+    sale.cart = Json::parse(c.stored);
+    SaleSession session(sale);
+    session.add(c.add);
+    EXPECT_EQ(session.cart().dump(), Json::parse(c.lines).dump());
+}
+
+const char* const kMergeEdited = R"([{"variationId":5,"price":7.5,"quantity":1.0}])";
+const char* const kMergeWithUnit =
+    R"([{"variationId":5,"price":15.0,"quantity":1.0,"unit":{"id":3,"short_name":"dz"},"description":"hot"}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, SaleSessionMergeTest,
+    ::testing::Values(
+        // A new line holds exactly three keys, price and quantity as reals.
+        MergeCase{"NewLineDefaults", "[]", "incQty", ProductAdd{5, std::nullopt, std::nullopt, false},
+                  R"([{"variationId":5,"price":0.0,"quantity":1.0}])"},
+        MergeCase{"NewLineGiven", "[]", "incQty", ProductAdd{5, 2.0, 3.0, false},
+                  R"([{"variationId":5,"price":3.0,"quantity":2.0}])"},
+        // An edited price survives a later tap that carries another price.
+        MergeCase{"MergeKeepsEditedPrice", kMergeEdited, "incQty", ProductAdd{5, std::nullopt, 9.0, false},
+                  R"([{"variationId":5,"price":7.5,"quantity":2.0}])"},
+        MergeCase{"MergeKeepsUnitAndKeys", kMergeWithUnit, "incQty", ProductAdd{5, 2.0, 1.25, false},
+                  R"([{"variationId":5,"price":15.0,"quantity":3.0,"unit":{"id":3,"short_name":"dz"},
+                       "description":"hot"}])"},
+        MergeCase{"AnyOtherMethodMerges", kMergeEdited, "whatever",
+                  ProductAdd{5, std::nullopt, std::nullopt, false},
+                  R"([{"variationId":5,"price":7.5,"quantity":2.0}])"},
+        MergeCase{"EmptyMethodMerges", kMergeEdited, "", ProductAdd{5, std::nullopt, std::nullopt, false},
+                  R"([{"variationId":5,"price":7.5,"quantity":2.0}])"},
+        MergeCase{
+            "NewMethodAppends", kMergeEdited, "new", ProductAdd{5, std::nullopt, 9.0, false},
+            R"([{"variationId":5,"price":7.5,"quantity":1.0},{"variationId":5,"price":9.0,"quantity":1.0}])"},
+        MergeCase{
+            "OtherVariationAppends", kMergeEdited, "incQty", ProductAdd{6, std::nullopt, 2.0, false},
+            R"([{"variationId":5,"price":7.5,"quantity":1.0},{"variationId":6,"price":2.0,"quantity":1.0}])"},
+        MergeCase{"WeighedQuantitiesAddUp", R"([{"variationId":5,"price":4.0,"quantity":1.5}])", "incQty",
+                  ProductAdd{5, 0.75, 4.0, false}, R"([{"variationId":5,"price":4.0,"quantity":2.25}])"},
+        // Each weighed price is billed on a line of its own.
+        MergeCase{
+            "WeighedPriceGetsItsOwnLine", R"([{"variationId":5,"price":1.5,"quantity":1.0}])", "incQty",
+            ProductAdd{5, std::nullopt, 2.25, true},
+            R"([{"variationId":5,"price":1.5,"quantity":1.0},{"variationId":5,"price":2.25,"quantity":1.0}])"},
+        // Reopened lines: the id as text, a missing quantity counting 1, the
+        // first of two lines of the same variation.
+        MergeCase{"ReopenedIdAsText", R"([{"variationId":"5","price":2.0,"quantity":1}])", "incQty",
+                  ProductAdd{5, 1.0, std::nullopt, false},
+                  R"([{"variationId":"5","price":2.0,"quantity":2.0}])"},
+        MergeCase{"MissingQuantityCountsOne", R"([{"variationId":5,"price":2.0}])", "incQty",
+                  ProductAdd{5, std::nullopt, std::nullopt, false},
+                  R"([{"variationId":5,"price":2.0,"quantity":2.0}])"},
+        MergeCase{
+            "FirstOfTwoLines",
+            R"([{"variationId":5,"price":1.0,"quantity":1.0},{"variationId":5,"price":2.0,"quantity":1.0}])",
+            "incQty", ProductAdd{5, std::nullopt, std::nullopt, false},
+            R"([{"variationId":5,"price":1.0,"quantity":2.0},{"variationId":5,"price":2.0,"quantity":1.0}])"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using SaleSessionTest = PosTest;
 
@@ -288,6 +363,49 @@ TEST_F(SaleSessionTest, PanelValuesFollowEditsAndStartAgainPerTypeOfService) {
     EXPECT_EQ(service.size(), 1);
     EXPECT_EQ(shown(), "1 2.5 percentage 1.0 w6 t4 #0");
     EXPECT_DOUBLE_EQ(session.finalTotal().finalTotal, 26.0);
+}
+
+// The sub total and the item count read every line as the cart panel shows
+// it: a discount taken off, a line without a quantity counting 1.
+TEST_F(SaleSessionTest, SubTotalAndQuantityOverEveryLine) {
+    OrderEdit sale;
+    sale.cart = Json::parse(R"([{"variationId":1,"price":10.0,"quantity":3.0,"discount":"2.5"},
+        {"variationId":2,"price":0.1},{"variationId":3,"price":0.2}])");
+    const SaleSession stored(sale);
+    EXPECT_DOUBLE_EQ(stored.subTotal(), 22.5 + 0.1 + 0.2);
+    EXPECT_DOUBLE_EQ(stored.quantity(), 5.0);
+
+    const SaleSession empty;
+    EXPECT_EQ(empty.subTotal(), 0.0);
+    EXPECT_EQ(empty.quantity(), 0.0);
+}
+
+// A scale's codes as the product pane adds them, in each weighing mode.
+TEST_F(SaleSessionTest, WeighedItemsInEachMode) {
+    Settings::instance().setString(SettingsKeys::productAdditionMethod, "incQty");
+    const auto scan = [](SaleSession& session, const char* text,
+                         const std::optional<std::string>& weightScale) {
+        const auto code = WeightCode::parse(text);
+        ASSERT_TRUE(code);
+        ProductAdd add = ProductAdd::fromWeightCode(31, *code, weightScale);
+        add.price = ProductAdd::linePrice(add.price, "4.0");
+        ASSERT_TRUE(add.price);
+        session.add(add);
+    };
+    SaleSession byQuantity;
+    scan(byQuantity, "9900123001500", std::nullopt);
+    scan(byQuantity, "9900123000250", std::string("Qty"));
+    EXPECT_EQ(byQuantity.cart().dump(), R"([{"variationId":31,"price":4.0,"quantity":1.75}])");
+    EXPECT_DOUBLE_EQ(byQuantity.subTotal(), 7.0);
+
+    // Weighed prices are not merged: the second item is not billed at the first one's price.
+    SaleSession byPrice;
+    scan(byPrice, "9900123001500", std::string("Price"));
+    scan(byPrice, "9900123002250", std::string("Price"));
+    EXPECT_EQ(
+        byPrice.cart().dump(),
+        R"([{"variationId":31,"price":1.5,"quantity":1.0},{"variationId":31,"price":2.25,"quantity":1.0}])");
+    EXPECT_DOUBLE_EQ(byPrice.subTotal(), 3.75);
 }
 
 } // namespace
