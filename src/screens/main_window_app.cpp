@@ -2,10 +2,18 @@
 
 #include "screens/my_app.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 MainWindowApp::MainWindowApp(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainWindowApp");
     setWindowTitle(MyApp::title);
-    resize(1280, 800);
+    // A till's screen may be smaller than the usual window: the window then
+    // takes the screen's available size, so no part of it falls off.
+    QSize size = normalSize;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size);
 }
 
 void MainWindowApp::run() {
