@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 MainWindowApp::MainWindowApp(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainWindowApp");
@@ -11,8 +12,11 @@ MainWindowApp::MainWindowApp(QWidget* parent) : QMainWindow(parent) {
     // A till's screen may be smaller than the usual window: the window then
     // takes the screen's available size, so no part of it falls off.
     QSize size = normalSize;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        winId(); // the native window knows its frame
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        size = size.boundedTo(screen->availableSize().shrunkBy(frame));
+    }
     resize(size);
 }
 

@@ -54,7 +54,7 @@ protected:
     void expectControlsOnScreen(QWidget* window, const char* when) {
         const QRect screen = window->screen()->geometry();
         const QRect inWindow(window->mapToGlobal(QPoint(0, 0)), window->size());
-        EXPECT_TRUE(screen.contains(inWindow)) << when << ": window " << describe(inWindow);
+        EXPECT_TRUE(screen.contains(window->frameGeometry())) << when << ": window " << describe(inWindow);
         for (const char* name : {"Home", "SearchProducts", "Setting", "FinalTotal", "paid", "placeOrder"}) {
             auto* control = window->findChild<QWidget*>(name);
             ASSERT_TRUE(control) << name;
@@ -90,9 +90,11 @@ TEST_F(MainWindowOnThisScreen, ShowsTheSalesScreenWhole) {
     m_reads->drain();
     QCoreApplication::processEvents();
 
-    const QSize normal = MainWindowApp::normalSize.boundedTo(screen->availableSize());
-    EXPECT_EQ(window->size(), normal);
-    EXPECT_EQ(window->geometry().center(), screen->availableGeometry().center());
+    EXPECT_EQ(window->frameGeometry().size(),
+              MainWindowApp::normalSize.grownBy(window->windowHandle()->frameMargins())
+                  .boundedTo(screen->availableSize()));
+    const QPoint offCentre = window->frameGeometry().center() - screen->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << describe(window->frameGeometry());
     expectControlsOnScreen(window, "normal");
 
     // The two panes stay equal, and the grid keeps four square cards a row.

@@ -59,18 +59,19 @@ QCoro::Task<CodeMatch> CatalogueMSSQLStore::findByCode(std::optional<long long> 
     MssqlStatements::ReadTexts texts;
     texts.errorPrefix = "❌ Error looking up code: ";
     CodeMatch match;
-    // Two rows tell one from several.
+    // Two rows tell one from several. Statements are named before they are
+    // awaited: GCC 12 destroys a temporary inside a co_await operand twice.
     ProductQueries::Query q = CodeQueries::productsWithSku(location, categoryId, code);
-    std::string answer = co_await MssqlStatements::read(
-        m_connection, MssqlStatement{"SELECT TOP 2" + q.body + " ORDER BY " + q.order, std::move(q.args)},
-        texts);
+    MssqlStatement statement{"SELECT TOP 2" + q.body + " ORDER BY " + q.order, std::move(q.args)};
+    QCoro::Task<std::string> reading = MssqlStatements::read(m_connection, std::move(statement), texts);
+    std::string answer = co_await std::move(reading);
     match.productIds = firstColumnIds(MSSQLValues::answerRows(answer), "id");
     if (!match.productIds.empty())
         co_return match;
     q = CodeQueries::variationsWithSubSku(location, categoryId, code);
-    answer = co_await MssqlStatements::read(
-        m_connection, MssqlStatement{"SELECT TOP 2" + q.body + " ORDER BY " + q.order, std::move(q.args)},
-        std::move(texts));
+    statement = MssqlStatement{"SELECT TOP 2" + q.body + " ORDER BY " + q.order, std::move(q.args)};
+    reading = MssqlStatements::read(m_connection, std::move(statement), texts);
+    answer = co_await std::move(reading);
     match.variationIds = firstColumnIds(MSSQLValues::answerRows(answer), "variation_id");
     co_return match;
 }

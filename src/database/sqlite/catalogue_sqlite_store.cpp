@@ -30,17 +30,18 @@ QCoro::Task<CodeMatch> CatalogueSqliteStore::findByCode(std::optional<long long>
     const Json location = ProductQueries::selectedLocation();
     CodeMatch match;
     try {
-        // Two rows tell one from several.
+        // Two rows tell one from several. The statement is named before it
+        // is awaited: GCC 12 destroys a temporary inside a co_await operand twice.
         ProductQueries::Query q = CodeQueries::productsWithSku(location, categoryId, code);
-        const Rows products =
-            co_await db->rawQuery("SELECT" + q.body + " ORDER BY " + q.order + " LIMIT 2", std::move(q.args));
+        std::string sql = "SELECT" + q.body + " ORDER BY " + q.order + " LIMIT 2";
+        const Rows products = co_await db->rawQuery(std::move(sql), std::move(q.args));
         for (const Json& row : products)
             match.productIds.push_back(ReadRules::intOr(row, "id", 0));
         if (!match.productIds.empty())
             co_return match;
         q = CodeQueries::variationsWithSubSku(location, categoryId, code);
-        const Rows variations =
-            co_await db->rawQuery("SELECT" + q.body + " ORDER BY " + q.order + " LIMIT 2", std::move(q.args));
+        sql = "SELECT" + q.body + " ORDER BY " + q.order + " LIMIT 2";
+        const Rows variations = co_await db->rawQuery(std::move(sql), std::move(q.args));
         for (const Json& row : variations)
             match.variationIds.push_back(ReadRules::intOr(row, "variation_id", 0));
     } catch (const std::exception& e) {

@@ -65,6 +65,16 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return width; }
 
+protected:
+    // The column gives the width; the card takes it as its height too.
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        if (height() != width())
+            setFixedHeight(width());
+    }
+
+public:
+
 private:
     QLabel* m_price;
     QLabel* m_name;

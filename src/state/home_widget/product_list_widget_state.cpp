@@ -403,8 +403,9 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
     if (m_chosenCategory)
         categoryId = m_categories[*m_chosenCategory].id;
     std::optional<long long> variationId;
+    std::string code = trimmed(typed);
     try {
-        const CodeMatch match = co_await m_reads->findByCode(categoryId, trimmed(typed));
+        const CodeMatch match = co_await m_reads->findByCode(categoryId, std::move(code));
         if (!self)
             co_return;
         if (match.productIds.size() == 1) {

@@ -455,7 +455,7 @@ TEST_F(ScannedCodesTest, EnterLooksTheCodeUpExactlyInTheSearchsScope) {
         {"SKU ignoring case, trimmed", "  sHi-2 ", {21}, ""},
         {"sub-SKU as text", "202", {22}, ""},
         {"sub-SKU of another case", "s1005", {1005}, ""},
-        {"no integer reading of a sub-SKU", "0202", {}, "0202"},
+        {"no integer reading of a sub-SKU", "0202", {}, ""}, // shown alone, then cleared
         {"a SKU shared by two products", "twin", {}, "twin"},
         {"a sub-SKU of an inactive product", "7", {}, "7"},
     };
@@ -499,16 +499,16 @@ TEST_F(ScannedCodesTest, AWeighedCodeStaysWeighedWhenAProductHasItAsSku) {
 // hold it too.
 TEST_F(ScannedCodesTest, WithoutAnExactMatchEnterTakesTheHighlightedSkuWhichThenCountsExactly) {
     QSignalSpy replaced(m_state.get(), &ProductListWidgetState::searchTextReplaced);
-    for (const char c : std::string("item 00002"))
+    for (const char c : std::string("item 0000")) // "Item 000010" to "Item 000090"
         m_filter->textEdited(m_state->searchText() + c);
     settle();
-    ASSERT_FALSE(m_state->products().empty());
-    EXPECT_EQ(m_state->products().front().name, "Item 000020");
+    ASSERT_EQ(m_state->products().size(), 9u);
+    EXPECT_EQ(m_state->products().front().name, "Item 000010");
     m_filter->enter();
     settle();
     ASSERT_FALSE(replaced.isEmpty());
-    EXPECT_EQ(replaced.first().at(0).toString(), "0002");
-    EXPECT_EQ(quantities(), (std::map<long long, double>{{1002, 1.0}}));
+    EXPECT_EQ(replaced.first().at(0).toString(), "0001");
+    EXPECT_EQ(quantities(), (std::map<long long, double>{{1001, 1.0}}));
     EXPECT_EQ(m_state->searchText(), "");
 }
 
