@@ -113,6 +113,10 @@ QCoro::Task<std::vector<ProductModel>> ProductController::searchProducts(std::op
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
 
+QCoro::Task<CodeMatch> ProductController::findByCode(std::optional<long long> categoryId, std::string code) {
+    co_return co_await store().findByCode(categoryId, std::move(code));
+}
+
 QCoro::Task<std::vector<ComboVariationModel>> ProductController::getComboVariations() {
     const Rows rows = co_await store().getComboVariations();
     co_return MasterData::fromRows(rows, &ComboVariationModel::fromJson);

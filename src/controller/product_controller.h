@@ -53,6 +53,10 @@ public:
     QCoro::Task<std::vector<VariationModel>> getFirstVariations(std::vector<long long> productIds);
     QCoro::Task<std::vector<ProductModel>>
     searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId, std::string query);
+    // The code looked up exactly in the search's scope: products whose SKU
+    // equals it (ignoring case), else variations whose sub-SKU does; at
+    // most two of each. Empty on a store error.
+    QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code);
     QCoro::Task<std::vector<ComboVariationModel>> getComboVariations();
     QCoro::Task<std::vector<ProductLocationModel>> getProductLocations();
     // The variation, its listed product and (when `withUnits`) the product's

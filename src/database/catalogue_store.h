@@ -3,6 +3,7 @@
 #include "database/catalogue_page.h"
 #include "database/sqlite_connection.h" // Rows
 #include "helpers/json.h"
+#include "model/code_match.h"
 
 #include <QCoro/QCoroTask>
 
@@ -50,6 +51,11 @@ public:
                                                                      std::string holding) = 0;
     virtual QCoro::Task<Rows> searchProducts(std::optional<long long> brandId,
                                              std::optional<long long> categoryId, std::string query) = 0;
+    // The code looked up exactly within the search's scope (the location,
+    // active, for sale, the category when given): products whose SKU equals
+    // it ignoring case as the search does, else variations of such products
+    // whose sub-SKU equals it. Empty on an error.
+    virtual QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code) = 0;
     // By product id when given, else by variation id, else by sub-SKU.
     virtual QCoro::Task<Rows> getVariations(std::optional<long long> productId,
                                             std::optional<long long> variationId,

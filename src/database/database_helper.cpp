@@ -68,6 +68,18 @@ void DatabaseHelper::createLookupIndexes(SqliteConnection& connection) {
                            SqliteConnection::quoteIdentifier(std::string(table) + "_" + column) + " ON " +
                            SqliteConnection::quoteIdentifier(table) + " (" + column + ")");
     }
+    // Enter looks a scanned code up as a SKU and as a sub-SKU, compared
+    // lower-cased as the search compares them; the index holds that form.
+    static const std::pair<const char*, const char*> loweredIndexes[] = {{"products", "sku"},
+                                                                         {"product_variations", "sub_sku"}};
+    for (const auto& [table, column] : loweredIndexes) {
+        const SqlArgs args{std::string(table), std::string(column)};
+        if (connection.rawQuery("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", args).empty())
+            continue;
+        connection.execute(std::string("CREATE INDEX IF NOT EXISTS ") +
+                           SqliteConnection::quoteIdentifier(std::string(table) + "_" + column + "_lower") +
+                           " ON " + SqliteConnection::quoteIdentifier(table) + " (LOWER(" + column + "))");
+    }
 }
 
 QCoro::Task<Database*> DatabaseHelper::database() {

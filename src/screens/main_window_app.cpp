@@ -2,10 +2,22 @@
 
 #include "screens/my_app.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
 MainWindowApp::MainWindowApp(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainWindowApp");
     setWindowTitle(MyApp::title);
-    resize(1280, 800);
+    // A till's screen may be smaller than the usual window: the window then
+    // takes the screen's available size, so no part of it falls off.
+    QSize size = normalSize;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        winId(); // the native window knows its frame
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        size = size.boundedTo(screen->availableSize().shrunkBy(frame));
+    }
+    resize(size);
 }
 
 void MainWindowApp::run() {

@@ -11,6 +11,9 @@ class MyApp;
 class MainWindowApp : public QMainWindow {
     Q_OBJECT
 public:
+    // The window's normal size on a screen that has room for it.
+    static constexpr QSize normalSize{1280, 800};
+
     explicit MainWindowApp(QWidget* parent = nullptr);
 
     // Builds the root (splash screen first).

@@ -243,10 +243,13 @@ protected:
         else
             ASSERT_EQ(runTask(UnitMSSQL(connection()).insertUnit(unit))["status"], "success");
     }
-    void addVariation(long long productId, long long variationId) {
-        const Json map{{"product_id", productId},           {"template_name", "Size"},
-                       {"variation_id", variationId},       {"variation_name", "V" + std::to_string(variationId)},
-                       {"sub_sku", std::to_string(variationId)}, {"dpp_inc_tax", "1.00"},
+    void addVariation(long long productId, long long variationId, std::string subSku = {}) {
+        const Json map{{"product_id", productId},
+                       {"template_name", "Size"},
+                       {"variation_id", variationId},
+                       {"variation_name", "V" + std::to_string(variationId)},
+                       {"sub_sku", subSku.empty() ? std::to_string(variationId) : subSku},
+                       {"dpp_inc_tax", "1.00"},
                        {"sp_inc_tax", "2.50"}};
         ASSERT_EQ(runTask(store().addVariation(map))["status"], "success");
     }
@@ -305,4 +308,60 @@ TEST_P(VariationEntryFamily, GivesTheVariationItsListedProductAndThatProductsUni
     EXPECT_TRUE(unknown.variation.empty());
     EXPECT_TRUE(unknown.product.empty());
     EXPECT_TRUE(unknown.units.empty());
+}
+
+// Enter's exact look-up of a code: products whose SKU equals it (ignoring
+// case), and only when there is none, variations whose sub-SKU does, both in
+// the search's scope.
+TEST_P(VariationEntryFamily, FindsACodeAsASkuElseAsASubSkuInTheSearchsScope) {
+    add({{1, "Karak", "KRK-1", 1, {{"category_id", 5}}},
+         {2, "Karak Large", "KRK-12", 1, {{"category_id", 5}}},
+         {3, "Twin A", "TWIN", 1},
+         {4, "Twin B", "twin", 1},
+         {5, "Retired", "OLD", 1, {{"is_inactive", 1}}},
+         {6, "Elsewhere", "FAR", 2},
+         {7, "Tea", "T-7", 1},
+         {8, "Not Sold", "NS", 1, {{"not_for_selling", 1}}}});
+    addVariation(7, 71, "4006381333931");
+    addVariation(7, 72, "AB-72");
+    addVariation(7, 73, "krk-1"); // a SKU goes first
+    addVariation(5, 51, "51");
+    addVariation(6, 61, "61");
+    addVariation(8, 81, "81");
+    addVariation(3, 31, "DUP");
+    addVariation(4, 41, "DUP");
+    struct Case {
+        const char* code;
+        std::optional<long long> category;
+        std::vector<long long> products;
+        std::vector<long long> variations;
+    };
+    const std::vector<Case> cases = {
+        {"krk-1", std::nullopt, {1}, {}},
+        {"KRK-1", 5, {1}, {}},
+        {"KRK-1", 6, {}, {}},
+        {"twin", std::nullopt, {3, 4}, {}},
+        {"old", std::nullopt, {}, {}},
+        {"far", std::nullopt, {}, {}},
+        {"ns", std::nullopt, {}, {}},
+        {"4006381333931", std::nullopt, {}, {71}},
+        {"ab-72", std::nullopt, {}, {72}},
+        {"ab-72", 5, {}, {}},
+        {"51", std::nullopt, {}, {}},
+        {"61", std::nullopt, {}, {}},
+        {"81", std::nullopt, {}, {}},
+        {"dup", std::nullopt, {}, {31, 41}},
+        {"krk", std::nullopt, {}, {}},
+        {"%", std::nullopt, {}, {}},
+        {"T-7' OR '1'='1", std::nullopt, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const CodeMatch found = runTask(store().findByCode(c.category, c.code));
+        EXPECT_EQ(found.productIds, c.products) << c.code;
+        EXPECT_EQ(found.variationIds, c.variations) << c.code;
+    }
+    if (onSqlite())
+        return;
+    for (const auto& call : recorder().statements())
+        EXPECT_EQ(call.sql.find("krk"), std::string::npos) << "the code is bound: " << call.sql;
 }

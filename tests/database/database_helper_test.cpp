@@ -1,5 +1,6 @@
 #include "controller/sell_controller.h"
 #include "database/database_helper.h"
+#include "database/schema/code_queries.h"
 #include "database/sql_error.h"
 #include "database/sqlite/cash_drawer_sqlite.h"
 #include "database/sqlite/product_sqlite.h"
@@ -156,10 +157,11 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
             EXPECT_EQ(c.userVersion(), 1);
             // Beside the keys, only the indexes by which a sale's lines and
             // payments, a product's variations, a variation, the products by
-            // name and a product's location links are read.
+            // name, a product's location links and a code as SKU or sub-SKU
+            // are read.
             const Rows made = c.rawQuery("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN "
                                          "('index','view','trigger') AND sql IS NOT NULL ORDER BY name");
-            ASSERT_EQ(made.size(), 6u);
+            ASSERT_EQ(made.size(), 8u);
             EXPECT_EQ(made[0]["sql"], "CREATE INDEX \"payments_sell_id\" ON \"payments\" (sell_id)");
             EXPECT_EQ(
                 made[1]["sql"],
@@ -168,10 +170,13 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
             EXPECT_EQ(
                 made[3]["sql"],
                 "CREATE INDEX \"product_variations_product_id\" ON \"product_variations\" (product_id)");
+            EXPECT_EQ(made[4]["sql"], "CREATE INDEX \"product_variations_sub_sku_lower\" ON "
+                                      "\"product_variations\" (LOWER(sub_sku))");
             EXPECT_EQ(
-                made[4]["sql"],
+                made[5]["sql"],
                 "CREATE INDEX \"product_variations_variation_id\" ON \"product_variations\" (variation_id)");
-            EXPECT_EQ(made[5]["sql"], "CREATE INDEX \"products_name\" ON \"products\" (name)");
+            EXPECT_EQ(made[6]["sql"], "CREATE INDEX \"products_name\" ON \"products\" (name)");
+            EXPECT_EQ(made[7]["sql"], "CREATE INDEX \"products_sku_lower\" ON \"products\" (LOWER(sku))");
             EXPECT_EQ(c.rawQuery("PRAGMA journal_mode")[0]["journal_mode"], "wal");
         });
     }(db));
@@ -275,6 +280,8 @@ TEST_F(DatabaseHelperTest, AnExistingFileGetsTheLookupIndexesAndTheReadsUseThem)
         SqliteConnection c(dbFile());
         for (const auto& [table, column] : lookups)
             c.execute(std::string("DROP INDEX ") + table + "_" + column);
+        c.execute("DROP INDEX products_sku_lower");
+        c.execute("DROP INDEX product_variations_sub_sku_lower");
     }
     Database* db = open();
     runTask([](Database* db) -> QCoro::Task<void> {
@@ -296,6 +303,20 @@ TEST_F(DatabaseHelperTest, AnExistingFileGetsTheLookupIndexesAndTheReadsUseThem)
                 plan += step["detail"].get<std::string>() + "; ";
             EXPECT_NE(plan.find("USING INDEX products_name"), std::string::npos) << plan;
             EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+
+            // Enter's look-up of a code: by the lowered SKU, then by the
+            // lowered sub-SKU, each link and product found by its key.
+            for (const auto& [q, index] :
+                 {std::pair{CodeQueries::productsWithSku(Json(1), 2, "Abc"), "products_sku_lower"},
+                  std::pair{CodeQueries::variationsWithSubSku(Json(1), 2, "Abc"),
+                            "product_variations_sub_sku_lower"}}) {
+                std::string steps;
+                for (const Row& step : c.rawQuery(
+                         "EXPLAIN QUERY PLAN SELECT" + q.body + " ORDER BY " + q.order + " LIMIT 2", q.args))
+                    steps += step["detail"].get<std::string>() + "; ";
+                EXPECT_NE(steps.find(std::string("USING INDEX ") + index), std::string::npos) << steps;
+                EXPECT_EQ(steps.find("SCAN"), std::string::npos) << steps;
+            }
         });
     }(db));
 }

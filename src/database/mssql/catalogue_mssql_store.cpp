@@ -1,6 +1,8 @@
 #include "database/mssql/catalogue_mssql_store.h"
 
+#include "database/mssql/mssql_statements.h"
 #include "database/mssql/mssql_values.h"
+#include "database/schema/code_queries.h"
 #include "database/schema/product_queries.h"
 #include "database/store_status.h"
 
@@ -34,6 +36,44 @@ QCoro::Task<Rows> CatalogueMSSQLStore::searchProducts(std::optional<long long> b
                                                       std::string query) {
     const std::string text = co_await m_products.searchProducts(brandId, categoryId, std::move(query));
     co_return MSSQLValues::answerRows(text);
+}
+
+namespace {
+
+// The first column of each row as an id.
+std::vector<long long> firstColumnIds(const Rows& rows, const char* column) {
+    std::vector<long long> ids;
+    for (const Json& row : rows) {
+        const Json id = row.is_object() ? row.value(column, Json()) : Json();
+        if (id.is_number_integer())
+            ids.push_back(id.get<long long>());
+    }
+    return ids;
+}
+
+} // namespace
+
+QCoro::Task<CodeMatch> CatalogueMSSQLStore::findByCode(std::optional<long long> categoryId,
+                                                       std::string code) {
+    const Json location = ProductQueries::selectedLocation();
+    MssqlStatements::ReadTexts texts;
+    texts.errorPrefix = "❌ Error looking up code: ";
+    CodeMatch match;
+    // Two rows tell one from several. Statements are named before they are
+    // awaited: GCC 12 destroys a temporary inside a co_await operand twice.
+    ProductQueries::Query q = CodeQueries::productsWithSku(location, categoryId, code);
+    MssqlStatement statement{"SELECT TOP 2" + q.body + " ORDER BY " + q.order, std::move(q.args)};
+    QCoro::Task<std::string> reading = MssqlStatements::read(m_connection, std::move(statement), texts);
+    std::string answer = co_await std::move(reading);
+    match.productIds = firstColumnIds(MSSQLValues::answerRows(answer), "id");
+    if (!match.productIds.empty())
+        co_return match;
+    q = CodeQueries::variationsWithSubSku(location, categoryId, code);
+    statement = MssqlStatement{"SELECT TOP 2" + q.body + " ORDER BY " + q.order, std::move(q.args)};
+    reading = MssqlStatements::read(m_connection, std::move(statement), texts);
+    answer = co_await std::move(reading);
+    match.variationIds = firstColumnIds(MSSQLValues::answerRows(answer), "variation_id");
+    co_return match;
 }
 
 QCoro::Task<Rows> CatalogueMSSQLStore::getVariations(std::optional<long long> productId,

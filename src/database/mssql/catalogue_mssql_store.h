@@ -13,7 +13,7 @@ class CatalogueMSSQLStore : public CatalogueStore {
 public:
     explicit CatalogueMSSQLStore(MSSQLConnection& connection)
         : m_products(connection), m_variations(connection), m_combos(connection), m_locations(connection),
-          m_units(connection) {}
+          m_units(connection), m_connection(connection) {}
 
     QCoro::Task<Rows> getProducts(std::optional<long long> productId,
                                   std::optional<long long> limit) override;
@@ -21,6 +21,7 @@ public:
                                                              std::string holding) override;
     QCoro::Task<Rows> searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
                                      std::string query) override;
+    QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code) override;
     QCoro::Task<Rows> getVariations(std::optional<long long> productId, std::optional<long long> variationId,
                                     std::optional<std::string> subSku) override;
     QCoro::Task<Rows> getProductsOf(std::vector<long long> productIds) override;
@@ -49,4 +50,5 @@ private:
     ComboVariationMSSQL m_combos;
     ProductLocationMSSQL m_locations;
     UnitMSSQL m_units;
+    MSSQLConnection& m_connection;
 };

@@ -1,8 +1,11 @@
 #include "database/sqlite/catalogue_sqlite_store.h"
 
 #include "database/database_helper.h"
+#include "database/schema/code_queries.h"
 #include "database/schema/link_id.h"
+#include "database/sql_error.h"
 #include "database/store_status.h"
+#include "helpers/log.h"
 #include "model/read_rules.h"
 
 QCoro::Task<Rows> CatalogueSqliteStore::getProducts(std::optional<long long> productId,
@@ -19,6 +22,34 @@ QCoro::Task<Rows> CatalogueSqliteStore::searchProducts(std::optional<long long> 
                                                        std::optional<long long> categoryId,
                                                        std::string query) {
     return m_products.searchProducts(brandId, categoryId, std::move(query));
+}
+
+QCoro::Task<CodeMatch> CatalogueSqliteStore::findByCode(std::optional<long long> categoryId,
+                                                        std::string code) {
+    Database* db = co_await DatabaseHelper::instance().database();
+    const Json location = ProductQueries::selectedLocation();
+    CodeMatch match;
+    try {
+        // Two rows tell one from several. The statement is named before it
+        // is awaited: GCC 12 destroys a temporary inside a co_await operand twice.
+        ProductQueries::Query q = CodeQueries::productsWithSku(location, categoryId, code);
+        std::string sql = "SELECT" + q.body + " ORDER BY " + q.order + " LIMIT 2";
+        const Rows products = co_await db->rawQuery(std::move(sql), std::move(q.args));
+        for (const Json& row : products)
+            match.productIds.push_back(ReadRules::intOr(row, "id", 0));
+        if (!match.productIds.empty())
+            co_return match;
+        q = CodeQueries::variationsWithSubSku(location, categoryId, code);
+        sql = "SELECT" + q.body + " ORDER BY " + q.order + " LIMIT 2";
+        const Rows variations = co_await db->rawQuery(std::move(sql), std::move(q.args));
+        for (const Json& row : variations)
+            match.variationIds.push_back(ReadRules::intOr(row, "variation_id", 0));
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error looking up code: ") + e.what());
+        SqlError::passOnDamage(e);
+        co_return CodeMatch{};
+    }
+    co_return match;
 }
 
 QCoro::Task<Rows> CatalogueSqliteStore::getVariations(std::optional<long long> productId,

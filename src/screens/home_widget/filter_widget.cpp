@@ -29,7 +29,7 @@ bool isBlank(const QString& text) {
 } // namespace
 
 FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetState* grid, QWidget* parent)
-    : QWidget(parent), m_list(list), m_grid(grid), m_state(new FilterWidgetState(nullptr, this)) {
+    : QWidget(parent), m_list(list), m_grid(grid), m_state(new FilterWidgetState(list, nullptr, this)) {
     setObjectName("FilterWidget");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 0);
@@ -77,16 +77,15 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
         column->addWidget(m_searchSection);
 
         connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_list.typeSearchText(text.toStdString());
-            m_suggestionsAllowed = true;
-            if (!m_state->searchOnEnterOnly())
-                m_list.filterProducts("search changed");
+            m_state->textEdited(text.toStdString());
             refreshSuggestions();
         });
-        connect(m_search, &QLineEdit::returnPressed, this, [this]() {
-            m_list.submitSearch(m_state->highlighted(), m_state->searchOnEnterOnly());
-            m_suggestionsAllowed = !m_state->searchOnEnterOnly() ? false : m_suggestionsAllowed;
+        connect(m_search, &QLineEdit::returnPressed, m_state, &FilterWidgetState::enter);
+        // The next key, a scanner's first among them, replaces the text.
+        connect(m_state, &FilterWidgetState::searchTextSelected, this, [this]() {
             m_search->setFocus();
+            m_search->selectAll();
+            refreshSuggestions();
         });
         connect(m_suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
             const int row = m_suggestions->row(item);
@@ -95,7 +94,7 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
             const QString sku = QString::fromStdString(m_list.products()[static_cast<size_t>(row)].sku);
             m_search->setText(sku);
             m_list.setSearchText(sku.toStdString());
-            m_suggestionsAllowed = false;
+            m_state->setSuggestionsAllowed(false);
             m_list.filterProducts("search changed");
             m_search->clearFocus();
             // Not inside the list's own click: refreshing deletes the item.
@@ -104,6 +103,9 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
         connect(&m_list, &ProductListWidgetState::searchTextReplaced, this, [this](const QString& text) {
             if (m_search->text() != text)
                 m_search->setText(text);
+            // Enter's swap for a SKU: the next scan replaces it.
+            if (!text.isEmpty())
+                m_search->selectAll();
         });
         connect(&m_list, &ProductListWidgetState::productsChanged, this, &FilterWidget::refreshSuggestions,
                 Qt::QueuedConnection);
@@ -168,8 +170,8 @@ void FilterWidget::refreshSuggestions() {
     if (!m_suggestions)
         return;
     const auto& products = m_list.products();
-    const bool show = m_state->suggestionBoxMode() && m_suggestionsAllowed && !isBlank(m_search->text()) &&
-                      !products.empty();
+    const bool show = m_state->suggestionBoxMode() && m_state->suggestionsAllowed() &&
+                      !isBlank(m_search->text()) && !products.empty();
     m_suggestions->clear();
     if (show) {
         const size_t count = std::min<size_t>(products.size(), 5);
@@ -234,13 +236,13 @@ bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_search && event->type() == QEvent::FocusOut) {
         Timers::singleShot(100, this, [this]() {
             if (!m_search->hasFocus() && !m_suggestions->underMouse()) {
-                m_suggestionsAllowed = false;
+                m_state->setSuggestionsAllowed(false);
                 refreshSuggestions();
             }
         });
     }
     if (watched == m_search && event->type() == QEvent::FocusIn) {
-        m_suggestionsAllowed = true;
+        m_state->setSuggestionsAllowed(true);
         refreshSuggestions();
     }
     return QWidget::eventFilter(watched, event);

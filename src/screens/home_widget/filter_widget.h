@@ -45,5 +45,4 @@ private:
     QWidget* m_categoriesSection = nullptr;
     QWidget* m_chips = nullptr;
     QGridLayout* m_chipGrid = nullptr;
-    bool m_suggestionsAllowed = true;
 };

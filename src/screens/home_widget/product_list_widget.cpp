@@ -10,9 +10,10 @@
 #include <QVBoxLayout>
 
 ProductListWidget::ProductListWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent)
-    : QWidget(parent), m_state(new ProductListWidgetState(
-                           session, ProductListWidgetState::Collaborators{reads, nullptr}, this)),
-      m_gridState(new ProductWidgetState(m_state->readsPointer(), PictureCache(), m_state->tapAdd(), this)) {
+    : QWidget(parent),
+      m_state(new ProductListWidgetState(
+          session, ProductListWidgetState::Collaborators{reads, nullptr, std::nullopt}, this)),
+      m_gridState(&m_state->grid()) {
     setObjectName("ProductListWidget");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

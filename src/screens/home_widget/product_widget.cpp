@@ -21,8 +21,11 @@ namespace {
 class ProductCardButton : public QPushButton {
 public:
     explicit ProductCardButton(QWidget* parent) : QPushButton(parent) {
-        setMinimumSize(120, 120);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // Square at any width: on a small screen the cards shrink, four a row.
+        setMinimumSize(48, 48);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);
         m_price = new QLabel(this);
@@ -57,6 +60,20 @@ public:
             setStyleSheet(style);
     }
     QLabel* nameLabel() const { return m_name; }
+    QSize sizeHint() const override { return {120, 120}; }
+    QSize minimumSizeHint() const override { return minimumSize(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width; }
+
+protected:
+    // The column gives the width; the card takes it as its height too.
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        if (height() != width())
+            setFixedHeight(width());
+    }
+
+public:
 
 private:
     QLabel* m_price;
@@ -77,11 +94,11 @@ ProductWidget::ProductWidget(ProductListWidgetState& list, ProductWidgetState& s
     m_grid = new QGridLayout(body);
     m_grid->setSpacing(8);
     m_grid->setAlignment(Qt::AlignTop);
+    for (int column = 0; column < 4; ++column)
+        m_grid->setColumnStretch(column, 1); // four equal columns, however few cards
     scroll->setWidget(body);
     column->addWidget(scroll);
 
-    connect(&m_list, &ProductListWidgetState::productsChanged, this,
-            [this]() { m_state.setProducts(m_list.products()); });
     connect(&m_state, &ProductWidgetState::cardsReset, this, &ProductWidget::rebuild);
     connect(&m_state, &ProductWidgetState::cardChanged, this, &ProductWidget::refreshCard);
     connect(&m_state, &ProductWidgetState::variationPopupRequested, this, &ProductWidget::openVariationPopup);

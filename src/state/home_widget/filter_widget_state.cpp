@@ -3,6 +3,7 @@
 #include "helpers/language.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "state/home_widget/product_list_widget_state.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -11,6 +12,26 @@
 
 FilterWidgetState::FilterWidgetState(Settings* settings, QObject* parent)
     : QObject(parent), m_settings(settings) {}
+
+FilterWidgetState::FilterWidgetState(ProductListWidgetState& list, Settings* settings, QObject* parent)
+    : QObject(parent), m_list(&list), m_settings(settings) {}
+
+void FilterWidgetState::textEdited(const std::string& text) {
+    m_suggestionsAllowed = true;
+    if (!m_list)
+        return;
+    m_list->typeSearchText(text);
+    if (!m_searchOnEnterOnly)
+        m_list->filterProducts("search changed");
+}
+
+void FilterWidgetState::enter() {
+    if (m_list)
+        m_list->submitSearch(m_highlighted, m_searchOnEnterOnly);
+    if (!m_searchOnEnterOnly)
+        m_suggestionsAllowed = false;
+    emit searchTextSelected();
+}
 
 void FilterWidgetState::loadSOE() {
     Settings& settings = m_settings ? *m_settings : Settings::instance();

@@ -6,15 +6,20 @@
 #include <string>
 
 class Language;
+class ProductListWidgetState;
 class Settings;
 
 // The filter bar's state: the two search settings (read once, at start), the
-// show/hide choices of its two sections and the highlighted product of the
-// keyboard choice.
+// show/hide choices of its two sections, the highlighted product of the
+// keyboard choice, and what typing and Enter in the search box do to the
+// product pane's search.
 class FilterWidgetState : public QObject {
     Q_OBJECT
 public:
     explicit FilterWidgetState(Settings* settings = nullptr, QObject* parent = nullptr);
+    // The filter bar of that product pane, which must outlive it.
+    explicit FilterWidgetState(ProductListWidgetState& list, Settings* settings = nullptr,
+                               QObject* parent = nullptr);
 
     // Reads searchOnEnterOnly and productSearchMethod ("searchBox" turns the
     // suggestion list on).
@@ -27,6 +32,19 @@ public:
     bool categoriesShown() const { return m_categoriesShown; }
     void toggleSearch();
     void toggleCategories();
+
+    // The cashier changed the search box's text (typing, pasting, a
+    // scanner's keys): unless search on Enter only is on, the pane searches.
+    void textEdited(const std::string& text);
+    // Enter in the search box: the pane's Enter for the highlighted product;
+    // then the box takes the focus with its text selected
+    // (searchTextSelected), so the next key replaces it.
+    void enter();
+
+    // Whether the suggestion list may show: the search box has the focus
+    // (or the pointer is over the list) and no Enter or choice closed it.
+    bool suggestionsAllowed() const { return m_suggestionsAllowed; }
+    void setSuggestionsAllowed(bool allowed) { m_suggestionsAllowed = allowed; }
 
     int highlighted() const { return m_highlighted; }
     // Arrow keys over the products on show: the highlight cycles through the
@@ -46,12 +64,15 @@ public:
 
 signals:
     void changed();
+    void searchTextSelected();
 
 private:
+    ProductListWidgetState* m_list = nullptr;
     Settings* m_settings;
     bool m_searchOnEnterOnly = false;
     bool m_suggestionBox = false;
     bool m_searchShown = true;
     bool m_categoriesShown = true;
     int m_highlighted = 0;
+    bool m_suggestionsAllowed = true;
 };

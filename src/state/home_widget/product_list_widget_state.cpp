@@ -8,6 +8,7 @@
 #include "model/read_rules.h"
 #include "sale/weight_code.h"
 #include "state/home_widget/cart_line_widget_state.h"
+#include "state/home_widget/product_widget_state.h"
 #include "state/home_widget/sale/sale_session.h"
 
 #include <QPointer>
@@ -30,6 +31,13 @@ bool isBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
+std::string trimmed(const std::string& text) {
+    const auto space = [](unsigned char c) { return std::isspace(c); };
+    const auto first = std::find_if_not(text.begin(), text.end(), space);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), space).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
 } // namespace
 
 ProductListWidgetState::ProductListWidgetState(SaleSession& session, QObject* parent)
@@ -37,7 +45,9 @@ ProductListWidgetState::ProductListWidgetState(SaleSession& session, QObject* pa
 
 ProductListWidgetState::ProductListWidgetState(SaleSession& session, Collaborators with, QObject* parent)
     : QObject(parent), m_session(session), m_reads(with.reads ? with.reads : SalesReads::controllers()),
-      m_settings(with.settings) {}
+      m_settings(with.settings),
+      m_grid(
+          new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)) {}
 
 Settings& ProductListWidgetState::settings() const {
     return m_settings ? *m_settings : Settings::instance();
@@ -108,8 +118,13 @@ void ProductListWidgetState::enterAnswered(Answer& answer) {
         return;
     if (*highlighted < 0 || static_cast<size_t>(*highlighted) >= answer.products.size())
         return;
-    replaceSearchText(answer.products[static_cast<size_t>(*highlighted)].sku);
-    filterProducts("search changed");
+    const std::string sku = answer.products[static_cast<size_t>(*highlighted)].sku;
+    replaceSearchText(sku);
+    // A SKU that is also part of other names or SKUs still names its product.
+    if (isBlank(sku) || WeightCode::parse(lowerCased(sku)))
+        filterProducts("search changed");
+    else
+        enterExact(sku, 0, false, OnNoMatch::search);
 }
 
 void ProductListWidgetState::setLoading(bool loading) {
@@ -127,6 +142,7 @@ void ProductListWidgetState::replaceSearchText(std::string text) {
 void ProductListWidgetState::show(std::vector<ProductModel> products) {
     m_products = std::move(products);
     const int listNumber = ++m_listNumber;
+    m_grid->setProducts(m_products);
     emit productsChanged();
     // A one-product list under a search text gives way, once the list has
     // shown, to the first products (the text is cleared and searched).
@@ -208,7 +224,7 @@ QCoro::Task<void> ProductListWidgetState::filterProducts(std::string reason) {
         co_await searchText(answer);
 }
 
-QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> answer) {
+QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> answer, bool entered) {
     QPointer<ProductListWidgetState> self(this);
     const WeightCode code = *WeightCode::parse(answer->text);
     try {
@@ -216,7 +232,15 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
             co_await m_reads->getVariations(std::nullopt, std::to_string(code.itemCode), std::nullopt);
         if (!self)
             co_return;
-        if (isLatest(*answer)) {
+        if (entered) {
+            if (variations.empty()) {
+                Log::line(code.noMatchLine());
+            } else {
+                answer->added = true;
+                addEntered(ProductAdd::fromWeightCode(variations.front().variationId, code, weightScale()),
+                           answer->typed);
+            }
+        } else if (isLatest(*answer)) {
             if (variations.empty()) {
                 Log::line(code.noMatchLine());
             } else {
@@ -234,8 +258,13 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error filtering products: ") + e.what());
     }
-    if (self)
-        settle(*answer);
+    if (!self)
+        co_return;
+    // The code's keys searched as text first; a search they left running
+    // would keep the grid hidden.
+    if (isLatest(*answer))
+        setLoading(false);
+    settle(*answer);
 }
 
 QCoro::Task<void> ProductListWidgetState::searchText(std::shared_ptr<Answer> answer) {
@@ -343,9 +372,87 @@ QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
 }
 
 void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnly) {
+    if (searchOnEnterOnly)
+        Log::line("⏎ Search submitted: " + m_searchText);
+    if (WeightCode::parse(lowerCased(m_searchText))) {
+        // Overtakes the keystrokes' answers (and the add they hold) with a
+        // look-up whose add the next scan cannot drop.
+        auto answer = begin(lowerCased(m_searchText));
+        answer->typed = m_searchText;
+        m_textSettled = true;
+        ++m_keySerial;
+        searchCode(answer, true);
+        return;
+    }
+    if (isBlank(m_searchText)) {
+        enterAsTyped(highlighted, searchOnEnterOnly);
+        return;
+    }
+    // Until the look-up answers the text is not settled: what the
+    // keystrokes' answers hold (a single hit's add among them) waits for it,
+    // so the text is never added twice.
+    m_textSettled = false;
+    ++m_keySerial;
+    enterExact(m_searchText, highlighted, searchOnEnterOnly, OnNoMatch::enterAsTyped);
+}
+
+QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int highlighted,
+                                                     bool searchOnEnterOnly, OnNoMatch onNoMatch) {
+    QPointer<ProductListWidgetState> self(this);
+    std::optional<long long> categoryId;
+    if (m_chosenCategory)
+        categoryId = m_categories[*m_chosenCategory].id;
+    std::optional<long long> variationId;
+    std::string code = trimmed(typed);
+    try {
+        const CodeMatch match = co_await m_reads->findByCode(categoryId, std::move(code));
+        if (!self)
+            co_return;
+        if (match.productIds.size() == 1) {
+            const auto variations =
+                co_await m_reads->getVariations(match.productIds.front(), std::nullopt, std::nullopt);
+            if (!self)
+                co_return;
+            if (!variations.empty())
+                variationId = variations.front().variationId;
+        } else if (match.productIds.empty() && match.variationIds.size() == 1) {
+            variationId = match.variationIds.front();
+        }
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Error filtering products: ") + e.what());
+    }
+    if (!self)
+        co_return;
+    if (variationId) {
+        Log::line("✅ Single match, auto-selecting variation " + std::to_string(*variationId) +
+                  " using weightScale: " + weightScale());
+        if (m_searchText == typed) {
+            // The keystrokes' answers for this text, and the add they hold, give way.
+            begin(lowerCased(typed))->added = true;
+        }
+        addEntered(ProductAdd::fromSingleHit(*variationId), typed);
+        co_return;
+    }
+    // The next scan has begun: this Enter is over, its text already replaced.
+    if (m_searchText != typed)
+        co_return;
+    if (onNoMatch == OnNoMatch::search)
+        filterProducts("search changed");
+    else
+        enterAsTyped(highlighted, searchOnEnterOnly);
+}
+
+void ProductListWidgetState::addEntered(const ProductAdd& add, const std::string& typed) {
+    addVariation(add);
+    if (m_searchText != typed)
+        return; // the box holds the next scan's keys: they stay, and so does their list
+    replaceSearchText({});
+    loadProducts();
+}
+
+void ProductListWidgetState::enterAsTyped(int highlighted, bool searchOnEnterOnly) {
     if (searchOnEnterOnly) {
         textSettled();
-        Log::line("⏎ Search submitted: " + m_searchText);
         filterProducts("search changed");
         return;
     }

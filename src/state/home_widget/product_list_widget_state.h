@@ -3,6 +3,7 @@
 #include "model/product_model.h"
 #include "model/taxonomy_model.h"
 #include "sale/product_add.h"
+#include "state/home_widget/reads/picture_cache.h"
 #include "state/home_widget/reads/sales_reads.h"
 
 #include <QCoro/QCoroTask>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class ProductWidgetState;
 class SaleSession;
 class Settings;
 
@@ -31,6 +33,14 @@ class Settings;
 // show as they come, but what acts on the text (a single hit's add, a
 // weighed code's add, the "Add Product" offer, the one-product reset) waits
 // until no key came for scanQuietMs, or until Enter.
+//
+// Enter looks the text up exactly (a weighed code, else a SKU, else a
+// sub-SKU) before anything else acts on it. What Enter adds is added even
+// when the next scan's keys come before the answer; the box is cleared
+// only while it still holds the text the add was for.
+//
+// The product grid's state is this pane's own: every list put on show is
+// handed to it, and its taps add through this pane.
 class ProductListWidgetState : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +49,9 @@ public:
     static constexpr int scanQuietMs = 100;
 
     struct Collaborators {
-        std::shared_ptr<SalesReads> reads; // the controllers when empty
-        Settings* settings = nullptr;      // the settings store of the process
+        std::shared_ptr<SalesReads> reads;    // the controllers when empty
+        Settings* settings = nullptr;         // the settings store of the process
+        std::optional<PictureCache> pictures; // the documents folder when empty
     };
 
     // Adds go into `session`, which must outlive this state.
@@ -58,6 +69,8 @@ public:
     bool isLoading() const { return m_loading; }
     // Counts the lists put on show; a card load for an older list is dropped.
     int listNumber() const { return m_listNumber; }
+    // The product grid, fed with every list put on show.
+    ProductWidgetState& grid() const { return *m_grid; }
     SalesReads& reads() const { return *m_reads; }
     const std::shared_ptr<SalesReads>& readsPointer() const { return m_reads; }
 
@@ -88,11 +101,15 @@ public:
     // awaited), dropped once this state is gone.
     std::function<void(long long variationId)> tapAdd();
 
-    // Enter in the search box: the text is settled at once. With
-    // `searchOnEnterOnly` it searches the text as typed. Otherwise, once the
-    // answer to the text as it stands now has come (and is still the latest
-    // and added nothing by itself), the text becomes the SKU of the
-    // highlighted product of that answer and is searched.
+    // Enter in the search box. A weighed code is looked up as such and
+    // added. Any other text, trimmed, is looked up exactly in the search's
+    // scope: one product with that SKU (ignoring case), else (no product
+    // with it) one variation with it as sub-SKU, is added as a single hit
+    // is. Otherwise the text is settled: with `searchOnEnterOnly` it is
+    // searched as typed; else, once the answer to the text as it stands has
+    // come (still the latest, and it added nothing by itself), the text
+    // becomes the SKU of the highlighted product of that answer, which is
+    // looked up exactly in the same way and else searched.
     void submitSearch(int highlighted, bool searchOnEnterOnly);
 
 signals:
@@ -111,7 +128,8 @@ signals:
 private:
     struct Answer {
         long long serial = 0;
-        std::string text;
+        std::string text;  // lower-cased
+        std::string typed; // as it stood in the box
         bool settled = false;
         bool added = false;
         std::vector<ProductModel> products;
@@ -134,12 +152,24 @@ private:
     std::string weightScale() const;
     Settings& settings() const;
 
-    QCoro::Task<void> searchCode(std::shared_ptr<Answer> answer);
+    // What Enter does when no exact look-up adds: the text is settled and
+    // searched (on Enter only) or swapped for the highlighted SKU.
+    enum class OnNoMatch { enterAsTyped, search };
+    void enterAsTyped(int highlighted, bool searchOnEnterOnly);
+    // Looks the text up as a SKU, then as a sub-SKU; adds on one match.
+    QCoro::Task<void> enterExact(std::string typed, int highlighted, bool searchOnEnterOnly,
+                                 OnNoMatch onNoMatch);
+    // An add that Enter decided: it lands whatever was typed since.
+    void addEntered(const ProductAdd& add, const std::string& typed);
+
+    // `entered`: Enter's look-up, which adds whatever was typed since.
+    QCoro::Task<void> searchCode(std::shared_ptr<Answer> answer, bool entered = false);
     QCoro::Task<void> searchText(std::shared_ptr<Answer> answer);
 
     SaleSession& m_session;
     std::shared_ptr<SalesReads> m_reads;
     Settings* m_settings;
+    ProductWidgetState* m_grid;
 
     std::string m_searchText;
     std::vector<ProductModel> m_products;

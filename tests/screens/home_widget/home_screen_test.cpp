@@ -252,6 +252,37 @@ TEST_F(HomeScreenTest, ScannedCodesWithEnterEachAddTheirItem) {
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
 }
 
+// Enter leaves the box's text selected: a code Enter could not add gives way
+// to the next scan's keys instead of taking them on, and so does a code
+// whose add is still on its way.
+TEST_F(HomeScreenTest, TheNextScanReplacesTheCodeLeftInTheBox) {
+    AppGlobals::userRoles = {"addNewProduct"}; // no dialog takes the keys
+    HomeScreen* screen = open();
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    QTest::keyClicks(search, "4006381333931");
+    QTest::keyClick(search, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(screen->state().cart().empty());
+    EXPECT_EQ(search->text(), "4006381333931");
+    EXPECT_EQ(search->selectedText(), "4006381333931");
+    EXPECT_TRUE(search->hasFocus());
+
+    m_reads->holding = true;
+    QTest::keyClicks(search, "COF-1");
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(search->text(), "COF-1");
+    QTest::keyClicks(search, "MEAL-3"); // before any answer
+    EXPECT_EQ(search->text(), "MEAL-3");
+    QTest::keyClick(search, Qt::Key_Return);
+    settle();
+    std::vector<long long> added;
+    for (const Json& line : screen->state().cart())
+        added.push_back(line["variationId"].get<long long>());
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, (std::vector<long long>{11, 31}));
+    EXPECT_TRUE(search->text().isEmpty());
+}
+
 TEST_F(HomeScreenTest, ReopenedSaleShowsItsLinesAndHandsItsValuesToThePaymentPane) {
     HomeScreen* screen = open(threeLineSale());
     auto* first = child<CartLineWidget>(screen, "CartLine0");

@@ -12,6 +12,9 @@
 
 #include <QSignalSpy>
 
+#include <map>
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +151,22 @@ TEST_F(ProductListStateTest, UnknownWeightCodeChangesNothingButTheConsole) {
     EXPECT_EQ(m_state->searchText(), "9900999001500");
     EXPECT_EQ(namesOnShow(), firstProducts);
     EXPECT_TRUE(log.contains("❌ No matching product or variation found for SKU: 00999"));
+}
+
+// Its first twelve keys search as text; when those answers come after the
+// code's own, the grid still comes back from its progress ring.
+TEST_F(ProductListStateTest, AnUnknownWeightCodeScannedKeyByKeyLeavesNoSearchRunning) {
+    m_state->start();
+    settle();
+    m_reads->holding = true;
+    typeKeys("9900999001500");
+    const auto waiting = m_reads->waiting();
+    for (auto i = waiting.rbegin(); i != waiting.rend(); ++i)
+        m_reads->release(*i);
+    settle();
+    EXPECT_FALSE(m_state->isLoading());
+    EXPECT_TRUE(cart().empty());
+    EXPECT_EQ(m_state->searchText(), "9900999001500");
 }
 
 TEST_F(ProductListStateTest, TwelveAndFourteenDigitsAreSearchedAsText) {
@@ -294,6 +313,27 @@ INSTANTIATE_TEST_SUITE_P(Scanner, ScanWithEnter,
                                            ScanCase{"COF-1", false, 11, 1.0},
                                            ScanCase{"COF-1", true, 11, 1.0}));
 
+// Enter once the quiet time has settled the text, before the keystroke's
+// answer: that answer's single hit and Enter's look-up name one product,
+// which goes into the cart once, whichever answers first.
+TEST_F(ProductListStateTest, ASingleHitAndEntersLookUpAddTheProductOnce) {
+    for (const bool keystrokeFirst : {true, false}) {
+        emptyCart();
+        m_reads->holding = true;
+        type("COF-1");
+        m_state->submitSearch(0, false);
+        for (int round = 0; round < 50 && !m_reads->waiting().empty(); ++round) {
+            const auto waiting = m_reads->waiting();
+            m_reads->release(keystrokeFirst ? waiting.front() : waiting.back());
+        }
+        m_reads->holding = false;
+        settle();
+        ASSERT_EQ(cart().size(), 1u) << keystrokeFirst;
+        EXPECT_EQ(cart()[0]["quantity"], 1.0) << keystrokeFirst;
+        EXPECT_EQ(m_state->searchText(), "") << keystrokeFirst;
+    }
+}
+
 TEST_F(ProductListStateTest, EnterTakesTheHighlightedProductOfTheAnswerToTheTextAsPressed) {
     FilterWidgetState filter;
     m_reads->holding = true;
@@ -306,16 +346,195 @@ TEST_F(ProductListStateTest, EnterTakesTheHighlightedProductOfTheAnswerToTheText
     ASSERT_EQ(cart().size(), 1u);
     EXPECT_EQ(cart()[0]["variationId"], 31); // the meal deal's SKU searched: a single hit
 
-    // A highlight beyond the products of the answer: Enter does nothing.
+    // A highlight beyond the products of the answer: after the exact
+    // look-up finds nothing, Enter does nothing.
     emptyCart();
     type("e");
     m_reads->drain();
     m_reads->calls.clear();
     m_state->submitSearch(3, false);
     settle();
-    EXPECT_TRUE(m_reads->calls.empty());
+    EXPECT_EQ(m_reads->calls, std::vector<std::string>{"findByCode:none,e"});
     EXPECT_TRUE(cart().empty());
     EXPECT_EQ(m_state->searchText(), "e");
+}
+
+// Thirty codes, each also inside other products' names and SKUs (the SKU
+// "0002" beside "Item 000020", "0020" and "00029"): no search by the text
+// has a single hit, so only the exact look-up can name the product.
+class ScannedCodesTest : public ProductListStateTest {
+protected:
+    void SetUp() override {
+        ProductListStateTest::SetUp();
+        for (int i = 1; i <= 30; ++i) {
+            const std::string code = sku(i);
+            addProduct(100 + i, "Item " + QString::number(i * 10).rightJustified(6, '0').toStdString(), code,
+                       1000 + i);
+            addProduct(200 + i, "Box " + code + "0", code + "9", 2000 + i); // holds the code in both
+        }
+        m_filter = std::make_unique<FilterWidgetState>(*m_state);
+    }
+    void TearDown() override {
+        m_filter.reset();
+        ProductListStateTest::TearDown();
+    }
+    static std::string sku(int i) { return QString::number(i).rightJustified(4, '0').toStdString(); }
+    void addProduct(long long id, std::string name, std::string code, long long variationId) {
+        ProductModel product;
+        product.id = id;
+        product.name = std::move(name);
+        product.type = "single";
+        product.sku = std::move(code);
+        product.categoryId = 1;
+        product.unitId = 1;
+        m_reads->products.push_back(product);
+        VariationModel variation;
+        variation.productId = id;
+        variation.variationId = variationId;
+        variation.spIncTax = "1.00";
+        variation.subSku = "S" + std::to_string(variationId);
+        m_reads->variations.push_back(variation);
+    }
+    // A scanner: the code's keys with no time between them, then Enter.
+    void scan(const std::string& code) {
+        for (size_t i = 1; i <= code.size(); ++i)
+            m_filter->textEdited(code.substr(0, i));
+        m_filter->enter();
+    }
+    std::map<long long, double> quantities() const {
+        std::map<long long, double> counted;
+        for (const Json& line : cart())
+            counted[line["variationId"].get<long long>()] += line["quantity"].get<double>();
+        return counted;
+    }
+
+    std::unique_ptr<FilterWidgetState> m_filter;
+};
+
+// The reads answer late and out of order, some only after the next codes'
+// keys: every code lands once, and nothing offers a new product.
+TEST_F(ScannedCodesTest, ARunOfThirtyCodesAddsThirtyLines) {
+    QSignalSpy addProduct(m_state.get(), &ProductListWidgetState::addProductRequested);
+    m_state->start();
+    settle();
+    m_reads->holding = true;
+    std::mt19937 random(4821);
+    std::map<long long, double> expected;
+    for (int i = 1; i <= 30; ++i) {
+        scan(sku(i));
+        expected[1000 + i] = 1.0;
+        // Some answers now, in any order; the rest after later scans.
+        for (auto waiting = m_reads->waiting(); !waiting.empty() && random() % 4 != 0;
+             waiting = m_reads->waiting())
+            m_reads->release(waiting[random() % waiting.size()]);
+    }
+    while (!m_reads->waiting().empty()) {
+        const auto waiting = m_reads->waiting();
+        m_reads->release(waiting[random() % waiting.size()]);
+    }
+    settle();
+    EXPECT_EQ(quantities(), expected);
+    EXPECT_EQ(addProduct.size(), 0);
+    EXPECT_EQ(m_state->searchText(), "");
+    EXPECT_FALSE(m_state->isLoading());
+}
+
+// Enter's exact look-up, for a code typed whole (or pasted) and then Enter.
+TEST_F(ScannedCodesTest, EnterLooksTheCodeUpExactlyInTheSearchsScope) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<long long> added; // variation ids
+        std::string leftInBox;
+    };
+    // Two products under one SKU name no single product.
+    addProduct(300, "Twin A", "TWIN", 3001);
+    addProduct(301, "Twin B", "twin", 3011);
+    m_reads->variations.back().subSku = "TWIN";
+    const std::vector<Case> cases = {
+        {"SKU ignoring case, trimmed", "  sHi-2 ", {21}, ""},
+        {"sub-SKU as text", "202", {22}, ""},
+        {"sub-SKU of another case", "s1005", {1005}, ""},
+        {"no integer reading of a sub-SKU", "0202", {}, ""}, // shown alone, then cleared
+        {"a SKU shared by two products", "twin", {}, "twin"},
+        {"a sub-SKU of an inactive product", "7", {}, "7"},
+    };
+    AppGlobals::userRoles = {"addNewProduct"};
+    for (const Case& c : cases) {
+        emptyCart();
+        m_state->setSearchText(c.text);
+        m_state->submitSearch(0, true); // search on Enter only: nothing searched before
+        settle();
+        std::vector<long long> added;
+        for (const Json& line : cart())
+            added.push_back(line["variationId"].get<long long>());
+        EXPECT_EQ(added, c.added) << c.name;
+        EXPECT_EQ(m_state->searchText(), c.leftInBox) << c.name;
+    }
+
+    // The chosen category is the look-up's scope too: the shirt is clothing.
+    m_state->start();
+    settle();
+    m_state->chooseCategory(0); // drinks
+    settle();
+    emptyCart();
+    m_state->setSearchText("SHI-2");
+    m_state->submitSearch(0, true);
+    settle();
+    EXPECT_TRUE(cart().empty());
+}
+
+TEST_F(ScannedCodesTest, AWeighedCodeStaysWeighedWhenAProductHasItAsSku) {
+    addProduct(400, "Scale Label", "9900123001500", 4001);
+    scan("9900123001500");
+    settle();
+    ASSERT_EQ(cart().size(), 1u) << cart().dump();
+    EXPECT_EQ(cart()[0]["variationId"], 11); // sub-SKU 123: the coffee
+    EXPECT_EQ(cart()[0]["quantity"], 1.5);
+    EXPECT_EQ(m_state->searchText(), "");
+}
+
+// Without an exact match Enter is as before: the highlighted product's SKU
+// is searched, and that SKU then counts exactly although other products
+// hold it too.
+TEST_F(ScannedCodesTest, WithoutAnExactMatchEnterTakesTheHighlightedSkuWhichThenCountsExactly) {
+    QSignalSpy replaced(m_state.get(), &ProductListWidgetState::searchTextReplaced);
+    for (const char c : std::string("item 0000")) // "Item 000010" to "Item 000090"
+        m_filter->textEdited(m_state->searchText() + c);
+    settle();
+    ASSERT_EQ(m_state->products().size(), 9u);
+    EXPECT_EQ(m_state->products().front().name, "Item 000010");
+    m_filter->enter();
+    settle();
+    ASSERT_FALSE(replaced.isEmpty());
+    EXPECT_EQ(replaced.first().at(0).toString(), "0001");
+    EXPECT_EQ(quantities(), (std::map<long long, double>{{1001, 1.0}}));
+    EXPECT_EQ(m_state->searchText(), "");
+}
+
+// A code that the next scan's keys overtake: its add still lands, and its
+// clear leaves the next code's keys in the box.
+TEST_F(ScannedCodesTest, ALateAddLeavesTheNextCodesText) {
+    QSignalSpy replaced(m_state.get(), &ProductListWidgetState::searchTextReplaced);
+    m_reads->holding = true;
+    scan("0003");
+    const size_t firstScanReads = m_reads->heldCount();
+    for (const char* keys : {"0", "00", "000"})
+        m_filter->textEdited(keys);
+    for (size_t i = 0; i < firstScanReads; ++i)
+        m_reads->release(i);
+    for (int round = 0; round < 10; ++round) { // and what those answers start
+        for (size_t i = firstScanReads + 3; i < m_reads->heldCount(); ++i)
+            m_reads->release(i);
+    }
+    EXPECT_EQ(quantities(), (std::map<long long, double>{{1003, 1.0}}));
+    EXPECT_EQ(m_state->searchText(), "000");
+    EXPECT_TRUE(replaced.isEmpty()) << replaced.first().at(0).toString().toStdString();
+    m_filter->textEdited("0004");
+    m_filter->enter();
+    settle();
+    EXPECT_EQ(quantities(), (std::map<long long, double>{{1003, 1.0}, {1004, 1.0}}));
+    EXPECT_EQ(m_state->searchText(), "");
 }
 
 TEST(FilterWidgetState, ArrowsCycleThroughAtMostFiveProducts) {

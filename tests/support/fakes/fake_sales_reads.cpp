@@ -115,6 +115,29 @@ QCoro::Task<std::vector<ProductModel>> FakeSalesReads::searchProducts(std::optio
     co_return found;
 }
 
+QCoro::Task<CodeMatch> FakeSalesReads::findByCode(std::optional<long long> categoryId, std::string code) {
+    const std::string wanted = lowerText(code);
+    const auto inScope = [&](const ProductModel& product) {
+        return sellable(product) && (!categoryId || product.categoryId == *categoryId);
+    };
+    CodeMatch match;
+    for (const auto& product : products)
+        if (inScope(product) && lowerText(product.sku) == wanted && match.productIds.size() < 2)
+            match.productIds.push_back(product.id);
+    if (match.productIds.empty()) {
+        for (const auto& variation : variations) {
+            const auto product = std::find_if(products.begin(), products.end(), [&](const ProductModel& p) {
+                return p.id == variation.productId;
+            });
+            if (product != products.end() && inScope(*product) && lowerText(variation.subSku) == wanted &&
+                match.variationIds.size() < 2)
+                match.variationIds.push_back(variation.variationId);
+        }
+    }
+    co_await hold("findByCode:" + text(categoryId) + "," + code);
+    co_return match;
+}
+
 QCoro::Task<std::vector<VariationModel>> FakeSalesReads::getVariations(std::optional<long long> productId,
                                                                        std::optional<std::string> subSku,
                                                                        std::optional<long long> variationId) {

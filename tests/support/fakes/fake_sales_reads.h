@@ -44,6 +44,7 @@ public:
                                                        std::optional<long long> productId) override;
     QCoro::Task<std::vector<ProductModel>> searchProducts(std::optional<long long> categoryId,
                                                           std::string text) override;
+    QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code) override;
     QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
                                                            std::optional<std::string> subSku,
                                                            std::optional<long long> variationId) override;

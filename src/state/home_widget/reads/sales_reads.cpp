@@ -22,6 +22,10 @@ public:
         ProductController controller;
         co_return co_await controller.searchProducts(std::nullopt, categoryId, std::move(text));
     }
+    QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code) override {
+        ProductController controller;
+        co_return co_await controller.findByCode(categoryId, std::move(code));
+    }
     QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
                                                            std::optional<std::string> subSku,
                                                            std::optional<long long> variationId) override {

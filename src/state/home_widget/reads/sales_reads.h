@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/code_match.h"
 #include "model/contact_model.h"
 #include "model/product_model.h"
 #include "model/table_model.h"
@@ -30,6 +31,10 @@ public:
     // Always without a brand.
     virtual QCoro::Task<std::vector<ProductModel>> searchProducts(std::optional<long long> categoryId,
                                                                   std::string text) = 0;
+    // The code looked up exactly in the search's scope (always without a
+    // brand): products whose SKU equals it ignoring case, else variations
+    // whose sub-SKU does; at most two of each.
+    virtual QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code) = 0;
     virtual QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
                                                                    std::optional<std::string> subSku,
                                                                    std::optional<long long> variationId) = 0;
