@@ -52,12 +52,15 @@ void ProductSearchIndex::rebuild(SqliteConnection& c) {
     c.execute("INSERT INTO " + quoted() + " (rowid, name, sku) SELECT id, name, sku FROM products");
 }
 
-void ProductSearchIndex::refresh(SqliteConnection& c, long long productId) {
-    const SqlArgs id{productId};
-    c.execute("DELETE FROM " + quoted() + " WHERE rowid = ?", id);
+void ProductSearchIndex::refresh(SqliteConnection& c, const std::vector<long long>& productIds) {
+    if (productIds.empty())
+        return;
+    const SqlArgs ids{Json(productIds).dump()};
+    c.execute("DELETE FROM " + quoted() + " WHERE rowid IN (SELECT value FROM json_each(?))", ids);
     c.execute("INSERT INTO " + quoted() +
-                  " (rowid, name, sku) SELECT id, name, sku FROM products WHERE id = ?",
-              id);
+                  " (rowid, name, sku) SELECT id, name, sku FROM products WHERE id IN "
+                  "(SELECT value FROM json_each(?))",
+              ids);
 }
 
 void ProductSearchIndex::clear(SqliteConnection& c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class SqliteConnection;
 
@@ -24,9 +25,12 @@ public:
     static bool present(SqliteConnection& c);
     // Made again and filled from products.
     static void rebuild(SqliteConnection& c);
-    // The product's entry taken again from its products row: gone with the
-    // row, or its name and SKU as stored now. Only where the table is present.
-    static void refresh(SqliteConnection& c, long long productId);
+    // The products' entries taken again from their products rows: gone with
+    // a row, or its name and SKU as stored now. One statement for them all:
+    // FTS5 writes out what it holds at the end of every statement, so a
+    // statement per row would cost a catalogue download several times over.
+    // Only where the table is present.
+    static void refresh(SqliteConnection& c, const std::vector<long long>& productIds);
     // Emptied (products was emptied). Nothing without the table.
     static void clear(SqliteConnection& c);
 

@@ -40,16 +40,13 @@ public:
         : m_c(connection), m_outcome(outcome) {}
 
     // False once a row was refused; the refusal is in the outcome. With
-    // `stored`, each row written is counted and taken into the search index.
-    bool write(const PageTable& table, std::vector<Json>& maps, long long* stored = nullptr) {
-        const bool indexed = stored && ProductSearchIndex::present(m_c);
+    // `stored`, the row ids written are added to it.
+    bool write(const PageTable& table, std::vector<Json>& maps, std::vector<long long>* stored = nullptr) {
         for (Json& map : maps) {
             if (!writeRow(table, map))
                 return false;
             if (stored)
-                ++*stored;
-            if (indexed)
-                ProductSearchIndex::refresh(m_c, m_rowId);
+                stored->push_back(m_rowId);
             map = Json();
         }
         return true;
@@ -132,9 +129,13 @@ CataloguePageOutcome writePage(SqliteConnection& c, CataloguePage& page) {
     try {
         // The rows before a refusal are kept, as single inserts would have
         // kept them: a refused insert undoes only its own statement.
-        writer.write(products, page.products, &outcome.productsStored) &&
-            writer.write(links, page.productLocations) && writer.write(variations, page.variations) &&
-            writer.write(combos, page.comboVariations);
+        std::vector<long long> productIds;
+        writer.write(products, page.products, &productIds) && writer.write(links, page.productLocations) &&
+            writer.write(variations, page.variations) && writer.write(combos, page.comboVariations);
+        outcome.productsStored = static_cast<long long>(productIds.size());
+        // The products kept go into the search index with them, at once.
+        if (sqlite3_get_autocommit(c.handle()) == 0 && ProductSearchIndex::present(c))
+            ProductSearchIndex::refresh(c, productIds);
         // Some failures (a full disk, an I/O error) end the transaction
         // themselves; then there is nothing to commit.
         if (!sqlite3_get_autocommit(c.handle()))
@@ -309,7 +310,7 @@ QCoro::Task<long long> ProductSqlite::insertProduct(Json product) {
     // The row and its search entry in one transaction.
     auto indexed = [](SqliteConnection& c, long long rowId) {
         if (ProductSearchIndex::present(c))
-            ProductSearchIndex::refresh(c, rowId);
+            ProductSearchIndex::refresh(c, {rowId});
     };
     co_return co_await insertCatalogueRow(db, CatalogueColumns::products(), std::move(product), texts,
                                           std::move(indexed));
@@ -369,7 +370,7 @@ QCoro::Task<Json> ProductSqlite::updateProduct(Json edit) {
             auto write = [product = std::move(product), id = *id](SqliteConnection& c) {
                 const int changed = c.update("products", product, "id = ?", {id});
                 if (ProductSearchIndex::present(c))
-                    ProductSearchIndex::refresh(c, id);
+                    ProductSearchIndex::refresh(c, {id});
                 return changed;
             };
             const int changed = co_await db->transaction(std::move(write));
