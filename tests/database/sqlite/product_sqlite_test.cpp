@@ -223,7 +223,7 @@ TEST_F(ProductSqliteSearchTest, NarrowedSearchGivesThePlainStatementsRowsInItsOr
         std::string text;
         std::optional<Ids> expected; // the first ids, where the case pins them
     } cases[] = {
-        {"", Ids{8, 9, 30}},       // empty SKUs first: none, so by name, equal names by id
+        {"", Ids{16, 8, 9, 30}},   // no empty SKU: by name, equal names by id
         {"k", std::nullopt},       // one character
         {"ka", std::nullopt},      // two
         {"kar", Ids{7, 100, 101}}, // the equal SKU, then names that begin with it, by bytes
