@@ -157,7 +157,7 @@ TEST_P(CatalogueStoreFamily, SearchFindsPercentUnderscoreAndBracketAsTyped) {
          {6, "Tab%c c", "x6"}});
     EXPECT_EQ(search("%"), (Names{"Tab%c c", "Tea 100%"}));
     EXPECT_EQ(search("_"), Names{"Milk"});
-    EXPECT_EQ(search("a%c c"), Names{"Tab%c c"});
+    EXPECT_EQ(search("b%c c"), Names{"Tab%c c"});
     EXPECT_EQ(search("e_a"), Names{});
     EXPECT_EQ(search("m_4"), Names{"Milk"}) << "an equal SKU with its _";
     EXPECT_EQ(search("[l]"), Names{"Cup [L]"});
