@@ -1,5 +1,7 @@
 #include "bench_support.h"
 
+#include "database/sqlite/product_search_index.h"
+#include "database/sqlite/product_sqlite.h"
 #include "database/sqlite_connection.h"
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
@@ -14,32 +16,79 @@
 #include "state/home_widget/sale/sale_session.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-// The catalogue benchmarks' shop at location 1, without pictures: the
-// fixture's addresses would be fetched (and fail) for every card.
+// The sales screen's shop: `size` products at location 1, named after the
+// catalogue benchmarks' shop words (two of them Arabic) and numbered, single
+// (a card shows its price, a tap adds at once), without pictures (the
+// fixture's addresses would be fetched, and fail, for every card), five
+// variations each at 12.50. Made by statements in one transaction, so that
+// 100,000 products take seconds; the search index is filled as at a start.
 class BenchShop {
 public:
-    BenchShop() {
+    explicit BenchShop(long long size) {
         Settings::instance().remove(SettingsKeys::searchOnEnterOnly);
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+        Settings::instance().remove(SettingsKeys::selectedServer);
         AppGlobals::userRoles.clear();
-        buildBenchShop([](SqliteConnection& conn) {
-            conn.execute("UPDATE products SET image_url = NULL");
-            // Single products, so that cards show prices and a tap adds
-            // at once (a single product's card reads its first variation).
-            conn.execute("UPDATE products SET type = 'single'");
-        });
+        Database* db = TaskRunner::waitFor(DatabaseHelper::instance().database());
+        TaskRunner::waitFor(fill(db, size));
+    }
+
+private:
+    static QCoro::Task<void> fill(Database* db, long long size) {
+        auto write = [size](SqliteConnection& c) {
+            static const char* const words =
+                "'Karak','Chai','Coffee','Latte','Mocha','Juice','Water','Cola','Lemon','Mint','Shawarma',"
+                "'Falafel','Hummus','Burger','Pizza','Pasta','Salad','Soup','Rice','Biryani','Kebab','Tikka',"
+                "'Naan','Paratha','Samosa','Cake','Cookie','Donut','Muffin','Brownie','Ice','Shake','"
+                "Smoothie',"
+                "'Tea','Espresso','Cappuccino','Bread','Cheese','Egg','Omelette','Fries','Nuggets','Wrap',"
+                "'Sandwich','Toast','Waffle','Pancake','Croissant','تمر','حلاوة'";
+            c.execute(std::string("CREATE TEMP TABLE words AS SELECT key AS i, value AS w FROM json_each("
+                                  "json_array(") +
+                      words + "))");
+            c.execute("WITH RECURSIVE n(p) AS (SELECT 1 UNION ALL SELECT p + 1 FROM n WHERE p < ?) "
+                      "INSERT INTO products (id, name, business_id, type, enable_stock, alert_quantity, sku, "
+                      "barcode_type, product_custom_field1, product_description, created_by, is_inactive, "
+                      "not_for_selling, brand_id, unit_id, category_id, created_at, updated_at) "
+                      "SELECT p, w || ' ' || p, 1, 'single', 1, 0.0, printf('SKU-%06d', p), 'C128', "
+                      "'2YPYsdmD', '', 1, 0, 0, p % 20, 1, p % 12, '2024-01-01T00:00:00.000', "
+                      "'2024-01-01T00:00:00.000' FROM n JOIN words ON words.i = p % 50",
+                      {size});
+            c.execute("INSERT INTO product_locations (id, product_id, location_id) "
+                      "SELECT id * 10 + 1, id, 1 FROM products");
+            c.execute("WITH RECURSIVE v(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM v WHERE k < 4) "
+                      "INSERT INTO product_variations (id, product_id, template_name, variation_id, "
+                      "variation_name, sub_sku, dpp_inc_tax, sp_inc_tax, created_at, updated_at) "
+                      "SELECT (id - 1) * 5 + k + 1, id, 'Size', (id - 1) * 5 + k + 1, 'Size ' || k, "
+                      "printf('SUB-%07d', (id - 1) * 5 + k + 1), 8.0, 12.5, '2024-01-01T00:00:00.000', "
+                      "'2024-01-01T00:00:00.000' FROM products, v ORDER BY 1");
+            c.execute("DROP TABLE words");
+            ProductSearchIndex::rebuild(c);
+        };
+        co_await db->transaction(std::move(write));
     }
 };
+
+void productCounts(benchmark::internal::Benchmark* b) {
+    b->Arg(20000)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
+}
 
 // A key as the keyboard sends it, so the box reports an edit.
 void typeKey(QLineEdit* box, QChar key) {
@@ -71,68 +120,306 @@ bool allNamed(const std::vector<std::string>& prefix, HomeScreen& screen) {
     return true;
 }
 
-std::unique_ptr<HomeScreen> openScreen(std::optional<Json> orderEditMap = std::nullopt) {
+// Paint events a widget receives while it lives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Paints what is waiting to be painted, now: widgets ask for a repaint by a
+// posted update request.
+void flushPaint() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+std::unique_ptr<HomeScreen> openScreen(std::optional<Json> orderEditMap = std::nullopt,
+                                       int* paints = nullptr) {
     auto screen = std::make_unique<HomeScreen>(std::move(orderEditMap));
+    const PaintCount count(screen.get());
     screen->resize(1280, 800);
     screen->show();
     waitUntil([&] {
-        const auto [count, priced] = cardsShown(*screen);
-        return count == 25 && priced;
+        const auto [cards, priced] = cardsShown(*screen);
+        return cards == 25 && priced;
     });
+    flushPaint();
+    if (paints)
+        *paints = count.paints;
     return screen;
 }
 
-// A five-letter name typed one key per 50 ms, searching per keystroke: from
-// the last key to that key's own answer on show, 25 cards of that name with
-// their prices. "Kara" already lists the same 25 cards, so waiting for the
-// cards alone could end on an earlier key's answer; that earlier moment is
-// kept as a counter.
-void BM_HomeSearchTyped(benchmark::State& state) {
+// The screen built and shown until its 25 first cards show their prices,
+// that frame painted; `paints` is how many times the screen was painted.
+void BM_HomeFirstFrame(benchmark::State& state) {
     const BenchHome home;
-    const BenchShop shop;
+    const QuietConsole quiet;
+    const BenchShop shop(state.range(0));
     Samples samples;
-    Samples cardsFirstShown;
+    Samples paints;
     const auto once = [&](bool timed) {
-        auto screen = openScreen();
-        QLineEdit* search = screen->productPane()->filter()->searchBox();
-        const ProductListWidgetState& list = screen->productPane()->state();
-        const QString word = "Karak";
-        int listBefore = 0;
-        for (int i = 0; i < word.size(); ++i) {
-            if (i > 0)
-                pause(50);
-            if (timed && i == word.size() - 1)
-                samples.start();
-            listBefore = list.listNumber();
-            typeKey(search, word[i]);
+        int painted = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto screen = openScreen(std::nullopt, &painted);
+        if (timed) {
+            samples.add(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            paints.add(painted);
         }
-        const auto lastKey = std::chrono::steady_clock::now();
-        const auto karakShown = [&] {
-            const auto [count, priced] = cardsShown(*screen);
-            return count == 25 && priced && allNamed({"Karak"}, *screen);
-        };
-        waitUntil(karakShown);
-        if (timed)
-            cardsFirstShown.add(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - lastKey).count());
-        waitUntil([&] { return list.listNumber() > listBefore && !list.isLoading() && karakShown(); });
-        screen->grab();
-        if (timed)
-            samples.stop();
     };
     once(false);
     for (auto _ : state)
         once(true);
     samples.report(state);
-    state.counters["cards_first_shown_us"] = cardsFirstShown.median();
+    state.counters["paints"] = paints.median();
 }
-BENCHMARK(BM_HomeSearchTyped)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeFirstFrame)->Apply(productCounts);
+
+// The plain program beside the screen's figures: the same file read through
+// SQLite's C API, with the screen's own statements, into plain widgets.
+class PlainReader {
+public:
+    PlainReader() {
+        sqlite3_open_v2(AppPaths::file(DatabaseHelper::fileName).c_str(), &m_db, SQLITE_OPEN_READONLY,
+                        nullptr);
+    }
+    ~PlainReader() {
+        for (sqlite3_stmt* st : m_statements)
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+    PlainReader(const PlainReader&) = delete;
+    PlainReader& operator=(const PlainReader&) = delete;
+
+    // Name and price of each product the statement gives, the price that of
+    // its first variation.
+    std::vector<std::pair<QString, QString>> cards(const std::string& sql, const SqlArgs& args) {
+        sqlite3_stmt* st = prepare(sql);
+        for (size_t i = 0; i < args.size(); ++i) {
+            const Json& a = args[i];
+            if (a.is_number_integer())
+                sqlite3_bind_int64(st, int(i + 1), a.get<long long>());
+            else
+                sqlite3_bind_text(st, int(i + 1), a.get_ref<const std::string&>().c_str(), -1,
+                                  SQLITE_TRANSIENT);
+        }
+        std::vector<std::pair<QString, QString>> out;
+        sqlite3_stmt* price = prepare("SELECT sp_inc_tax FROM product_variations WHERE product_id = ? "
+                                      "ORDER BY id LIMIT 1");
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_bind_int64(price, 1, sqlite3_column_int64(st, 0));
+            const double value = sqlite3_step(price) == SQLITE_ROW ? sqlite3_column_double(price, 0) : 0;
+            sqlite3_reset(price);
+            out.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                             QString::number(value, 'f', 2));
+        }
+        sqlite3_reset(st);
+        return out;
+    }
+    // A variation's name and price.
+    std::pair<QString, double> variation(long long id) {
+        sqlite3_stmt* st =
+            prepare("SELECT products.name, product_variations.sp_inc_tax FROM product_variations "
+                    "JOIN products ON products.id = product_variations.product_id "
+                    "WHERE product_variations.id = ?");
+        sqlite3_bind_int64(st, 1, id);
+        std::pair<QString, double> out;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            out = {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                   sqlite3_column_double(st, 1)};
+        sqlite3_reset(st);
+        return out;
+    }
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr);
+        m_statements.push_back(st);
+        return st;
+    }
+
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+// A plain window of a search box over a grid of 25 cards (name and price).
+class PlainGrid : public QWidget {
+public:
+    PlainGrid() {
+        auto* column = new QVBoxLayout(this);
+        m_search = new QLineEdit(this);
+        column->addWidget(m_search);
+        auto* grid = new QGridLayout();
+        for (int i = 0; i < 25; ++i) {
+            auto* card = new QPushButton(this);
+            card->setMinimumSize(150, 90);
+            auto* lines = new QVBoxLayout(card);
+            m_names.push_back(new QLabel(card));
+            m_prices.push_back(new QLabel(card));
+            lines->addWidget(m_names.back());
+            lines->addWidget(m_prices.back());
+            grid->addWidget(card, i / 5, i % 5);
+        }
+        column->addLayout(grid, 1);
+        resize(1280, 800);
+    }
+    void fill(const std::vector<std::pair<QString, QString>>& cards) {
+        for (size_t i = 0; i < m_names.size(); ++i) {
+            m_names[i]->setText(i < cards.size() ? cards[i].first : QString());
+            m_prices[i]->setText(i < cards.size() ? cards[i].second : QString());
+        }
+    }
+    QLineEdit* search() const { return m_search; }
+
+private:
+    QLineEdit* m_search;
+    std::vector<QLabel*> m_names;
+    std::vector<QLabel*> m_prices;
+};
+
+// The plain first frame: the first 25 products read and shown in a new window.
+void BM_HomeFirstFramePlain(benchmark::State& state) {
+    const BenchHome home;
+    const QuietConsole quiet;
+    const BenchShop shop(state.range(0));
+    Samples samples;
+    const SqlArgs args{1, 25};
+    for (auto _ : state) {
+        samples.start();
+        PlainReader reader;
+        PlainGrid grid;
+        const PaintCount count(&grid);
+        grid.fill(reader.cards(ProductSqlite::productsStatement(false, true), args));
+        grid.show();
+        waitUntil([&] { return count.paints > 0; });
+        flushPaint();
+        samples.stop();
+    }
+    samples.report(state);
+}
+BENCHMARK(BM_HomeFirstFramePlain)->Apply(productCounts);
+
+// Types the text one key per 50 ms, searching per keystroke, and waits for
+// the last key's own answer: the store's rows for the whole text on show as
+// cards with their prices. Gives the time from the last key to that answer.
+double lastKeyToAnswer(HomeScreen& screen, const QString& text) {
+    QLineEdit* search = screen.productPane()->filter()->searchBox();
+    const ProductListWidgetState& list = screen.productPane()->state();
+    std::vector<QString> expected;
+    for (const Row& row :
+         TaskRunner::waitFor(ProductSqlite().searchProducts(std::nullopt, std::nullopt, text.toStdString())))
+        expected.push_back(QString::fromStdString(row["name"].get<std::string>()));
+    int listBefore = 0;
+    std::chrono::steady_clock::time_point lastKey;
+    for (int i = 0; i < text.size(); ++i) {
+        if (i > 0)
+            pause(50);
+        listBefore = list.listNumber();
+        lastKey = std::chrono::steady_clock::now();
+        typeKey(search, text[i]);
+    }
+    waitUntil([&] {
+        if (list.listNumber() <= listBefore || list.isLoading())
+            return false;
+        const auto names = screen.productPane()->findChildren<QLabel*>("CardName");
+        const auto [cards, priced] = cardsShown(screen);
+        if (!priced || static_cast<size_t>(cards) != expected.size())
+            return false;
+        for (QLabel* name : names)
+            if (std::find(expected.begin(), expected.end(), name->text()) == expected.end())
+                return false;
+        return true;
+    });
+    flushPaint();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - lastKey).count();
+}
+
+// Texts a cashier types, each from an empty box: a 3-character text that
+// matches thousands at 100,000 products, a rare 4-character code and an
+// Arabic word (a fiftieth of the shop).
+const struct NamedText {
+    const char* counter;
+    const char* text;
+} namedTexts[] = {{"kar_us", "kar"}, {"code_7777_us", "7777"}, {"arabic_us", "تمر"}};
+
+// "Karak" typed one key per 50 ms, searching per keystroke: from the last
+// key to that key's own answer on show, 25 cards of that name with their
+// prices ("Kara" already lists the same 25 cards, so the answer is told by
+// the list's number); beside it the named texts, each typed into an empty box.
+void BM_HomeSearchTyped(benchmark::State& state) {
+    const BenchHome home;
+    const QuietConsole quiet;
+    const BenchShop shop(state.range(0));
+    Samples samples;
+    std::vector<Samples> named(std::size(namedTexts));
+    const auto once = [&](bool timed) {
+        auto screen = openScreen();
+        const double karak = lastKeyToAnswer(*screen, "Karak");
+        for (size_t i = 0; i < std::size(namedTexts); ++i) {
+            screen->productPane()->filter()->searchBox()->clear();
+            const ProductListWidgetState& list = screen->productPane()->state();
+            waitUntil([&] { return !list.isLoading() && cardsShown(*screen).first == 25; });
+            const double us = lastKeyToAnswer(*screen, QString::fromUtf8(namedTexts[i].text));
+            if (timed)
+                named[i].add(us);
+        }
+        if (timed)
+            samples.add(karak);
+    };
+    once(false);
+    for (auto _ : state)
+        once(true);
+    samples.report(state);
+    for (size_t i = 0; i < std::size(namedTexts); ++i)
+        state.counters[namedTexts[i].counter] = named[i].median();
+}
+BENCHMARK(BM_HomeSearchTyped)->Apply(productCounts);
+
+// The plain keystroke: the screen's own statement for the whole text read
+// and its cards shown in a plain window already open; per named text too.
+void BM_HomeSearchTypedPlain(benchmark::State& state) {
+    const BenchHome home;
+    const QuietConsole quiet;
+    const BenchShop shop(state.range(0));
+    PlainReader reader;
+    PlainGrid grid;
+    grid.show();
+    const PaintCount count(&grid);
+    const auto answer = [&](const char* text) {
+        const auto start = std::chrono::steady_clock::now();
+        const ProductSqlite::Statement statement = ProductSqlite::searchStatement(
+            1, std::nullopt, std::nullopt, text, ProductSearchIndex::narrows(text));
+        grid.fill(reader.cards(statement.sql, statement.args));
+        const int before = count.paints;
+        waitUntil([&] { return count.paints > before; });
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    };
+    Samples samples;
+    std::vector<Samples> named(std::size(namedTexts));
+    for (auto _ : state) {
+        samples.add(answer("karak"));
+        for (size_t i = 0; i < std::size(namedTexts); ++i)
+            named[i].add(answer(namedTexts[i].text));
+    }
+    samples.report(state);
+    for (size_t i = 0; i < std::size(namedTexts); ++i)
+        state.counters[namedTexts[i].counter] = named[i].median();
+}
+BENCHMARK(BM_HomeSearchTypedPlain)->Apply(productCounts);
 
 // 20 lines in the cart, a card tapped: until the new line shows its name
 // and the sub total is reported.
 void BM_HomeTapWith20Lines(benchmark::State& state) {
     const BenchHome home;
-    const BenchShop shop;
+    const QuietConsole quiet;
+    const BenchShop shop(state.range(0));
     Samples samples;
     Samples toCart;
     const auto once = [&](bool timed) {
@@ -145,7 +432,7 @@ void BM_HomeTapWith20Lines(benchmark::State& state) {
             auto* name = last ? last->findChild<QPushButton*>("LineName") : nullptr;
             return name && !name->text().isEmpty() && screen->paymentPane()->subTotal() == 250.0;
         });
-        screen->grab();
+        flushPaint();
         auto* card =
             qobject_cast<QPushButton*>(screen->productPane()->findChild<QLabel*>("CardName")->parentWidget());
         const auto begin = std::chrono::steady_clock::now();
@@ -157,7 +444,7 @@ void BM_HomeTapWith20Lines(benchmark::State& state) {
             auto* name = line ? line->findChild<QPushButton*>("LineName") : nullptr;
             return name && !name->text().isEmpty() && screen->paymentPane()->subTotal() == 262.5;
         });
-        screen->grab();
+        flushPaint();
         const auto end = std::chrono::steady_clock::now();
         if (timed) {
             samples.add(std::chrono::duration<double, std::micro>(end - begin).count());
@@ -170,6 +457,42 @@ void BM_HomeTapWith20Lines(benchmark::State& state) {
     samples.report(state);
     state.counters["tap_to_cart_us"] = toCart.median();
 }
-BENCHMARK(BM_HomeTapWith20Lines)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeTapWith20Lines)->Apply(productCounts);
+
+// The plain tap: a window of 20 line rows and a total; the tapped variation
+// read and a 21st row added, the total set and the frame painted.
+void BM_HomeTapWith20LinesPlain(benchmark::State& state) {
+    const BenchHome home;
+    const QuietConsole quiet;
+    const BenchShop shop(state.range(0));
+    PlainReader reader;
+    Samples samples;
+    for (auto _ : state) {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        double total = 0;
+        for (int i = 0; i < 20; ++i) {
+            const auto [name, price] = reader.variation(5 * i + 2);
+            column->addWidget(new QLabel(name + "  " + QString::number(price, 'f', 2), &window));
+            total += price;
+        }
+        auto* sum = new QLabel(QString::number(total, 'f', 2), &window);
+        column->addWidget(sum);
+        window.resize(640, 800);
+        const PaintCount count(&window);
+        window.show();
+        waitUntil([&] { return count.paints > 0; });
+        flushPaint();
+        const int before = count.paints;
+        samples.start();
+        const auto [name, price] = reader.variation(1);
+        column->insertWidget(20, new QLabel(name + "  " + QString::number(price, 'f', 2), &window));
+        sum->setText(QString::number(total + price, 'f', 2));
+        waitUntil([&] { return count.paints > before; });
+        samples.stop();
+    }
+    samples.report(state);
+}
+BENCHMARK(BM_HomeTapWith20LinesPlain)->Apply(productCounts);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "database/sqlite_service.h"
 
 #include "database/create_query.h"
+#include "database/sqlite/product_search_index.h"
 #include "helpers/log.h"
 
 QCoro::Task<Json> SqliteService::deleteSqlite(std::string table) {
@@ -15,7 +16,18 @@ QCoro::Task<TableDeletion> SqliteService::emptyTable(std::string table) {
         // Only the schema's own names reach the statement text.
         if (!CreateQuery::isTable(table))
             throw std::runtime_error("no such table: " + table);
-        const int deleted = co_await db->remove(table);
+        int deleted = 0;
+        if (table == "products") {
+            // The search index goes with the products, in one transaction.
+            auto empty = [](SqliteConnection& c) {
+                const int removed = c.remove("products");
+                ProductSearchIndex::clear(c);
+                return removed;
+            };
+            deleted = co_await db->transaction(std::move(empty));
+        } else {
+            deleted = co_await db->remove(table);
+        }
         if (deleted > 0) {
             Log::line("✅ Data Deleted Successfully from " + table);
             co_return TableDeletion{TableDeleteOutcome::deleted,

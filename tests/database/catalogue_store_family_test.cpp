@@ -144,10 +144,25 @@ TEST_P(CatalogueStoreFamily, SearchRanksAnEqualSkuThenNamePrefixesThenOtherMatch
     add({{9, "Plain"}});
     EXPECT_EQ(search("").front(), "Plain");
     EXPECT_EQ(search("").size(), 7u);
+}
 
-    // LIKE wildcards in the query keep their meaning.
-    EXPECT_EQ(search("a%c c"), Names{"abc cola"});
-    EXPECT_EQ(search("e_a"), Names{"Zeta"});
+// A typed %, _ or [ is a character the cashier looks for, not a wildcard:
+// each finds only the names and SKUs that hold it, on both families.
+TEST_P(CatalogueStoreFamily, SearchFindsPercentUnderscoreAndBracketAsTyped) {
+    add({{1, "Zeta", "ABC"},
+         {2, "abc cola", "x1"},
+         {3, "Tea 100%", "T1"},
+         {4, "Milk", "M_4"},
+         {5, "Cup [L]", "C5"},
+         {6, "Tab%c c", "x6"}});
+    EXPECT_EQ(search("%"), (Names{"Tab%c c", "Tea 100%"}));
+    EXPECT_EQ(search("_"), Names{"Milk"});
+    EXPECT_EQ(search("b%c c"), Names{"Tab%c c"});
+    EXPECT_EQ(search("e_a"), Names{});
+    EXPECT_EQ(search("m_4"), Names{"Milk"}) << "an equal SKU with its _";
+    EXPECT_EQ(search("[l]"), Names{"Cup [L]"});
+    EXPECT_EQ(search("["), Names{"Cup [L]"});
+    EXPECT_EQ(search("[a-z]"), Names{});
 }
 
 TEST_P(CatalogueStoreFamily, SearchFiltersByBrandAndCategoryAndStopsAtTwentyFive) {

@@ -3,6 +3,7 @@
 #include "database/schema/code_queries.h"
 #include "database/sql_error.h"
 #include "database/sqlite/cash_drawer_sqlite.h"
+#include "database/sqlite/product_search_index.h"
 #include "database/sqlite/product_sqlite.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "database/sqlite_service.h"
@@ -147,8 +148,10 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
     EXPECT_TRUE(log.contains("DatabaseHelper: Creating tables..."));
     runTask([](Database* db) -> QCoro::Task<void> {
         co_await db->run([](SqliteConnection& c) {
+            // The product search index's tables stand beside the schema's.
             const Rows tables = c.rawQuery("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
-                                           "LIKE 'sqlite_%' ORDER BY rowid");
+                                           "LIKE 'sqlite_%' AND name NOT LIKE ? ORDER BY rowid",
+                                           {std::string(ProductSearchIndex::table) + "%"});
             ASSERT_EQ(tables.size(), std::size(kExpected));
             for (size_t i = 0; i < tables.size(); ++i) {
                 EXPECT_EQ(tables[i]["name"], kExpected[i].name);
@@ -163,9 +166,8 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
                                          "('index','view','trigger') AND sql IS NOT NULL ORDER BY name");
             ASSERT_EQ(made.size(), 8u);
             EXPECT_EQ(made[0]["sql"], "CREATE INDEX \"payments_sell_id\" ON \"payments\" (sell_id)");
-            EXPECT_EQ(
-                made[1]["sql"],
-                "CREATE INDEX \"product_locations_product_id\" ON \"product_locations\" (product_id)");
+            EXPECT_EQ(made[1]["sql"],
+                      "CREATE INDEX \"product_locations_product_id\" ON \"product_locations\" (product_id)");
             EXPECT_EQ(made[2]["sql"], "CREATE INDEX \"product_sell_sell_id\" ON \"product_sell\" (sell_id)");
             EXPECT_EQ(
                 made[3]["sql"],
@@ -177,6 +179,10 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
                 "CREATE INDEX \"product_variations_variation_id\" ON \"product_variations\" (variation_id)");
             EXPECT_EQ(made[6]["sql"], "CREATE INDEX \"products_name\" ON \"products\" (name)");
             EXPECT_EQ(made[7]["sql"], "CREATE INDEX \"products_sku_lower\" ON \"products\" (LOWER(sku))");
+            EXPECT_EQ(c.rawQuery("SELECT sql FROM sqlite_master WHERE name = ?",
+                                 {std::string(ProductSearchIndex::table)})[0]["sql"],
+                      "CREATE VIRTUAL TABLE \"product_name_sku_trigrams\" USING fts5(name, sku, "
+                      "tokenize='trigram')");
             EXPECT_EQ(c.rawQuery("PRAGMA journal_mode")[0]["journal_mode"], "wal");
         });
     }(db));
@@ -234,8 +240,9 @@ TEST_F(DatabaseHelperTest, AFileWithSomeTablesAtVersionZeroGetsTheMissingOnes) {
             EXPECT_EQ(c.rawQuery("SELECT name FROM brands")[0]["name"], "kept");
             EXPECT_EQ(
                 c.rawQuery(
-                    "SELECT count(*) AS n FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")
-                    [0]["n"],
+                    "SELECT count(*) AS n FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                    "AND name NOT LIKE ?",
+                    {std::string(ProductSearchIndex::table) + "%"})[0]["n"],
                 23);
             EXPECT_EQ(c.userVersion(), 1);
         });
@@ -295,14 +302,19 @@ TEST_F(DatabaseHelperTest, AnExistingFileGetsTheLookupIndexesAndTheReadsUseThem)
                 EXPECT_NE(plan.find(std::string("USING INDEX ") + table + "_" + column), std::string::npos)
                     << table << "." << column << ": " << plan;
             }
-            // The stock screen's first cards walk the products in name order
-            // and stop: no sort of the whole catalogue.
-            std::string plan;
-            for (const Row& step :
-                 c.rawQuery("EXPLAIN QUERY PLAN " + ProductSqlite::productCardsStatement(true), {1, 5}))
-                plan += step["detail"].get<std::string>() + "; ";
-            EXPECT_NE(plan.find("USING INDEX products_name"), std::string::npos) << plan;
-            EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+            // The sales screen's and the stock screen's first cards walk the
+            // products in name order and stop: no sort of the whole catalogue.
+            for (const std::string& statement : {ProductSqlite::productCardsStatement(true),
+                                                 ProductSqlite::productsStatement(false, true)}) {
+                std::string plan;
+                for (const Row& step : c.rawQuery("EXPLAIN QUERY PLAN " + statement, {1, 5}))
+                    plan += step["detail"].get<std::string>() + "; ";
+                EXPECT_NE(plan.find("SCAN products USING INDEX products_name"), std::string::npos) << plan;
+                EXPECT_NE(plan.find("SEARCH product_locations USING INDEX product_locations_product_id"),
+                          std::string::npos)
+                    << plan;
+                EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+            }
 
             // Enter's look-up of a code: by the lowered SKU, then by the
             // lowered sub-SKU, each link and product found by its key.

@@ -74,7 +74,8 @@ QCoro::Task<std::string> ProductMSSQL::searchProducts(std::optional<long long> b
                                                       std::optional<long long> categoryId,
                                                       std::string query) {
     const Json location = selectedLocation();
-    ProductQueries::Query q = ProductQueries::search(location, brandId, categoryId, query);
+    ProductQueries::Query q =
+        ProductQueries::search(location, brandId, categoryId, query, ProductQueries::TextMatch::collation);
     std::string sql = "SELECT TOP 25" + q.body + " ORDER BY " + q.order;
     SqlArgs args = std::move(q.args);
     MssqlStatements::ReadTexts texts;

@@ -24,7 +24,7 @@ Json selectedLocation() {
 Query listing(const Json& location, std::optional<long long> productId) {
     Query q{std::string(kLinkedProducts) + " WHERE products.is_inactive = 0 AND products.not_for_selling = 0"
                                            " AND product_locations.location_id = ?",
-            "products.name",
+            "products.name, products.id",
             {location}};
     if (productId) {
         q.body += " AND products.id = ?";
@@ -50,19 +50,29 @@ Query listingCardsHolding(const Json& location, const std::string& text, TextMat
         q.args.emplace_back(needle);
         return q;
     }
-    // T-SQL LIKE's own characters stand in brackets to mean themselves.
-    std::string pattern = "%";
+    const std::string pattern = tsqlContaining(text);
+    q.body += " AND (products.name LIKE ? OR products.sku LIKE ?)";
+    q.args.emplace_back(pattern);
+    q.args.emplace_back(pattern);
+    return q;
+}
+
+namespace {
+// The text for T-SQL LIKE: its own characters stand in brackets to mean themselves.
+std::string tsqlLiteral(const std::string& text) {
+    std::string pattern;
     for (const char c : text) {
         if (c == '%' || c == '_' || c == '[')
             pattern += std::string("[") + c + "]";
         else
             pattern += c;
     }
-    pattern += "%";
-    q.body += " AND (products.name LIKE ? OR products.sku LIKE ?)";
-    q.args.emplace_back(pattern);
-    q.args.emplace_back(pattern);
-    return q;
+    return pattern;
+}
+} // namespace
+
+std::string tsqlContaining(const std::string& text) {
+    return "%" + tsqlLiteral(text) + "%";
 }
 
 std::vector<std::vector<long long>> inRuns(const std::vector<long long>& ids) {
@@ -90,14 +100,23 @@ Query listingOf(const Json& location, const std::vector<long long>& productIds) 
 }
 
 Query search(const Json& location, std::optional<long long> brandId, std::optional<long long> categoryId,
-             const std::string& query) {
+             const std::string& query, TextMatch match) {
     const std::string lower = QString::fromStdString(query).toLower().toStdString();
-    const std::string contains = "%" + lower + "%";
-    Query q{std::string(kLinkedProducts) + " WHERE product_locations.location_id = ?"
-                                           " AND products.is_inactive = 0 AND products.not_for_selling = 0"
-                                           " AND (LOWER(products.name) LIKE ? OR LOWER(products.sku) LIKE ?)",
-            "CASE WHEN LOWER(products.sku) = ? THEN 0 WHEN LOWER(products.name) LIKE ? THEN 1 ELSE 2 END, "
-            "products.name",
+    // The text always means itself: instr() has no wildcards, and on SQL
+    // Server LIKE's own characters stand in brackets. instr() in LOWER()
+    // finds what LIKE did there, which folds ASCII letters alone as LOWER().
+    const bool local = match != TextMatch::collation;
+    const std::string holds =
+        local ? " AND (instr(LOWER(products.name), ?) > 0 OR instr(LOWER(products.sku), ?) > 0)"
+              : " AND (LOWER(products.name) LIKE ? OR LOWER(products.sku) LIKE ?)";
+    const std::string contains = local ? lower : tsqlContaining(lower);
+    Query q{std::string(kLinkedProducts) +
+                " WHERE product_locations.location_id = ?"
+                " AND products.is_inactive = 0 AND products.not_for_selling = 0" +
+                holds,
+            std::string("CASE WHEN LOWER(products.sku) = ? THEN 0 WHEN ") +
+                (local ? "instr(LOWER(products.name), ?) = 1" : "LOWER(products.name) LIKE ?") +
+                " THEN 1 ELSE 2 END, products.name, products.id",
             {location, contains, contains}};
     if (brandId) {
         q.body += " AND products.brand_id = ?";
@@ -108,7 +127,7 @@ Query search(const Json& location, std::optional<long long> brandId, std::option
         q.args.emplace_back(*categoryId);
     }
     q.args.emplace_back(lower);
-    q.args.emplace_back(lower + "%");
+    q.args.emplace_back(local ? lower : tsqlLiteral(lower) + "%");
     return q;
 }
 

@@ -25,7 +25,7 @@ struct Query {
 Json selectedLocation();
 
 // Sellable products linked to the location, one of them when an id is given,
-// by name.
+// by name (equal names by id).
 Query listing(const Json& location, std::optional<long long> productId);
 
 // The listing's id, name and SKU alone, for lists of product cards.
@@ -35,6 +35,9 @@ Query listingCards(const Json& location);
 enum class TextMatch {
     // Both sides through pos_fold(), the local store's TextFold function.
     folded,
+    // The column through SQLite's LOWER() holding the text as given (already
+    // lower-cased), found with instr(): the local store's product search.
+    lowered,
     // LIKE in the database's collation (SQL Server): it decides on case.
     collation,
 };
@@ -42,6 +45,10 @@ enum class TextMatch {
 // The cards' listing narrowed to products whose name or SKU holds the text
 // as it stands (no wildcards), the text always a bound value.
 Query listingCardsHolding(const Json& location, const std::string& text, TextMatch match);
+
+// "%text%" for T-SQL LIKE, the text's own %, _ and [ in brackets so that
+// each means itself.
+std::string tsqlContaining(const std::string& text);
 
 // The ids a statement names at most: readers of many ids split them into
 // statements of this many (SQL Server takes about 2100 bound values).
@@ -58,8 +65,10 @@ Query listingOf(const Json& location, const std::vector<long long>& productIds);
 
 // Sellable products of the location whose name or SKU holds the query
 // (without regard to case), optionally of one brand and category: an equal
-// SKU first, then names that start with it, then the rest, each by name.
+// SKU first, then names that start with it, then the rest, each by name
+// (equal names by id). The query is lower-cased here and matched as it
+// stands: a typed % or _ means itself. `match` is lowered or collation.
 Query search(const Json& location, std::optional<long long> brandId, std::optional<long long> categoryId,
-             const std::string& query);
+             const std::string& query, TextMatch match);
 
 } // namespace ProductQueries

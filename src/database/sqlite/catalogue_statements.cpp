@@ -11,11 +11,24 @@ std::string storeNow() {
 }
 
 QCoro::Task<long long> insertCatalogueRow(Database* db, const TableColumns& columns, Json map,
-                                          CatalogueInsertTexts texts) {
+                                          CatalogueInsertTexts texts, CatalogueRowFollowUp followUp) {
     try {
         Log::line(texts.starting);
         Json row = columns.row(map, storeNow());
-        const long long id = co_await db->insert(columns.table(), std::move(row));
+        long long id = 0;
+        if (followUp) {
+            // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
+            auto write = [table = columns.table(), row = std::move(row),
+                          followUp = std::move(followUp)](SqliteConnection& c) {
+                const long long rowId = c.insert(table, row);
+                if (rowId != 0)
+                    followUp(c, rowId);
+                return rowId;
+            };
+            id = co_await db->transaction(std::move(write));
+        } else {
+            id = co_await db->insert(columns.table(), std::move(row));
+        }
         if (id == 0)
             throw std::runtime_error(texts.failed);
         Log::line(texts.done);

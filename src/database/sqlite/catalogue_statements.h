@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 // Statements shared by the four catalogue stores.
 
 // The console texts of one catalogue insert.
@@ -15,12 +17,16 @@ struct CatalogueInsertTexts {
     const char* errorPrefix;
 };
 
+// What is written with a row, in its transaction, given its row id.
+using CatalogueRowFollowUp = std::function<void(SqliteConnection&, long long rowId)>;
+
 // Writes one row of a catalogue table from a map (no conflict clause, so an
-// id that exists is refused) and gives its row id. Every failure is written
-// to the console with the error prefix and rethrown unchanged, so a refused
-// key still arrives as an SqlError the caller can tell apart.
+// id that exists is refused) and gives its row id; with a follow-up, the row
+// and what the follow-up writes are one transaction. Every failure is
+// written to the console with the error prefix and rethrown unchanged, so a
+// refused key still arrives as an SqlError the caller can tell apart.
 QCoro::Task<long long> insertCatalogueRow(Database* db, const TableColumns& columns, Json map,
-                                          CatalogueInsertTexts texts);
+                                          CatalogueInsertTexts texts, CatalogueRowFollowUp followUp = {});
 
 // Every row of a plain listing statement, logged first as "📌 Executing
 // Query: "; on an error the console line with the prefix and an empty list.

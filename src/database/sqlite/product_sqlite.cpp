@@ -5,8 +5,11 @@
 #include "database/schema/product_queries.h"
 #include "database/sql_error.h"
 #include "database/sqlite/catalogue_statements.h"
+#include "database/sqlite/product_search_index.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
+
+#include <QString>
 
 #include <sqlite3.h>
 
@@ -36,13 +39,14 @@ public:
     PageWriter(SqliteConnection& connection, CataloguePageOutcome& outcome)
         : m_c(connection), m_outcome(outcome) {}
 
-    // False once a row was refused; the refusal is in the outcome.
-    bool write(const PageTable& table, std::vector<Json>& maps, long long* stored = nullptr) {
+    // False once a row was refused; the refusal is in the outcome. With
+    // `stored`, the row ids written are added to it.
+    bool write(const PageTable& table, std::vector<Json>& maps, std::vector<long long>* stored = nullptr) {
         for (Json& map : maps) {
             if (!writeRow(table, map))
                 return false;
             if (stored)
-                ++*stored;
+                stored->push_back(m_rowId);
             map = Json();
         }
         return true;
@@ -53,7 +57,8 @@ private:
         m_outcome.lines.emplace_back(table.texts.starting);
         try {
             const Json row = table.columns.row(map, storeNow());
-            if (m_c.insert(table.columns.table(), row) == 0)
+            m_rowId = m_c.insert(table.columns.table(), row);
+            if (m_rowId == 0)
                 throw std::runtime_error(table.texts.failed);
             m_outcome.lines.emplace_back(table.texts.done);
             return true;
@@ -93,6 +98,7 @@ private:
 
     SqliteConnection& m_c;
     CataloguePageOutcome& m_outcome;
+    long long m_rowId = 0; // of the last row written
 };
 
 CataloguePageOutcome writePage(SqliteConnection& c, CataloguePage& page) {
@@ -123,9 +129,13 @@ CataloguePageOutcome writePage(SqliteConnection& c, CataloguePage& page) {
     try {
         // The rows before a refusal are kept, as single inserts would have
         // kept them: a refused insert undoes only its own statement.
-        writer.write(products, page.products, &outcome.productsStored) &&
-            writer.write(links, page.productLocations) && writer.write(variations, page.variations) &&
-            writer.write(combos, page.comboVariations);
+        std::vector<long long> productIds;
+        writer.write(products, page.products, &productIds) && writer.write(links, page.productLocations) &&
+            writer.write(variations, page.variations) && writer.write(combos, page.comboVariations);
+        outcome.productsStored = static_cast<long long>(productIds.size());
+        // The products kept go into the search index with them, at once.
+        if (sqlite3_get_autocommit(c.handle()) == 0 && ProductSearchIndex::present(c))
+            ProductSearchIndex::refresh(c, productIds);
         // Some failures (a full disk, an I/O error) end the transaction
         // themselves; then there is nothing to commit.
         if (!sqlite3_get_autocommit(c.handle()))
@@ -142,19 +152,27 @@ CataloguePageOutcome writePage(SqliteConnection& c, CataloguePage& page) {
     return outcome;
 }
 
+// The listing's body with the products walked first: in name order through
+// the name index when the statement is ordered by name, each link looked up
+// by its product id, so that a limited read stops after its rows. Left to
+// itself the planner reads every link and sorts the whole catalogue. CROSS
+// JOIN is SQLite's way to fix the order of the loops.
+std::string walkedByName(std::string body) {
+    const std::string inner = " INNER JOIN ";
+    body.replace(body.find(inner), inner.size(), " CROSS JOIN ");
+    return body;
+}
+
 } // namespace
 
 QCoro::Task<Rows> ProductSqlite::getProducts(std::optional<long long> productId,
                                              std::optional<long long> limit) {
     Database* db = co_await m_dbHelper.database();
     try {
-        ProductQueries::Query q = ProductQueries::listing(selectedLocation(), productId);
-        std::string sql = "SELECT" + q.body + " ORDER BY " + q.order;
-        SqlArgs args = std::move(q.args);
-        if (limit) {
-            sql += " LIMIT ?";
+        std::string sql = productsStatement(productId.has_value(), limit.has_value());
+        SqlArgs args = ProductQueries::listing(selectedLocation(), productId).args;
+        if (limit)
             args.emplace_back(*limit);
-        }
         Log::line("📌 Executing Query: " + withArgs(sql, args));
         co_return co_await db->rawQuery(std::move(sql), std::move(args));
     } catch (const std::exception& e) {
@@ -175,17 +193,19 @@ ProductQueries::Query cardsListingQuery(const Json& location, const std::string&
 
 } // namespace
 
+std::string ProductSqlite::productsStatement(bool byId, bool limited) {
+    const ProductQueries::Query q =
+        ProductQueries::listing(Json(), byId ? std::optional<long long>(0) : std::nullopt);
+    if (!limited)
+        return "SELECT" + q.body + " ORDER BY " + q.order;
+    return "SELECT" + walkedByName(q.body) + " ORDER BY " + q.order + " LIMIT ?";
+}
+
 std::string ProductSqlite::productCardsStatement(bool limited, bool holding) {
     ProductQueries::Query q = cardsListingQuery(Json(), holding ? " " : "");
     if (!limited)
         return "SELECT" + q.body + " ORDER BY " + q.order;
-    // For the first few, the products are walked in name order and each
-    // link looked up, so the read stops after them; left to itself the
-    // planner reads every link and sorts the whole catalogue. CROSS JOIN
-    // is SQLite's way to fix the order of the loops.
-    const std::string inner = " INNER JOIN ";
-    q.body.replace(q.body.find(inner), inner.size(), " CROSS JOIN ");
-    return "SELECT" + q.body + " ORDER BY " + q.order + " LIMIT ?";
+    return "SELECT" + walkedByName(q.body) + " ORDER BY " + q.order + " LIMIT ?";
 }
 
 QCoro::Task<std::vector<ProductCardRow>> ProductSqlite::getProductCards(std::optional<long long> limit,
@@ -233,16 +253,49 @@ QCoro::Task<Rows> ProductSqlite::getProductsOf(std::vector<long long> productIds
     co_return all;
 }
 
+ProductSqlite::Statement ProductSqlite::searchStatement(const Json& location,
+                                                        std::optional<long long> brandId,
+                                                        std::optional<long long> categoryId,
+                                                        const std::string& query, bool narrowed) {
+    ProductQueries::Query q =
+        ProductQueries::search(location, brandId, categoryId, query, ProductQueries::TextMatch::lowered);
+    if (narrowed) {
+        // The candidates come from the trigram index, in id order, each
+        // product and its link looked up; the search's own condition then
+        // decides, so the rows are the plain statement's.
+        const std::string from = " FROM products INNER JOIN ";
+        const std::string index = SqliteConnection::quoteIdentifier(ProductSearchIndex::table);
+        q.body.replace(q.body.find(from), from.size(),
+                       " FROM " + index + " CROSS JOIN products ON products.id = " + index +
+                           ".rowid CROSS JOIN ");
+        const std::string where = " WHERE ";
+        q.body.replace(q.body.find(where), where.size(), where + index + " MATCH ? AND ");
+        q.args.insert(q.args.begin(),
+                      ProductSearchIndex::phrase(QString::fromStdString(query).toLower().toStdString()));
+    }
+    q.args.emplace_back(25);
+    return {"SELECT" + q.body + " ORDER BY " + q.order + " LIMIT ?", std::move(q.args)};
+}
+
 QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId,
                                                 std::optional<long long> categoryId, std::string query) {
     Database* db = co_await m_dbHelper.database();
+    const Json location = selectedLocation();
+    // Texts of three characters or more narrow through the trigram index;
+    // shorter ones have no trigram to look up.
+    const bool narrows = ProductSearchIndex::narrows(QString::fromStdString(query).toLower().toStdString());
+    Statement plain = searchStatement(location, brandId, categoryId, query, false);
+    std::optional<Statement> narrowed;
+    if (narrows)
+        narrowed = searchStatement(location, brandId, categoryId, query, true);
+    // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
+    auto read = [plain = std::move(plain), narrowed = std::move(narrowed)](SqliteConnection& c) {
+        const Statement& chosen = narrowed && ProductSearchIndex::present(c) ? *narrowed : plain;
+        Log::line("🔍 Executing Search Query: " + withArgs(chosen.sql, chosen.args));
+        return c.rawQuery(chosen.sql, chosen.args);
+    };
     try {
-        ProductQueries::Query q = ProductQueries::search(selectedLocation(), brandId, categoryId, query);
-        std::string sql = "SELECT" + q.body + " ORDER BY " + q.order + " LIMIT ?";
-        SqlArgs args = std::move(q.args);
-        args.emplace_back(25);
-        Log::line("🔍 Executing Search Query: " + withArgs(sql, args));
-        co_return co_await db->rawQuery(std::move(sql), std::move(args));
+        co_return co_await db->run(std::move(read));
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error searching products: ") + e.what());
         SqlError::passOnDamage(e);
@@ -254,7 +307,13 @@ QCoro::Task<long long> ProductSqlite::insertProduct(Json product) {
     Database* db = co_await m_dbHelper.database();
     const CatalogueInsertTexts texts{"📌 Inserting Product...", "✅ Product Inserted Successfully",
                                      "❌ Failed to insert product", "❌ Error while inserting product: "};
-    co_return co_await insertCatalogueRow(db, CatalogueColumns::products(), std::move(product), texts);
+    // The row and its search entry in one transaction.
+    auto indexed = [](SqliteConnection& c, long long rowId) {
+        if (ProductSearchIndex::present(c))
+            ProductSearchIndex::refresh(c, {rowId});
+    };
+    co_return co_await insertCatalogueRow(db, CatalogueColumns::products(), std::move(product), texts,
+                                          std::move(indexed));
 }
 
 QCoro::Task<bool> ProductSqlite::updateKitchen(long long productId, long long kitchenId) {
@@ -307,7 +366,14 @@ QCoro::Task<Json> ProductSqlite::updateProduct(Json edit) {
 
         Json product = changes({{"name", "name"}, {"sku", "sku"}});
         if (!product.empty()) {
-            const int changed = co_await db->update("products", std::move(product), "id = ?", byId);
+            // The row and its search entry in one transaction.
+            auto write = [product = std::move(product), id = *id](SqliteConnection& c) {
+                const int changed = c.update("products", product, "id = ?", {id});
+                if (ProductSearchIndex::present(c))
+                    ProductSearchIndex::refresh(c, {id});
+                return changed;
+            };
+            const int changed = co_await db->transaction(std::move(write));
             Log::line("✅ Product fields updated: " + std::to_string(changed) + " row(s).");
         }
 

@@ -23,6 +23,9 @@ public:
     // `limit` rows when given. Empty on an error.
     QCoro::Task<Rows> getProducts(std::optional<long long> productId = std::nullopt,
                                   std::optional<long long> limit = std::nullopt);
+    // Its statement: the location's id, the product id when `byId`, then the
+    // limit when `limited`. Limited, it walks the name index and stops.
+    static std::string productsStatement(bool byId, bool limited);
 
     // The listing's id, name and SKU as plain rows, the first `limit` when
     // given (a few rows, not the catalogue: the name index gives the order),
@@ -40,9 +43,21 @@ public:
 
     // At most 25 matches of the lower-cased query in name or SKU: an equal
     // SKU first, then names beginning with the query, then the rest, each by
-    // name. Empty on an error.
+    // name (equal names by id). A typed % or _ means itself. Texts of three
+    // characters or more take their candidates from ProductSearchIndex.
+    // Empty on an error.
     QCoro::Task<Rows> searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
                                      std::string query);
+
+    struct Statement {
+        std::string sql;
+        SqlArgs args;
+    };
+    // The search's statement and its values (the limit last), `narrowed`
+    // through the search index or plain; both give the same rows.
+    static Statement searchStatement(const Json& location, std::optional<long long> brandId,
+                                     std::optional<long long> categoryId, const std::string& query,
+                                     bool narrowed);
 
     // The new row id; throws (an SqlError for an id that exists).
     QCoro::Task<long long> insertProduct(Json product);

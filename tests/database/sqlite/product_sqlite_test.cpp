@@ -1,12 +1,19 @@
+#include "database/create_query.h"
+#include "database/database_helper.h"
 #include "database/sqlite/product_location_sqlite.h"
+#include "database/sqlite/product_search_index.h"
 #include "database/sqlite/product_sqlite.h"
 #include "database/sqlite/variation_sqlite.h"
+#include "database/sqlite_service.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "model/product_model.h"
 #include "pos_test.h"
 #include "store_inputs.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The cases both catalogues answer are in catalogue_store_family_test.cpp;
@@ -118,4 +125,221 @@ TEST_F(ProductSqliteTest, EditChangesNameSkuAndTheSingleVariationsPrices) {
     EXPECT_EQ(listing(2)[0]["name"], "Variable 2");
     EXPECT_EQ(listing(2)[0]["updated_at"], "2024-01-02T09:00:00.000");
     EXPECT_EQ(variationOf(2)["sp_inc_tax"], 2.0);
+}
+
+// The local search narrows texts of three characters or more through the
+// trigram table; the rows must be those of the plain statement, in its
+// order, whatever the text holds and whatever was written since the table
+// was filled.
+
+namespace {
+
+using Ids = std::vector<long long>;
+
+Ids searchIdsOf(const Rows& rows) {
+    Ids ids;
+    for (const Row& row : rows)
+        ids.push_back(row["id"].get<long long>());
+    return ids;
+}
+
+QCoro::Task<Rows> runSearchStatement(ProductSqlite::Statement statement) {
+    Database* db = co_await DatabaseHelper::instance().database();
+    co_return co_await db->rawQuery(std::move(statement.sql), std::move(statement.args));
+}
+
+QCoro::Task<long long> rowCountOf(std::string table) {
+    Database* db = co_await DatabaseHelper::instance().database();
+    const Rows rows = co_await db->rawQuery("SELECT COUNT(*) AS n FROM \"" + table + "\"");
+    co_return rows.at(0)["n"].get<long long>();
+}
+
+} // namespace
+
+class ProductSqliteSearchTest : public PosTest {
+protected:
+    void SetUp() override {
+        PosTest::SetUp();
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+        // Ids out of order where names are equal: equal names come by id.
+        add({{9, "Cola", "C9"},
+             {8, "Cola", "C8"},
+             {30, "Cola", "C30", 1, {{"category_id", 2}}},
+             {1, "Karak Çay", "K-1"},
+             {2, "Sade ÇAY", "S_2"},
+             {3, "karak milk", "KM3"},
+             {4, "Tea 100%", "T%1"},
+             {5, "Milk [1]", "M[1]"},
+             {6, "شاي كرك", "ك-6"},
+             {7, "Zafran", "kar"},
+             {10, "ÉCOLE", "E10"},
+             {11, "école", "E11"},
+             {12, "Say \"hi\" tea", "Q12"},
+             {13, "Hidden karak", "H13", 1, {{"is_inactive", 1}}},
+             {14, "Karak elsewhere", "E14", 2},
+             {15, "O'Brien karak", "OB15"},
+             {16, "Bir çay", "B16"}});
+        std::vector<Item> many;
+        for (long long id = 100; id < 130; ++id)
+            many.push_back({id, "Karak " + std::to_string(id), "KK" + std::to_string(id)});
+        add(many);
+    }
+
+    void add(const std::vector<Item>& items) {
+        for (const Item& item : items) {
+            runTask(m_products.insertProduct(StoreInputs::productMap(item)));
+            runTask(m_links.insertProductLocation(item.id, item.location));
+        }
+    }
+    Rows viaStore(const std::string& text, std::optional<long long> category = std::nullopt) {
+        return runTask(m_products.searchProducts(std::nullopt, category, text));
+    }
+    Rows plain(const std::string& text, std::optional<long long> category = std::nullopt) {
+        return runTask(
+            runSearchStatement(ProductSqlite::searchStatement(1, std::nullopt, category, text, false)));
+    }
+    // The store's answer is the plain statement's; the narrowed statement
+    // was the one run for texts of three characters or more.
+    void expectSameAsPlain(const std::string& text, std::optional<long long> category = std::nullopt) {
+        SCOPED_TRACE(text);
+        LogCapture log;
+        const Ids found = searchIdsOf(viaStore(text, category));
+        EXPECT_EQ(found, searchIdsOf(plain(text, category)));
+        EXPECT_EQ(log.contains(std::string(ProductSearchIndex::table) + "\" MATCH ?"),
+                  ProductSearchIndex::narrows(text))
+            << log.all();
+    }
+    void reopen() {
+        DatabaseHelper::instance().closeAllForTests();
+        runTask(DatabaseHelper::instance().database());
+    }
+
+    ProductSqlite m_products;
+    ProductLocationSqlite m_links;
+};
+
+TEST_F(ProductSqliteSearchTest, NarrowedSearchGivesThePlainStatementsRowsInItsOrder) {
+    const struct {
+        std::string text;
+        std::optional<Ids> expected; // the first ids, where the case pins them
+    } cases[] = {
+        {"", Ids{16, 8, 9, 30}},   // no empty SKU: by name, equal names by id
+        {"k", std::nullopt},       // one character
+        {"ka", std::nullopt},      // two
+        {"kar", Ids{7, 100, 101}}, // the equal SKU, then names that begin with it, by bytes
+        {"KARAK", std::nullopt},
+        {"karak 12", Ids{120, 121, 122, 123, 124, 125, 126, 127, 128, 129}},
+        {"çay", Ids{16}}, // LOWER() leaves Ç as it is, as it always did
+        {"ÇAY", Ids{16}},
+        {"éco", Ids{11}},
+        {"%", Ids{4}}, // typed wildcards mean themselves
+        {"_", Ids{2}},
+        {"0%", Ids{4}},
+        {"t%1", Ids{4}},
+        {"s_2", Ids{2}},
+        {"[1]", Ids{5}},
+        {"كرك", Ids{6}},
+        {"ك-6", Ids{6}},
+        {"\"hi\"", Ids{12}}, // the index's own quote
+        {"o'brien", Ids{15}},
+        {"cola", Ids{8, 9, 30}},
+        {"zzz", Ids{}},
+        {"ar", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        expectSameAsPlain(c.text);
+        if (c.expected) {
+            const Ids found = searchIdsOf(viaStore(c.text));
+            EXPECT_EQ(Ids(found.begin(), found.begin() + std::min(found.size(), c.expected->size())),
+                      *c.expected)
+                << c.text;
+        }
+    }
+    EXPECT_EQ(viaStore("kar").size(), 25u) << "at most 25 rows";
+    EXPECT_EQ(searchIdsOf(viaStore("cola", 2)), Ids{30});
+    expectSameAsPlain("cola", 2);
+    expectSameAsPlain("karak", 0);
+}
+
+TEST_F(ProductSqliteSearchTest, ProductsRenamedAddedAndEmptiedAfterTheIndexWasFilledAreFoundAsStored) {
+    // Renamed, and a SKU changed.
+    EXPECT_EQ(runTask(m_products.updateProduct({{"id", 8}, {"name", "Lemonade"}}))["status"], "success");
+    EXPECT_EQ(runTask(m_products.updateProduct({{"id", 3}, {"sku", "NEWSKU"}}))["status"], "success");
+    EXPECT_EQ(searchIdsOf(viaStore("lemonade")), Ids{8});
+    EXPECT_EQ(searchIdsOf(viaStore("cola")), (Ids{9, 30}));
+    EXPECT_EQ(searchIdsOf(viaStore("newsku")), Ids{3});
+    EXPECT_EQ(searchIdsOf(viaStore("km3")), Ids{});
+    for (const char* text : {"lemonade", "cola", "newsku", "km3", "karak"})
+        expectSameAsPlain(text);
+
+    // Added by a single insert and by a downloaded page.
+    add({{40, "Mango Lassi", "ML40"}});
+    CataloguePage page;
+    page.products = {StoreInputs::productMap({41, "Mango Juice", "MJ41"})};
+    page.productLocations = {Json{{"product_id", 41}, {"location_id", 1}}};
+    EXPECT_EQ(runTask(m_products.insertCataloguePage(page)).productsStored, 1);
+    EXPECT_EQ(searchIdsOf(viaStore("mango")), (Ids{41, 40}));
+    expectSameAsPlain("mango");
+    EXPECT_EQ(runTask(rowCountOf(ProductSearchIndex::table)), runTask(rowCountOf("products")));
+
+    // "Delete All" of the products empties it with them.
+    SqliteService deletes;
+    EXPECT_TRUE(runTask(deletes.emptyTable("products")).emptied());
+    EXPECT_EQ(runTask(rowCountOf(ProductSearchIndex::table)), 0);
+    EXPECT_TRUE(viaStore("karak").empty());
+    add({{60, "Karak again", "KA60"}});
+    EXPECT_EQ(searchIdsOf(viaStore("karak")), Ids{60});
+    expectSameAsPlain("karak");
+}
+
+// A file from before the index gets it at its next start, filled from the
+// products; one whose index no longer matches the products' count is filled
+// again. The schema's own tables, the version and the delete service's names
+// stay as they were.
+TEST_F(ProductSqliteSearchTest, AFileWithoutItOrOutOfStepGetsItFilledAtTheNextStart) {
+    const std::string file = supportDir() + "/quorbel_pos.db";
+    DatabaseHelper::instance().closeAllForTests();
+    {
+        SqliteConnection c(file);
+        c.execute(std::string("DROP TABLE ") + ProductSearchIndex::table);
+    }
+    reopen();
+    expectSameAsPlain("karak");
+    EXPECT_EQ(searchIdsOf(viaStore("karak milk")), Ids{3});
+    EXPECT_EQ(runTask(rowCountOf(ProductSearchIndex::table)), runTask(rowCountOf("products")));
+
+    DatabaseHelper::instance().closeAllForTests();
+    {
+        // Written by something that does not know the index.
+        SqliteConnection c(file);
+        c.execute("INSERT INTO products (id, name, sku, is_inactive, not_for_selling) "
+                  "VALUES (50, 'Karak written outside', 'W50', 0, 0)");
+        c.execute("INSERT INTO product_locations (id, product_id, location_id) VALUES (501, 50, 1)");
+        EXPECT_EQ(c.userVersion(), 1);
+    }
+    reopen();
+    EXPECT_EQ(searchIdsOf(viaStore("outside")), Ids{50});
+    expectSameAsPlain("karak");
+
+    EXPECT_FALSE(CreateQuery::isTable(ProductSearchIndex::table));
+    SqliteService deletes;
+    EXPECT_FALSE(runTask(deletes.emptyTable(ProductSearchIndex::table)).emptied());
+    EXPECT_EQ(runTask(rowCountOf(ProductSearchIndex::table)), runTask(rowCountOf("products")));
+}
+
+// The narrowed statement starts from the index's few candidates and reads
+// each product and its link by key: no scan of the catalogue.
+TEST_F(ProductSqliteSearchTest, TheNarrowedStatementReadsOnlyTheCandidates) {
+    ProductSqlite::Statement narrowed = ProductSqlite::searchStatement(1, std::nullopt, 2, "karak", true);
+    narrowed.sql = "EXPLAIN QUERY PLAN " + narrowed.sql;
+    std::string plan;
+    for (const Row& step : runTask(runSearchStatement(std::move(narrowed))))
+        plan += step["detail"].get<std::string>() + "; ";
+    EXPECT_NE(plan.find(std::string("SCAN ") + ProductSearchIndex::table + " VIRTUAL TABLE"),
+              std::string::npos)
+        << plan;
+    EXPECT_NE(plan.find("SEARCH products USING INTEGER PRIMARY KEY"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("SEARCH product_locations USING INDEX"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN products"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN product_locations"), std::string::npos) << plan;
 }
