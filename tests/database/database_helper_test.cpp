@@ -147,13 +147,18 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
     runTask([](Database* db) -> QCoro::Task<void> {
         co_await db->run([](SqliteConnection& c) {
             const Rows tables = c.rawQuery("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
-                                           "LIKE 'sqlite_%' ORDER BY rowid");
+                                           "LIKE 'sqlite_%' AND name <> 'sale_posts' ORDER BY rowid");
             ASSERT_EQ(tables.size(), std::size(kExpected));
             for (size_t i = 0; i < tables.size(); ++i) {
                 EXPECT_EQ(tables[i]["name"], kExpected[i].name);
                 EXPECT_EQ(describe(c, kExpected[i].name), kExpected[i].columns) << kExpected[i].name;
             }
             EXPECT_EQ(c.userVersion(), 1);
+            // Apart from the defined tables, what the tills of this folder
+            // share of what they send.
+            EXPECT_EQ(describe(c, "sale_posts"),
+                      "sell_id INTEGER PRIMARY KEY AUTOINCREMENT, post_key TEXT NOT NULL, state "
+                      "INTEGER NOT NULL DEFAULT 0, taken INTEGER NOT NULL DEFAULT 0");
             // Beside the keys, only the indexes by which a sale's lines and
             // payments, a product's variations, a variation, the products by
             // name and a product's location links are read.
@@ -161,9 +166,8 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
                                          "('index','view','trigger') AND sql IS NOT NULL ORDER BY name");
             ASSERT_EQ(made.size(), 6u);
             EXPECT_EQ(made[0]["sql"], "CREATE INDEX \"payments_sell_id\" ON \"payments\" (sell_id)");
-            EXPECT_EQ(
-                made[1]["sql"],
-                "CREATE INDEX \"product_locations_product_id\" ON \"product_locations\" (product_id)");
+            EXPECT_EQ(made[1]["sql"],
+                      "CREATE INDEX \"product_locations_product_id\" ON \"product_locations\" (product_id)");
             EXPECT_EQ(made[2]["sql"], "CREATE INDEX \"product_sell_sell_id\" ON \"product_sell\" (sell_id)");
             EXPECT_EQ(
                 made[3]["sql"],
@@ -229,8 +233,8 @@ TEST_F(DatabaseHelperTest, AFileWithSomeTablesAtVersionZeroGetsTheMissingOnes) {
             EXPECT_EQ(c.rawQuery("SELECT name FROM brands")[0]["name"], "kept");
             EXPECT_EQ(
                 c.rawQuery(
-                    "SELECT count(*) AS n FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")
-                    [0]["n"],
+                    "SELECT count(*) AS n FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                    "AND name <> 'sale_posts'")[0]["n"],
                 23);
             EXPECT_EQ(c.userVersion(), 1);
         });
@@ -248,7 +252,9 @@ TEST_F(DatabaseHelperTest, AFileWithAHigherVersionGetsNoTablesAndVersionOne) {
     runTask([](Database* db) -> QCoro::Task<void> {
         co_await db->run([](SqliteConnection& c) {
             EXPECT_EQ(c.userVersion(), 1);
-            EXPECT_TRUE(c.rawQuery("SELECT name FROM sqlite_master WHERE type='table'").empty());
+            const Rows tables = c.rawQuery("SELECT name FROM sqlite_master WHERE type='table'");
+            ASSERT_EQ(tables.size(), 1u) << "only the table of the sales' posts";
+            EXPECT_EQ(tables[0]["name"], "sale_posts");
         });
     }(db));
 }

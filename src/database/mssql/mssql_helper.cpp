@@ -1,5 +1,7 @@
 #include "database/mssql/mssql_helper.h"
 
+#include "database/mssql/sale_post_mssql.h"
+
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
@@ -11,6 +13,8 @@ QCoro::Task<void> connectAndRecord(MSSQLConnection* connection, std::string serv
         const bool connected = co_await connection->connect(std::move(server), std::move(database),
                                                             std::move(user), std::move(password), "30");
         Settings::instance().setBool(SettingsKeys::isMssqlConnected, connected);
+        if (connected)
+            co_await SalePostMSSQL::checkTable(*connection);
     } catch (const std::exception& e) {
         Settings::instance().setBool(SettingsKeys::isMssqlConnected, false);
         Settings::instance().setString(SettingsKeys::mssqlError, e.what());
