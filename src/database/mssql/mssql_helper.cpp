@@ -12,9 +12,11 @@ QCoro::Task<void> connectAndRecord(MSSQLConnection* connection, std::string serv
     try {
         const bool connected = co_await connection->connect(std::move(server), std::move(database),
                                                             std::move(user), std::move(password), "30");
-        Settings::instance().setBool(SettingsKeys::isMssqlConnected, connected);
+        // Looked at before the outcome is recorded, so whoever waits for the
+        // outcome knows the look is over.
         if (connected)
             co_await SalePostMSSQL::checkTable(*connection);
+        Settings::instance().setBool(SettingsKeys::isMssqlConnected, connected);
     } catch (const std::exception& e) {
         Settings::instance().setBool(SettingsKeys::isMssqlConnected, false);
         Settings::instance().setString(SettingsKeys::mssqlError, e.what());
