@@ -57,7 +57,9 @@ QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, const std::stri
             const SalePostStore::State state = mark.settled ? SalePostStore::State::settled
                                                : mark.sent  ? SalePostStore::State::unknown
                                                             : SalePostStore::State::free;
-            co_await store.adopt(*id, SalePostStore::Row{mark.key, state, mark.taken});
+            // Named first: GCC 12 destroys a braced temporary in a co_await twice.
+            const SalePostStore::Row row{mark.key, state, mark.taken};
+            co_await store.adopt(*id, row);
             m_file.remove(prefix + name);
         }
     } catch (const std::exception& e) {

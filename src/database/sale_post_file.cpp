@@ -62,7 +62,8 @@ QCoro::Task<void> SalePostFile::settle(long long sellId, std::string newKey) {
     m_file.put(entry(sellId), *mark);
     if (!m_connection.isConnected())
         throw std::runtime_error(MssqlStatements::notConnectedText);
-    co_await m_connection.statement(settleSaleSql, SqlArgs{sellId});
+    const SqlArgs args{sellId};
+    co_await m_connection.statement(settleSaleSql, args);
 }
 
 QCoro::Task<void> SalePostFile::adopt(long long, Row) {

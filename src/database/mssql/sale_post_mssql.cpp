@@ -79,7 +79,8 @@ QCoro::Task<bool> SalePostMSSQL::claim(long long sellId, std::string newKey, boo
     // the second claims a row that is there. Neither reads first.
     long long made = 0;
     try {
-        made = co_await change(firstClaimSql, SqlArgs{sellId, newKey, sellId, sellId});
+        const SqlArgs args{sellId, newKey, sellId, sellId};
+        made = co_await change(firstClaimSql, args);
     } catch (const MSSQLError& e) {
         // Another till made the row between this statement's check and its
         // insert: the update below then decides.
@@ -88,19 +89,23 @@ QCoro::Task<bool> SalePostMSSQL::claim(long long sellId, std::string newKey, boo
     }
     if (made == 1)
         co_return true;
-    co_return co_await change(anyway ? claimAnywaySql : claimSql, SqlArgs{sellId, sellId}) == 1;
+    const SqlArgs args{sellId, sellId};
+    co_return co_await change(anyway ? claimAnywaySql : claimSql, args) == 1;
 }
 
 QCoro::Task<void> SalePostMSSQL::release(long long sellId) {
-    co_await change(releaseSql, SqlArgs{sellId});
+    const SqlArgs args{sellId};
+    co_await change(releaseSql, args);
 }
 
 QCoro::Task<void> SalePostMSSQL::noteTaken(long long sellId) {
-    co_await change(takenSql, SqlArgs{sellId});
+    const SqlArgs args{sellId};
+    co_await change(takenSql, args);
 }
 
 QCoro::Task<void> SalePostMSSQL::drop(long long sellId) {
-    co_await change(dropSql, SqlArgs{sellId});
+    const SqlArgs args{sellId};
+    co_await change(dropSql, args);
 }
 
 QCoro::Task<void> SalePostMSSQL::settle(long long sellId, std::string newKey) {

@@ -36,21 +36,27 @@ QCoro::Task<void> SalePostSqlite::start(long long sellId, std::string key) {
 QCoro::Task<bool> SalePostSqlite::claim(long long sellId, std::string newKey, bool anyway) {
     // Each statement alone decides: the first makes the row already claimed,
     // the second claims a row that is there. Neither reads first.
-    if (co_await change(firstClaimSql, SqlArgs{sellId, newKey, sellId, sellId}) == 1)
+    // The values are named: GCC 12 cannot keep a braced list across a co_await.
+    const SqlArgs first{sellId, newKey, sellId, sellId};
+    if (co_await change(firstClaimSql, first) == 1)
         co_return true;
-    co_return co_await change(anyway ? claimAnywaySql : claimSql, SqlArgs{sellId, sellId}) == 1;
+    const SqlArgs args{sellId, sellId};
+    co_return co_await change(anyway ? claimAnywaySql : claimSql, args) == 1;
 }
 
 QCoro::Task<void> SalePostSqlite::release(long long sellId) {
-    co_await change(releaseSql, SqlArgs{sellId});
+    const SqlArgs args{sellId};
+    co_await change(releaseSql, args);
 }
 
 QCoro::Task<void> SalePostSqlite::noteTaken(long long sellId) {
-    co_await change(takenSql, SqlArgs{sellId});
+    const SqlArgs args{sellId};
+    co_await change(takenSql, args);
 }
 
 QCoro::Task<void> SalePostSqlite::drop(long long sellId) {
-    co_await change(dropSql, SqlArgs{sellId});
+    const SqlArgs args{sellId};
+    co_await change(dropSql, args);
 }
 
 QCoro::Task<void> SalePostSqlite::settle(long long sellId, std::string newKey) {
