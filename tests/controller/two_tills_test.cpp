@@ -9,6 +9,7 @@
 #include "controller/sell_controller.h"
 
 #include <QDir>
+#include <QTest>
 
 #include <map>
 #include <set>
