@@ -38,7 +38,7 @@ SyncMarks& StoreSyncMarks::shared() {
     return marks;
 }
 
-QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, const std::string& prefix, bool& done) {
+QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, std::string prefix, bool& done) {
     if (done)
         co_return;
     // An entry is dropped from the file only once the table holds it; the
@@ -71,7 +71,9 @@ QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, const std::stri
 
 QCoro::Task<SalePostStore*> StoreSyncMarks::store() {
     if (!Stores::useSqlServer()) {
-        co_await takeOver(*m_local, localPrefix, m_localTakenOver);
+        // Named first: GCC 12 destroys a temporary in a co_await twice.
+        const std::string prefix = localPrefix;
+        co_await takeOver(*m_local, prefix, m_localTakenOver);
         co_return m_local.get();
     }
     if (!m_serverHasTable) {
@@ -79,7 +81,8 @@ QCoro::Task<SalePostStore*> StoreSyncMarks::store() {
         if (!m_serverHasTable)
             co_return m_serverFile.get();
     }
-    co_await takeOver(*m_server, serverPrefix, m_serverTakenOver);
+    const std::string prefix = serverPrefix;
+    co_await takeOver(*m_server, prefix, m_serverTakenOver);
     co_return m_server.get();
 }
 

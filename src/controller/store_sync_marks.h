@@ -33,7 +33,7 @@ public:
 private:
     // The chosen family's marks, after taking over the file's entries of it.
     QCoro::Task<SalePostStore*> store();
-    QCoro::Task<void> takeOver(SalePostStore& store, const std::string& prefix, bool& done);
+    QCoro::Task<void> takeOver(SalePostStore& store, std::string prefix, bool& done);
 
     SalePostMarks m_file;
     MSSQLConnection& m_connection;

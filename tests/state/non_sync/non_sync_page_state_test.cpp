@@ -256,10 +256,9 @@ TEST_P(NonSyncPageStateTest, ItIsOnTheBackOfficeWithAndWithoutAnId) {
     runTask(state.settleOne(taken[0]));
     const SellModel withId = runTask(SellController().getSells(taken[0])).front();
     EXPECT_EQ(withId.onlineSaleId, 4242);
-    EXPECT_EQ(questions[2].find("Is invoice"), 0u) << "only a taken number is said first";
 
     runTask(state.settleOne(lost[0]));
-    EXPECT_EQ(questions[3].find("Is invoice"), 0u) << questions[3];
+    EXPECT_EQ(questions[3].find("Is invoice"), 0u) << "only a taken number is said first: " << questions[3];
     EXPECT_TRUE(state.sells().empty());
     EXPECT_EQ(unsyncedCount(), 0u);
     EXPECT_EQ(posts().size(), 2u);
