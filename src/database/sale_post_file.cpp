@@ -13,7 +13,9 @@ QCoro::Task<std::optional<SalePostStore::Row>> SalePostFile::find(long long sell
 }
 
 QCoro::Task<void> SalePostFile::start(long long sellId, std::string key) {
-    m_file.put(entry(sellId), SalePostMarks::Mark{std::move(key), false, false, false});
+    const std::optional<SalePostMarks::Mark> mark = m_file.find(entry(sellId));
+    if (!mark || (!mark->sent && !mark->settled))
+        m_file.put(entry(sellId), SalePostMarks::Mark{std::move(key), false, false, false});
     co_return;
 }
 

@@ -32,8 +32,10 @@ public:
 
     // The sale's row; none when it has none. Throws when it cannot be read.
     virtual QCoro::Task<std::optional<Row>> find(long long sellId) = 0;
-    // A new sale: whatever an earlier sale of the same id left goes, and the
-    // sale starts free under the given key. Throws when it cannot be kept.
+    // A new sale: a free row an earlier sale of the same id left goes, and the
+    // sale starts free under the given key. A claimed row stays: another till
+    // may have taken the sale the moment it was stored. Throws when it
+    // cannot be kept.
     virtual QCoro::Task<void> start(long long sellId, std::string key) = 0;
     // Takes the sale for a post: true when this call won it. Refused when
     // the sale is synchronised, deleted or gone, when it is settled, and
@@ -58,8 +60,11 @@ public:
     // The statements, the same text for both store families.
     static constexpr const char* findSql = "SELECT post_key, state, taken FROM sale_posts WHERE sell_id = ?";
     static constexpr const char* dropSql = "DELETE FROM sale_posts WHERE sell_id = ?";
+    static constexpr const char* startDropSql = "DELETE FROM sale_posts WHERE sell_id = ? AND state = 0";
+    // Values: id, key, id.
     static constexpr const char* startSql =
-        "INSERT INTO sale_posts (sell_id, post_key, state, taken) VALUES (?, ?, 0, 0)";
+        "INSERT INTO sale_posts (sell_id, post_key, state, taken) SELECT ?, ?, 0, 0 WHERE NOT EXISTS "
+        "(SELECT 1 FROM sale_posts WHERE sell_id = ?)";
     // Values: id, key, id, id.
     static constexpr const char* firstClaimSql =
         "INSERT INTO sale_posts (sell_id, post_key, state, taken) SELECT ?, ?, 1, 0 WHERE NOT EXISTS "

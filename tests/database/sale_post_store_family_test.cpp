@@ -68,7 +68,11 @@ TEST_P(SalePostStoreTest, OneClaimAtATimeUnderTheSalesOneKey) {
     EXPECT_TRUE(claim(id)) << "a sale without a row gets one, claimed";
     EXPECT_EQ(row(id), (Row{"made-at-claim", State::unknown, false}));
 
-    // A new sale of a reused id starts afresh.
+    // A claim made the moment the sale was stored stays; a free row an
+    // earlier sale of a reused id left is replaced.
+    runTask(m_posts->start(id, "key-2"));
+    EXPECT_EQ(row(id), (Row{"made-at-claim", State::unknown, false}));
+    runTask(m_posts->release(id));
     runTask(m_posts->start(id, "key-2"));
     EXPECT_EQ(row(id), (Row{"key-2", State::free, false}));
 }

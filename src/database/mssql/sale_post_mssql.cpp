@@ -68,8 +68,8 @@ QCoro::Task<std::optional<SalePostStore::Row>> SalePostMSSQL::find(long long sel
 QCoro::Task<void> SalePostMSSQL::start(long long sellId, std::string key) {
     requireConnection();
     auto work = [sellId, key = std::move(key)](MSSQLSession& session) {
-        session.execute(dropSql, SqlArgs{sellId});
-        session.execute(startSql, SqlArgs{sellId, key});
+        session.execute(startDropSql, SqlArgs{sellId});
+        session.execute(startSql, SqlArgs{sellId, key, sellId});
     };
     co_await m_connection.transaction(work);
 }

@@ -27,8 +27,8 @@ QCoro::Task<std::optional<SalePostStore::Row>> SalePostSqlite::find(long long se
 QCoro::Task<void> SalePostSqlite::start(long long sellId, std::string key) {
     Database* db = co_await m_dbHelper.database();
     auto work = [sellId, key = std::move(key)](SqliteConnection& c) {
-        c.execute(dropSql, SqlArgs{sellId});
-        c.execute(startSql, SqlArgs{sellId, key});
+        c.execute(startDropSql, SqlArgs{sellId});
+        c.execute(startSql, SqlArgs{sellId, key, sellId});
     };
     co_await db->transaction(work, Durability::Full);
 }
