@@ -297,6 +297,24 @@ CREATE TABLE [dbo].[products] (
 );
 GO
 
+-- What the tills know of each sale's posts to the back office, shared by
+-- every till on this database (the program writes here; it creates nothing):
+-- the key every post of the sale carries, and whether a post left without a
+-- definite answer. state: 0 may be sent (not sent, or refused), 1 sent with
+-- the answer unknown (no till sends it again unasked), 2 on the back office
+-- without its id (never sent again). taken: 1 when that unknown answer said
+-- the invoice number is taken. Keyed by the sale's id in sells, never by
+-- its invoice number. Added after the first release: run this script again
+-- on a database made before it.
+IF OBJECT_ID(N'dbo.sale_posts', N'U') IS NULL
+CREATE TABLE [dbo].[sale_posts] (
+    [sell_id] BIGINT NOT NULL CONSTRAINT [PK_sale_posts] PRIMARY KEY,
+    [post_key] NVARCHAR(MAX) NOT NULL,
+    [state] BIGINT NOT NULL,
+    [taken] BIGINT NOT NULL
+);
+GO
+
 IF OBJECT_ID(N'dbo.sells', N'U') IS NULL
 CREATE TABLE [dbo].[sells] (
     [id] BIGINT IDENTITY(1,1) NOT NULL CONSTRAINT [PK_sells] PRIMARY KEY,

@@ -15,7 +15,7 @@ QCoro::Task<Json> SellService::createSellAPI(Json payload, std::optional<long lo
 }
 
 QCoro::Task<SellPost> SellService::postSell(Json payload, std::optional<long long> onlineId,
-                                           std::string idempotencyKey) {
+                                            std::string idempotencyKey) {
     SellPost post;
     try {
         const ApiSession session = co_await NetworkUtils::apiSession();
@@ -34,12 +34,14 @@ QCoro::Task<SellPost> SellService::postSell(Json payload, std::optional<long lon
             extra.emplace_back("Idempotency-Key", idempotencyKey);
         HttpResponse response;
         try {
-            response = co_await NetworkUtils::sendJson(method, session, path, std::move(payload), std::move(extra));
+            response =
+                co_await NetworkUtils::sendJson(method, session, path, std::move(payload), std::move(extra));
         } catch (const HttpError& e) {
             post.delivery = e.requestLeft() ? SellPost::Delivery::noAnswer : SellPost::Delivery::notSent;
             throw;
         }
         post.delivery = SellPost::Delivery::answered;
+        post.status = response.status;
         Log::line("📡 API Response: " + response.body);
         const bool accepted = response.status == 200 || response.status == 201;
         // Decoded before the status is looked at: an error page of any
@@ -59,8 +61,8 @@ QCoro::Task<SellPost> SellService::postSell(Json payload, std::optional<long lon
         }
         Log::line("❌ Failed to create/update sell: " + std::to_string(response.status) + " - " +
                   response.body);
-        post.answer = Json{
-            {"status", "error"}, {"message", "Failed to create/update sell"}, {"response", decoded}};
+        post.answer =
+            Json{{"status", "error"}, {"message", "Failed to create/update sell"}, {"response", decoded}};
     } catch (const std::exception& e) {
         const std::string error = NetworkUtils::describe(e);
         Log::line("❌ Error posting sell to API: " + error);

@@ -15,6 +15,8 @@ struct SellPost {
         answered, // the server answered with a status
     };
     Delivery delivery = Delivery::notSent;
+    // The reply's HTTP status once one came (0 before).
+    int status = 0;
     // As createSellAPI gives it.
     Json answer;
 };
@@ -28,7 +30,8 @@ public:
     // a back office that honours it stores a repeated post once. An answer
     // of 200 or 201 whose body does not read counts as no answer: the server
     // may have stored the sale. Never throws.
-    QCoro::Task<SellPost> postSell(Json payload, std::optional<long long> onlineId, std::string idempotencyKey);
+    QCoro::Task<SellPost> postSell(Json payload, std::optional<long long> onlineId,
+                                   std::string idempotencyKey);
 
     // No online id: POST /connector/api/sell; with one (0 included): PUT
     // /connector/api/sell/<id>. The decoded answer object for 200 or 201

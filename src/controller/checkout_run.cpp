@@ -38,8 +38,8 @@ struct PostWait {
 // Owns copies of all it needs: it may run on long after the checkout ended.
 // What the checkout no longer waits for, it tells the cashier itself.
 QCoro::Task<void> postSale(SalePosting posting, SaleRef sale, Json payload, std::optional<long long> onlineId,
-                           ShellEvents* shell, std::shared_ptr<PostWait> wait) {
-    const PostOutcome outcome = co_await posting.post(sale, std::move(payload), onlineId);
+                           bool anyway, ShellEvents* shell, std::shared_ptr<PostWait> wait) {
+    const PostOutcome outcome = co_await posting.post(sale, std::move(payload), onlineId, anyway);
     if (wait && !wait->gate.isOpen()) {
         wait->outcome = outcome;
         wait->gate.open(1);
@@ -176,7 +176,7 @@ QCoro::Task<std::optional<CheckoutRun::Stored>> CheckoutRun::store(const Json& c
         try {
             // A new sale gets a new key, whatever an earlier sale of the same
             // id left behind (a store emptied by "Delete Sales").
-            m_ports.marks.idempotencyKey(stored.sale, true);
+            co_await m_ports.marks.newSale(stored.sale);
         } catch (const std::exception& e) {
             Log::line("❌ No send key for invoice " + stored.sale.invoiceNo + ": " + e.what());
         }
@@ -202,6 +202,10 @@ QCoro::Task<std::optional<CheckoutRun::Stored>> CheckoutRun::store(const Json& c
     if (previous.is_object())
         stored.previousQuantities = previous;
     stored.modified = true;
+    // The cashier was asked before a sale whose answer is unknown was paid
+    // again, and said yes: its post goes out with its one key.
+    const Json anyway = ReadRules::valueOrNull(checkout, sendAnywayKey);
+    stored.sendAnyway = anyway.is_boolean() && anyway.get<bool>();
     const std::optional<SellModel> current = co_await m_ports.store.findSell(*sellId);
     if (current)
         stored.onlineId = current->onlineSaleId;
@@ -249,13 +253,15 @@ QCoro::Task<std::optional<PrintReport>> CheckoutRun::print(const Json& checkout,
 
 QCoro::Task<std::string> CheckoutRun::post(const Json& payload, const Stored& stored, bool waitForIt) {
     const SalePosting posting(m_ports.poster, m_ports.marks);
+    const bool anyway = stored.sendAnyway;
     if (!waitForIt) {
         // Runs on by itself after the next sale opened.
-        auto running = postSale(posting, stored.sale, payload, stored.onlineId, &m_ports.shell, nullptr);
+        auto running =
+            postSale(posting, stored.sale, payload, stored.onlineId, anyway, &m_ports.shell, nullptr);
         co_return std::string();
     }
     auto wait = std::make_shared<PostWait>();
-    auto running = postSale(posting, stored.sale, payload, stored.onlineId, &m_ports.shell, wait);
+    auto running = postSale(posting, stored.sale, payload, stored.onlineId, anyway, &m_ports.shell, wait);
     if (!wait->gate.isOpen())
         QTimer::singleShot(Timers::durations().checkoutPostWaitMs, [wait] { wait->gate.open(0); });
     if (co_await wait->gate == 1) {

@@ -43,6 +43,10 @@ public:
     // installed shell.
     static QCoro::Task<void> standard(Json checkout);
 
+    // In the checkout map of a stored sale: true when the cashier said to
+    // send it although its last send got no answer.
+    static constexpr const char* sendAnywayKey = "sendAnyway";
+
 private:
     struct Built {
         Json sale;
@@ -53,6 +57,7 @@ private:
         bool modified = false;
         Json previousQuantities = Json::object();
         std::optional<long long> onlineId;
+        bool sendAnyway = false;
     };
 
     QCoro::Task<void> steps(Json checkout);

@@ -1,10 +1,11 @@
 #include "controller/sale_posting.h"
 
+#include "controller/post_verdict.h"
+
 #include "helpers/log.h"
 #include "model/read_rules.h"
 #include "printing/event_gate.h"
 
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -45,36 +46,10 @@ private:
     std::string m_entry;
 };
 
-std::string textOfValue(const Json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-// The first of these keys that the map holds, as text.
-std::optional<std::string> said(const Json& map, std::initializer_list<const char*> keys) {
-    if (!map.is_object())
-        return std::nullopt;
-    for (const char* key : keys)
-        if (map.contains(key) && !map[key].is_null())
-            return textOfValue(map[key]);
-    return std::nullopt;
-}
-
-// The client's summary, then the server's own words where it gave some.
-std::string refusalOf(const Json& answer) {
-    if (!answer.is_object())
-        return answer.dump();
-    std::string reason = said(answer, {"message"}).value_or("");
-    std::optional<std::string> detail = said(answer, {"msg", "error"});
-    if (!detail)
-        detail = said(ReadRules::valueOrNull(answer, "response"), {"msg", "message", "error"});
-    if (detail)
-        reason += (reason.empty() ? "" : ": ") + *detail;
-    return reason.empty() ? answer.dump() : reason;
-}
-
-void clearSentMark(SyncMarks& marks, const SaleRef& sale) {
+// After a definite no: the sale may be sent again.
+QCoro::Task<void> releaseClaim(SyncMarks* marks, SaleRef sale) {
     try {
-        marks.clearSent(sale);
+        co_await marks->release(sale);
     } catch (const std::exception& e) {
         // The sale then stays "answer unknown": asked about, never lost.
         Log::line("❌ Could not clear the sent mark of invoice " + sale.invoiceNo + ": " + e.what());
@@ -99,8 +74,25 @@ std::string PostOutcome::text(const std::string& invoiceNo) const {
                "unsynchronised sales.";
     case Kind::busy:
         return "Invoice " + invoiceNo + " is being sent already.";
+    case Kind::held:
+        return "Invoice " + invoiceNo +
+               " was sent before and its answer is unknown, so it was not sent again; it is listed as "
+               "\"answer unknown\" among the unsynchronised sales.";
+    case Kind::settled:
+        return "Invoice " + invoiceNo + " is stored here only: " + SalePosting::unreachableText +
+               ". It is listed as \"answer unknown\" among the unsynchronised sales.";
+    case Kind::gone:
+        // Another till (or a sync here) has synchronised it: nothing to tell.
+        return {};
     }
     return {};
+}
+
+std::string SalePosting::sendAnywayQuestion(const std::string& invoiceNo) {
+    return "Invoice " + invoiceNo +
+           " was sent before and no answer came back, so it may already be on the back office. Check the "
+           "back "
+           "office for it first: sending it again could record it twice. Send it anyway?";
 }
 
 bool SalePosting::isPosting(const SaleRef& sale) {
@@ -120,7 +112,8 @@ QCoro::Task<void> SalePosting::whenIdle(SaleRef sale) {
     }
 }
 
-QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::optional<long long> onlineId) {
+QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::optional<long long> onlineId,
+                                           bool anyway) {
     const std::string entry = sale.entry();
     if (!PostsInFlight::instance().running.insert(entry).second) {
         Log::line("⏭️ Invoice " + sale.invoiceNo + " is being sent already; not sent again.");
@@ -128,44 +121,59 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
     }
     RunningPost running(entry);
 
-    std::string key;
+    SendClaim claim;
     try {
-        key = m_marks->idempotencyKey(sale, false);
-        m_marks->markSent(sale);
+        claim = co_await m_marks->claim(sale, anyway);
     } catch (const std::exception& e) {
-        // Without the mark a lost answer could not be told apart later.
+        // Without the claim a lost answer could not be told apart later.
         Log::line("❌ Sale not sent, its send could not be recorded: " + std::string(e.what()));
         co_return PostOutcome{PostOutcome::Kind::notSent,
                               std::string("its send could not be recorded (") + e.what() + ")", std::nullopt};
     }
+    switch (claim.result) {
+    case SendClaim::Result::won:
+        break;
+    case SendClaim::Result::held:
+        Log::line("⏭️ Invoice " + sale.invoiceNo +
+                  " was sent and its answer is unknown; not sent again.");
+        co_return PostOutcome{PostOutcome::Kind::held, "sent before, answer unknown", std::nullopt};
+    case SendClaim::Result::settled:
+        Log::line("⏭️ Invoice " + sale.invoiceNo + ": " + unreachableText + "; not sent.");
+        co_return PostOutcome{PostOutcome::Kind::settled, unreachableText, std::nullopt};
+    case SendClaim::Result::gone:
+        Log::line("⏭️ Invoice " + sale.invoiceNo + " is no longer waiting to be synchronised; not sent.");
+        co_return PostOutcome{PostOutcome::Kind::gone, "no longer waiting", std::nullopt};
+    }
 
-    const SellPost sent = co_await m_poster->post(std::move(payload), onlineId, key);
-    const Json& answer = sent.answer;
-    if (sent.delivery == SellPost::Delivery::notSent) {
-        clearSentMark(*m_marks, sale);
-        Log::line("❌ Failed to post sell. Response: " + answer.dump());
-        co_return PostOutcome{PostOutcome::Kind::notSent, refusalOf(answer), std::nullopt};
+    const SellPost sent = co_await m_poster->post(std::move(payload), onlineId, claim.key);
+    const PostVerdict verdict = PostVerdict::of(sent);
+    switch (verdict.kind) {
+    case PostVerdict::Kind::notSent:
+        co_await releaseClaim(m_marks, sale);
+        Log::line("❌ Failed to post sell. Response: " + sent.answer.dump());
+        co_return PostOutcome{PostOutcome::Kind::notSent, verdict.reason, std::nullopt};
+    case PostVerdict::Kind::refused:
+        co_await releaseClaim(m_marks, sale);
+        Log::line("❌ Failed to post sell. Response: " + sent.answer.dump());
+        co_return PostOutcome{PostOutcome::Kind::refused, verdict.reason, std::nullopt};
+    case PostVerdict::Kind::unknown: {
+        Log::line("❌ Sell sent, answer unknown: " + sent.answer.dump());
+        if (verdict.taken) {
+            try {
+                co_await m_marks->noteTaken(sale);
+            } catch (const std::exception& e) {
+                Log::line(std::string("⚠️ Could not note the taken number: ") + e.what());
+            }
+        }
+        PostOutcome outcome{PostOutcome::Kind::unknown, verdict.reason, std::nullopt};
+        outcome.taken = verdict.taken;
+        co_return outcome;
     }
-    if (sent.delivery == SellPost::Delivery::noAnswer) {
-        Log::line("❌ Sell sent, answer unknown: " + answer.dump());
-        co_return PostOutcome{PostOutcome::Kind::unknown,
-                              "no answer from the server (" + refusalOf(answer) + ")", std::nullopt};
+    case PostVerdict::Kind::accepted:
+        break;
     }
-    if (!answer.is_object() || !ReadRules::flag(answer, "success")) {
-        clearSentMark(*m_marks, sale);
-        Log::line("❌ Failed to post sell. Response: " + answer.dump());
-        co_return PostOutcome{PostOutcome::Kind::refused, refusalOf(answer), std::nullopt};
-    }
-    Log::line("✅ Sell posted successfully! Response: " + answer.dump());
-    const Json id = ReadRules::valueOrNull(answer, "id");
-    if (!id.is_number_integer()) {
-        // Without the server's id the sale cannot be matched later; its key
-        // lets a back office that honours it drop the next send.
-        clearSentMark(*m_marks, sale);
-        Log::line("❌ Sell posted but the answer has no sale id: " + answer.dump());
-        co_return PostOutcome{PostOutcome::Kind::refused, "the answer has no sale id", std::nullopt};
-    }
-    const long long onlineSaleId = id.get<long long>();
+    Log::line("✅ Sell posted successfully! Response: " + sent.answer.dump());
+    const long long onlineSaleId = *verdict.onlineId;
     if (!co_await m_marks->markSynchronised(sale, onlineSaleId)) {
         Log::line("❌ Sell " + sale.invoiceNo + " was taken as " + std::to_string(onlineSaleId) +
                   " but could not be marked synchronised.");

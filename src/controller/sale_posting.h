@@ -17,28 +17,43 @@ struct PostOutcome {
         unknown,  // sent, answer unknown (or taken but not marked): not sent again unasked
         notSent,  // it never left: unsynchronised, to be sent again
         busy,     // a post of the sale was already running here; nothing sent
+        held,     // sent before (here or on another till), answer unknown: nothing sent
+        settled,  // on the back office without its id: stored here only, nothing sent
+        gone,     // synchronised or deleted meanwhile: nothing sent
     };
     Kind kind = Kind::notSent;
     std::string reason;
     std::optional<long long> onlineId;
+    bool taken = false; // the answer said that the number is taken
 
     bool accepted() const { return kind == Kind::accepted; }
-    // What the cashier is told of a sale that was not accepted; empty when it was.
+    // What the cashier is told of a sale that was not accepted; empty when it
+    // was, or when it was synchronised meanwhile.
     std::string text(const std::string& invoiceNo) const;
 };
 
 // The one road of a stored sale to the back office, for the checkout and the
 // unsynchronised list alike: in this process a sale is never posted while a
-// post of it runs; before the post leaves the sale is marked "sent, answer
-// unknown", and the mark is cleared only on a definite answer; the post
-// carries the sale's idempotency key.
+// post of it runs; before the post leaves the sale is claimed in its store,
+// which every till sees, and a till that cannot claim it does not post; the
+// claim is the "sent, answer unknown" mark, cleared only on a definite
+// answer; the post carries the sale's one idempotency key.
 class SalePosting {
 public:
     SalePosting(SalePoster& poster, SyncMarks& marks) : m_poster(&poster), m_marks(&marks) {}
 
     // Posts the sale (a create without an online id, a replace with one) and
-    // marks it as the answer says. Never throws.
-    QCoro::Task<PostOutcome> post(SaleRef sale, Json payload, std::optional<long long> onlineId);
+    // marks it as the answer says; `anyway` when the cashier said to send a
+    // sale whose answer is unknown. Never throws.
+    QCoro::Task<PostOutcome> post(SaleRef sale, Json payload, std::optional<long long> onlineId,
+                                  bool anyway = false);
+
+    // What the cashier is asked before a sale whose answer is unknown is sent
+    // again.
+    static std::string sendAnywayQuestion(const std::string& invoiceNo);
+    // What a sale on the back office without its id says instead of a post.
+    static constexpr const char* unreachableText =
+        "its copy on the back office cannot be reached without its id";
 
     // True while a post of the sale runs in this process.
     static bool isPosting(const SaleRef& sale);

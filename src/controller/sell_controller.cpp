@@ -3,6 +3,7 @@
 #include "api/network_utils.h"
 #include "controller/master_data.h"
 #include "controller/sale_processing.h"
+#include "controller/store_sync_marks.h"
 #include "database/sql_error.h"
 #include "database/stores.h"
 #include "helpers/log.h"
@@ -24,6 +25,17 @@ std::vector<Json> paymentsOf(const SellModel& sell) {
 } // namespace
 
 SellController::SellController() : m_mssql(MSSQLConnection::instance()) {}
+
+QCoro::Task<bool> SellController::settledWithoutId(long long sellId) {
+    try {
+        const SaleRef sale{sellId, {}};
+        const std::optional<SyncMarks::Row> row = co_await StoreSyncMarks::shared().find(sale);
+        co_return row && row->state == SyncMarks::State::settled;
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Sale post marks unreadable: ") + e.what());
+        co_return false;
+    }
+}
 
 SellStore& SellController::store() {
     return Stores::chosen<SellStore>(m_sqlite, m_mssql);
@@ -151,8 +163,11 @@ QCoro::Task<Json> SellController::deleteSell(long long sellId) {
         SellStore& chosen = store();
         const Json result = co_await chosen.softDeleteSell(sellId);
         const std::optional<long long> onlineId = co_await chosen.getOnlineSaleId(sellId);
-        if (!onlineId)
+        if (!onlineId) {
+            if (co_await settledWithoutId(sellId))
+                co_return Json{{"status", "error"}, {"message", unreachableMessage}};
             co_return Json{{"status", "error"}, {"message", neverSyncedMessage}};
+        }
         const Json resultApi = co_await m_service.deleteSell(*onlineId);
         if (resultApi.value("status", std::string()) == "success")
             co_return Json{{"status", "success"},

@@ -71,8 +71,14 @@ public:
 
     static constexpr const char* neverSyncedMessage = "Error deleting sell: this sale was never synchronised "
                                                       "with the server; it was deleted on this terminal only";
+    // A sale marked as on the back office without its id.
+    static constexpr const char* unreachableMessage = "Error deleting sell: its copy on the back office "
+                                                      "cannot be reached without its id; it was deleted on "
+                                                      "this terminal only";
 
 private:
+    // Marked as on the back office without its id ("It is on the back office").
+    static QCoro::Task<bool> settledWithoutId(long long sellId);
     // The store that selectedServer names now.
     SellStore& store();
 

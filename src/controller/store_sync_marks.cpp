@@ -1,7 +1,10 @@
 #include "controller/store_sync_marks.h"
 
 #include "database/mssql/mssql_connection.h"
+#include "database/mssql/sale_post_mssql.h"
 #include "database/mssql/sell_mssql_store.h"
+#include "database/sale_post_file.h"
+#include "database/sqlite/sale_post_sqlite.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "database/stores.h"
 #include "helpers/log.h"
@@ -9,61 +12,126 @@
 
 #include <QUuid>
 
-StoreSyncMarks::StoreSyncMarks(SalePostMarks file) : m_file(std::move(file)) {}
+namespace {
+
+constexpr const char* localPrefix = "sqlite:";
+constexpr const char* serverPrefix = "mssql:";
+
+std::string newKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+} // namespace
+
+StoreSyncMarks::StoreSyncMarks(SalePostMarks file)
+    : StoreSyncMarks(std::move(file), MSSQLConnection::instance()) {}
+
+StoreSyncMarks::StoreSyncMarks(SalePostMarks file, MSSQLConnection& connection)
+    : m_file(std::move(file)), m_connection(connection), m_local(std::make_unique<SalePostSqlite>()),
+      m_server(std::make_unique<SalePostMSSQL>(connection)),
+      m_serverFile(std::make_unique<SalePostFile>(m_file, serverPrefix, connection)) {}
+
+StoreSyncMarks::~StoreSyncMarks() = default;
 
 SyncMarks& StoreSyncMarks::shared() {
     static StoreSyncMarks marks;
     return marks;
 }
 
-SalePostMarks::Mark StoreSyncMarks::current(const std::string& entry, bool fresh) {
-    std::optional<SalePostMarks::Mark> mark = fresh ? std::nullopt : m_file.find(entry);
-    if (!mark || mark->key.empty()) {
-        mark = SalePostMarks::Mark{QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(), false};
-        m_file.put(entry, *mark);
-    }
-    return *mark;
-}
-
-std::string StoreSyncMarks::idempotencyKey(const SaleRef& sale, bool fresh) {
-    return current(sale.entry(), fresh).key;
-}
-
-void StoreSyncMarks::markSent(const SaleRef& sale) {
-    const std::string entry = sale.entry();
-    SalePostMarks::Mark mark = current(entry, false);
-    mark.sent = true;
-    m_file.put(entry, mark);
-}
-
-void StoreSyncMarks::clearSent(const SaleRef& sale) {
-    const std::string entry = sale.entry();
-    std::optional<SalePostMarks::Mark> mark = m_file.find(entry);
-    if (!mark || !mark->sent)
-        return;
-    mark->sent = false;
-    m_file.put(entry, *mark);
-}
-
-bool StoreSyncMarks::isSent(const SaleRef& sale) {
+QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, std::string prefix, bool& done) {
+    if (done)
+        co_return;
+    // An entry is dropped from the file only once the table holds it; the
+    // rest are tried again at the next use.
+    bool whole = true;
     try {
-        const std::optional<SalePostMarks::Mark> mark = m_file.find(sale.entry());
-        return mark && mark->sent;
+        const std::vector<std::pair<std::string, SalePostMarks::Mark>> entries = m_file.entries(prefix);
+        for (const auto& entry : entries) {
+            const std::string& name = entry.first;
+            const SalePostMarks::Mark& mark = entry.second;
+            const std::optional<long long> id = ReadRules::wholeNumber(name);
+            if (!id || mark.key.empty()) {
+                m_file.remove(prefix + name);
+                continue;
+            }
+            const SalePostStore::State state = mark.settled ? SalePostStore::State::settled
+                                               : mark.sent  ? SalePostStore::State::unknown
+                                                            : SalePostStore::State::free;
+            // Named first: GCC 12 destroys a braced temporary in a co_await twice.
+            const SalePostStore::Row row{mark.key, state, mark.taken};
+            co_await store.adopt(*id, row);
+            m_file.remove(prefix + name);
+        }
     } catch (const std::exception& e) {
-        Log::line(std::string("❌ Sale post marks unreadable: ") + e.what());
-        return true;
+        whole = false;
+        Log::line(std::string("⚠️ Sale post marks not yet taken over from the file: ") + e.what());
     }
+    done = whole;
+}
+
+QCoro::Task<SalePostStore*> StoreSyncMarks::store() {
+    if (!Stores::useSqlServer()) {
+        // Named first: GCC 12 destroys a temporary in a co_await twice.
+        const std::string prefix = localPrefix;
+        co_await takeOver(*m_local, prefix, m_localTakenOver);
+        co_return m_local.get();
+    }
+    if (!m_serverHasTable) {
+        m_serverHasTable = co_await m_server->hasTable();
+        if (!m_serverHasTable)
+            co_return m_serverFile.get();
+    }
+    const std::string prefix = serverPrefix;
+    co_await takeOver(*m_server, prefix, m_serverTakenOver);
+    co_return m_server.get();
+}
+
+QCoro::Task<void> StoreSyncMarks::newSale(SaleRef sale) {
+    SalePostStore* posts = co_await store();
+    co_await posts->start(sale.sellId, newKey());
+}
+
+QCoro::Task<SendClaim> StoreSyncMarks::claim(SaleRef sale, bool anyway) {
+    SalePostStore* posts = co_await store();
+    if (co_await posts->claim(sale.sellId, newKey(), anyway)) {
+        const std::optional<Row> row = co_await posts->find(sale.sellId);
+        if (row && !row->key.empty())
+            co_return SendClaim{SendClaim::Result::won, row->key};
+        // Claimed but unreadable: the claim stands, so nothing is lost by
+        // not sending.
+        throw std::runtime_error("the claim of sale " + std::to_string(sale.sellId) + " has no key");
+    }
+    const std::optional<Row> row = co_await posts->find(sale.sellId);
+    if (row && row->state == State::settled)
+        co_return SendClaim{SendClaim::Result::settled, {}};
+    if (row && row->state == State::unknown)
+        co_return SendClaim{SendClaim::Result::held, {}};
+    co_return SendClaim{SendClaim::Result::gone, {}};
+}
+
+QCoro::Task<void> StoreSyncMarks::release(SaleRef sale) {
+    SalePostStore* posts = co_await store();
+    co_await posts->release(sale.sellId);
+}
+
+QCoro::Task<void> StoreSyncMarks::noteTaken(SaleRef sale) {
+    SalePostStore* posts = co_await store();
+    co_await posts->noteTaken(sale.sellId);
+}
+
+QCoro::Task<std::optional<SyncMarks::Row>> StoreSyncMarks::find(SaleRef sale) {
+    SalePostStore* posts = co_await store();
+    co_return co_await posts->find(sale.sellId);
 }
 
 QCoro::Task<bool> StoreSyncMarks::markSynchronised(SaleRef sale, long long onlineId) {
-    const std::string entry = sale.entry();
     SellSqlite local;
-    SellMSSQLStore server(MSSQLConnection::instance());
-    SellStore& store = Stores::chosen<SellStore>(local, server);
+    SellMSSQLStore server(m_connection);
+    SellStore& chosen = Stores::chosen<SellStore>(local, server);
     try {
-        co_await store.updateSellSyncStatus(sale.invoiceNo, onlineId);
+        co_await chosen.updateSellSyncStatus(sale.invoiceNo, onlineId);
         // The stores only log a failed write: read the mark back.
-        const Rows rows = co_await store.getSells(sale.sellId, std::nullopt, std::nullopt);
+        const Rows rows = co_await chosen.getSells(sale.sellId, std::nullopt, std::nullopt);
         const Json sync = rows.empty() ? Json() : rows.front().value("is_sync", Json());
         const bool marked =
             (sync.is_boolean() ? sync.get<bool>() : sync == 1) &&
@@ -71,14 +139,28 @@ QCoro::Task<bool> StoreSyncMarks::markSynchronised(SaleRef sale, long long onlin
         if (!marked)
             co_return false;
     } catch (const std::exception& e) {
-        Log::line(std::string("❌ Error marking the sale synchronised: ") + e.what());
+        Log::line("❌ Error marking the sale synchronised: " + std::string(e.what()));
         co_return false;
     }
     try {
-        m_file.remove(entry);
+        SalePostStore* posts = co_await store();
+        co_await posts->drop(sale.sellId);
     } catch (const std::exception& e) {
-        // The store holds the truth now; a stale entry only keeps a key.
+        // The store holds the truth now; a stale row only keeps a key.
         Log::line(std::string("⚠️ Sale post mark not dropped: ") + e.what());
     }
     co_return true;
+}
+
+QCoro::Task<bool> StoreSyncMarks::settle(SaleRef sale, std::optional<long long> onlineId) {
+    if (onlineId)
+        co_return co_await markSynchronised(sale, *onlineId);
+    try {
+        SalePostStore* posts = co_await store();
+        co_await posts->settle(sale.sellId, newKey());
+        co_return true;
+    } catch (const std::exception& e) {
+        Log::line("❌ Error settling invoice " + sale.invoiceNo + ": " + e.what());
+        co_return false;
+    }
 }

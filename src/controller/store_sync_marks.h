@@ -3,24 +3,44 @@
 #include "controller/sync_marks.h"
 #include "database/sale_post_marks.h"
 
+#include <memory>
+
+class MSSQLConnection;
+class SalePostMSSQL;
+
 // The marks of the store that selectedServer names: the synchronised mark in
-// its sells table, the key and the "sent, answer unknown" mark in the marks
-// file, under the store family and the sale's id.
+// its sells table, the key and the claim in its sale_posts table. A SQL
+// Server database without that table keeps them in this till's marks file,
+// as before the table. What an earlier version left in the file is taken
+// over into a family's table the first time the family is used.
 class StoreSyncMarks : public SyncMarks {
 public:
     explicit StoreSyncMarks(SalePostMarks file = SalePostMarks());
+    StoreSyncMarks(SalePostMarks file, MSSQLConnection& connection);
+    ~StoreSyncMarks() override;
 
-    // One for the process on the default file.
+    // One for the process on the default file and connection.
     static SyncMarks& shared();
 
-    std::string idempotencyKey(const SaleRef& sale, bool fresh) override;
-    void markSent(const SaleRef& sale) override;
-    void clearSent(const SaleRef& sale) override;
-    bool isSent(const SaleRef& sale) override;
+    QCoro::Task<void> newSale(SaleRef sale) override;
+    QCoro::Task<SendClaim> claim(SaleRef sale, bool anyway) override;
+    QCoro::Task<void> release(SaleRef sale) override;
+    QCoro::Task<void> noteTaken(SaleRef sale) override;
+    QCoro::Task<std::optional<Row>> find(SaleRef sale) override;
     QCoro::Task<bool> markSynchronised(SaleRef sale, long long onlineId) override;
+    QCoro::Task<bool> settle(SaleRef sale, std::optional<long long> onlineId) override;
 
 private:
-    SalePostMarks::Mark current(const std::string& entry, bool fresh);
+    // The chosen family's marks, after taking over the file's entries of it.
+    QCoro::Task<SalePostStore*> store();
+    QCoro::Task<void> takeOver(SalePostStore& store, std::string prefix, bool& done);
 
     SalePostMarks m_file;
+    MSSQLConnection& m_connection;
+    std::unique_ptr<SalePostStore> m_local;
+    std::unique_ptr<SalePostMSSQL> m_server;
+    std::unique_ptr<SalePostStore> m_serverFile;
+    bool m_localTakenOver = false;
+    bool m_serverTakenOver = false;
+    bool m_serverHasTable = false;
 };

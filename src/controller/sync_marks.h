@@ -1,7 +1,10 @@
 #pragma once
 
+#include "database/sale_post_store.h"
+
 #include <QCoro/QCoroTask>
 
+#include <optional>
 #include <string>
 
 // A stored sale as its posts and marks name it.
@@ -9,30 +12,51 @@ struct SaleRef {
     long long sellId = 0;
     std::string invoiceNo;
 
-    // The sale among this terminal's marks and running posts: its store
-    // family (chosen now) and its id.
+    // The sale among this terminal's running posts: its store family
+    // (chosen now) and its id.
     std::string entry() const;
 };
 
-// What a sale's road to the back office leaves behind on this terminal: the
-// key its posts carry, the "sent, answer unknown" mark, and the synchronised
-// mark in the store.
+// What a claim of a sale for a post came to.
+struct SendClaim {
+    enum class Result {
+        won,     // this post may leave, carrying `key`
+        held,    // sent before, answer unknown (here or on another till): not sent
+        settled, // on the back office without its id: never sent again
+        gone,    // synchronised, deleted or no longer there
+    };
+    Result result = Result::gone;
+    std::string key;
+};
+
+// What a sale's road to the back office leaves behind, where every till on
+// the store sees it: the key its posts carry, the claim that is the "sent,
+// answer unknown" mark, and the synchronised mark in the store.
 class SyncMarks {
 public:
+    using Row = SalePostStore::Row;
+    using State = SalePostStore::State;
+
     virtual ~SyncMarks() = default;
 
-    // The key every post of the sale carries, made once and kept until the
-    // sale is synchronised. `fresh` for a sale just stored: a key left under
-    // its id by an earlier sale of that id is replaced. Throws when it cannot
-    // be kept.
-    virtual std::string idempotencyKey(const SaleRef& sale, bool fresh) = 0;
-    // Set before a post leaves (throws when it cannot be kept, and the post
-    // must then not leave); cleared on a definite answer.
-    virtual void markSent(const SaleRef& sale) = 0;
-    virtual void clearSent(const SaleRef& sale) = 0;
-    // True when the mark is set, or when the marks cannot be read.
-    virtual bool isSent(const SaleRef& sale) = 0;
+    // A sale just stored starts with a new key, whatever an earlier sale of
+    // its id left behind. Throws when it cannot be kept.
+    virtual QCoro::Task<void> newSale(SaleRef sale) = 0;
+    // Claims the sale before a post leaves; `anyway` when the cashier said to
+    // send a sale whose answer is unknown. Throws when the claim cannot be
+    // recorded (the post must then not leave).
+    virtual QCoro::Task<SendClaim> claim(SaleRef sale, bool anyway) = 0;
+    // A definite no: the claim goes, the key stays. Throws.
+    virtual QCoro::Task<void> release(SaleRef sale) = 0;
+    // The unknown answer said that the number is taken. Throws.
+    virtual QCoro::Task<void> noteTaken(SaleRef sale) = 0;
+    // The sale's marks; none when it has none. Throws when unreadable.
+    virtual QCoro::Task<std::optional<Row>> find(SaleRef sale) = 0;
     // Synchronised under the server's id in the store, and the key dropped;
     // false when the store did not take the mark.
     virtual QCoro::Task<bool> markSynchronised(SaleRef sale, long long onlineId) = 0;
+    // The cashier found the sale on the back office: synchronised under its
+    // id when given, else settled (synchronised, never sent again). False
+    // when the store did not take it.
+    virtual QCoro::Task<bool> settle(SaleRef sale, std::optional<long long> onlineId) = 0;
 };

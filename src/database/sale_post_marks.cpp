@@ -33,10 +33,16 @@ Json SalePostMarks::read() const {
 
 void SalePostMarks::write(const Json& marks) {
     const std::string where = path();
+    if (marks.empty()) {
+        QFile::remove(QString::fromStdString(where));
+        return;
+    }
     QSaveFile file(QString::fromStdString(where));
     const std::string text = marks.dump();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-        !file.commit())
+    // Keys and marks are this till's business alone: the new file is the
+    // owner's before anything is written into it.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) < 0 || !file.commit())
         throw std::runtime_error("cannot write " + where + ": " + file.errorString().toStdString());
 }
 
@@ -45,15 +51,41 @@ std::optional<SalePostMarks::Mark> SalePostMarks::find(const std::string& sale) 
     const auto it = marks.find(sale);
     if (it == marks.end() || !it->is_object())
         return std::nullopt;
+    return markOf(*it);
+}
+
+SalePostMarks::Mark SalePostMarks::markOf(const Json& entry) {
     Mark mark;
-    mark.key = it->value("key", std::string());
-    mark.sent = it->value("sent", false);
+    const auto flag = [&entry](const char* name) {
+        const auto it = entry.find(name);
+        return it != entry.end() && it->is_boolean() && it->get<bool>();
+    };
+    const auto key = entry.find("key");
+    mark.key = key != entry.end() && key->is_string() ? key->get<std::string>() : std::string();
+    mark.sent = flag("sent");
+    mark.settled = flag("settled");
+    mark.taken = flag("taken");
     return mark;
+}
+
+std::vector<std::pair<std::string, SalePostMarks::Mark>>
+SalePostMarks::entries(const std::string& prefix) const {
+    std::vector<std::pair<std::string, Mark>> found;
+    const Json marks = read();
+    for (auto it = marks.begin(); it != marks.end(); ++it)
+        if (it.key().rfind(prefix, 0) == 0 && it->is_object())
+            found.emplace_back(it.key().substr(prefix.size()), markOf(*it));
+    return found;
 }
 
 void SalePostMarks::put(const std::string& sale, const Mark& mark) {
     Json marks = read();
-    marks[sale] = Json{{"key", mark.key}, {"sent", mark.sent}};
+    Json entry{{"key", mark.key}, {"sent", mark.sent}};
+    if (mark.settled)
+        entry["settled"] = true;
+    if (mark.taken)
+        entry["taken"] = true;
+    marks[sale] = entry;
     write(marks);
 }
 

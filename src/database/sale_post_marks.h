@@ -4,18 +4,26 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What this terminal knows of each sale's posts, kept beside the store in a
-// small file of its own (the tables keep their shape): the key every post of
-// the sale carries, so a back office drops a repeat, and whether a post left
-// without a definite answer. A kill or a lost answer leaves that mark, so the
-// sale is not sent again unseen. The file is read afresh on every call and
-// replaced whole on every change, so a kill mid-write leaves the old file.
+// small file of its own: the key every post of the sale carries, so a back
+// office drops a repeat, and whether a post left without a definite answer.
+// A kill or a lost answer leaves that mark, so the sale is not sent again
+// unseen. The stores keep these marks in their table sale_posts now; the file
+// serves a SQL Server database that lacks that table, and what an earlier
+// version left in it is taken over into the table. The file is read afresh
+// on every call and replaced whole on every change, so a kill mid-write
+// leaves the old file; it is readable by its owner alone, and removed once
+// empty.
 class SalePostMarks {
 public:
     struct Mark {
         std::string key;
-        bool sent = false; // sent, answer unknown
+        bool sent = false;    // sent, answer unknown
+        bool settled = false; // on the back office, its id unknown: never sent again
+        bool taken = false;   // the last answer said the invoice number is taken
 
         bool operator==(const Mark&) const = default;
     };
@@ -31,11 +39,15 @@ public:
     void put(const std::string& sale, const Mark& mark);
     // Drops the sale's mark; throws when the file cannot be written.
     void remove(const std::string& sale);
+    // Every mark whose name starts with the prefix ("sqlite:"), by the rest
+    // of its name. Throws when the file cannot be read.
+    std::vector<std::pair<std::string, Mark>> entries(const std::string& prefix) const;
 
     std::string path() const;
 
 private:
     Json read() const;
+    static Mark markOf(const Json& entry);
     void write(const Json& marks);
 
     std::string m_path;

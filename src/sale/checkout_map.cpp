@@ -88,4 +88,23 @@ std::optional<std::string> customMethod(std::string_view typeOfServiceId) {
     return "custom_pay_" + std::to_string(*id - 3);
 }
 
+std::optional<std::string> refusal(const Json& map) {
+    const auto number = [&map](const char* key) {
+        const Json value = ReadRules::valueOrNull(map, key);
+        if (value.is_number())
+            return value.get<double>();
+        return value.is_string() ? ReadRules::decimalNumber(value.get<std::string>()).value_or(0) : 0.0;
+    };
+    FinalTotal totals;
+    totals.finalTotal = number("finalTotal");
+    totals.appliedDiscount = number("discount");
+    totals.serviceCharge = number("serviceCharge");
+    const Json type = ReadRules::valueOrNull(map, "discountType");
+    const std::optional<FinalTotal::Refusal> refused =
+        totals.refusal(type.is_string() ? type.get<std::string>() : "fixed");
+    if (!refused)
+        return std::nullopt;
+    return refused->message;
+}
+
 } // namespace CheckoutMap

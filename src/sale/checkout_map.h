@@ -45,4 +45,10 @@ std::optional<Json> payNowCustom(const PanelValues& values, const std::string& t
 // none unless the id is a whole number above 3.
 std::optional<std::string> customMethod(std::string_view typeOfServiceId);
 
+// Why a checkout map may not be completed, by the totals panel's rule
+// (FinalTotal::refusal) over its "finalTotal", "discount", "discountType"
+// and "serviceCharge" (a value that is no number counts as 0); none when it
+// may be.
+std::optional<std::string> refusal(const Json& map);
+
 } // namespace CheckoutMap

@@ -141,6 +141,14 @@ bool PaymentDialog::walkInUnderpays() const {
 }
 
 std::optional<std::string> PaymentDialog::refusal() const {
+    // Whoever opened the dialog, a sale the totals panel would refuse is
+    // refused here too (a stored order may carry a negative total).
+    FinalTotal totals;
+    totals.finalTotal = m_sale.finalTotal;
+    totals.appliedDiscount = m_sale.discount;
+    totals.serviceCharge = m_sale.serviceCharge;
+    if (const std::optional<FinalTotal::Refusal> refused = totals.refusal(m_sale.discountType))
+        return refused->message;
     const bool cardCounts = m_method == cashAndCard;
     if (FinalTotal::outOfRange(amountValue()) || (cardCounts && FinalTotal::outOfRange(cardValue())))
         return std::string("Enter a payment between 0 and 10,000,000.");

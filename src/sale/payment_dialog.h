@@ -66,8 +66,10 @@ public:
     // the card part in "CASH + CARD") below the final total.
     bool walkInUnderpays() const;
 
-    // Why "Confirm" is refused: a received amount (the card part too in
-    // "CASH + CARD") that is negative or above the ceiling.
+    // Why "Confirm" is refused: the sale's totals as the totals panel
+    // refuses them (FinalTotal::refusal: a final total below zero, a
+    // discount or charge out of range), or a received amount (the card part
+    // too in "CASH + CARD") that is negative or above the ceiling.
     std::optional<std::string> refusal() const;
 
     // The checkout map of "Confirm", keys in the routine's order.

@@ -4,7 +4,7 @@
 
 // How a message on the message bar reads at a glance; the bar gives each kind
 // its own colour.
-enum class MessageKind { information, success, error };
+enum class MessageKind { information, success, error, warning };
 
 // What a screen's action comes to, as its state class hands it to the widget:
 // done, or a message for the message bar with its kind (and how long it

@@ -8,6 +8,7 @@
 #include "process_mssql.h"
 #include "sale_fixture.h"
 #include "store_choice_fixture.h"
+#include "till_process.h"
 
 #include "controller/checkout_catalogue.h"
 #include "controller/sale_poster.h"
@@ -21,6 +22,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -267,7 +269,8 @@ TEST_F(CheckoutRunTest, UnacceptedPostsLeaveTheSaleUnsynchronised) {
         const Json stored = storedSale(sellId);
         EXPECT_EQ(stored["is_sync"], 0);
         EXPECT_TRUE(stored["online_sale_id"].is_null());
-        EXPECT_THAT(seams.allMessages(), HasSubstr("stays among the unsynchronised sales"));
+        // A success without an integer id is "answer unknown", the others refusals.
+        EXPECT_THAT(seams.allMessages(), HasSubstr("among the unsynchronised sales"));
         EXPECT_EQ(seams.routes().size(), 1u);
     }
 }
@@ -390,16 +393,91 @@ private:
 class UnmarkableMarks : public SyncMarks {
 public:
     explicit UnmarkableMarks(SyncMarks& real) : m_real(real) {}
-    std::string idempotencyKey(const SaleRef& sale, bool fresh) override {
-        return m_real.idempotencyKey(sale, fresh);
-    }
-    void markSent(const SaleRef& sale) override { m_real.markSent(sale); }
-    void clearSent(const SaleRef& sale) override { m_real.clearSent(sale); }
-    bool isSent(const SaleRef& sale) override { return m_real.isSent(sale); }
+    QCoro::Task<void> newSale(SaleRef sale) override { return m_real.newSale(sale); }
+    QCoro::Task<SendClaim> claim(SaleRef sale, bool anyway) override { return m_real.claim(sale, anyway); }
+    QCoro::Task<void> release(SaleRef sale) override { return m_real.release(sale); }
+    QCoro::Task<void> noteTaken(SaleRef sale) override { return m_real.noteTaken(sale); }
+    QCoro::Task<std::optional<Row>> find(SaleRef sale) override { return m_real.find(sale); }
     QCoro::Task<bool> markSynchronised(SaleRef, long long) override { co_return false; }
+    QCoro::Task<bool> settle(SaleRef sale, std::optional<long long> id) override {
+        return m_real.settle(sale, id);
+    }
 
 private:
     SyncMarks& m_real;
+};
+
+// The second till's "Sync All", pressed by a checkout step of the first.
+using Press = std::function<QCoro::Task<void>()>;
+
+enum class PressPoint { afterStore, beforePost, afterAnswer, afterMark };
+
+QCoro::Task<void> pressIf(TillProcess* till, int* presses, PressPoint at, PressPoint chosen) {
+    if (at != chosen)
+        co_return;
+    ++*presses;
+    co_await till->command("sync-all");
+}
+
+// A store that lets the other till press after it stored the sale.
+class PressingStore : public SaleRecords {
+public:
+    PressingStore(SaleRecords& real, Press press) : m_real(real), m_press(std::move(press)) {}
+    QCoro::Task<std::optional<StoredSell>> insertCompleteSell(SellModel sell) override {
+        const std::optional<StoredSell> stored = co_await m_real.insertCompleteSell(std::move(sell));
+        co_await m_press();
+        co_return stored;
+    }
+    QCoro::Task<std::optional<Json>> updateSell(long long id, SellModel sell) override {
+        return m_real.updateSell(id, std::move(sell));
+    }
+    QCoro::Task<std::optional<SellModel>> findSell(long long id) override { return m_real.findSell(id); }
+
+private:
+    SaleRecords& m_real;
+    Press m_press;
+};
+
+// A poster that lets the other till press before the post leaves and after
+// its answer came.
+class PressingPoster : public SalePoster {
+public:
+    PressingPoster(SalePoster& real, Press before, Press after)
+        : m_real(real), m_before(std::move(before)), m_after(std::move(after)) {}
+    QCoro::Task<SellPost> post(Json payload, std::optional<long long> onlineId, std::string key) override {
+        co_await m_before();
+        SellPost sent = co_await m_real.post(std::move(payload), onlineId, std::move(key));
+        co_await m_after();
+        co_return sent;
+    }
+
+private:
+    SalePoster& m_real;
+    Press m_before;
+    Press m_after;
+};
+
+// Marks that let the other till press after the sale was marked.
+class PressingMarks : public SyncMarks {
+public:
+    PressingMarks(SyncMarks& real, Press press) : m_real(real), m_press(std::move(press)) {}
+    QCoro::Task<void> newSale(SaleRef sale) override { return m_real.newSale(sale); }
+    QCoro::Task<SendClaim> claim(SaleRef sale, bool anyway) override { return m_real.claim(sale, anyway); }
+    QCoro::Task<void> release(SaleRef sale) override { return m_real.release(sale); }
+    QCoro::Task<void> noteTaken(SaleRef sale) override { return m_real.noteTaken(sale); }
+    QCoro::Task<std::optional<Row>> find(SaleRef sale) override { return m_real.find(sale); }
+    QCoro::Task<bool> markSynchronised(SaleRef sale, long long onlineId) override {
+        const bool marked = co_await m_real.markSynchronised(sale, onlineId);
+        co_await m_press();
+        co_return marked;
+    }
+    QCoro::Task<bool> settle(SaleRef sale, std::optional<long long> id) override {
+        return m_real.settle(sale, id);
+    }
+
+private:
+    SyncMarks& m_real;
+    Press m_press;
 };
 
 QCoro::Task<bool> yes(std::string) {
@@ -531,7 +609,126 @@ TEST_P(CheckoutRunFaultTest, EachStepFailingLeavesOneWholeSaleSentAtMostOnce) {
     }
 }
 
+// The same loop with a second till, a process of its own on the same store,
+// pressing "Sync All" at one point between the checkout's steps: the sale
+// still reaches the back office as one copy under one key.
+TEST_P(CheckoutRunFaultTest, ASecondTillsSyncAllBetweenTheStepsLeavesOneCopyAndOneKey) {
+    enum class Fault { none, store, postRefused, postLost, mark };
+    using Point = PressPoint;
+    const std::string home = onSqlServer() ? supportDir() + "/second_till" : supportDir();
+    QDir().mkpath(QString::fromStdString(home));
+    Settings::instance().flush();
+    const std::unique_ptr<TillProcess> second =
+        onSqlServer() ? std::make_unique<TillProcess>(home, supportDir() + "/process_mssql_stand_in.db")
+                      : std::make_unique<TillProcess>(home);
+    ASSERT_TRUE(second->ready());
+    const auto newestInvoice = [this]() -> std::string {
+        const Rows rows = storedRows(onSqlServer() ? "SELECT TOP 1 invoice_no FROM sells ORDER BY id DESC"
+                                                   : "SELECT invoice_no FROM sells ORDER BY id DESC LIMIT 1");
+        return rows.empty() ? std::string() : rows.front()["invoice_no"].get<std::string>();
+    };
+    const auto copiesOf = [this](const std::string& invoice) {
+        size_t copies = 0;
+        for (const auto& [id, sell] : m_fake.data()["sells"].items())
+            copies += sell.value("invoice_no", std::string()) == invoice;
+        return copies;
+    };
+    const auto keysOf = [this](const std::string& invoice) {
+        std::set<std::string> keys;
+        for (const RecordedRequest& r : m_fake.requestsTo(kSellPath))
+            if (r.json()["sells"].value("invoice_no", std::string()) == invoice)
+                keys.insert(r.header("Idempotency-Key").value_or("(none)"));
+        return keys;
+    };
+    for (const Fault fault : {Fault::none, Fault::store, Fault::postRefused, Fault::postLost, Fault::mark}) {
+        for (const Point point :
+             {Point::afterStore, Point::beforePost, Point::afterAnswer, Point::afterMark}) {
+            SCOPED_TRACE(testing::Message()
+                         << "fault " << static_cast<int>(fault) << ", press at " << static_cast<int>(point));
+            m_fake.clearScripts();
+            const std::string before = newestInvoice();
+            int presses = 0;
+            TillProcess* till = second.get();
+            const auto pressAt = [till, &presses, point](Point at) -> Press {
+                return [till, &presses, at, point] { return pressIf(till, &presses, at, point); };
+            };
+            SaleSeams seams;
+            RefusingStore refusing(*seams.store);
+            UnmarkableMarks unmarkable(*seams.marks);
+            if (fault == Fault::store)
+                seams.store = &refusing;
+            if (fault == Fault::mark)
+                seams.marks = &unmarkable;
+            PressingStore store(*seams.store, pressAt(Point::afterStore));
+            PressingPoster poster(*seams.poster, pressAt(Point::beforePost), pressAt(Point::afterAnswer));
+            PressingMarks marks(*seams.marks, pressAt(Point::afterMark));
+            seams.store = &store;
+            seams.poster = &poster;
+            seams.marks = &marks;
+            if (fault == Fault::postRefused)
+                m_fake.script("POST", kSellPath, FakeReply::json(500, {{"message", "Server Error"}}));
+            if (fault == Fault::postLost)
+                m_fake.loseAnswers("POST", kSellPath);
+
+            runTask(seams.checkout(checkout("1")));
+
+            const std::string invoice = newestInvoice();
+            if (fault == Fault::store) {
+                EXPECT_EQ(invoice, before) << "nothing stored";
+                continue;
+            }
+            ASSERT_NE(invoice, before);
+            // Known gap: a refusal of the other till's post that lands between
+            // the store and this till's key gives the sale a second key (one
+            // copy still).
+            const size_t keyLimit = fault == Fault::postRefused && point == Point::afterStore ? 2u : 1u;
+            EXPECT_LE(copiesOf(invoice), 1u);
+            EXPECT_LE(keysOf(invoice).size(), keyLimit);
+
+            // This till's list then finishes the job, sending an "answer
+            // unknown" sale only on the cashier's yes.
+            m_fake.clearScripts();
+            NonSyncPageState list({}, nullptr, yes);
+            runTask(list._fetchSells());
+            runTask(list._syncAllOrders());
+            for (const SellModel& sell : list.unknownSells())
+                runTask(list.syncOne(*sell.id));
+            EXPECT_TRUE(list.sells().empty());
+            EXPECT_EQ(copiesOf(invoice), 1u) << "one copy on the back office";
+            EXPECT_LE(keysOf(invoice).size(), keyLimit) << "one key for the sale";
+            EXPECT_EQ(keysOf(invoice).count("(none)"), 0u);
+            EXPECT_LE(presses, 1);
+        }
+    }
+}
+
 INSTANTIATE_STORE_KINDS(CheckoutRunFaultTest);
+
+// A reopened sale whose last send got no answer: paid again without the
+// cashier's yes it is stored and not sent; with it, it goes out with its one key.
+TEST_F(CheckoutRunTest, AReopenedAnswerUnknownSaleIsSentOnlyWhenTheCashierSaidSo) {
+    m_fake.loseAnswers("POST", kSellPath);
+    runTask(m_seams.checkout(checkout("1")));
+    ASSERT_EQ(m_fake.requestsTo(kSellPath).size(), 1u);
+    const std::string key = m_fake.requestsTo(kSellPath)[0].header("Idempotency-Key").value_or("");
+    m_fake.clearScripts();
+
+    Json edit = checkout("1");
+    edit["sellId"] = "1";
+    SaleSeams unasked;
+    runTask(unasked.checkout(edit));
+    EXPECT_EQ(m_fake.requestsTo(kSellPath).size(), 1u) << "not sent again";
+    EXPECT_THAT(unasked.allMessages(), HasSubstr("its answer is unknown, so it was not sent again"));
+    EXPECT_EQ(storedSale()["is_sync"], 0);
+
+    edit[CheckoutRun::sendAnywayKey] = true;
+    SaleSeams asked;
+    runTask(asked.checkout(edit));
+    ASSERT_EQ(m_fake.requestsTo(kSellPath).size(), 2u);
+    EXPECT_EQ(m_fake.requestsTo(kSellPath)[1].header("Idempotency-Key"), key);
+    EXPECT_EQ(storedSale()["is_sync"], 1);
+    EXPECT_EQ(m_fake.data()["sells"].size(), 1u);
+}
 
 // A post still running when "Sync All" is pressed: the checkout no longer
 // waits for it (a delivery sale waits at most its limit), the list counts the

@@ -148,9 +148,11 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
     EXPECT_TRUE(log.contains("DatabaseHelper: Creating tables..."));
     runTask([](Database* db) -> QCoro::Task<void> {
         co_await db->run([](SqliteConnection& c) {
-            // The product search index's tables stand beside the schema's.
+            // The product search index's tables and the sale posts' table
+            // stand beside the schema's.
             const Rows tables = c.rawQuery("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
-                                           "LIKE 'sqlite_%' AND name NOT LIKE ? ORDER BY rowid",
+                                           "LIKE 'sqlite_%' AND name <> 'sale_posts' AND name NOT LIKE ? "
+                                           "ORDER BY rowid",
                                            {std::string(ProductSearchIndex::table) + "%"});
             ASSERT_EQ(tables.size(), std::size(kExpected));
             for (size_t i = 0; i < tables.size(); ++i) {
@@ -158,6 +160,11 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
                 EXPECT_EQ(describe(c, kExpected[i].name), kExpected[i].columns) << kExpected[i].name;
             }
             EXPECT_EQ(c.userVersion(), 1);
+            // Apart from the defined tables, what the tills of this folder
+            // share of what they send.
+            EXPECT_EQ(describe(c, "sale_posts"),
+                      "sell_id INTEGER PRIMARY KEY AUTOINCREMENT, post_key TEXT NOT NULL, state "
+                      "INTEGER NOT NULL DEFAULT 0, taken INTEGER NOT NULL DEFAULT 0");
             // Beside the keys, only the indexes by which a sale's lines and
             // payments, a product's variations, a variation, the products by
             // name, a product's location links and a code as SKU or sub-SKU
@@ -241,7 +248,7 @@ TEST_F(DatabaseHelperTest, AFileWithSomeTablesAtVersionZeroGetsTheMissingOnes) {
             EXPECT_EQ(
                 c.rawQuery(
                     "SELECT count(*) AS n FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                    "AND name NOT LIKE ?",
+                    "AND name <> 'sale_posts' AND name NOT LIKE ?",
                     {std::string(ProductSearchIndex::table) + "%"})[0]["n"],
                 23);
             EXPECT_EQ(c.userVersion(), 1);
@@ -260,7 +267,9 @@ TEST_F(DatabaseHelperTest, AFileWithAHigherVersionGetsNoTablesAndVersionOne) {
     runTask([](Database* db) -> QCoro::Task<void> {
         co_await db->run([](SqliteConnection& c) {
             EXPECT_EQ(c.userVersion(), 1);
-            EXPECT_TRUE(c.rawQuery("SELECT name FROM sqlite_master WHERE type='table'").empty());
+            const Rows tables = c.rawQuery("SELECT name FROM sqlite_master WHERE type='table'");
+            ASSERT_EQ(tables.size(), 1u) << "only the table of the sales' posts";
+            EXPECT_EQ(tables[0]["name"], "sale_posts");
         });
     }(db));
 }

@@ -1,5 +1,7 @@
 #include "database/mssql/mssql_helper.h"
 
+#include "database/mssql/sale_post_mssql.h"
+
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
@@ -10,6 +12,10 @@ QCoro::Task<void> connectAndRecord(MSSQLConnection* connection, std::string serv
     try {
         const bool connected = co_await connection->connect(std::move(server), std::move(database),
                                                             std::move(user), std::move(password), "30");
+        // Looked at before the outcome is recorded, so whoever waits for the
+        // outcome knows the look is over.
+        if (connected)
+            co_await SalePostMSSQL::checkTable(*connection);
         Settings::instance().setBool(SettingsKeys::isMssqlConnected, connected);
     } catch (const std::exception& e) {
         Settings::instance().setBool(SettingsKeys::isMssqlConnected, false);

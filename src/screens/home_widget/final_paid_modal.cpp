@@ -5,6 +5,7 @@
 #include "screens/home_widget/keypad.h"
 #include "screens/home_widget/print_question_dialog.h"
 #include "screens/home_widget/summary_row.h"
+#include "screens/widgets/answer_unknown_question.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/outside_click_closer.h"
 #include "screens/widgets/screen_text.h"
@@ -47,6 +48,12 @@ FinalPaidModal::FinalPaidModal(PaymentDialog::Sale sale, FinalPaidModalState::Co
     if (!with.askPrint) {
         QPointer<FinalPaidModal> self(this);
         with.askPrint = [self]() { return PrintQuestionDialog::ask(self.data()); };
+    }
+    if (!with.askSendAnyway) {
+        QPointer<QWidget> self(this);
+        with.askSendAnyway = [self](std::string question) {
+            return AnswerUnknownQuestion::ask(self, std::move(question));
+        };
     }
     m_state = new FinalPaidModalState(std::move(sale), std::move(with), this);
 

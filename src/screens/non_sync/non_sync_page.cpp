@@ -5,6 +5,7 @@
 #include "screens/home_widget/top_bar_widget.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/view_order.h"
+#include "screens/widgets/answer_unknown_question.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/progress_ring.h"
 #include "shell/route_names.h"
@@ -12,8 +13,8 @@
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -28,23 +29,27 @@ QTableWidgetItem* cell(const std::string& text) {
     return item;
 }
 
-// The cashier's yes before a sale that may already be on the back office is
-// sent again.
-QCoro::Task<bool> askToSendAgain(QPointer<QWidget> host, std::string question) {
+// The back office's sale id of a sale found there: what was typed (empty for
+// none), or none when the cashier cancelled.
+QCoro::Task<std::optional<std::string>> askOnlineId(QPointer<QWidget> host, std::string question) {
     if (!host)
-        co_return false;
-    auto* box = new QMessageBox(QMessageBox::Warning, QObject::tr("Answer unknown"),
-                                QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No, host);
-    box->setObjectName("AnswerUnknownQuestion");
-    box->setDefaultButton(QMessageBox::No);
-    QPointer<QMessageBox> guard(box);
+        co_return std::nullopt;
+    auto* box = new QInputDialog(host);
+    box->setObjectName("OnBackOfficeQuestion");
+    box->setWindowTitle(QObject::tr("It is on the back office"));
+    box->setLabelText(QString::fromStdString(question));
+    box->setInputMode(QInputDialog::TextInput);
+    box->setWindowModality(Qt::WindowModal);
+    QPointer<QInputDialog> guard(box);
     box->open();
     co_await qCoro(box, &QDialog::finished);
     if (!guard)
-        co_return false;
-    const bool yes = guard->clickedButton() == guard->button(QMessageBox::Yes);
+        co_return std::nullopt;
+    std::optional<std::string> typed;
+    if (guard->result() == QDialog::Accepted)
+        typed = guard->textValue().toStdString();
     guard->deleteLater();
-    co_return yes;
+    co_return typed;
 }
 
 } // namespace
@@ -55,11 +60,15 @@ void NonSyncPage::registerRoute() {
 }
 
 NonSyncPage::NonSyncPage(QWidget* parent)
-    : NonSyncPage(new NonSyncPageState([this](long long id) { OrderSheet::open(this, new ViewOrder(id)); },
-                                       nullptr,
-                                       [this](std::string question) {
-                                           return askToSendAgain(QPointer<QWidget>(this), std::move(question));
-                                       }),
+    : NonSyncPage(new NonSyncPageState(
+                      [this](long long id) { OrderSheet::open(this, new ViewOrder(id)); }, nullptr,
+                      [this](std::string question) {
+                          return AnswerUnknownQuestion::ask(QPointer<QWidget>(this), std::move(question));
+                      },
+                      nullptr, nullptr,
+                      [this](std::string question) {
+                          return askOnlineId(QPointer<QWidget>(this), std::move(question));
+                      }),
                   parent) {}
 
 NonSyncPage::NonSyncPage(NonSyncPageState* state, QWidget* parent) : QWidget(parent), m_state(state) {
@@ -138,6 +147,8 @@ void NonSyncPage::fill(QTableWidget* table, const std::vector<SellModel>& sells)
     for (int row = 0; row < static_cast<int>(sells.size()); ++row) {
         const SellModel& sell = sells[static_cast<size_t>(row)];
         table->setItem(row, 0, cell(sell.invoiceNo));
+        // Why an "answer unknown" sale waits, on its invoice number.
+        table->item(row, 0)->setToolTip(QString::fromStdString(m_state->noteOf(sell)));
         table->setItem(row, 1, cell(NonSyncPageState::onlineIdText(sell)));
         table->setItem(row, 2, cell(std::to_string(sell.contactId)));
         table->setItem(row, 3, cell(std::to_string(sell.products.size())));
@@ -201,5 +212,11 @@ QWidget* NonSyncPage::actionsFor(QTableWidget* table, const SellModel& sell) {
            [this, id] { m_state->_showOrderDetails(id); });
     button("sync", QStringLiteral("⟳"), "#FF9800", "nonSynced_syncOverall",
            [this, id] { m_state->syncOne(id); });
+    if (m_state->isAnswerUnknown(sell)) {
+        button("onBackOffice", QStringLiteral("✔"), "#00897B", "nonSynced_syncOverall",
+               [this, id] { m_state->settleOne(id); });
+        if (auto* settle = actions->findChild<QToolButton*>("onBackOffice"))
+            settle->setToolTip(tr("It is on the back office"));
+    }
     return actions;
 }

@@ -34,6 +34,8 @@ QColor MessageBar::colourOf(MessageKind kind) {
         return QColor(0x4C, 0xAF, 0x50);
     case MessageKind::error:
         return QColor(0xF4, 0x43, 0x36);
+    case MessageKind::warning:
+        return QColor(0xE6, 0x51, 0x00);
     case MessageKind::information:
         break;
     }

@@ -4,7 +4,38 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
+#include "controller/checkout_run.h"
+#include "controller/sale_posting.h"
+#include "controller/sell_controller.h"
+#include "controller/store_sync_marks.h"
+#include "model/read_rules.h"
+
 #include <QPointer>
+
+namespace {
+
+// The marks of the chosen store: a sale whose last send got no answer (or
+// whose send runs now) is asked about; one whose marks cannot be read too.
+QCoro::Task<std::optional<std::string>> storedSendCheck(long long sellId) {
+    SellController sales;
+    const std::optional<SellModel> sell = co_await sales.findSell(sellId);
+    if (!sell)
+        co_return std::nullopt;
+    const SaleRef ref{sellId, sell->invoiceNo};
+    bool unknown = SalePosting::isPosting(ref);
+    try {
+        const std::optional<SyncMarks::Row> row = co_await StoreSyncMarks::shared().find(ref);
+        unknown = unknown || (row && row->state == SyncMarks::State::unknown);
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Sale post marks unreadable: ") + e.what());
+        unknown = true;
+    }
+    if (!unknown)
+        co_return std::nullopt;
+    co_return SalePosting::sendAnywayQuestion(sell->invoiceNo);
+}
+
+} // namespace
 
 FinalPaidModalState::FinalPaidModalState(PaymentDialog::Sale sale, QObject* parent)
     : FinalPaidModalState(std::move(sale), Collaborators{}, parent) {}
@@ -13,6 +44,8 @@ FinalPaidModalState::FinalPaidModalState(PaymentDialog::Sale sale, Collaborators
     : QObject(parent), m_payment(std::move(sale)), m_with(std::move(with)) {
     if (!m_with.routine)
         m_with.routine = CheckoutRoutines::payload();
+    if (!m_with.sendCheck)
+        m_with.sendCheck = storedSendCheck;
     Settings& settings = m_with.settings ? *m_with.settings : Settings::instance();
     m_locationId = settings.getInt(SettingsKeys::selectedLocationId);
     m_printConfirm = settings.getBool(SettingsKeys::printConfirmAlert, false);
@@ -71,6 +104,29 @@ QCoro::Task<FinalPaidModalState::Confirmed> FinalPaidModalState::confirm() {
             m_busy = false;
             co_return Confirmed::insufficient;
         }
+        // A stored sale that may already be on the back office is sent again
+        // only on the cashier's yes, asked before anything is stored.
+        bool sendAnyway = false;
+        const std::optional<long long> sellId = ReadRules::wholeNumber(m_payment.sale().saleId);
+        if (sellId) {
+            const SendCheck check = m_with.sendCheck;
+            const std::optional<std::string> question = co_await check(*sellId);
+            if (!self)
+                co_return Confirmed::ignored;
+            if (question) {
+                const Question ask = m_with.askSendAnyway;
+                bool yes = false;
+                if (ask)
+                    yes = co_await ask(*question);
+                if (!self)
+                    co_return Confirmed::ignored;
+                if (!yes) {
+                    m_busy = false;
+                    co_return Confirmed::kept;
+                }
+                sendAnyway = true;
+            }
+        }
         bool printInvoice = true;
         if (m_printConfirm && m_with.askPrint) {
             printInvoice = co_await m_with.askPrint();
@@ -78,6 +134,8 @@ QCoro::Task<FinalPaidModalState::Confirmed> FinalPaidModalState::confirm() {
                 co_return Confirmed::ignored;
         }
         Json map = m_payment.checkoutMap(m_locationId, printInvoice);
+        if (sendAnyway)
+            map[CheckoutRun::sendAnywayKey] = true;
         QCoro::Task<void> started = m_with.routine(std::move(map));
         if (m_with.handOff)
             m_with.handOff(std::move(started));

@@ -22,18 +22,26 @@ public:
     // Given the started payload routine; the opener keeps it or drops it
     // (a dropped task runs on by itself).
     using HandOff = std::function<void(QCoro::Task<void>)>;
+    // The question to ask before the stored sale of this id is paid again
+    // because its last send got no answer; none when there is nothing to ask.
+    using SendCheck = std::function<QCoro::Task<std::optional<std::string>>(long long sellId)>;
+    // Asks the cashier the question in a modal dialog: true for Yes.
+    using Question = std::function<QCoro::Task<bool>(std::string question)>;
 
     struct Collaborators {
         Settings* settings = nullptr; // the settings store of the process
         CheckoutRoutine routine;      // the payload routine when empty
         PrintQuestion askPrint;       // answers yes when empty
         HandOff handOff;              // the task is dropped when empty
+        SendCheck sendCheck;          // the store's marks when empty
+        Question askSendAnyway;       // answers No when empty
     };
 
     enum class Confirmed {
         ignored,      // a confirmation is already in progress
         insufficient, // a walk-in customer pays less than the total
         refused,      // an amount no payment can be: refusalText() tells why
+        kept,         // the cashier would not send a sale whose answer is unknown again
         handedOn,     // the map went to the routine; the dialog closes
     };
 
@@ -54,8 +62,10 @@ public:
     void typeCard(const std::string& text);
     void pressKey(const std::string& key);
 
-    // Walk-in check, print question, map, hand-off. A failure clears the
-    // busy flag and is thrown on.
+    // Refusal and walk-in checks; for a stored sale whose last send got no
+    // answer, the send-anyway question (No keeps the dialog open, nothing
+    // handed on); print question, map, hand-off. A failure clears the busy
+    // flag and is thrown on.
     QCoro::Task<Confirmed> confirm();
 
 signals:

@@ -1,5 +1,6 @@
 #include "state/non_sync/non_sync_page_state.h"
 
+#include "controller/order_print_payload.h"
 #include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
 #include "database/mssql/mssql_connection.h"
@@ -7,7 +8,6 @@
 #include "helpers/log.h"
 #include "model/read_rules.h"
 #include "sale/order_edit_map.h"
-#include "controller/order_print_payload.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
 
@@ -20,9 +20,10 @@ constexpr const char* loadFailed = "Failed to load orders. Please try again.";
 } // namespace
 
 NonSyncPageState::NonSyncPageState(OrderDetails showOrderDetails, QObject* parent, Confirm confirm,
-                                   SalePoster* poster, SyncMarks* marks)
+                                   SalePoster* poster, SyncMarks* marks, AskText askOnlineId)
     : QObject(parent), m_showOrderDetails(std::move(showOrderDetails)), m_confirm(std::move(confirm)),
-      m_poster(poster ? poster : &SalePoster::service()), m_marks(marks ? marks : &StoreSyncMarks::shared()) {}
+      m_poster(poster ? poster : &SalePoster::service()), m_marks(marks ? marks : &StoreSyncMarks::shared()),
+      m_askOnlineId(std::move(askOnlineId)) {}
 
 Json NonSyncPageState::syncPayload(const SellModel& sell) {
     // The sale map the prints use, with the lines as stored.
@@ -41,13 +42,34 @@ std::string NonSyncPageState::totalText(double total) {
 }
 
 std::string NonSyncPageState::confirmText(const SellModel& sell) {
-    return "Invoice " + sell.invoiceNo +
-           " was sent before and no answer came back, so it may already be on the back office. Check the back "
-           "office for it first: sending it again could record it twice. Send it anyway?";
+    return SalePosting::sendAnywayQuestion(sell.invoiceNo);
+}
+
+std::string NonSyncPageState::settleText(const SellModel& sell, bool taken) {
+    std::string text;
+    if (taken)
+        text = "The back office said that invoice number " + sell.invoiceNo +
+               " is taken: that number may belong to another sale on the back office. ";
+    return text + "Is invoice " + sell.invoiceNo +
+           " on the back office? Enter its sale id there to mark it synchronised under that id, or leave the "
+           "field empty to mark it synchronised without one: it is then never sent again.";
 }
 
 bool NonSyncPageState::isAnswerUnknown(const SellModel& sell) const {
     return sell.id && m_unknown.count(*sell.id) > 0;
+}
+
+std::string NonSyncPageState::noteOf(const SellModel& sell) const {
+    if (!sell.id)
+        return {};
+    const auto it = m_unknown.find(*sell.id);
+    if (it == m_unknown.end())
+        return {};
+    if (it->second && it->second->state == SyncMarks::State::settled)
+        return SalePosting::unreachableText;
+    if (it->second && it->second->taken)
+        return "the back office said that its number is taken";
+    return "sent, answer unknown";
 }
 
 std::vector<SellModel> NonSyncPageState::waitingSells() const {
@@ -85,12 +107,26 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
         std::vector<SellModel> sells = co_await controller.getSells(std::nullopt, std::nullopt, 0);
         if (!self)
             co_return;
-        self->m_unknown.clear();
+        std::map<long long, std::optional<SyncMarks::Row>> unknown;
+        SyncMarks* marks = self->m_marks;
         for (const SellModel& sell : sells) {
-            const SaleRef ref{sell.id.value_or(0), sell.invoiceNo};
-            if (sell.id && (self->m_marks->isSent(ref) || SalePosting::isPosting(ref)))
-                self->m_unknown.insert(*sell.id);
+            if (!sell.id)
+                continue;
+            const SaleRef ref{*sell.id, sell.invoiceNo};
+            std::optional<SyncMarks::Row> row;
+            try {
+                row = co_await marks->find(ref);
+            } catch (const std::exception& e) {
+                // Marks that cannot be read may hide a send: asked about.
+                Log::line(std::string("❌ Sale post marks unreadable: ") + e.what());
+                row = SyncMarks::Row{{}, SyncMarks::State::unknown, false};
+            }
+            if ((row && row->state != SyncMarks::State::free) || SalePosting::isPosting(ref))
+                unknown[*sell.id] = row;
         }
+        if (!self)
+            co_return;
+        self->m_unknown = std::move(unknown);
         self->m_sells = std::move(sells);
         self->m_isLoading = false;
     } catch (const std::exception& e) {
@@ -103,8 +139,8 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
     emit self->changed();
 }
 
-QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting posting, SyncMarks* marks,
-                                                                   SellModel listed, bool unknownAllowed) {
+QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting posting, SellModel listed,
+                                                                  bool anyway) {
     try {
         // The list may be stale: the sale flow's own post, another terminal
         // or a delete may have settled this sale since it was loaded.
@@ -117,19 +153,26 @@ QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting po
         }
         const SellModel& sell = current.front();
         const SaleRef ref{sell.id.value_or(0), sell.invoiceNo};
-        if (!unknownAllowed && (marks->isSent(ref) || SalePosting::isPosting(ref))) {
-            Log::line("⏭️ Sale " + sell.invoiceNo + " was sent and its answer is unknown; skipped.");
-            co_return Synced{Synced::Kind::skipped, {}};
-        }
         const Json payload = syncPayload(sell);
         Log::line("📌 Sync Order Payload: " + payload.dump());
-        const PostOutcome outcome = co_await posting.post(ref, payload, sell.onlineSaleId);
+        // The claim in the store decides, on every till: a sale sent before
+        // without an answer is not sent again unless the cashier said so.
+        const PostOutcome outcome = co_await posting.post(ref, payload, sell.onlineSaleId, anyway);
         if (outcome.accepted()) {
             Log::line("✅ Sell synced successfully! Invoice " + sell.invoiceNo);
             co_return Synced{Synced::Kind::sent, {}};
         }
-        if (outcome.kind == PostOutcome::Kind::busy)
+        switch (outcome.kind) {
+        case PostOutcome::Kind::busy:
+        case PostOutcome::Kind::held:
+        case PostOutcome::Kind::settled:
+            Log::line("⏭️ Sale " + sell.invoiceNo + " was sent and its answer is unknown; skipped.");
             co_return Synced{Synced::Kind::skipped, outcome.text(sell.invoiceNo)};
+        case PostOutcome::Kind::gone:
+            co_return Synced{Synced::Kind::gone, {}};
+        default:
+            break;
+        }
         Log::line("❌ Sell sync failed: " + outcome.reason);
         co_return Synced{Synced::Kind::failed, outcome.text(sell.invoiceNo)};
     } catch (const std::exception& e) {
@@ -157,7 +200,9 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
     // meanwhile would send the same sales again.
     if (self->m_isSyncing)
         co_return;
-    if (!all && !sells.empty() && self->isAnswerUnknown(sells.front())) {
+    bool anyway = false;
+    if (!all && !sells.empty() && self->isAnswerUnknown(sells.front()) &&
+        self->noteOf(sells.front()) != SalePosting::unreachableText) {
         if (!self->m_confirm) {
             ShellEvents::installed().showMessage(confirmText(sells.front()), MessageKind::error);
             co_return;
@@ -167,9 +212,9 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
         const bool confirmed = co_await confirm(question);
         if (!self || !confirmed || self->m_isSyncing)
             co_return;
+        anyway = true;
     }
     const SalePosting posting(*self->m_poster, *self->m_marks);
-    SyncMarks* marks = self->m_marks;
     self->m_isSyncing = true;
     self->setLoading(true);
     int sent = 0, failed = 0, skipped = 0;
@@ -177,7 +222,7 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
     std::string single;
     for (SellModel& sell : sells) {
         const std::string invoiceNo = sell.invoiceNo;
-        const Synced synced = co_await syncOrder(posting, marks, std::move(sell), !all);
+        const Synced synced = co_await syncOrder(posting, std::move(sell), anyway);
         switch (synced.kind) {
         case Synced::Kind::sent:
             ++sent;
@@ -207,10 +252,69 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
             text += " Check those on the back office before sending them one by one.";
         if (!firstFailure.empty())
             text += " First failure: " + firstFailure;
-        ShellEvents::installed().showMessage(text, failed ? MessageKind::error : MessageKind::success);
+        ShellEvents::installed().showMessage(text, failed    ? MessageKind::error
+                                                   : skipped ? MessageKind::warning
+                                                             : MessageKind::success);
     } else if (!single.empty()) {
         ShellEvents::installed().showMessage(single, sent ? MessageKind::success : MessageKind::error);
     }
+    co_await fetch(self);
+    if (self) {
+        self->m_isSyncing = false;
+        emit self->changed();
+    }
+}
+
+QCoro::Task<void> NonSyncPageState::settleOne(long long sellId) {
+    return settleRun(this, sellId);
+}
+
+QCoro::Task<void> NonSyncPageState::settleRun(QPointer<NonSyncPageState> self, long long sellId) {
+    if (self->m_isSyncing || !self->m_askOnlineId)
+        co_return;
+    std::optional<SellModel> chosen;
+    for (const SellModel& sell : self->m_sells)
+        if (sell.id == sellId && self->isAnswerUnknown(sell))
+            chosen = sell;
+    if (!chosen)
+        co_return;
+    const auto marks = self->m_unknown.find(sellId);
+    const bool taken = marks != self->m_unknown.end() && marks->second && marks->second->taken;
+    const AskText ask = self->m_askOnlineId;
+    const std::optional<std::string> typed = co_await ask(settleText(*chosen, taken));
+    if (!self || !typed || self->m_isSyncing)
+        co_return;
+    const std::string trimmed = QString::fromStdString(*typed).trimmed().toStdString();
+    std::optional<long long> onlineId;
+    if (!trimmed.empty()) {
+        onlineId = ReadRules::wholeNumber(trimmed);
+        if (!onlineId || *onlineId <= 0) {
+            ShellEvents::installed().showMessage(
+                "Enter the back office's sale id as a whole number, or leave it empty.", MessageKind::error);
+            co_return;
+        }
+    }
+    const SaleRef ref{sellId, chosen->invoiceNo};
+    if (SalePosting::isPosting(ref)) {
+        ShellEvents::installed().showMessage("Invoice " + chosen->invoiceNo + " is being sent already.",
+                                             MessageKind::error);
+        co_return;
+    }
+    SyncMarks* store = self->m_marks;
+    self->m_isSyncing = true;
+    self->setLoading(true);
+    const bool settled = co_await store->settle(ref, onlineId);
+    if (settled)
+        ShellEvents::installed().showMessage(
+            "Invoice " + chosen->invoiceNo + " is marked as on the back office" +
+                (onlineId ? " under sale " + std::to_string(*onlineId) + "." : ", without its id."),
+            MessageKind::success);
+    else
+        ShellEvents::installed().showMessage(
+            "Invoice " + chosen->invoiceNo + " could not be marked as on the back office. Please try again.",
+            MessageKind::error);
+    if (!self)
+        co_return;
     co_await fetch(self);
     if (self) {
         self->m_isSyncing = false;

@@ -11,15 +11,17 @@
 #include <QPointer>
 
 #include <functional>
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The unsynchronised sales: lists them, sends them to the back office again,
 // one or all, and marks each accepted one synchronised in the chosen store.
-// A sale whose last send got no answer ("answer unknown") may already be on
-// the back office: it is listed apart, "Sync All" skips it, and sending it
-// alone asks the cashier first.
+// A sale whose last send got no answer ("answer unknown", on this till or
+// another on the store) may already be on the back office: it is listed
+// apart, "Sync All" skips it, sending it alone asks the cashier first, and
+// "It is on the back office" settles it.
 class NonSyncPageState : public QObject {
     Q_OBJECT
 public:
@@ -28,11 +30,16 @@ public:
     using OrderDetails = std::function<void(long long)>;
     // Asks the cashier the question; true to go on.
     using Confirm = std::function<QCoro::Task<bool>(std::string question)>;
+    // Asks the question with a text field: what was typed, none when the
+    // cashier cancelled.
+    using AskText = std::function<QCoro::Task<std::optional<std::string>>(std::string question)>;
 
-    // Without a confirmation nothing "answer unknown" is sent; without a
-    // poster or marks, the back office and this terminal's marks.
+    // Without a confirmation nothing "answer unknown" is sent, and without
+    // the text question nothing is settled; without a poster or marks, the
+    // back office and the store's marks.
     explicit NonSyncPageState(OrderDetails showOrderDetails = {}, QObject* parent = nullptr,
-                              Confirm confirm = {}, SalePoster* poster = nullptr, SyncMarks* marks = nullptr);
+                              Confirm confirm = {}, SalePoster* poster = nullptr, SyncMarks* marks = nullptr,
+                              AskText askOnlineId = {});
 
     // Loads the unsynchronised sales (and ends the loading state).
     QCoro::Task<void> _fetchSells();
@@ -43,6 +50,11 @@ public:
     // first, says how many were sent, failed and skipped, then reloads.
     // Ignored while a sync runs.
     QCoro::Task<void> _syncAllOrders();
+    // "It is on the back office" for an "answer unknown" sale: asks for the
+    // back office's sale id (optional) and marks the sale synchronised (under
+    // that id; without one it is never sent again), then reloads. Ignored
+    // while a sync runs.
+    QCoro::Task<void> settleOne(long long sellId);
     // Reads the sale again and replaces this screen with the sales screen
     // opened with its order edit map (payments included).
     QCoro::Task<void> openEdit(long long sellId);
@@ -50,8 +62,11 @@ public:
 
     // Every unsynchronised sale, newest first.
     const std::vector<SellModel>& sells() const { return m_sells; }
-    // The last send got no answer (or runs now): it may be on the back office.
+    // The last send got no answer (or runs now), or the sale was settled
+    // without its id: it may be on the back office.
     bool isAnswerUnknown(const SellModel& sell) const;
+    // What the list says of an "answer unknown" sale beside it; empty for others.
+    std::string noteOf(const SellModel& sell) const;
     // sells() split in two, in order.
     std::vector<SellModel> waitingSells() const;
     std::vector<SellModel> unknownSells() const;
@@ -67,6 +82,9 @@ public:
     static std::string totalText(double total);
     // What the cashier is asked before a sale whose answer is unknown is sent.
     static std::string confirmText(const SellModel& sell);
+    // What "It is on the back office" asks; `taken` when the sale's answer
+    // said that its number is taken.
+    static std::string settleText(const SellModel& sell, bool taken);
     // The sale's online id, or "New Sell".
     static std::string onlineIdText(const SellModel& sell);
 
@@ -79,19 +97,22 @@ private:
         enum class Kind { sent, failed, skipped, gone } kind = Kind::gone;
         std::string failure;
     };
-    static QCoro::Task<Synced> syncOrder(SalePosting posting, SyncMarks* marks, SellModel listed,
-                                         bool unknownAllowed);
+    static QCoro::Task<Synced> syncOrder(SalePosting posting, SellModel listed, bool anyway);
     static QCoro::Task<void> fetch(QPointer<NonSyncPageState> self);
     static QCoro::Task<void> openEditRun(QPointer<NonSyncPageState> self, long long sellId);
     static QCoro::Task<void> syncRun(QPointer<NonSyncPageState> self, std::vector<SellModel> sells, bool all);
+    static QCoro::Task<void> settleRun(QPointer<NonSyncPageState> self, long long sellId);
     void setLoading(bool loading);
 
     OrderDetails m_showOrderDetails;
     Confirm m_confirm;
     SalePoster* m_poster;
     SyncMarks* m_marks;
+    AskText m_askOnlineId;
     std::vector<SellModel> m_sells;
-    std::set<long long> m_unknown;
+    // The "answer unknown" sales, with their marks (none while only a post
+    // of this till runs).
+    std::map<long long, std::optional<SyncMarks::Row>> m_unknown;
     bool m_isLoading = true;
     bool m_isSyncing = false;
     std::string m_errorMessage;

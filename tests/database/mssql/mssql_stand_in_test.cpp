@@ -34,6 +34,7 @@ TEST(MSSQLSchema, ShipsTheTwentyTwoTablesWithTheirKeyKinds) {
                                               {"product_sell", Key::Generated},
                                               {"product_variations", Key::Given},
                                               {"products", Key::Given},
+                                              {"sale_posts", Key::Given},
                                               {"sells", Key::Generated},
                                               {"tables", Key::Given},
                                               {"taxonomies", Key::Given},

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -329,3 +330,69 @@ TEST_F(PaymentDialogWidgetTest, PanelHasAnEdgeOnEverySide) {
 }
 
 } // namespace
+
+// Whoever opened it, the dialog refuses a sale the totals panel refuses: a
+// stored order of -65 is not paid as -65.
+TEST_F(PaymentDialogWidgetTest, ANegativeTotalIsRefusedAsTheTotalsPanelDoes) {
+    open(-65, 2);
+    click("confirm");
+    EXPECT_EQ(m_handOffs, 0);
+    EXPECT_TRUE(m_checkout.maps().empty());
+    ASSERT_FALSE(m_dialog.isNull());
+    auto* refusal = child<QLabel>("PaymentRefusal");
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->text(), "The discount is more than the total.");
+}
+
+// A reopened sale whose last send got no answer: "Confirm" asks first, in a
+// modal question; No keeps the dialog with nothing handed on, Yes hands the
+// map on marked to be sent anyway.
+TEST_F(PaymentDialogWidgetTest, AReopenedAnswerUnknownSaleAsksBeforeAnythingIsStored) {
+    PaymentDialog::Sale sale;
+    sale.saleId = "7";
+    sale.finalTotal = 20;
+    sale.contactId = 2;
+    sale.typeOfServiceId = "2";
+    FinalPaidModalState::Collaborators with;
+    with.routine = m_checkout.routine();
+    with.handOff = [this](QCoro::Task<void> started) {
+        ++m_handOffs;
+        m_started.push_back(std::move(started));
+    };
+    int checked = 0;
+    with.sendCheck = [&checked](long long sellId) -> QCoro::Task<std::optional<std::string>> {
+        ++checked;
+        EXPECT_EQ(sellId, 7);
+        co_return std::string("Invoice W00007 may already be on the back office. Send it anyway?");
+    };
+    m_dialog = new FinalPaidModal(std::move(sale), std::move(with), m_host);
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog->show();
+
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        QPointer<QMessageBox> box;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            box = m_dialog->findChild<QMessageBox*>("AnswerUnknownQuestion");
+            return box && box->isVisible();
+        }));
+        EXPECT_TRUE(box->isModal());
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        EXPECT_EQ(box->text(), "Invoice W00007 may already be on the back office. Send it anyway?");
+        box->button(button)->click();
+        settle();
+    };
+    QTest::mouseClick(child<QPushButton>("confirm"), Qt::LeftButton);
+    answer(QMessageBox::No);
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(m_handOffs, 0);
+    EXPECT_TRUE(m_checkout.maps().empty());
+    ASSERT_FALSE(m_dialog.isNull());
+    EXPECT_TRUE(m_dialog->isVisible());
+
+    m_timers->advance(500); // past the press guard
+    QTest::mouseClick(child<QPushButton>("confirm"), Qt::LeftButton);
+    answer(QMessageBox::Yes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_handOffs == 1; }));
+    ASSERT_EQ(m_checkout.maps().size(), 1u);
+    EXPECT_EQ(m_checkout.map(0)["sendAnyway"], true);
+}

@@ -135,14 +135,22 @@ TEST_F(NonSyncPageTest, ActionButtonsFitTheirCell) {
 // first and sends only after a yes, with the key of its earlier send.
 TEST_F(NonSyncPageTest, AnswerUnknownSalesAreListedApartAndSentOnlyAfterAYes) {
     const auto ids = store(2);
-    const std::string key = StoreSyncMarks::shared().idempotencyKey(SaleRef{ids[0], ""}, true);
-    StoreSyncMarks::shared().markSent(SaleRef{ids[0], ""});
+    const SaleRef sent{ids[0], ""};
+    runTask(StoreSyncMarks::shared().newSale(sent));
+    ASSERT_EQ(runTask(StoreSyncMarks::shared().claim(sent, false)).result, SendClaim::Result::won);
+    const std::string key = runTask(StoreSyncMarks::shared().find(sent)).value_or(SyncMarks::Row{}).key;
+    ASSERT_FALSE(key.empty());
     NonSyncPage& p = page();
     EXPECT_EQ(p.table()->rowCount(), 1);
     EXPECT_EQ(p.unknownTable()->rowCount(), 1);
     EXPECT_TRUE(p.unknownTable()->isVisible());
     QWidget* unknown = p.unknownTable()->findChild<QWidget*>(QString::number(ids[0]));
     ASSERT_NE(unknown, nullptr);
+    // "It is on the back office" sits beside "send anyway", on such rows only.
+    EXPECT_NE(unknown->findChild<QToolButton*>("onBackOffice"), nullptr);
+    QWidget* waiting = p.table()->findChild<QWidget*>(QString::number(ids[1]));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->findChild<QToolButton*>("onBackOffice"), nullptr);
 
     const auto answer = [&](QMessageBox::StandardButton button) {
         QPointer<QMessageBox> box;
@@ -164,7 +172,8 @@ TEST_F(NonSyncPageTest, AnswerUnknownSalesAreListedApartAndSentOnlyAfterAYes) {
     QTest::qWait(250); // past the button's press guard
     unknown->findChild<QToolButton*>("sync")->click();
     answer(QMessageBox::Yes);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.state()->isSyncing() && p.state()->sells().size() == 1; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !p.state()->isSyncing() && p.state()->sells().size() == 1; }, 10000));
     const auto posts = m_fake.requestsTo("/connector/api/sell");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].header("Idempotency-Key").value_or(""), key);

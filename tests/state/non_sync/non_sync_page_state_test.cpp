@@ -161,7 +161,8 @@ TEST_P(NonSyncPageStateTest, SyncAllGoesOnPastAFailureAndIgnoresPressesMeanwhile
     ASSERT_EQ(shell.messages().size(), 1u) << shell.allMessages();
     EXPECT_EQ(shell.messages()[0].kind, MessageKind::error);
     EXPECT_EQ(shell.messages()[0].text,
-              "Sync All: 2 sent, 1 failed, 0 skipped as \"answer unknown\". First failure: Invoice " + middle +
+              "Sync All: 2 sent, 1 failed, 0 skipped as \"answer unknown\". First failure: Invoice " +
+                  middle +
                   " was not accepted by the server (Failed to create/update sell: boom); it stays among the "
                   "unsynchronised sales.");
     // Afterwards a press is taken again.
@@ -212,6 +213,73 @@ TEST_P(NonSyncPageStateTest, EditReopensTheSaleWithItsPaymentsAndViewOpensItsShe
 
     state->_showOrderDetails(ids[0]);
     EXPECT_EQ(viewed, std::vector<long long>{ids[0]});
+}
+
+// "It is on the back office": with the back office's id the sale is
+// synchronised under it; without, it is never sent again: a later edit stays
+// "answer unknown" with its reason and a delete says so too. A sale whose
+// number was answered as taken is asked about with that said first.
+TEST_P(NonSyncPageStateTest, ItIsOnTheBackOfficeWithAndWithoutAnId) {
+    const auto lost = store(1);
+    m_fake.loseAnswers("POST", "/connector/api/sell");
+    runTask(loaded()->_syncAllOrders());
+    const auto taken = store(1);
+    m_fake.script("POST", "/connector/api/sell", FakeReply::json(409, {{"message", "Duplicate invoice"}}));
+    runTask(loaded()->_syncAllOrders());
+    m_fake.clearScripts();
+    ASSERT_EQ(posts().size(), 2u);
+
+    std::vector<std::string> questions;
+    std::vector<std::optional<std::string>> typed = {std::nullopt, std::string("abc"), std::string(" 4242 "),
+                                                     std::string("")};
+    NonSyncPageState state({}, nullptr, {}, nullptr, nullptr,
+                           [&](std::string question) -> QCoro::Task<std::optional<std::string>> {
+                               questions.push_back(question);
+                               std::optional<std::string> answer = typed.front();
+                               typed.erase(typed.begin());
+                               co_return answer;
+                           });
+    RecordingShellEvents shell;
+    ShellEvents::install(&shell);
+    runTask(state._fetchSells());
+    ASSERT_EQ(state.unknownSells().size(), 2u);
+
+    runTask(state.settleOne(taken[0])); // cancelled
+    runTask(state.settleOne(taken[0])); // not a number
+    EXPECT_EQ(shell.messages().back().text,
+              "Enter the back office's sale id as a whole number, or leave it empty.");
+    EXPECT_EQ(unsyncedCount(), 2u);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].find("The back office said that invoice number"), 0u) << questions[0];
+    EXPECT_NE(questions[0].find("may belong to another sale on the back office"), std::string::npos);
+
+    runTask(state.settleOne(taken[0]));
+    const SellModel withId = runTask(SellController().getSells(taken[0])).front();
+    EXPECT_EQ(withId.onlineSaleId, 4242);
+
+    runTask(state.settleOne(lost[0]));
+    EXPECT_EQ(questions[3].find("Is invoice"), 0u) << "only a taken number is said first: " << questions[3];
+    EXPECT_TRUE(state.sells().empty());
+    EXPECT_EQ(unsyncedCount(), 0u);
+    EXPECT_EQ(posts().size(), 2u);
+
+    // Edited later: stored here, listed "answer unknown" with its reason,
+    // never posted; deleted: that reason again.
+    const SellModel edited = runTask(SellController().getSells(lost[0])).front();
+    ASSERT_TRUE(runTask(SellController().updateSell(lost[0], edited)));
+    runTask(state._fetchSells());
+    ASSERT_EQ(state.unknownSells().size(), 1u);
+    EXPECT_EQ(state.noteOf(state.unknownSells()[0]),
+              "its copy on the back office cannot be reached without its id");
+    runTask(state._syncAllOrders());
+    runTask(state.syncOne(lost[0]));
+    EXPECT_EQ(posts().size(), 2u) << "never posted again";
+    EXPECT_NE(shell.messages().back().text.find("cannot be reached without its id"), std::string::npos)
+        << shell.allMessages();
+    const Json deleted = runTask(SellController().deleteSell(lost[0]));
+    EXPECT_EQ(deleted["message"], SellController::unreachableMessage);
+    EXPECT_TRUE(m_fake.requestsTo("/connector/api/sell/" + std::to_string(lost[0])).empty());
+    ShellEvents::uninstall(&shell);
 }
 
 INSTANTIATE_STORE_KINDS(NonSyncPageStateTest);

@@ -77,9 +77,12 @@ MSSQLSchemaScript::MSSQLSchemaScript(const std::string& scriptText) {
                                                     : Type::DateTime2;
             column.notNull = c.captured(4) == "NOT NULL";
             if (!c.captured(5).isEmpty()) {
-                if (column.name != "id" || column.type != Type::BigInt || !column.notNull)
+                const bool identity = !c.captured(3).isEmpty();
+                // An identity is always "id"; a given key may be named for what it holds.
+                if ((identity && column.name != "id") || column.type != Type::BigInt || !column.notNull)
                     throw std::runtime_error("mssql_schema.sql: unexpected key in " + table.name);
-                table.key = c.captured(3).isEmpty() ? Key::Given : Key::Generated;
+                table.key = identity ? Key::Generated : Key::Given;
+                table.keyColumn = column.name;
                 table.primaryKeyName = c.captured(5).toStdString();
             } else if (!c.captured(3).isEmpty()) {
                 throw std::runtime_error("mssql_schema.sql: identity without key in " + table.name);
@@ -130,7 +133,7 @@ std::string MSSQLSchemaScript::sqliteDdl(const Table& table) {
             ddl += " INTEGER PRIMARY KEY AUTOINCREMENT";
             continue;
         }
-        if (c.name == "id" && table.key == Key::Given) {
+        if (c.name == table.keyColumn && table.key == Key::Given) {
             // INT (not INTEGER) keeps the key from becoming the row id, which
             // would fill in a missing id instead of refusing it.
             ddl += " INT NOT NULL PRIMARY KEY";

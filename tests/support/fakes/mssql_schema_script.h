@@ -19,6 +19,7 @@ public:
     struct Table {
         std::string name; // as the script writes it ("Contacts")
         Key key = Key::None;
+        std::string keyColumn; // "id", or a given key's own name (sale_posts.sell_id)
         std::string primaryKeyName;
         std::vector<Column> columns;
         const Column* find(const std::string& column) const; // case-insensitive

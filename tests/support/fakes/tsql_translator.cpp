@@ -350,10 +350,15 @@ std::vector<TsqlStatement> TsqlTranslator::translate(const std::string& batch) c
             st.table = tableAt(1);
             int parameter = 0;
             bool inSet = false;
+            int depth = 0; // a FROM inside a subquery (EXISTS (SELECT ...)) is no UPDATE ... FROM
             for (size_t k = 2; k < tokens.size(); ++k) {
+                if (isSymbol(tokens[k], "("))
+                    ++depth;
+                else if (isSymbol(tokens[k], ")"))
+                    --depth;
                 if (isWord(tokens[k], "SET"))
                     inSet = true;
-                else if (isWord(tokens[k], "WHERE") || isWord(tokens[k], "FROM")) {
+                else if (isWord(tokens[k], "WHERE") || (depth == 0 && isWord(tokens[k], "FROM"))) {
                     if (isWord(tokens[k], "FROM"))
                         reject("UPDATE ... FROM", text);
                     inSet = false;

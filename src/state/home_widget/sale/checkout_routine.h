@@ -15,6 +15,7 @@ using CheckoutRoutine = std::function<QCoro::Task<void>(Json)>;
 using PrintQuestion = std::function<QCoro::Task<bool>()>;
 
 namespace CheckoutRoutines {
-// SellController::generatePayload.
+// SellController::generatePayload, unless the map's totals are refused by
+// the totals panel's rule: that refusal is then a shell message.
 CheckoutRoutine payload();
 } // namespace CheckoutRoutines

@@ -1,0 +1,101 @@
+#include "controller/store_sync_marks.h"
+
+#include "recording_shell_events.h"
+#include "store_choice_fixture.h"
+#include "stored_orders.h"
+
+#include "controller/sale_poster.h"
+#include "database/mssql/sale_post_mssql.h"
+#include "helpers/app_paths.h"
+#include "state/non_sync/non_sync_page_state.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kMarksSellPath = "/connector/api/sell";
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+} // namespace
+
+class StoreSyncMarksTest : public StoreChoiceTest {
+protected:
+    std::string marksFile() const { return AppPaths::file("sale_posts.json"); }
+    const char* family() const { return onSqlServer() ? "mssql:" : "sqlite:"; }
+    const char* otherFamily() const { return onSqlServer() ? "sqlite:" : "mssql:"; }
+};
+
+// What an earlier version left in sale_posts.json is taken over into the
+// chosen family's table at its first use, key and mark kept; the other
+// family's entries stay until that family is used; the file stays the
+// owner's alone.
+TEST_P(StoreSyncMarksTest, TheFileIsTakenOverEntryByEntryIntoItsFamily) {
+    const long long sent = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+    const long long waiting = storeOrder(orderSale(2, {orderLine(1, 101, 2, 10)}, 0));
+    SalePostMarks file;
+    file.put(family() + std::to_string(sent), {"key-sent", true, false, false});
+    file.put(family() + std::to_string(waiting), {"key-waiting", false, false, false});
+    file.put(otherFamily() + std::to_string(sent), {"key-other", true, false, false});
+
+    StoreSyncMarks marks;
+    const std::optional<SyncMarks::Row> row = runTask(marks.find(SaleRef{sent, {}}));
+    EXPECT_EQ(row, (SyncMarks::Row{"key-sent", SyncMarks::State::unknown, false}));
+    EXPECT_FALSE(file.find(family() + std::to_string(sent)));
+    EXPECT_FALSE(file.find(family() + std::to_string(waiting)));
+    EXPECT_TRUE(file.find(otherFamily() + std::to_string(sent))) << "not this family's";
+    EXPECT_EQ(modeOf(marksFile()), 0600u);
+
+    NonSyncPageState list({}, nullptr, {}, nullptr, &marks);
+    runTask(list._fetchSells());
+    runTask(list._syncAllOrders());
+    const auto posts = m_fake.requestsTo(kMarksSellPath);
+    ASSERT_EQ(posts.size(), 1u) << "the sent one is skipped";
+    EXPECT_EQ(posts[0].header("Idempotency-Key"), "key-waiting");
+
+    file.remove(otherFamily() + std::to_string(sent));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(marksFile()))) << "removed once empty";
+}
+
+// A SQL Server database made before the table: the till keeps its marks in
+// its own file as before, says so on the console and once to the cashier.
+TEST_P(StoreSyncMarksTest, WithoutTheTableSqlServerMarksStayBesideTheStore) {
+    if (!onSqlServer())
+        GTEST_SKIP() << "the local store makes its table itself";
+    standInSqlite(mssql().standIn(), "DROP TABLE sale_posts");
+    RecordingShellEvents shell;
+    ShellEvents::install(&shell);
+    LogCapture log;
+    EXPECT_FALSE(runTask(SalePostMSSQL::checkTable(MSSQLConnection::instance())));
+    EXPECT_FALSE(runTask(SalePostMSSQL::checkTable(MSSQLConnection::instance())));
+    ASSERT_EQ(shell.messages().size(), 1u) << "told once";
+    EXPECT_EQ(shell.messages()[0].kind, MessageKind::warning);
+    EXPECT_NE(
+        shell.messages()[0].text.find("run sql/mssql_schema.sql again so that tills share what they send"),
+        std::string::npos);
+    EXPECT_TRUE(log.contains("run sql/mssql_schema.sql again"));
+    ShellEvents::uninstall(&shell);
+
+    const long long id = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+    StoreSyncMarks marks;
+    m_fake.loseAnswers("POST", kMarksSellPath);
+    NonSyncPageState list({}, nullptr, {}, nullptr, &marks);
+    runTask(list._fetchSells());
+    runTask(list._syncAllOrders());
+    m_fake.clearScripts();
+    const std::optional<SalePostMarks::Mark> mark = SalePostMarks().find("mssql:" + std::to_string(id));
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->sent);
+    EXPECT_EQ(modeOf(marksFile()), 0600u);
+    runTask(list._fetchSells());
+    EXPECT_EQ(list.unknownSells().size(), 1u);
+    runTask(list._syncAllOrders());
+    EXPECT_EQ(m_fake.requestsTo(kMarksSellPath).size(), 1u) << "this till does not send it again";
+}
+
+INSTANTIATE_STORE_KINDS(StoreSyncMarksTest);

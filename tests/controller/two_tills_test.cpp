@@ -1,0 +1,142 @@
+// Two tills on one store, each a process of its own: on the SQL Server
+// stand-in each has its own data folder and settings; on the local store
+// both use one data folder. A sale reaches the back office once, whichever
+// till sends it.
+#include "store_choice_fixture.h"
+#include "stored_orders.h"
+#include "till_process.h"
+
+#include "controller/sell_controller.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <map>
+#include <set>
+
+#include <gmock/gmock.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr const char* kTillSellPath = "/connector/api/sell";
+
+} // namespace
+
+class TwoTillsTest : public StoreChoiceTest {
+protected:
+    void SetUp() override {
+        StoreChoiceTest::SetUp();
+        // Written now: the tills read the settings from their folders.
+        Settings::instance().flush();
+    }
+
+    // A till's data folder: its own on SQL Server, the test's on the local store.
+    std::string homeOf(int till) const {
+        if (!onSqlServer())
+            return supportDir();
+        const std::string home = supportDir() + "/till" + std::to_string(till);
+        QDir().mkpath(QString::fromStdString(home));
+        return home;
+    }
+    std::unique_ptr<TillProcess> till(int number) {
+        if (onSqlServer())
+            return std::make_unique<TillProcess>(homeOf(number), supportDir() + "/process_mssql_stand_in.db");
+        return std::make_unique<TillProcess>(homeOf(number));
+    }
+
+    std::vector<std::string> storeSales(int count) {
+        std::vector<std::string> invoices;
+        for (int i = 0; i < count; ++i) {
+            const long long id = storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+            invoices.push_back(runTask(SellController().findSell(id))->invoiceNo);
+        }
+        return invoices;
+    }
+    // Each invoice posted, with the keys its posts carried.
+    std::map<std::string, std::set<std::string>> keysByInvoice() const {
+        std::map<std::string, std::set<std::string>> keys;
+        for (const RecordedRequest& r : m_fake.requestsTo(kTillSellPath))
+            keys[r.json()["sells"].value("invoice_no", std::string())].insert(
+                r.header("Idempotency-Key").value_or("(none)"));
+        return keys;
+    }
+    long long synced() {
+        return storedRows("SELECT COUNT(*) AS n FROM sells WHERE is_sync = 1").at(0)["n"].get<long long>();
+    }
+    static std::string said(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+};
+
+// Both press "Sync All" at the same moment over 20 unsynchronised sales: each
+// sale is posted once, with one key, by one of them.
+TEST_P(TwoTillsTest, SyncAllAtOnceSendsEachSaleOnce) {
+    const std::vector<std::string> invoices = storeSales(20);
+    auto first = till(1);
+    auto second = till(2);
+    ASSERT_TRUE(first->ready() && second->ready());
+
+    first->start("sync-all");
+    second->start("sync-all");
+    const std::vector<std::string> one = first->finish("sync-all");
+    const std::vector<std::string> two = second->finish("sync-all");
+
+    const auto requests = m_fake.requestsTo(kTillSellPath);
+    EXPECT_EQ(requests.size(), 20u) << said(one) << said(two);
+    const auto keys = keysByInvoice();
+    EXPECT_EQ(keys.size(), 20u);
+    for (const std::string& invoice : invoices) {
+        ASSERT_EQ(keys.count(invoice), 1u) << invoice;
+        EXPECT_EQ(keys.at(invoice).size(), 1u) << invoice;
+    }
+    EXPECT_EQ(synced(), 20);
+    EXPECT_EQ(m_fake.data()["sells"].size(), 20u);
+    EXPECT_THAT(said(one) + said(two), HasSubstr("Sync All: "));
+}
+
+// Till 1 loses the answer: the sale is "answer unknown" on both tills, and
+// till 2's "Sync All" does not send it.
+TEST_P(TwoTillsTest, ALostAnswerOnOneTillIsNotSentByTheOther) {
+    const std::vector<std::string> invoices = storeSales(1);
+    auto first = till(1);
+    auto second = till(2);
+    m_fake.loseAnswers("POST", kTillSellPath);
+    first->run("sync-all");
+    ASSERT_EQ(m_fake.requestsTo(kTillSellPath).size(), 1u);
+    m_fake.clearScripts();
+
+    const std::vector<std::string> two = second->run("sync-all");
+    EXPECT_EQ(m_fake.requestsTo(kTillSellPath).size(), 1u) << "not sent again";
+    EXPECT_THAT(said(two), HasSubstr("said warning Sync All: 0 sent, 0 failed, 1 skipped"));
+    EXPECT_EQ(first->unknown(), invoices);
+    EXPECT_EQ(second->unknown(), invoices);
+    EXPECT_EQ(synced(), 0);
+}
+
+// Till 1 is killed while its post waits for the answer: till 2's "Sync All"
+// does not send the sale, and both tills (till 1 started again) list it as
+// "answer unknown".
+TEST_P(TwoTillsTest, ATillKilledDuringAPostLeavesTheSaleToNoOtherTill) {
+    const std::vector<std::string> invoices = storeSales(1);
+    auto first = till(1);
+    auto second = till(2);
+    m_fake.script("POST", kTillSellPath, FakeReply::hanging());
+    first->start("sync-all");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_fake.requestsTo(kTillSellPath).size() == 1; }, 30000));
+    first->kill();
+    m_fake.clearScripts();
+
+    second->run("sync-all");
+    EXPECT_EQ(m_fake.requestsTo(kTillSellPath).size(), 1u) << "not sent again";
+    EXPECT_EQ(second->unknown(), invoices);
+    first = till(1);
+    EXPECT_EQ(first->unknown(), invoices);
+    EXPECT_EQ(synced(), 0);
+}
+
+INSTANTIATE_STORE_KINDS(TwoTillsTest);

@@ -1,0 +1,166 @@
+// One till as a process of its own, for the tests that run two tills on one
+// store: it reads a command a line from its standard input and answers each
+// with lines on its standard output, the last one "done <command>". Not part
+// of the product.
+//
+//   till --home DIR [--mssql STAND_IN_FILE]
+//
+// --home: the till's data folder (settings, key file, local store), shared
+// with another till or its own. --mssql: the SQL Server stand-in's file that
+// the tills share; the till chooses SQL Server and signs in with the fake
+// back office's demo token. Without it the till uses the local store of its
+// folder as it is.
+//
+// Commands: "sync-all" (the unsynchronised list's "Sync All"), "unknown"
+// (the invoice numbers listed as "answer unknown", one line "unknown" and
+// the numbers), "quit". Every message the till would show is written as
+// "said <kind> <text>".
+#include "process_mssql.h"
+#include "recording_shell_events.h"
+
+#include "controller/stored_api_credentials.h"
+#include "fake_back_office.h"
+#include "helpers/app_paths.h"
+#include "helpers/password_hash.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "state/non_sync/non_sync_page_state.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* kindName(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::success:
+        return "success";
+    case MessageKind::error:
+        return "error";
+    case MessageKind::warning:
+        return "warning";
+    case MessageKind::information:
+        break;
+    }
+    return "information";
+}
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+class TellingShell : public RecordingShellEvents {
+public:
+    void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) override {
+        RecordingShellEvents::showMessage(text, kind, durationMs);
+        say(std::string("said ") + kindName(kind) + " " + text);
+    }
+};
+
+QCoro::Task<void> run(std::string command) {
+    if (command == "sync-all") {
+        NonSyncPageState list;
+        co_await list._fetchSells();
+        co_await list._syncAllOrders();
+    } else if (command == "unknown") {
+        NonSyncPageState list;
+        co_await list._fetchSells();
+        std::string line = "unknown";
+        for (const SellModel& sell : list.unknownSells())
+            line += " " + sell.invoiceNo;
+        say(line);
+    } else if (command == "quit") {
+        QCoreApplication::quit();
+    } else {
+        say("error unknown command " + command);
+    }
+    say("done " + command);
+}
+
+// Runs the commands one after another, in the order they came.
+class Commands : public QObject {
+public:
+    void add(std::string command) {
+        m_pending.push_back(std::move(command));
+        if (!m_running)
+            next();
+    }
+
+private:
+    void next() {
+        if (m_pending.empty()) {
+            m_running = false;
+            return;
+        }
+        m_running = true;
+        std::string command = std::move(m_pending.front());
+        m_pending.pop_front();
+        run(std::move(command)).then([this] { next(); });
+    }
+
+    std::deque<std::string> m_pending;
+    bool m_running = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::string home;
+    std::string standIn;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
+            home = argv[++i];
+        } else if (std::strcmp(argv[i], "--mssql") == 0 && i + 1 < argc) {
+            standIn = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: till --home DIR [--mssql STAND_IN_FILE]\n");
+            return 2;
+        }
+    }
+    if (home.empty()) {
+        std::fprintf(stderr, "till: --home is required\n");
+        return 2;
+    }
+    AppPaths::setSupportDirOverride(home);
+    PasswordHash::setFastProfile(true);
+    StoredApiCredentials credentials;
+    ApiCredentials::install(&credentials);
+    TellingShell shell;
+    ShellEvents::install(&shell);
+    std::unique_ptr<ProcessMSSQL> server;
+    if (!standIn.empty()) {
+        server = std::make_unique<ProcessMSSQL>(standIn);
+        Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+        Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+        Settings::instance().flush();
+    }
+
+    Commands commands;
+    // Lines are read on a thread of their own and run on the event loop.
+    std::thread reader([&commands] {
+        std::string line;
+        while (std::getline(std::cin, line))
+            QMetaObject::invokeMethod(
+                &commands, [&commands, line] { commands.add(line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    });
+    reader.detach();
+    say("ready");
+    const int code = app.exec();
+    ShellEvents::uninstall(&shell);
+    Settings::instance().flush();
+    std::fflush(stdout);
+    // The reader thread may still wait on its input.
+    std::_Exit(code);
+}
