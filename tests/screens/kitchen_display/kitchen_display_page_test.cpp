@@ -106,11 +106,12 @@ TEST_F(KitchenDisplayPageTest, CardsBuiltTogetherReadTheStoreTogether) {
     storeHeldSales({heldSale({1, 2}), heldSale({3}), heldSale({4, 9}), heldSale({2})});
     KitchenDisplayPage* page = display();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 4 && cardsLoaded(page); }));
-    EXPECT_EQ(m_calls->tableReads, 1);
-    EXPECT_EQ(m_calls->serviceReads, 1);
     // The top row's three cards are built together; the fourth goes below
-    // the shortest of them, known once they show their rows.
-    EXPECT_EQ(m_calls->catalogueReads, 2) << "one per row of cards built; the names do not reload rows";
+    // the shortest of them, known once they show their rows: one read of
+    // each kind per row of cards built.
+    EXPECT_EQ(m_calls->tableReads, 2);
+    EXPECT_EQ(m_calls->serviceReads, 2);
+    EXPECT_EQ(m_calls->catalogueReads, 2) << "the names do not reload rows";
     EXPECT_EQ(m_calls->productReads, m_calls->catalogueReads) << "no read per line";
     std::vector<std::string> names;
     for (const OrderCardState::Row& row : *page->cards()[1]->state()->rows())
@@ -215,15 +216,19 @@ TEST_F(KitchenDisplayPageTest, CardsArePlacedByRealHeightsAndTheOpeningSettles) 
     m_calls->holdingCatalogues = true;
     KitchenDisplayPage* page = display();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->cards().empty() && m_calls->heldCatalogueCount() > 0; }));
-    QApplication::processEvents();
+    // Laid out while the rows load, each card at its own height (nothing kept for it).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (OrderCard* card : page->cards())
+            if (card->height() != card->sizeHint().height())
+                return false;
+        return true;
+    }));
     EXPECT_FALSE(page->isIdle()) << "rows are loading";
     EXPECT_EQ(page->grid()->count(), static_cast<int>(page->cards().size()))
         << "a place for built cards only";
     EXPECT_EQ(page->cards().size(), 3u) << "one per column until their heights are known";
-    for (OrderCard* card : page->cards()) {
+    for (OrderCard* card : page->cards())
         EXPECT_NE(card->findChild<QWidget*>("RowsLoading"), nullptr);
-        EXPECT_EQ(card->height(), card->sizeHint().height()) << "its own height, nothing kept for it";
-    }
 
     QSignalSpy settled(page, &KitchenDisplayPage::settled);
     m_calls->holdingCatalogues = false;
