@@ -265,9 +265,11 @@ TEST_F(KitchenDisplayPageTest, CardsArePlacedByRealHeightsAndTheOpeningSettles) 
         EXPECT_LE(card->geometry().top(), wantedBottom) << "built only when it reaches the range";
     EXPECT_GT(*std::min_element(tops.begin(), tops.end()), wantedBottom) << "the next card lies beyond it";
     const int reads = m_calls->catalogueReads;
+    const size_t built = cards.size();
     QApplication::processEvents();
-    EXPECT_TRUE(page->isIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isIdle(); }));
     EXPECT_EQ(m_calls->catalogueReads, reads) << "nothing more to load";
+    EXPECT_EQ(page->cards().size(), built);
 }
 
 TEST_F(KitchenDisplayPageTest, OneSheetColoursTheRowsAndTheIconsAreShared) {

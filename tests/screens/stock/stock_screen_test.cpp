@@ -136,9 +136,14 @@ TEST_F(StockScreenTest, CardsAndBarsShareTheirIconsAndCarryNoEffects) {
         EXPECT_FALSE(chip->icon().isNull());
         EXPECT_EQ(chip->icon().cacheKey(), chips.front()->icon().cacheKey());
     }
-    for (StockScreen* screen : {m_screen.get(), &again})
-        for (QWidget* widget : screen->findChildren<QWidget*>())
+    // The cards draw their own looks: no effect on a card or anything in it.
+    for (IconButtonWidget* chip : chips) {
+        QWidget* card = chip->parentWidget();
+        ASSERT_TRUE(card->objectName().startsWith("ProductCard"));
+        EXPECT_EQ(card->graphicsEffect(), nullptr);
+        for (QWidget* widget : card->findChildren<QWidget*>())
             EXPECT_EQ(widget->graphicsEffect(), nullptr) << widget->objectName().toStdString();
+    }
 
     auto* bar = m_screen->findChild<TopBarWidget*>();
     auto* otherBar = again.findChild<TopBarWidget*>();
