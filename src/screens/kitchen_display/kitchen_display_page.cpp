@@ -318,9 +318,16 @@ void KitchenDisplayPage::buildVisibleCards() {
     // while any still load, the next cards wait for them.
     if (rowsLoading())
         return;
-    for (OrderCard* card : cards())
+    // Each card laid out from its innermost parts up, so its height counts
+    // the rows it shows now (a part's new size otherwise waits for the loop).
+    for (OrderCard* card : cards()) {
+        const QList<QWidget*> parts = card->findChildren<QWidget*>();
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+            if (QLayout* layout = (*part)->layout())
+                layout->activate();
         if (QLayout* layout = card->layout())
             layout->activate();
+    }
     // Half a screen beyond the view is built ahead, so scrolling finds cards ready.
     const int viewHeight = m_scroll->viewport()->height();
     const int wantedBottom = m_scroll->verticalScrollBar()->value() + viewHeight + viewHeight / 2;

@@ -5,7 +5,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class IconButtonWidgetTest : public ShellTest {};
+class IconButtonWidgetTest : public ShellTest {
+protected:
+    // What the chip paints, over nothing (no window background).
+    static QImage painted(QWidget* chip) {
+        QImage image(chip->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        chip->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+};
 
 TEST_F(IconButtonWidgetTest, HoverFillsTheChipAndATapRunsTheAction) {
     int taps = 0;
@@ -21,14 +30,14 @@ TEST_F(IconButtonWidgetTest, HoverFillsTheChipAndATapRunsTheAction) {
     QSignalSpy hovered(chip, &IconButtonWidget::hoveredChanged);
 
     const int inside = chip->chipRect().left() + 4;
-    const QColor rest = chip->grab().toImage().pixelColor(inside, chip->height() / 2);
+    const QColor rest = painted(chip).pixelColor(inside, chip->height() / 2);
     EXPECT_NEAR(rest.alphaF(), 0.2, 0.02) << "20% of the colour at rest";
 
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(chip, &enter);
     EXPECT_TRUE(chip->isHovered());
     QTRY_COMPARE_WITH_TIMEOUT(chip->hoverProgress(), 1.0, 2000);
-    EXPECT_EQ(chip->grab().toImage().pixelColor(inside, chip->height() / 2).rgba(), 0xFF28A745);
+    EXPECT_EQ(painted(chip).pixelColor(inside, chip->height() / 2).rgba(), 0xFF28A745);
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(chip, &leave);
@@ -54,9 +63,7 @@ TEST_F(IconButtonWidgetTest, TheGlowIsPaintedByTheChipOnlyWhileHovered) {
     const QRect inner = chip->chipRect();
     ASSERT_EQ(inner.left(), IconButtonWidget::glowMargin);
     const int middle = chip->height() / 2;
-    const auto alphaAt = [chip, middle](int x) {
-        return chip->grab().toImage().pixelColor(x, middle).alphaF();
-    };
+    const auto alphaAt = [chip, middle](int x) { return painted(chip).pixelColor(x, middle).alphaF(); };
 
     for (int x = 0; x < inner.left(); ++x)
         EXPECT_EQ(alphaAt(x), 0.0) << "nothing around the chip at rest, x " << x;
@@ -64,7 +71,7 @@ TEST_F(IconButtonWidgetTest, TheGlowIsPaintedByTheChipOnlyWhileHovered) {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(chip, &enter);
     QTRY_COMPARE_WITH_TIMEOUT(chip->hoverProgress(), 1.0, 2000);
-    const QImage hovered = chip->grab().toImage();
+    const QImage hovered = painted(chip);
     const QColor nearEdge = hovered.pixelColor(inner.left() - 1, middle);
     EXPECT_GT(nearEdge.alphaF(), 0.2);
     EXPECT_LE(nearEdge.alphaF(), 0.51) << "half the colour at most";
