@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -63,17 +65,37 @@ void fillBenchCatalogue(SqliteConnection& c);
 // local store's worker, with location 1 selected and the local store chosen.
 void buildBenchShop(const std::function<void(SqliteConnection&)>& more = {});
 
-// Runs the event loop until done() holds.
+// Runs the event loop until done() holds, asleep while no event comes: a
+// wait that spins takes the processor from the database worker and from
+// whatever else runs on a loaded machine.
 template <typename Done> void waitUntil(Done done) {
+    // Wakes the loop now and then, for a condition that no event announces.
+    QTimer tick;
+    tick.start(20);
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
 }
 
-// Runs the event loop for ms milliseconds.
+// The same with a limit: false when done() still fails after timeoutMs.
+// Deletions asked for meanwhile run too, as in the program's own loop.
+inline bool waitAtMost(const std::function<bool()>& done, int timeoutMs = 60000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    QTimer tick;
+    tick.start(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Runs the event loop for ms milliseconds, asleep between events.
 inline void pause(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // CPU time of the whole process (every thread, the database worker among

@@ -58,27 +58,10 @@ void buildKitchen() {
     }
 }
 
-bool waitAtMost(const std::function<bool()>& done, int timeoutMs = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-// The display is open: the held orders are read and every card built so
-// far (those in view and just below it) shows its rows.
-bool openAndShown(const KitchenDisplayPage& page) {
-    if (page.state()->isLoading() || page.cards().empty())
-        return false;
-    for (OrderCard* card : page.cards())
-        if (!card->state()->rows() || card->state()->rows()->empty())
-            return false;
-    return true;
+// The display is open: the held orders are read, every card it builds (those
+// in view and half a screen below) shows its rows, and no building pass is due.
+bool openAndIdle(const KitchenDisplayPage& page) {
+    return !page.cards().empty() && page.isIdle();
 }
 
 std::unique_ptr<KitchenDisplayPage> openDisplay() {
@@ -89,30 +72,36 @@ std::unique_ptr<KitchenDisplayPage> openDisplay() {
     return page;
 }
 
-// From pushing the display until the cards in view show their rows; then
-// closing it as "Return Home" does (deleted from the event loop) until it is gone.
-void BM_KitchenDisplayOpensAndCloses(benchmark::State& state) {
+// From pushing the display until it is idle (its cards in view and half a
+// screen below built and showing their rows, nothing more due); then closing
+// it as "Return Home" does (deleted from the event loop) until it is gone.
+// cpu_us is the whole process's processor time over the opening.
+void BM_KitchenDisplayOpens(benchmark::State& state) {
     const BenchHome home;
+    const QuietConsole quiet;
     buildKitchen();
     {
         auto warm = openDisplay();
-        waitAtMost([&] { return openAndShown(*warm); });
+        waitAtMost([&] { return openAndIdle(*warm); });
     }
     // Where the opening's time goes: until the held orders are read and the
-    // cards in view built, then until they show their rows.
+    // first cards built, then until the page is idle.
     Samples samples;
     Samples cardsBuilt;
     Samples closing;
+    Samples cpu;
     double built = 0;
     for (auto _ : state) {
         QElapsedTimer phase;
         phase.start();
+        const double cpuBefore = processCpuMicros();
         samples.start();
         auto page = openDisplay();
         bool loaded = waitAtMost([&] { return !page->state()->isLoading() && !page->cards().empty(); });
         cardsBuilt.add(static_cast<double>(phase.nsecsElapsed()) / 1000);
-        loaded = loaded && waitAtMost([&] { return openAndShown(*page); });
+        loaded = loaded && waitAtMost([&] { return openAndIdle(*page); });
         samples.stop();
+        cpu.add(processCpuMicros() - cpuBefore);
         if (!loaded) {
             state.SkipWithError("cards did not load");
             break;
@@ -129,9 +118,10 @@ void BM_KitchenDisplayOpensAndCloses(benchmark::State& state) {
     samples.report(state);
     state.counters["cards_built_us"] = cardsBuilt.median();
     state.counters["close_us"] = closing.median();
+    state.counters["cpu_us"] = cpu.median();
     state.counters["cards_built"] = built;
 }
-BENCHMARK(BM_KitchenDisplayOpensAndCloses)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_KitchenDisplayOpens)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The plain figure beside it: the same number of cards of 8 rows (a name,
 // a state label and three buttons each) made of plain widgets, shown, then deleted.
@@ -177,14 +167,19 @@ void BM_KitchenPlainCards(benchmark::State& state) {
     samples.report(state);
     state.counters["close_us"] = closing.median();
 }
-BENCHMARK(BM_KitchenPlainCards)->Arg(12)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_KitchenPlainCards)
+    ->Arg(12)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // One status press until its row shows the new state.
 void BM_KitchenStatusPress(benchmark::State& state) {
     const BenchHome home;
     buildKitchen();
     auto page = openDisplay();
-    waitAtMost([&] { return openAndShown(*page); });
+    waitAtMost([&] { return openAndIdle(*page); });
     OrderCard* card = page->cards().front();
     Samples samples;
     for (auto _ : state) {

@@ -56,17 +56,6 @@ long long storeSale(int lines, long long isSuspend, int seed) {
     return TaskRunner::waitFor(controller.getSells(std::nullopt, isSuspend)).front().id.value_or(0);
 }
 
-template <typename Done> bool spin(Done done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
 } // namespace
 
 // From the push of the running orders until the first frame that holds all
@@ -86,7 +75,7 @@ static void BM_RunningOrdersFirstFrame(benchmark::State& state) {
         page->resize(1280, 800);
         page->show();
         // The cards built and the three name maps read into them.
-        if (!spin([&] {
+        if (!waitAtMost([&] {
                 return builds >= 1 && page->state().namesRead() == 3 && page->cards().size() == kHeldSales;
             })) {
             state.SkipWithError("the cards never showed");
@@ -125,7 +114,7 @@ static void BM_OrderViewLines(benchmark::State& state) {
         view->resize(1280, 700);
         view->show();
         auto* table = view->findChild<QTableWidget*>("Lines");
-        if (!spin([&] {
+        if (!waitAtMost([&] {
                 return view->state().customerRead() &&
                        view->state().linesPhase() == ViewOrderState::LinesPhase::shown &&
                        table->rowCount() == kViewedLines;

@@ -45,8 +45,10 @@ void benchShopOf(long long size) {
             c.execute("DELETE FROM product_locations WHERE product_id > ?", {size});
             return;
         }
+        // Each copy is of the first 20,000 only, shifted past every copy before it.
         for (long long from = built; from < size; from += built) {
-            c.execute("CREATE TEMP TABLE copied AS SELECT * FROM products WHERE id <= ?", {size - from});
+            c.execute("CREATE TEMP TABLE copied AS SELECT * FROM products WHERE id <= ?",
+                      {std::min(built, size - from)});
             c.execute("UPDATE copied SET id = id + ?, name = name || ' ' || ?, sku = sku || '-' || ?",
                       {from, from, from});
             c.execute("INSERT INTO products SELECT * FROM copied");
@@ -59,7 +61,7 @@ void benchShopOf(long long size) {
 }
 
 void catalogueSizes(benchmark::internal::Benchmark* b) {
-    b->ArgName("products")->Arg(2000)->Arg(20000)->Arg(60000)->Iterations(10)->Unit(benchmark::kMillisecond);
+    b->ArgName("products")->Arg(2000)->Arg(20000)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 }
 
 // Opening the screen until its five cards are drawn; beside it, one search
@@ -75,8 +77,8 @@ void BM_StockScreenOpening(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         auto screen = openScreen();
         if (timed)
-            samples.add(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                            .count());
+            samples.add(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         const auto typed = std::chrono::steady_clock::now();
         TaskRunner::waitFor(screen->state().filterProducts("sku-0001"));
         screen->grab();
@@ -95,8 +97,9 @@ void BM_StockScreenOpening(benchmark::State& state) {
 BENCHMARK(BM_StockScreenOpening)->Apply(catalogueSizes);
 
 // The same five cards from a program with nothing of its own: bare SQLite
-// reads id, name, type and SKU of the location's products, and plain labels
-// show the first five.
+// reads id, name and SKU of the location's first five products by name (the
+// screen's statement: the name index walked, each link looked up), and
+// plain labels show them.
 void BM_StockScreenPlain(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
@@ -109,28 +112,28 @@ void BM_StockScreenPlain(benchmark::State& state) {
             samples.start();
         struct Product {
             long long id;
-            QString name, type, sku;
+            QString name, sku;
         };
         std::vector<Product> products;
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db,
-                           "SELECT products.id, products.name, products.type, products.sku FROM products "
-                           "INNER JOIN product_locations ON products.id = product_locations.product_id "
+                           "SELECT products.id, products.name, products.sku FROM products "
+                           "CROSS JOIN product_locations ON products.id = product_locations.product_id "
                            "WHERE products.is_inactive = 0 AND products.not_for_selling = 0 AND "
-                           "product_locations.location_id = 1 ORDER BY products.name",
+                           "product_locations.location_id = 1 ORDER BY products.name LIMIT 5",
                            -1, &stmt, nullptr);
         const auto text = [&stmt](int column) {
             return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
         };
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            products.push_back({sqlite3_column_int64(stmt, 0), text(1), text(2), text(3)});
+            products.push_back({sqlite3_column_int64(stmt, 0), text(1), text(2)});
         sqlite3_finalize(stmt);
         sqlite3_close(db);
         QWidget page;
         auto* column = new QVBoxLayout(&page);
-        for (size_t i = 0; i < std::min<size_t>(5, products.size()); ++i) {
+        for (size_t i = 0; i < products.size(); ++i) {
             auto* card = new QFrame(&page);
             card->setFrameShape(QFrame::StyledPanel);
             auto* lines = new QVBoxLayout(card);
@@ -144,8 +147,8 @@ void BM_StockScreenPlain(benchmark::State& state) {
         page.grab();
         if (timed)
             samples.stop();
-        if (products.size() != size_t(state.range(0)))
-            state.SkipWithError("the plain read does not list the shop");
+        if (products.size() != 5)
+            state.SkipWithError("the plain read does not find five products");
     };
     once(false);
     for (auto _ : state)

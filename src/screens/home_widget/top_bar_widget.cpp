@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -34,6 +35,21 @@ QIcon glyph(const QString& text, const QColor& colour) {
     painter.setFont(font);
     painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
     return QIcon(pixmap);
+}
+
+// The bar's drawn icons, made by the first bar and shared by every bar after
+// it (each screen builds a bar of its own). Emptied with the application, as
+// icons must not outlive it.
+QIcon topBarIcon(const QString& key, const std::function<QIcon()>& make) {
+    static std::map<QString, QIcon>* icons = [] {
+        auto* made = new std::map<QString, QIcon>();
+        qAddPostRoutine([] { icons->clear(); });
+        return made;
+    }();
+    auto found = icons->find(key);
+    if (found == icons->end())
+        found = icons->emplace(key, make()).first;
+    return found->second;
 }
 
 } // namespace
@@ -59,7 +75,7 @@ void TopBarWidget::build() {
 
     auto* home = new QToolButton(this);
     home->setObjectName("Home");
-    home->setIcon(glyph(QStringLiteral("⌂"), Qt::white));
+    home->setIcon(topBarIcon(QStringLiteral("home"), [] { return glyph(QStringLiteral("⌂"), Qt::white); }));
     home->setIconSize(QSize(32, 32));
     home->setAutoRaise(true);
     home->setCursor(Qt::PointingHandCursor);
@@ -117,7 +133,8 @@ void TopBarWidget::build() {
             options.style = ButtonStyleType::floatingIcon;
             options.shape = FloatingIconShape::rounded;
             options.size = ButtonSize::xsm;
-            options.icon = glyph(QStringLiteral("文A"), Qt::black);
+            options.icon = topBarIcon(QStringLiteral("language"),
+                                      [] { return glyph(QStringLiteral("文A"), Qt::black); });
             options.pressDebounceMs = 200;
             options.onPressed = [state] { state->changeLanguage(); };
             auto* language = new AppButton(options, this);
@@ -126,7 +143,8 @@ void TopBarWidget::build() {
         } else if (key == "setting") {
             auto* gear = new QToolButton(this);
             gear->setObjectName("Setting");
-            gear->setIcon(Symbols::icon(Symbol::gear, Qt::white));
+            gear->setIcon(
+                topBarIcon(QStringLiteral("gear"), [] { return Symbols::icon(Symbol::gear, Qt::white); }));
             gear->setIconSize(QSize(28, 28));
             gear->setAutoRaise(true);
             m_menu = new QMenu(this);

@@ -7,10 +7,10 @@
 #include "screens/kitchen_display/masonry_layout.h"
 #include "screens/kitchen_display/order_card.h"
 #include "screens/widgets/progress_ring.h"
-#include "state/kitchen_display/kitchen_display_page_state.h"
-#include "state/kitchen_display/shared_card_calls.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
+#include "state/kitchen_display/kitchen_display_page_state.h"
+#include "state/kitchen_display/shared_card_calls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -202,7 +203,8 @@ void KitchenDisplayPage::build() {
     m_grid->setArranged([this] { scheduleBuild(); });
     m_scroll->setWidget(m_gridHost);
     m_scroll->viewport()->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &KitchenDisplayPage::scheduleBuild);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &KitchenDisplayPage::scheduleBuild);
     gridPageLayout->addWidget(m_scroll, 1);
     m_body->addWidget(gridPage);
     layout->addWidget(m_body, 1);
@@ -236,8 +238,8 @@ void KitchenDisplayPage::showOrders() {
     }
     const std::vector<SellModel>& orders = m_state->orders();
     m_body->setCurrentIndex(orders.empty() ? 1 : 2);
-    // A position still holding the same sale keeps its card; others get a
-    // place of a guessed height, and a card when they come into view.
+    // A position still holding the same sale keeps its card; the others get
+    // a card when the building pass reaches them.
     std::vector<OrderCard*> places(orders.size(), nullptr);
     for (size_t i = 0; i < m_places.size(); ++i) {
         OrderCard* kept = m_places[i];
@@ -250,14 +252,6 @@ void KitchenDisplayPage::showOrders() {
         }
         m_grid->removeWidget(kept);
         delete kept;
-    }
-    while (QLayoutItem* item = m_grid->takeAt(0))
-        delete item;
-    for (size_t i = 0; i < orders.size(); ++i) {
-        if (places[i])
-            m_grid->addWidget(places[i]);
-        else
-            m_grid->addReserved(guessedHeight(orders[i]));
     }
     m_places = std::move(places);
     if (!orders.empty() && m_body->isVisible()) {
@@ -276,13 +270,15 @@ std::vector<OrderCard*> KitchenDisplayPage::cards() const {
     return built;
 }
 
-int KitchenDisplayPage::guessedHeight(const SellModel& order) const {
-    // Near enough to place the cards not built yet; a built card's own
-    // height replaces it.
-    const double font = m_state->fontSize();
-    const int header = static_cast<int>(font * 2 + font * 1.5) + 60;
-    const int row = static_cast<int>(font * 2 + 4) + 30;
-    return header + row * static_cast<int>(order.products.size()) + 50;
+bool KitchenDisplayPage::rowsLoading() const {
+    for (OrderCard* card : m_places)
+        if (card && !card->state()->rows())
+            return true;
+    return false;
+}
+
+bool KitchenDisplayPage::isIdle() const {
+    return !m_state->isLoading() && !m_buildScheduled && !rowsLoading();
 }
 
 void KitchenDisplayPage::scheduleBuild() {
@@ -292,34 +288,65 @@ void KitchenDisplayPage::scheduleBuild() {
     QTimer::singleShot(0, this, &KitchenDisplayPage::buildVisibleCards);
 }
 
+void KitchenDisplayPage::buildCard(size_t index) {
+    auto* card = new OrderCard(
+        m_state->orders()[index], [] {}, m_state->fontSize(), m_with, m_gridHost);
+    // Its rows change its height, and so the places after it.
+    connect(card->state(), &OrderCardState::rowsChanged, this, &KitchenDisplayPage::scheduleBuild);
+    int before = 0;
+    for (size_t i = 0; i < index; ++i)
+        before += m_places[i] ? 1 : 0;
+    m_grid->insertWidget(before, card);
+    card->show();
+    m_places[index] = card;
+}
+
 void KitchenDisplayPage::buildVisibleCards() {
     m_buildScheduled = false;
-    if (!m_scroll->viewport()->isVisible() || m_scroll->viewport()->width() < OrderCard::width / 2)
+    if (m_state->isLoading() || !m_scroll->viewport()->isVisible() ||
+        m_scroll->viewport()->width() < OrderCard::width / 2)
         return;
-    const std::vector<SellModel>& orders = m_state->orders();
+    // A place that a refresh gave to another sale, before cards that stay:
+    // the cards after it are placed after it, so it is built at once.
+    size_t built = m_places.size();
+    while (built > 0 && !m_places[built - 1])
+        --built;
+    for (size_t i = 0; i < built; ++i)
+        if (!m_places[i])
+            buildCard(i);
+    // A card is placed by its real height, known once its rows are shown:
+    // while any still load, the next cards wait for them.
+    if (rowsLoading())
+        return;
+    // Each card laid out from its innermost parts up, so its height counts
+    // the rows it shows now (a part's new size otherwise waits for the loop).
+    for (OrderCard* card : cards()) {
+        const QList<QWidget*> parts = card->findChildren<QWidget*>();
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+            if (QLayout* layout = (*part)->layout())
+                layout->activate();
+        if (QLayout* layout = card->layout())
+            layout->activate();
+    }
     // Half a screen beyond the view is built ahead, so scrolling finds cards ready.
-    const int ahead = m_scroll->viewport()->height() / 2;
-    const QRect wanted(0, m_scroll->verticalScrollBar()->value() - ahead, m_scroll->viewport()->width(),
-                       m_scroll->viewport()->height() + 2 * ahead);
-    // Built cards change the places after them: look again until none is missing.
-    for (bool built = true; built;) {
-        built = false;
+    const int viewHeight = m_scroll->viewport()->height();
+    const int wantedBottom = m_scroll->verticalScrollBar()->value() + viewHeight + viewHeight / 2;
+    std::vector<int> tops = m_grid->columnBottoms(m_scroll->viewport()->width());
+    std::sort(tops.begin(), tops.end());
+    // The next card starts at the shortest column's end. With m cards built
+    // in this pass (heights not known yet) at most m columns have moved, so
+    // the next one starts no lower than the (m+1)-th shortest end: only
+    // cards certainly in range are built now, the rest after these show rows.
+    size_t next = built;
+    for (size_t m = 0; m < tops.size() && next < m_places.size(); ++m, ++next) {
+        if (tops[m] > wantedBottom)
+            break;
+        buildCard(next);
+    }
+    if (next == built && !rowsLoading()) {
         m_grid->activate();
-        for (int i = 0; i < m_grid->count() && static_cast<size_t>(i) < orders.size(); ++i) {
-            if (!m_grid->isReserved(i) || !m_grid->itemAt(i)->geometry().intersects(wanted))
-                continue;
-            const SellModel& order = orders[static_cast<size_t>(i)];
-            auto* card = new OrderCard(order, [] {}, m_state->fontSize(), m_with, m_gridHost);
-            // While its rows load the card keeps its place's height, so the
-            // places after it do not all rush into view to be built at once.
-            card->setMinimumHeight(m_grid->itemAt(i)->sizeHint().height());
-            connect(card->state(), &OrderCardState::rowsChanged, card, [card] { card->setMinimumHeight(0); },
-                    Qt::SingleShotConnection);
-            delete m_grid->replaceAt(i, card);
-            card->show();
-            m_places[static_cast<size_t>(i)] = card;
-            built = true;
-        }
+        if (!m_buildScheduled)
+            emit settled();
     }
 }
 

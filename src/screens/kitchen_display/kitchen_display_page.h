@@ -34,8 +34,11 @@ public:
 
     KitchenDisplayPageState* state() const { return m_state; }
     // The cards built so far, in the order of the held orders: those in view
-    // and near it; the others are built as they scroll into view.
+    // and half a screen below it; the others are built as they scroll in.
     std::vector<OrderCard*> cards() const;
+    // No card's rows are loading and no building pass is due: the page has
+    // settled until the next scroll, resize or load.
+    bool isIdle() const;
     MasonryLayout* grid() const { return m_grid; }
     QSlider* columnsSlider() const { return m_columns; }
     QSlider* fontSlider() const { return m_font; }
@@ -56,6 +59,8 @@ public:
 signals:
     // A load ran to its end (whichever started it).
     void ordersShown();
+    // A building pass found every card it needs built and shown with its rows.
+    void settled();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,11 +71,12 @@ private:
     void showOrders();
     void showSettings();
     QCoro::Task<void> refresh(bool pulled);
-    int guessedHeight(const SellModel& order) const;
     // Builds the cards whose places are in or near the view, after the
-    // current event (a scroll, a resize or a placement) is done.
+    // current event (a scroll, a resize, a placement or a card's rows) is done.
     void scheduleBuild();
     void buildVisibleCards();
+    void buildCard(size_t index);
+    bool rowsLoading() const;
     // The arrival pop-up, when both title and message are given.
     void showArrival();
 

@@ -4,27 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// A card's place before the card is built: a height and nothing to draw.
-class ReservedItem : public QLayoutItem {
-public:
-    explicit ReservedItem(int height) : m_height(height) {}
-    QSize sizeHint() const override { return QSize(0, m_height); }
-    QSize minimumSize() const override { return sizeHint(); }
-    QSize maximumSize() const override { return QSize(QLAYOUTSIZE_MAX, m_height); }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    void setGeometry(const QRect& rect) override { m_rect = rect; }
-    QRect geometry() const override { return m_rect; }
-    bool isEmpty() const override { return false; }
-
-private:
-    int m_height;
-    QRect m_rect;
-};
-
-} // namespace
-
 MasonryLayout::MasonryLayout(QWidget* parent) : QLayout(parent) {
     setContentsMargins(gap, gap, gap, gap);
 }
@@ -43,23 +22,11 @@ void MasonryLayout::addItem(QLayoutItem* item) {
     m_items.push_back(item);
 }
 
-void MasonryLayout::addReserved(int height) {
-    m_items.push_back(new ReservedItem(height));
-    invalidate();
-}
-
-bool MasonryLayout::isReserved(int index) const {
-    return dynamic_cast<ReservedItem*>(itemAt(index)) != nullptr;
-}
-
-QLayoutItem* MasonryLayout::replaceAt(int index, QWidget* widget) {
-    if (index < 0 || index >= count())
-        return nullptr;
+void MasonryLayout::insertWidget(int index, QWidget* widget) {
     addChildWidget(widget);
-    QLayoutItem* old = m_items[static_cast<size_t>(index)];
-    m_items[static_cast<size_t>(index)] = new QWidgetItemV2(widget);
+    const auto at = std::clamp(index, 0, count());
+    m_items.insert(m_items.begin() + at, new QWidgetItemV2(widget));
     invalidate();
-    return old;
 }
 
 QLayoutItem* MasonryLayout::itemAt(int index) const {
@@ -82,8 +49,14 @@ QSize MasonryLayout::minimumSize() const {
     return QSize(2 * gap + m_columns * 50 + (m_columns - 1) * gap, 2 * gap);
 }
 
-int MasonryLayout::heightForWidth(int width) const {
+std::vector<int> MasonryLayout::columnBottoms(int width) const {
     return arrange(QRect(0, 0, width, 0), false);
+}
+
+int MasonryLayout::heightForWidth(int width) const {
+    const std::vector<int> bottoms = columnBottoms(width);
+    const int tallest = *std::max_element(bottoms.begin(), bottoms.end());
+    return tallest + (tallest > gap ? 0 : gap);
 }
 
 void MasonryLayout::setGeometry(const QRect& rect) {
@@ -93,21 +66,21 @@ void MasonryLayout::setGeometry(const QRect& rect) {
         m_arranged();
 }
 
-int MasonryLayout::arrange(const QRect& rect, bool apply) const {
+std::vector<int> MasonryLayout::arrange(const QRect& rect, bool apply) const {
     const int columnWidth = std::max(1, (rect.width() - 2 * gap - (m_columns - 1) * gap) / m_columns);
-    std::vector<int> heights(static_cast<size_t>(m_columns), 0);
+    // Each column's next free top, below the edge.
+    std::vector<int> tops(static_cast<size_t>(m_columns), gap);
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        const auto shortest = std::min_element(heights.begin(), heights.end());
-        const int column = static_cast<int>(shortest - heights.begin());
+        const auto shortest = std::min_element(tops.begin(), tops.end());
+        const int column = static_cast<int>(shortest - tops.begin());
         const int height =
             item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height();
         if (apply)
-            item->setGeometry(QRect(rect.x() + gap + column * (columnWidth + gap), rect.y() + gap + *shortest,
+            item->setGeometry(QRect(rect.x() + gap + column * (columnWidth + gap), rect.y() + *shortest,
                                     columnWidth, height));
         *shortest += height + gap;
     }
-    const int tallest = *std::max_element(heights.begin(), heights.end());
-    return 2 * gap + std::max(0, tallest - gap);
+    return tops;
 }

@@ -7,8 +7,8 @@
 
 // Cards of different heights in a number of equal columns, each placed in
 // the column that is shortest at that moment, in order; 15 px between
-// cards and from the edges. A place may be held by a reserved item of a
-// guessed height until its card is built.
+// cards and from the edges. Only built cards take places, each by its own
+// height: a card not built yet has no place.
 class MasonryLayout : public QLayout {
 public:
     explicit MasonryLayout(QWidget* parent = nullptr);
@@ -19,14 +19,13 @@ public:
 
     static constexpr int gap = 15;
 
-    // A place of the given height with no widget yet.
-    void addReserved(int height);
-    bool isReserved(int index) const;
-    // Puts the widget at the place of the item at index; the item that held
-    // it is the caller's.
-    QLayoutItem* replaceAt(int index, QWidget* widget);
+    // The widget at the place of the given index (the ones after it move on).
+    void insertWidget(int index, QWidget* widget);
     // Runs after every placement (the cards' places may have moved).
     void setArranged(std::function<void()> arranged) { m_arranged = std::move(arranged); }
+    // Where the next card of each column would start when laid out at the
+    // given width (the top edge and the gaps counted).
+    std::vector<int> columnBottoms(int width) const;
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return static_cast<int>(m_items.size()); }
@@ -39,8 +38,9 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
-    // Lays the items out in the rectangle (only measures unless apply); the height used.
-    int arrange(const QRect& rect, bool apply) const;
+    // Lays the items out in the rectangle (only measures unless apply); the
+    // height each column reaches.
+    std::vector<int> arrange(const QRect& rect, bool apply) const;
 
     std::vector<QLayoutItem*> m_items;
     int m_columns = 3;

@@ -41,6 +41,19 @@ void clear(QLayout* layout) {
     }
 }
 
+// Shows what a layout holds now rather than at the next turn of the event
+// loop: a hidden part counts for nothing in the card's height, and the
+// display places the next cards by that height.
+void showLaidOut(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            widget->show();
+        else if (QLayout* inner = item->layout())
+            showLaidOut(inner);
+    }
+}
+
 // The standard icons of the cards, looked up once: a display shows hundreds
 // of these buttons. Emptied with the application, as icons must not outlive it.
 std::map<QStyle::StandardPixmap, QIcon>& iconCache() {
@@ -158,6 +171,7 @@ void OrderCard::buildHeader() {
     info->addWidget(
         text(OrderCardTexts::itemBadge(order.products.size()), m_fontSize, true, m_header, "ItemBadge"));
     static_cast<QVBoxLayout*>(m_header->layout())->addLayout(info);
+    showLaidOut(m_header->layout());
 }
 
 void OrderCard::tickHeader() {
@@ -175,16 +189,19 @@ void OrderCard::buildRows() {
         auto* ring = new ProgressRing(24, 3, QColor("#2196F3"), m_rows);
         ring->setObjectName("RowsLoading");
         m_rowsLayout->addWidget(ring, 0, Qt::AlignCenter);
+        showLaidOut(m_rowsLayout);
         m_complete->hide();
         return;
     }
     if (rows->empty()) {
         m_rowsLayout->addWidget(text("Could not load items", m_fontSize, false, m_rows, "NoItems"));
+        showLaidOut(m_rowsLayout);
         m_complete->hide();
         return;
     }
     for (const OrderCardState::Row& row : *rows)
         m_rowsLayout->addWidget(rowFor(row));
+    showLaidOut(m_rowsLayout);
     m_complete->show();
 }
 

@@ -5,6 +5,7 @@
 #include "screens/widgets/barrier_dialog.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/progress_ring.h"
+#include "screens/widgets/symbols.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
 
@@ -38,8 +39,7 @@ StockScreen::StockScreen(QWidget* parent) : QWidget(parent) {
     m_search = new QLineEdit(this);
     m_search->setObjectName("SearchProduct");
     m_search->setPlaceholderText(tr("Search Product"));
-    m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                        QLineEdit::TrailingPosition);
+    m_search->addAction(Symbols::standard(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     layout->addWidget(m_search);
 
     m_loading = new ProgressRing(40, 4, QColor(0xFF05549B), this);
@@ -102,7 +102,7 @@ void StockScreen::showCards() {
         texts->addWidget(sku);
         row->addLayout(texts, 1);
         IconButtonOptions add;
-        add.icon = style()->standardIcon(QStyle::SP_FileDialogNewFolder);
+        add.icon = Symbols::standard(QStyle::SP_FileDialogNewFolder);
         add.color = QColor(0xFF0D6EFD);
         add.label = tr("Add Stock");
         add.onTap = [this, product] {
@@ -144,7 +144,7 @@ void StockScreen::showStockPopup() {
     layout->addWidget(m_table);
 
     auto* add =
-        new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QString(), m_popup->panel());
+        new QPushButton(Symbols::standard(QStyle::SP_FileDialogNewFolder), QString(), m_popup->panel());
     add->setObjectName("AddRow");
     add->setStyleSheet("background: #0d6efd;");
     connect(add, &QPushButton::clicked, this, [this] { m_state.addNewEntry(); });
@@ -153,7 +153,7 @@ void StockScreen::showStockPopup() {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* cancel =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("Cancel"), m_popup->panel());
+        new QPushButton(Symbols::standard(QStyle::SP_DialogCancelButton), tr("Cancel"), m_popup->panel());
     cancel->setObjectName("Cancel");
     cancel->setStyleSheet("color: white; background: #dc3545;");
     connect(cancel, &QPushButton::clicked, m_popup, &QDialog::reject);

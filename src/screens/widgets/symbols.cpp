@@ -1,9 +1,11 @@
 #include "screens/widgets/symbols.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -100,6 +102,19 @@ QIcon icon(Symbol symbol, const QColor& color, int side) {
     drawSymbol(p, symbol, side);
     p.end();
     return QIcon(pixmap);
+}
+
+QIcon standard(QStyle::StandardPixmap which) {
+    // Emptied with the application, as icons must not outlive it.
+    static std::map<QStyle::StandardPixmap, QIcon>* icons = [] {
+        auto* made = new std::map<QStyle::StandardPixmap, QIcon>();
+        qAddPostRoutine([] { icons->clear(); });
+        return made;
+    }();
+    auto found = icons->find(which);
+    if (found == icons->end())
+        found = icons->emplace(which, QApplication::style()->standardIcon(which)).first;
+    return found->second;
 }
 
 QPixmap tinted(const QIcon& icon, const QColor& color, int side, qreal devicePixelRatio) {

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 class KitchenDisplayPageTest : public PosTest {
@@ -104,9 +106,12 @@ TEST_F(KitchenDisplayPageTest, CardsBuiltTogetherReadTheStoreTogether) {
     storeHeldSales({heldSale({1, 2}), heldSale({3}), heldSale({4, 9}), heldSale({2})});
     KitchenDisplayPage* page = display();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 4 && cardsLoaded(page); }));
-    EXPECT_EQ(m_calls->tableReads, 1);
-    EXPECT_EQ(m_calls->serviceReads, 1);
-    EXPECT_EQ(m_calls->catalogueReads, 1) << "one for the cards' creation; the names do not reload rows";
+    // The top row's three cards are built together; the fourth goes below
+    // the shortest of them, known once they show their rows: one read of
+    // each kind per row of cards built.
+    EXPECT_EQ(m_calls->tableReads, 2);
+    EXPECT_EQ(m_calls->serviceReads, 2);
+    EXPECT_EQ(m_calls->catalogueReads, 2) << "the names do not reload rows";
     EXPECT_EQ(m_calls->productReads, m_calls->catalogueReads) << "no read per line";
     std::vector<std::string> names;
     for (const OrderCardState::Row& row : *page->cards()[1]->state()->rows())
@@ -196,6 +201,77 @@ TEST_F(KitchenDisplayPageTest, CardsInViewComeFirstTheRestAsTheyScrollIn) {
     EXPECT_EQ(last->state()->statusOf(line), ProductStatus::hold);
 }
 
+// Cards of different heights: while their rows load each shows the ring at
+// its own height and no card is placed below them; once shown, every card
+// sits in the shortest column by the real heights of those before it, and
+// just the cards that reach into the view and half a screen below it are
+// built, in one settling.
+TEST_F(KitchenDisplayPageTest, CardsArePlacedByRealHeightsAndTheOpeningSettles) {
+    Settings::instance().setString(SettingsKeys::waiterIpAddress, "");
+    const std::vector<long long> products{1, 2, 3, 4};
+    std::vector<SellModel> sales;
+    for (int i = 0; i < 30; ++i)
+        sales.push_back(heldSale(std::vector<long long>(products.begin(), products.begin() + i % 4 + 1)));
+    const auto ids = storeHeldSales(sales);
+    m_calls->holdingCatalogues = true;
+    KitchenDisplayPage* page = display();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->cards().empty() && m_calls->heldCatalogueCount() > 0; }));
+    // Laid out while the rows load, each card at its own height (nothing kept for it).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (OrderCard* card : page->cards())
+            if (card->height() != card->sizeHint().height())
+                return false;
+        return true;
+    }));
+    EXPECT_FALSE(page->isIdle()) << "rows are loading";
+    EXPECT_EQ(page->grid()->count(), static_cast<int>(page->cards().size()))
+        << "a place for built cards only";
+    EXPECT_EQ(page->cards().size(), 3u) << "one per column until their heights are known";
+    for (OrderCard* card : page->cards())
+        EXPECT_NE(card->findChild<QWidget*>("RowsLoading"), nullptr);
+
+    QSignalSpy settled(page, &KitchenDisplayPage::settled);
+    m_calls->holdingCatalogues = false;
+    m_calls->releaseCatalogues();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isIdle(); }));
+    EXPECT_GE(settled.count(), 1);
+    QApplication::processEvents();
+    const std::vector<OrderCard*> cards = page->cards();
+    ASSERT_LT(cards.size(), ids.size());
+    std::vector<int> lefts;
+    for (OrderCard* card : cards) {
+        ASSERT_TRUE(card->state()->rows().has_value());
+        EXPECT_EQ(card->findChild<QWidget*>("RowsLoading"), nullptr);
+        if (std::find(lefts.begin(), lefts.end(), card->geometry().left()) == lefts.end())
+            lefts.push_back(card->geometry().left());
+    }
+    std::sort(lefts.begin(), lefts.end());
+    ASSERT_EQ(lefts.size(), 3u);
+    std::vector<int> tops(3, MasonryLayout::gap);
+    std::set<int> heights;
+    for (OrderCard* card : cards) {
+        const auto column = std::find(lefts.begin(), lefts.end(), card->geometry().left()) - lefts.begin();
+        EXPECT_EQ(card->geometry().top(), *std::min_element(tops.begin(), tops.end()))
+            << "in a shortest column: " << card->saleId();
+        EXPECT_EQ(card->geometry().top(), tops[size_t(column)]);
+        EXPECT_EQ(card->height(), card->sizeHint().height());
+        tops[size_t(column)] += card->height() + MasonryLayout::gap;
+        heights.insert(card->height());
+    }
+    EXPECT_GT(heights.size(), 1u) << "the cards differ in height";
+    const int view = page->scrollArea()->viewport()->height();
+    const int wantedBottom = view + view / 2;
+    for (OrderCard* card : cards)
+        EXPECT_LE(card->geometry().top(), wantedBottom) << "built only when it reaches the range";
+    EXPECT_GT(*std::min_element(tops.begin(), tops.end()), wantedBottom) << "the next card lies beyond it";
+    const int reads = m_calls->catalogueReads;
+    const size_t built = cards.size();
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isIdle(); }));
+    EXPECT_EQ(m_calls->catalogueReads, reads) << "nothing more to load";
+    EXPECT_EQ(page->cards().size(), built);
+}
+
 TEST_F(KitchenDisplayPageTest, OneSheetColoursTheRowsAndTheIconsAreShared) {
     Settings::instance().setString(SettingsKeys::waiterIpAddress, "");
     storeHeldSales({heldSale({1}), heldSale({3})});
@@ -219,7 +295,8 @@ TEST_F(KitchenDisplayPageTest, OneSheetColoursTheRowsAndTheIconsAreShared) {
 
     for (QWidget* widget : page->findChildren<QWidget*>())
         EXPECT_TRUE(widget->styleSheet().isEmpty()) << widget->objectName().toStdString();
-    QWidget* other = named<QWidget>(page->cards()[1], QString::number(page->cards()[1]->state()->order().products[0].id));
+    QWidget* other =
+        named<QWidget>(page->cards()[1], QString::number(page->cards()[1]->state()->order().products[0].id));
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(named<QToolButton>(row, "Mark Complete")->icon().cacheKey(),
               named<QToolButton>(other, "Mark Complete")->icon().cacheKey());

@@ -6,14 +6,17 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "recording_shell_events.h"
+#include "screens/home_widget/top_bar_widget.h"
 #include "screens/stock/stock_screen.h"
 #include "screens/widgets/barrier_dialog.h"
+#include "screens/widgets/icon_button_widget.h"
 #include "store_inputs.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -113,4 +116,45 @@ TEST_F(StockScreenTest, AClickOutsideCancelsAndTheSearchMayOpenAgain) {
     QTest::keyClicks(m_screen->findChild<QLineEdit*>("SearchProduct"), "karak");
     QTRY_VERIFY(m_screen->popup() != nullptr);
     EXPECT_EQ(m_screen->findChildren<BarrierDialog*>().size(), 1u);
+}
+
+// A screen opened again, or one card among many, decodes no icon of its own
+// and carries no graphics effect; each screen still has a top bar of its own,
+// drawn with the same icons.
+TEST_F(StockScreenTest, CardsAndBarsShareTheirIconsAndCarryNoEffects) {
+    StockScreen again;
+    again.resize(900, 700);
+    again.show();
+    QTRY_VERIFY(again.findChild<QWidget*>("ProductCard2") != nullptr);
+
+    std::vector<IconButtonWidget*> chips;
+    for (StockScreen* screen : {m_screen.get(), &again})
+        for (long long id : {1, 2})
+            chips.push_back(screen->findChild<IconButtonWidget*>(QStringLiteral("AddStock%1").arg(id)));
+    for (IconButtonWidget* chip : chips) {
+        ASSERT_NE(chip, nullptr);
+        EXPECT_FALSE(chip->icon().isNull());
+        EXPECT_EQ(chip->icon().cacheKey(), chips.front()->icon().cacheKey());
+    }
+    // The cards draw their own looks: no effect on a card or anything in it.
+    for (IconButtonWidget* chip : chips) {
+        QWidget* card = chip->parentWidget();
+        ASSERT_TRUE(card->objectName().startsWith("ProductCard"));
+        EXPECT_EQ(card->graphicsEffect(), nullptr);
+        for (QWidget* widget : card->findChildren<QWidget*>())
+            EXPECT_EQ(widget->graphicsEffect(), nullptr) << widget->objectName().toStdString();
+    }
+
+    auto* bar = m_screen->findChild<TopBarWidget*>();
+    auto* otherBar = again.findChild<TopBarWidget*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(otherBar, nullptr);
+    EXPECT_NE(bar, otherBar);
+    for (const char* name : {"Home", "Setting"}) {
+        auto* mine = bar->findChild<QToolButton*>(name);
+        auto* theirs = otherBar->findChild<QToolButton*>(name);
+        ASSERT_NE(mine, nullptr) << name;
+        ASSERT_NE(theirs, nullptr) << name;
+        EXPECT_EQ(mine->icon().cacheKey(), theirs->icon().cacheKey()) << name;
+    }
 }

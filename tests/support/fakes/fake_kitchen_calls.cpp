@@ -18,9 +18,19 @@ QCoro::Task<std::vector<VariationModel>> FakeOrderCardCalls::getVariations(long 
 QCoro::Task<CardCatalogue> FakeOrderCardCalls::catalogueOf(std::vector<long long> productIds) {
     ++productReads;
     ++catalogueReads;
+    if (holdingCatalogues) {
+        auto gate = std::make_shared<EventGate>();
+        m_heldCatalogues.push_back(gate);
+        co_await *gate;
+    }
     if (catalogueError)
         throw std::runtime_error(*catalogueError);
     co_return co_await m_real->catalogueOf(std::move(productIds));
+}
+
+void FakeOrderCardCalls::releaseCatalogues() {
+    for (const std::shared_ptr<EventGate>& gate : m_heldCatalogues)
+        gate->open(1);
 }
 
 QCoro::Task<std::vector<TableModel>> FakeOrderCardCalls::getTables() {

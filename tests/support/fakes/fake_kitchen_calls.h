@@ -25,10 +25,15 @@ public:
     int serviceReads = 0;
     // Set: catalogue reads fail with this text.
     std::optional<std::string> catalogueError;
+    // Set: each catalogue read waits until releaseCatalogues().
+    bool holdingCatalogues = false;
 
     size_t heldCount() const { return m_held.size(); }
     // Answers the index-th held write (counted from the first ever held).
     void release(size_t index, bool value);
+    size_t heldCatalogueCount() const { return m_heldCatalogues.size(); }
+    // Lets every held catalogue read go on to the store.
+    void releaseCatalogues();
 
     QCoro::Task<std::vector<ProductModel>> getProducts(long long productId) override;
     QCoro::Task<std::vector<VariationModel>> getVariations(long long productId) override;
@@ -40,6 +45,7 @@ public:
 private:
     std::shared_ptr<OrderCardCalls> m_real = OrderCardCalls::controllers();
     std::vector<std::shared_ptr<EventGate>> m_held;
+    std::vector<std::shared_ptr<EventGate>> m_heldCatalogues;
 };
 
 // Waiter notifications as a test sees them: every one sent, with where it
