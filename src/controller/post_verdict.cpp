@@ -1,5 +1,6 @@
 #include "controller/post_verdict.h"
 
+#include "helpers/text_fold.h"
 #include "model/read_rules.h"
 
 #include <algorithm>
@@ -62,12 +63,6 @@ std::string reasonOf(const Json& answer) {
     return reason.empty() ? answer.dump() : reason;
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // A 422 whose invoice_no error says that the number is in use.
 bool saysNumberTaken(const Json& reply) {
     const Json errors = ReadRules::valueOrNull(reply, "errors");
@@ -75,7 +70,7 @@ bool saysNumberTaken(const Json& reply) {
     if (invoice.is_null())
         return false;
     const std::string words =
-        lower(invoice.is_array() || invoice.is_object() ? invoice.dump() : textOfValue(invoice));
+        TextFold::folded(invoice.is_array() || invoice.is_object() ? invoice.dump() : textOfValue(invoice));
     return words.find("taken") != std::string::npos || words.find("already exist") != std::string::npos;
 }
 
