@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kMarksSellPath = "/connector/api/sell";
 
-unsigned modeOf(const std::string& path) {
+unsigned marksFileMode(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
@@ -49,7 +49,7 @@ TEST_P(StoreSyncMarksTest, TheFileIsTakenOverEntryByEntryIntoItsFamily) {
     EXPECT_FALSE(file.find(family() + std::to_string(sent)));
     EXPECT_FALSE(file.find(family() + std::to_string(waiting)));
     EXPECT_TRUE(file.find(otherFamily() + std::to_string(sent))) << "not this family's";
-    EXPECT_EQ(modeOf(marksFile()), 0600u);
+    EXPECT_EQ(marksFileMode(marksFile()), 0600u);
 
     NonSyncPageState list({}, nullptr, {}, nullptr, &marks);
     runTask(list._fetchSells());
@@ -91,7 +91,7 @@ TEST_P(StoreSyncMarksTest, WithoutTheTableSqlServerMarksStayBesideTheStore) {
     const std::optional<SalePostMarks::Mark> mark = SalePostMarks().find("mssql:" + std::to_string(id));
     ASSERT_TRUE(mark);
     EXPECT_TRUE(mark->sent);
-    EXPECT_EQ(modeOf(marksFile()), 0600u);
+    EXPECT_EQ(marksFileMode(marksFile()), 0600u);
     runTask(list._fetchSells());
     EXPECT_EQ(list.unknownSells().size(), 1u);
     runTask(list._syncAllOrders());

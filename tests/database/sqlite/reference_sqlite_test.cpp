@@ -16,11 +16,11 @@
 namespace F = ReferenceFixtures;
 
 namespace {
-const ReferenceStoreKinds::Kind& store(const std::string& name) {
+const ReferenceStoreKinds::Kind& localKind(const std::string& name) {
     return ReferenceStoreKinds::kind(name);
 }
 
-const std::string kStamp = "2024-05-01T09:30:00.250";
+const std::string kLocalStamp = "2024-05-01T09:30:00.250";
 
 } // namespace
 
@@ -36,14 +36,14 @@ protected:
         runTask([](Database* db, std::string s) -> QCoro::Task<void> { co_await db->execute(s); }(db(), sql));
     }
 
-    FakeClock m_clock{*DateTime::parse(kStamp)};
+    FakeClock m_clock{*DateTime::parse(kLocalStamp)};
 };
 
 // ---- Reads: filters and console lines ----
 
 TEST_F(ReferenceSqliteTest, StatementReadsLogOnlyTheUnfilteredQuery) {
-    runTask(store("warranty").insertLocal(F::warranty(2)));
-    runTask(store("brand").insertLocal(F::brand(5)));
+    runTask(localKind("warranty").insertLocal(F::warranty(2)));
+    runTask(localKind("brand").insertLocal(F::brand(5)));
     LogCapture log;
     EXPECT_EQ(runTask(WarrantySqlite().getWarranties(2)).size(), 1u);
     EXPECT_TRUE(runTask(WarrantySqlite().getWarranties(99)).empty());
@@ -57,8 +57,8 @@ TEST_F(ReferenceSqliteTest, GuardedReadsShowRowsOrWarnWhenThereAreNone) {
     LogCapture log;
     EXPECT_TRUE(runTask(TableSqlite().getTables()).empty());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"⚠️ No data found"}));
-    runTask(store("table").insertLocal(F::table(9)));
-    runTask(store("table").insertLocal(F::table(10)));
+    runTask(localKind("table").insertLocal(F::table(9)));
+    runTask(localKind("table").insertLocal(F::table(10)));
     log.clear();
     const Rows rows = runTask(TableSqlite().getTables(10));
     ASSERT_EQ(rows.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(ReferenceSqliteTest, TheStaffPinNeverReachesTheFileOrTheConsole) {
 TEST_F(ReferenceSqliteTest, AWaiterWithoutBankDetailsKeepsTheTextNull) {
     Json waiter = F::waiter(8);
     waiter["bank_details"] = nullptr;
-    runTask(store("waiter").insertLocal(waiter));
+    runTask(localKind("waiter").insertLocal(waiter));
     const Rows rows = runTask(WaiterSqlite().getWaiters(8));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["bank_details"], "null");
@@ -107,7 +107,7 @@ class ReferenceReadError : public ReferenceSqliteTest, public ::testing::WithPar
 
 TEST_P(ReferenceReadError, GuardedReadsGiveNoRowsOthersThrow) {
     const ReadErrorCase& c = GetParam();
-    const auto& s = store(c.store);
+    const auto& s = localKind(c.store);
     run(std::string("DROP TABLE ") + s.table);
     LogCapture log;
     if (!c.prefix) {
@@ -139,11 +139,11 @@ TEST_F(ReferenceSqliteTest, StatusMapInsertsReportAFailedStatement) {
     run("DROP TABLE PaymentMethods");
     LogCapture log;
     const std::string expected = "❌ Error while inserting data: no such table: ";
-    const Json location = runTask(store("location").insertLocal(F::businessLocation()));
+    const Json location = runTask(localKind("location").insertLocal(F::businessLocation()));
     EXPECT_EQ(location, (Json{{"status", "error"}, {"message", expected + "BusinessLocations"}}));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{expected + "BusinessLocations"}));
     log.clear();
-    const Json payment = runTask(store("payment").insertLocal(F::paymentMethod()));
+    const Json payment = runTask(localKind("payment").insertLocal(F::paymentMethod()));
     EXPECT_EQ(payment, (Json{{"status", "error"}, {"message", expected + "PaymentMethods"}}));
     EXPECT_TRUE(log.lines().empty()) << "the payment-method insert writes nothing";
 }
@@ -151,18 +151,18 @@ TEST_F(ReferenceSqliteTest, StatusMapInsertsReportAFailedStatement) {
 TEST_F(ReferenceSqliteTest, ARowIdOfZeroCountsAsFailure) {
     LogCapture log;
     try {
-        runTask(store("unit").insertLocal(F::unit(0)));
+        runTask(localKind("unit").insertLocal(F::unit(0)));
         ADD_FAILURE() << "row id 0 must fail";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "❌ Failed to insert unit");
     }
     EXPECT_EQ(log.lines().back(), "❌ Error while inserting unit: ❌ Failed to insert unit");
-    EXPECT_EQ(runTask(store("taxonomy").insertLocal(F::taxonomy(0))),
+    EXPECT_EQ(runTask(localKind("taxonomy").insertLocal(F::taxonomy(0))),
               (Json{{"status", "error"}, {"message", "❌ Failed to insert taxonomy"}}));
 }
 
 TEST_F(ReferenceSqliteTest, AnUnopenableDatabaseFailsReadsAndInserts) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(supportDir() + "/" + DatabaseHelper::fileName)));
     EXPECT_THROW(runTask(BrandSqlite().getBrands()), SqlError);
-    EXPECT_THROW(runTask(store("taxonomy").insertLocal(F::taxonomy())), SqlError);
+    EXPECT_THROW(runTask(localKind("taxonomy").insertLocal(F::taxonomy())), SqlError);
 }
