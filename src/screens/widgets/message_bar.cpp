@@ -44,6 +44,11 @@ QColor MessageBar::colourOf(MessageKind kind) {
 
 void MessageBar::showMessage(const std::string& message, int durationMs, MessageKind kind) {
     const int ms = durationMs > 0 ? durationMs : Timers::durations().messageBarMs;
+    if (m_holding && isVisible()) {
+        m_waiting.push_back({message, ms, kind});
+        return;
+    }
+    m_holding = ms > Timers::durations().messageBarMs;
     const QString text = QString::fromStdString(message);
     display(text, ms, kind);
     QWidget* cover = QApplication::activePopupWidget();
@@ -73,9 +78,20 @@ void MessageBar::display(const QString& text, int ms, MessageKind kind) {
     raise();
     const quint64 generation = ++m_generation;
     Timers::singleShot(ms, this, [this, generation] {
-        if (generation == m_generation)
+        if (generation == m_generation) {
             hide();
+            showNext();
+        }
     });
+}
+
+void MessageBar::showNext() {
+    m_holding = false;
+    if (m_waiting.empty())
+        return;
+    const Waiting next = m_waiting.front();
+    m_waiting.pop_front();
+    showMessage(next.text, next.durationMs, next.kind);
 }
 
 void MessageBar::dismiss() {
@@ -83,6 +99,7 @@ void MessageBar::dismiss() {
     hide();
     if (m_twin)
         m_twin->dismiss();
+    showNext();
 }
 
 void MessageBar::mousePressEvent(QMouseEvent* event) {

@@ -6,9 +6,13 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <deque>
+
 // The transient message bar at the foot of a window: one line of white text on
 // a box in the colour of the message's kind, over whatever screen is shown,
-// until its time is up or the next message replaces it.
+// until its time is up or the next message replaces it. A message given more
+// than the usual time (a sale's tickets not printed) is not cut short: the
+// messages after it wait until it is dismissed or its time is up.
 class MessageBar : public QLabel, public MessengerState {
     Q_OBJECT
 public:
@@ -40,6 +44,16 @@ private:
     // window, so it is not shown under it. The window owns it.
     void showOver(QWidget* cover, const QString& text, int durationMs, MessageKind kind);
 
+    // Shows the next waiting message, if any, once a held one has gone.
+    void showNext();
+
+    struct Waiting {
+        std::string text;
+        int durationMs;
+        MessageKind kind;
+    };
+    std::deque<Waiting> m_waiting;
+    bool m_holding = false;
     quint64 m_generation = 0;
     MessageKind m_kind = MessageKind::information;
     QPointer<MessageBar> m_twin;

@@ -82,3 +82,35 @@ TEST_F(MessageBarTest, AMessageStaysItsTimeUnlessClickedAway) {
     m_timers->advance(1);
     EXPECT_EQ(bar->currentText(), "");
 }
+
+TEST_F(MessageBarTest, ALongMessageIsNotCutShortTheNextOnesWaitForIt) {
+    auto* window = own(new QWidget);
+    window->resize(1024, 768);
+    auto* bar = new MessageBar(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const std::string failed = "Invoice W1: Receipt not printed on 192.168.1.50:9100: Connection refused.";
+    bar->showMessage(failed, 10000, MessageKind::error);
+    m_timers->advance(100);
+    bar->showMessage("Invoice W1 could not be sent", 0, MessageKind::error);
+    bar->showMessage("Sale saved", 0, MessageKind::success);
+    m_timers->advance(9899);
+    EXPECT_EQ(bar->currentText().toStdString(), failed);
+    // Its time up, the waiting ones follow in turn, each for its own time.
+    m_timers->advance(1);
+    EXPECT_EQ(bar->currentText(), "Invoice W1 could not be sent");
+    EXPECT_EQ(bar->currentKind(), MessageKind::error);
+    m_timers->advance(Timers::durations().messageBarMs);
+    EXPECT_EQ(bar->currentText(), "Sale saved");
+    EXPECT_EQ(bar->currentKind(), MessageKind::success);
+    // A usual message is still replaced at once.
+    bar->showMessage("Contact not found.", 0, MessageKind::information);
+    EXPECT_EQ(bar->currentText(), "Contact not found.");
+
+    // Dismissed, a held message gives way to the next at once.
+    bar->showMessage(failed, 10000, MessageKind::error);
+    bar->showMessage("Sale saved", 0, MessageKind::success);
+    EXPECT_EQ(bar->currentText().toStdString(), failed);
+    QTest::mouseClick(bar, Qt::LeftButton);
+    EXPECT_EQ(bar->currentText(), "Sale saved");
+}
