@@ -70,7 +70,7 @@ QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, std::string pre
 }
 
 QCoro::Task<SalePostStore*> StoreSyncMarks::store() {
-    if (!Stores::useSqlServer()) {
+    if (&Stores::chosen<SalePostStore>(*m_local, *m_server) == m_local.get()) {
         // Named first: GCC 12 destroys a temporary in a co_await twice.
         const std::string prefix = localPrefix;
         co_await takeOver(*m_local, prefix, m_localTakenOver);
