@@ -88,3 +88,10 @@ std::string ProductSearchIndex::phrase(const std::string& text) {
     }
     return out + "\"";
 }
+
+bool ProductSearchIndex::fewerCandidates(SqliteConnection& c, const std::string& phrase, long long cap) {
+    const Rows rows = c.rawQuery("SELECT COUNT(*) AS n FROM (SELECT rowid FROM " + quoted() + " WHERE " +
+                                     quoted() + " MATCH ? LIMIT ?)",
+                                 {phrase, cap});
+    return !rows.empty() && rows.front().value("n", 0LL) < cap;
+}

@@ -38,4 +38,15 @@ public:
     static bool narrows(const std::string& text);
     // The FTS5 query that finds the text as it stands, anywhere in a name or SKU.
     static std::string phrase(const std::string& text);
+
+    // Candidates beyond which the search reads the catalogue instead. Each
+    // candidate costs a product and a link looked up by key, about three
+    // times what a row of the plain statement's scan costs: at 100,000
+    // products 5,000 candidates take some 10-20 ms, the scan 60-100 ms,
+    // and a text in nearly every product (a SKU's prefix) took twice the
+    // scan. At 20,000 products the scan costs about what the cap does.
+    static constexpr long long candidateCap = 5000;
+    // Whether the FTS5 query finds fewer than `cap` entries; counted up to
+    // the cap, so a text in every product is told in a few milliseconds.
+    static bool fewerCandidates(SqliteConnection& c, const std::string& phrase, long long cap);
 };

@@ -283,14 +283,19 @@ QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId
     const Json location = selectedLocation();
     // Texts of three characters or more narrow through the trigram index;
     // shorter ones have no trigram to look up.
-    const bool narrows = ProductSearchIndex::narrows(QString::fromStdString(query).toLower().toStdString());
+    const std::string lower = QString::fromStdString(query).toLower().toStdString();
     Statement plain = searchStatement(location, brandId, categoryId, query, false);
     std::optional<Statement> narrowed;
-    if (narrows)
+    if (ProductSearchIndex::narrows(lower))
         narrowed = searchStatement(location, brandId, categoryId, query, true);
     // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
-    auto read = [plain = std::move(plain), narrowed = std::move(narrowed)](SqliteConnection& c) {
-        const Statement& chosen = narrowed && ProductSearchIndex::present(c) ? *narrowed : plain;
+    auto read = [plain = std::move(plain), narrowed = std::move(narrowed),
+                 phrase = ProductSearchIndex::phrase(lower), cap = m_narrowingCap](SqliteConnection& c) {
+        // A text in a good part of the catalogue has more candidates than
+        // the plain statement's scan costs; the rows are the same either way.
+        const bool narrowing =
+            narrowed && ProductSearchIndex::present(c) && ProductSearchIndex::fewerCandidates(c, phrase, cap);
+        const Statement& chosen = narrowing ? *narrowed : plain;
         Log::line("🔍 Executing Search Query: " + withArgs(chosen.sql, chosen.args));
         return c.rawQuery(chosen.sql, chosen.args);
     };

@@ -3,6 +3,7 @@
 #include "database/catalogue_page.h"
 #include "database/catalogue_store.h"
 #include "database/database_helper.h"
+#include "database/sqlite/product_search_index.h"
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +17,11 @@
 // office and the load-data screen make.
 class ProductSqlite {
 public:
-    ProductSqlite() : m_dbHelper(DatabaseHelper::instance()) {}
+    ProductSqlite() : ProductSqlite(ProductSearchIndex::candidateCap) {}
+    // `narrowingCap`: the search index's candidates from which on a search
+    // reads the catalogue with the plain statement instead.
+    explicit ProductSqlite(long long narrowingCap)
+        : m_dbHelper(DatabaseHelper::instance()), m_narrowingCap(narrowingCap) {}
 
     // Active, sellable products linked to the selected location, ordered by
     // name (byte order); only the one product when an id is given, at most
@@ -44,8 +49,8 @@ public:
     // At most 25 matches of the lower-cased query in name or SKU: an equal
     // SKU first, then names beginning with the query, then the rest, each by
     // name (equal names by id). A typed % or _ means itself. Texts of three
-    // characters or more take their candidates from ProductSearchIndex.
-    // Empty on an error.
+    // characters or more take their candidates from ProductSearchIndex
+    // while it finds fewer than the narrowing cap. Empty on an error.
     QCoro::Task<Rows> searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
                                      std::string query);
 
@@ -78,4 +83,5 @@ public:
 
 private:
     DatabaseHelper& m_dbHelper;
+    long long m_narrowingCap;
 };

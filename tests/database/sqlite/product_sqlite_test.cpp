@@ -199,15 +199,19 @@ protected:
             runSearchStatement(ProductSqlite::searchStatement(1, std::nullopt, category, text, false)));
     }
     // The store's answer is the plain statement's; the narrowed statement
-    // was the one run for texts of three characters or more.
-    void expectSameAsPlain(const std::string& text, std::optional<long long> category = std::nullopt) {
+    // was the one run when `narrowed`.
+    void expectSameAsPlain(const std::string& text, std::optional<long long> category, bool narrowed,
+                           ProductSqlite& store) {
         SCOPED_TRACE(text);
         LogCapture log;
-        const Ids found = searchIdsOf(viaStore(text, category));
+        const Ids found = searchIdsOf(runTask(store.searchProducts(std::nullopt, category, text)));
         EXPECT_EQ(found, searchIdsOf(plain(text, category)));
-        EXPECT_EQ(log.contains(std::string(ProductSearchIndex::table) + "\" MATCH ?"),
-                  ProductSearchIndex::narrows(text))
-            << log.all();
+        EXPECT_EQ(log.contains(std::string(ProductSearchIndex::table) + "\" MATCH ?"), narrowed) << log.all();
+    }
+    // Narrowed for texts of three characters or more: the shop is far below
+    // the store's cap.
+    void expectSameAsPlain(const std::string& text, std::optional<long long> category = std::nullopt) {
+        expectSameAsPlain(text, category, ProductSearchIndex::narrows(text), m_products);
     }
     void reopen() {
         DatabaseHelper::instance().closeAllForTests();
@@ -259,6 +263,19 @@ TEST_F(ProductSqliteSearchTest, NarrowedSearchGivesThePlainStatementsRowsInItsOr
     EXPECT_EQ(searchIdsOf(viaStore("cola", 2)), Ids{30});
     expectSameAsPlain("cola", 2);
     expectSameAsPlain("karak", 0);
+
+    // A text with as many candidates as the cap or more is read through the
+    // plain statement, with the same rows: "karak" has 35 of them, "cola" 3.
+    ProductSqlite capped(10);
+    expectSameAsPlain("karak", std::nullopt, false, capped);
+    expectSameAsPlain("kar", std::nullopt, false, capped);
+    expectSameAsPlain("karak", 0, false, capped);
+    expectSameAsPlain("cola", std::nullopt, true, capped);
+    ProductSqlite atCola(3);
+    expectSameAsPlain("cola", std::nullopt, false, atCola);
+    expectSameAsPlain("cola", 2, false, atCola);
+    ProductSqlite aboveCola(4);
+    expectSameAsPlain("cola", std::nullopt, true, aboveCola);
 }
 
 TEST_F(ProductSqliteSearchTest, ProductsRenamedAddedAndEmptiedAfterTheIndexWasFilledAreFoundAsStored) {
