@@ -20,6 +20,10 @@ ProductListWidget::ProductListWidget(SaleSession& session, std::shared_ptr<Sales
     m_filter = new FilterWidget(*m_state, m_gridState, this);
     column->addWidget(m_filter);
     m_pages = new QStackedWidget(this);
+    // The pages paint their own background, the screen's colour: switching
+    // from the ring to the grid, and the ring's turns, repaint the pane
+    // alone, not the whole screen beneath.
+    m_pages->setAutoFillBackground(true);
     m_grid = new ProductWidget(*m_state, *m_gridState, m_pages);
     auto* busy = new QWidget(m_pages);
     auto* busyLayout = new QVBoxLayout(busy);

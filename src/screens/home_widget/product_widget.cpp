@@ -7,6 +7,7 @@
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -74,7 +75,6 @@ protected:
     }
 
 public:
-
 private:
     QLabel* m_price;
     QLabel* m_name;
@@ -87,17 +87,17 @@ ProductWidget::ProductWidget(ProductListWidgetState& list, ProductWidgetState& s
     setObjectName("ProductWidget");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(m_scroll);
     m_grid = new QGridLayout(body);
     m_grid->setSpacing(8);
     m_grid->setAlignment(Qt::AlignTop);
     for (int column = 0; column < 4; ++column)
         m_grid->setColumnStretch(column, 1); // four equal columns, however few cards
-    scroll->setWidget(body);
-    column->addWidget(scroll);
+    m_scroll->setWidget(body);
+    column->addWidget(m_scroll);
 
     connect(&m_state, &ProductWidgetState::cardsReset, this, &ProductWidget::rebuild);
     connect(&m_state, &ProductWidgetState::cardChanged, this, &ProductWidget::refreshCard);
@@ -125,6 +125,21 @@ void ProductWidget::rebuild() {
         m_cards[i]->setObjectName(QString::fromStdString(cards[i].product.name));
         static_cast<ProductCardButton*>(m_cards[i])->show(cards[i]);
     }
+    settleLayout();
+}
+
+void ProductWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    settleLayout();
+}
+
+void ProductWidget::settleLayout() {
+    // The grid's size and the scroll bar settled now, not by the layout
+    // requests posted behind the frame's paint: the frame would be painted
+    // with the old size and then again, the screen with it, once the scroll
+    // bar came.
+    m_grid->activate();
+    QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
 }
 
 void ProductWidget::refreshCard(int index) {

@@ -13,6 +13,7 @@ class ProductWidgetState;
 
 class QGridLayout;
 class QPushButton;
+class QScrollArea;
 
 // The product grid: four square cards a row, each with picture, name and
 // price; a tap adds the product or opens the variation popup. An empty
@@ -25,14 +26,19 @@ public:
     // The "Add Product" dialog while it is open.
     QDialog* addProductDialog() const { return m_addProduct; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
+    void settleLayout();
     void refreshCard(int index);
     void openAddProduct(const QString& sku);
     void openVariationPopup(const std::vector<VariationModel>& variations);
 
     ProductListWidgetState& m_list;
     ProductWidgetState& m_state;
+    QScrollArea* m_scroll;
     QGridLayout* m_grid;
     std::vector<QPushButton*> m_cards;
     QPointer<QDialog> m_addProduct;

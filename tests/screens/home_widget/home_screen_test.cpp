@@ -25,8 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <map>
@@ -85,6 +88,81 @@ Json threeLineSale() {
                 {"discount_type", "percentage"},
                 {"charge", 1.5},
                 {"payments", Json::array()}};
+}
+
+// Paint events a widget receives: all of them, and those that cover all of
+// what shows of it (its background painted over).
+class PaintsReceived : public QObject {
+public:
+    explicit PaintsReceived(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    int wholePaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            wholePaints += (m_widget->visibleRegion() - static_cast<QPaintEvent*>(event)->region()).isEmpty();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
+// A grid long enough to scroll lands while the screen shows its ring: the
+// pane's pages repaint themselves, the grid's background once, and the
+// prices then repaint their cards alone. The screen beneath the pane is
+// painted again for neither.
+TEST_F(HomeScreenTest, ALongGridAndItsPricesRepaintThePaneAloneNotTheScreen) {
+    for (long long id = 100; id < 120; ++id) {
+        ProductModel product = m_reads->products.front();
+        product.id = id;
+        product.name = "Card " + std::to_string(id);
+        m_reads->products.push_back(product);
+        VariationModel variation = m_reads->variations.front();
+        variation.productId = id;
+        variation.variationId = id * 10;
+        m_reads->variations.push_back(variation);
+    }
+    m_reads->holding = true;
+    auto* screen = own(new HomeScreen(std::nullopt, m_reads));
+    screen->resize(1200, 800);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
+    const auto landed = [this](const std::string& read) {
+        for (const size_t i : m_reads->waiting())
+            if (m_reads->heldCall(i).rfind(read, 0) == 0)
+                m_reads->release(i);
+        FakeSalesReads::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    };
+    landed("getTaxonomies");
+    auto* scroll = screen->productPane()->findChild<QWidget*>("ProductWidget")->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* grid = scroll->widget();
+    ASSERT_EQ(grid->findChildren<QPushButton*>().size(), 0);
+
+    const PaintsReceived screenPaints(screen);
+    const PaintsReceived gridPaints(grid);
+    landed("getProducts");
+    ASSERT_GT(grid->findChildren<QPushButton*>().size(), 20);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(gridPaints.wholePaints, 1);
+    EXPECT_EQ(screenPaints.paints, 0);
+
+    const PaintsReceived pricePaints(grid);
+    landed("getFirstVariations");
+    int priced = 0;
+    for (const QLabel* price : grid->findChildren<QLabel*>("CardPrice"))
+        priced += price->text().trimmed() == "5.50";
+    EXPECT_GE(priced, 21);
+    EXPECT_GT(pricePaints.paints, 0);
+    EXPECT_EQ(pricePaints.wholePaints, 0);
+    EXPECT_EQ(screenPaints.paints, 0);
 }
 
 TEST_F(HomeScreenTest, SearchBoxHasTheFocusAndShortcutsWorkFromAnyField) {
@@ -387,7 +465,8 @@ TEST_F(HomeScreenTest, TypedQuantityCountsAndARefusedOneShowsTheHeldQuantity) {
     EXPECT_EQ(screen->paymentPane()->subTotal(), 5.0 + 20.0 + 150.0);
     EXPECT_EQ(child<QLabel>(screen, "SubTotal")->text(), "﷼ 175.00");
 
-    for (const auto& [text, key] : {std::pair{"-2", Qt::Key_Tab}, {"abc", Qt::Key_Return}, {"0", Qt::Key_Tab}}) {
+    for (const auto& [text, key] :
+         {std::pair{"-2", Qt::Key_Tab}, {"abc", Qt::Key_Return}, {"0", Qt::Key_Tab}}) {
         type(text, key);
         EXPECT_EQ(quantity->text(), "5.0") << text;
         EXPECT_EQ(screen->state().cart()[2]["quantity"], 5.0) << text;
