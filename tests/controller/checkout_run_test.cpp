@@ -791,6 +791,29 @@ TEST_F(CheckoutRunTest, PostWaitEndsWhenItsTimerIsUp) {
     EXPECT_THAT(m_seams.allMessages(), HasSubstr("is stored and is still being sent"));
 }
 
+// The run reads the settings and keeps its running posts where its ports
+// say, not in the process's own.
+TEST_F(CheckoutRunTest, SettingsAndRunningPostsComeThroughThePorts) {
+    Settings own(supportDir() + "/own_settings.json");
+    own.setBool(SettingsKeys::paidCustomer, true); // unset in the process's settings
+    PostsInFlight posts;
+    FakeReply slow = FakeReply::json(200, Json::parse(R"({"success":1,"id":700})"));
+    slow.delayMs = 600;
+    m_fake.script("POST", kSellPath, slow);
+    SellController records;
+    CheckoutRun run(CheckoutPorts{records, CheckoutCatalogue::stores(), m_seams, SalePoster::service(),
+                                  StoreSyncMarks::shared(), m_seams, &own, &posts});
+    runTask(run.run(checkout("2")));
+    ASSERT_TRUE(waitUntil([&] { return m_fake.requestsTo(kSellPath).size() == 1; }));
+    const SaleRef sale{1, storedSale()["invoice_no"].get<std::string>()};
+    EXPECT_TRUE(posts.isPosting(sale));
+    EXPECT_FALSE(PostsInFlight::shared().anyPosting());
+    ASSERT_TRUE(waitUntil([&posts] { return !posts.anyPosting(); }));
+    EXPECT_EQ(storedSale()["is_sync"], 1);
+    ASSERT_EQ(m_seams.prints().size(), 1u);
+    EXPECT_TRUE(m_seams.prints()[0].customer);
+}
+
 // Printers that refuse, reset, never read and hang: the sale completes as
 // usual and one red message after the screen change names the invoice and
 // each ticket, printer (a network one by its address and port) and reason,
