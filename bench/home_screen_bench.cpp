@@ -98,10 +98,9 @@ void typeKey(QLineEdit* box, QChar key) {
     QCoreApplication::sendEvent(box, &release);
 }
 
-// The box emptied as a cashier does, all of it selected and a Backspace, so
-// that the screen searches again (a programmatic clear() reports no edit and
-// left a few cards of the last text on show for good).
-void emptyBox(QLineEdit* box) {
+// The box emptied as a cashier does, all of it selected and erased, so the
+// box reports an edit (clear() does not, and the list would stay as it was).
+void eraseBox(QLineEdit* box) {
     box->selectAll();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QCoreApplication::sendEvent(box, &press);
@@ -374,9 +373,12 @@ void BM_HomeSearchTyped(benchmark::State& state) {
         auto screen = openScreen();
         const double karak = lastKeyToAnswer(*screen, "Karak");
         for (size_t i = 0; i < std::size(namedTexts); ++i) {
-            emptyBox(screen->productPane()->filter()->searchBox());
             const ProductListWidgetState& list = screen->productPane()->state();
-            waitUntil([&] { return !list.isLoading() && cardsShown(*screen).first == 25; });
+            const int listBefore = list.listNumber();
+            eraseBox(screen->productPane()->filter()->searchBox());
+            waitUntil([&] {
+                return list.listNumber() > listBefore && !list.isLoading() && cardsShown(*screen).first == 25;
+            });
             const double us = lastKeyToAnswer(*screen, QString::fromUtf8(namedTexts[i].text));
             if (timed)
                 named[i].add(us);

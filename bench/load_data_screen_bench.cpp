@@ -18,7 +18,7 @@
 #include "screens/load_backend_widget/reference_api_widget.h"
 #include "state/load_backend_widget/product_api_widget_state.h"
 #include "state/load_backend_widget/reference_api_widget_state.h"
-#include "state/load_backend_widget/reference_tab_kinds.h"
+#include "state/load_backend_widget/tab_kinds/reference_tab_kinds.h"
 
 #ifdef POS_BENCH_TEST_SUPPORT
 #include "process_mssql.h"

@@ -15,7 +15,7 @@
 #include "printing/event_gate.h"
 #include "shell/route_names.h"
 
-#include <QTimer>
+#include <QObject>
 
 namespace {
 
@@ -29,10 +29,12 @@ bool isBlankSellId(const Json& checkout) {
 }
 
 // How a checkout waits for the post it started: the post opens the gate with
-// 1 and leaves its outcome, the time limit opens it with 0.
+// 1 and leaves its outcome, the time limit opens it with 0. The time limit
+// is dropped with the wait.
 struct PostWait {
     EventGate gate;
     std::optional<PostOutcome> outcome;
+    QObject timerContext;
 };
 
 // Owns copies of all it needs: it may run on long after the checkout ended.
@@ -51,6 +53,13 @@ QCoro::Task<void> postSale(SalePosting posting, SaleRef sale, Json payload, std:
 }
 
 } // namespace
+
+CheckoutRun::CheckoutRun(CheckoutPorts ports) : m_ports(ports) {
+    if (!m_ports.settings)
+        m_ports.settings = &Settings::instance();
+    if (!m_ports.posts)
+        m_ports.posts = &PostsInFlight::shared();
+}
 
 QCoro::Task<void> CheckoutRun::standard(Json checkout) {
     SellController records;
@@ -191,7 +200,7 @@ QCoro::Task<std::optional<CheckoutRun::Stored>> CheckoutRun::store(const Json& c
     // ends before the sale is rewritten, so its answer cannot mark the edit.
     // Named first: GCC 12 destroys a braced temporary in a co_await twice.
     const SaleRef editing{*sellId, {}};
-    co_await SalePosting::whenIdle(editing);
+    co_await m_ports.posts->whenIdle(editing);
     const std::optional<Json> updated = co_await m_ports.store.updateSell(*sellId, model);
     if (!updated) {
         Log::line("❌ Sell update failed.");
@@ -214,7 +223,7 @@ QCoro::Task<std::optional<CheckoutRun::Stored>> CheckoutRun::store(const Json& c
 
 QCoro::Task<std::optional<PrintReport>> CheckoutRun::print(const Json& checkout, const Json& payload,
                                                            const Stored& stored) {
-    Settings& settings = Settings::instance();
+    Settings& settings = *m_ports.settings;
     const bool placeOrderCustomer = settings.getBool(SettingsKeys::placeOrderCustomer, false);
     const bool paidCustomer = settings.getBool(SettingsKeys::paidCustomer, false);
     const std::string isFrom = textOfJson(ReadRules::valueOrNull(checkout, "isFrom"));
@@ -252,7 +261,7 @@ QCoro::Task<std::optional<PrintReport>> CheckoutRun::print(const Json& checkout,
 }
 
 QCoro::Task<std::string> CheckoutRun::post(const Json& payload, const Stored& stored, bool waitForIt) {
-    const SalePosting posting(m_ports.poster, m_ports.marks);
+    const SalePosting posting(m_ports.poster, m_ports.marks, m_ports.posts);
     const bool anyway = stored.sendAnyway;
     if (!waitForIt) {
         // Runs on by itself after the next sale opened.
@@ -262,8 +271,11 @@ QCoro::Task<std::string> CheckoutRun::post(const Json& payload, const Stored& st
     }
     auto wait = std::make_shared<PostWait>();
     auto running = postSale(posting, stored.sale, payload, stored.onlineId, anyway, &m_ports.shell, wait);
-    if (!wait->gate.isOpen())
-        QTimer::singleShot(Timers::durations().checkoutPostWaitMs, [wait] { wait->gate.open(0); });
+    if (!wait->gate.isOpen()) {
+        PostWait* waiting = wait.get();
+        Timers::singleShot(Timers::durations().checkoutPostWaitMs, &wait->timerContext,
+                           [waiting] { waiting->gate.open(0); });
+    }
     if (co_await wait->gate == 1) {
         const std::string text = wait->outcome->text(stored.sale.invoiceNo);
         m_failed = m_failed || !text.empty();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/checkout_catalogue.h"
+#include "controller/posts_in_flight.h"
 #include "controller/sale_poster.h"
 #include "controller/sale_posting.h"
 #include "controller/sale_records.h"
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class Settings;
+
 // What a checkout talks to. Each must outlive the run and the post it may
 // leave running.
 struct CheckoutPorts {
@@ -26,6 +29,8 @@ struct CheckoutPorts {
     SalePoster& poster;
     SyncMarks& marks;
     ShellEvents& shell;
+    Settings* settings = nullptr;   // the settings store of the process when null
+    PostsInFlight* posts = nullptr; // the process's running posts when null
 };
 
 // One finished checkout, from the checkout map to the next sale: build the
@@ -34,7 +39,7 @@ struct CheckoutPorts {
 // A sale that was stored is never lost by a later step.
 class CheckoutRun {
 public:
-    explicit CheckoutRun(CheckoutPorts ports) : m_ports(ports) {}
+    explicit CheckoutRun(CheckoutPorts ports);
 
     // The whole run; never throws.
     QCoro::Task<void> run(Json checkout);

@@ -4,47 +4,8 @@
 
 #include "helpers/log.h"
 #include "model/read_rules.h"
-#include "printing/event_gate.h"
-
-#include <map>
-#include <memory>
-#include <set>
-#include <vector>
 
 namespace {
-
-// The sales whose post is running, and who waits for them.
-struct PostsInFlight {
-    std::set<std::string> running;
-    std::map<std::string, std::vector<std::shared_ptr<EventGate>>> waiting;
-
-    static PostsInFlight& instance() {
-        static PostsInFlight posts;
-        return posts;
-    }
-};
-
-// Ends the sale's running post when the posting coroutine ends, however.
-class RunningPost {
-public:
-    explicit RunningPost(std::string entry) : m_entry(std::move(entry)) {}
-    ~RunningPost() {
-        PostsInFlight& posts = PostsInFlight::instance();
-        posts.running.erase(m_entry);
-        const auto waiters = posts.waiting.find(m_entry);
-        if (waiters == posts.waiting.end())
-            return;
-        std::vector<std::shared_ptr<EventGate>> gates = std::move(waiters->second);
-        posts.waiting.erase(waiters);
-        for (const auto& gate : gates)
-            gate->open(1);
-    }
-    RunningPost(const RunningPost&) = delete;
-    RunningPost& operator=(const RunningPost&) = delete;
-
-private:
-    std::string m_entry;
-};
 
 // After a definite no: the sale may be sent again.
 QCoro::Task<void> releaseClaim(SyncMarks* marks, SaleRef sale) {
@@ -95,31 +56,13 @@ std::string SalePosting::sendAnywayQuestion(const std::string& invoiceNo) {
            "office for it first: sending it again could record it twice. Send it anyway?";
 }
 
-bool SalePosting::isPosting(const SaleRef& sale) {
-    return PostsInFlight::instance().running.count(sale.entry()) > 0;
-}
-
-bool SalePosting::anyPosting() {
-    return !PostsInFlight::instance().running.empty();
-}
-
-QCoro::Task<void> SalePosting::whenIdle(SaleRef sale) {
-    const std::string entry = sale.entry();
-    while (PostsInFlight::instance().running.count(entry)) {
-        auto gate = std::make_shared<EventGate>();
-        PostsInFlight::instance().waiting[entry].push_back(gate);
-        co_await *gate;
-    }
-}
-
 QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::optional<long long> onlineId,
                                            bool anyway) {
-    const std::string entry = sale.entry();
-    if (!PostsInFlight::instance().running.insert(entry).second) {
+    const std::optional<PostsInFlight::Running> running = m_posts->begin(sale);
+    if (!running) {
         Log::line("⏭️ Invoice " + sale.invoiceNo + " is being sent already; not sent again.");
         co_return PostOutcome{PostOutcome::Kind::busy, "a send of it is running", std::nullopt};
     }
-    RunningPost running(entry);
 
     SendClaim claim;
     try {

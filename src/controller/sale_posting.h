@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/posts_in_flight.h"
 #include "controller/sale_poster.h"
 #include "controller/sync_marks.h"
 #include "helpers/json.h"
@@ -40,7 +41,9 @@ struct PostOutcome {
 // answer; the post carries the sale's one idempotency key.
 class SalePosting {
 public:
-    SalePosting(SalePoster& poster, SyncMarks& marks) : m_poster(&poster), m_marks(&marks) {}
+    // `posts` is the registry of running posts; the process's own when null.
+    SalePosting(SalePoster& poster, SyncMarks& marks, PostsInFlight* posts = nullptr)
+        : m_poster(&poster), m_marks(&marks), m_posts(posts ? posts : &PostsInFlight::shared()) {}
 
     // Posts the sale (a create without an online id, a replace with one) and
     // marks it as the answer says; `anyway` when the cashier said to send a
@@ -55,15 +58,8 @@ public:
     static constexpr const char* unreachableText =
         "its copy on the back office cannot be reached without its id";
 
-    // True while a post of the sale runs in this process.
-    static bool isPosting(const SaleRef& sale);
-    // Completes once no post of the sale runs in this process.
-    static QCoro::Task<void> whenIdle(SaleRef sale);
-    // True while any post runs in this process (a post the checkout no longer
-    // waits for still reports to the shell when it ends).
-    static bool anyPosting();
-
 private:
     SalePoster* m_poster;
     SyncMarks* m_marks;
+    PostsInFlight* m_posts;
 };

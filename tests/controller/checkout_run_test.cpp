@@ -5,6 +5,7 @@
 #include "fake_raw_print_layer.h"
 #include "fake_receipt_printer.h"
 #include "fake_ticket_lookups.h"
+#include "fake_timers.h"
 #include "process_mssql.h"
 #include "sale_fixture.h"
 #include "store_choice_fixture.h"
@@ -766,6 +767,51 @@ TEST_F(CheckoutRunTest, SyncAllDuringARunningPostSendsNothingMore) {
             [&] { return runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).empty(); }));
         EXPECT_EQ(m_fake.requestsTo(kSellPath).size(), 1u);
     }
+}
+
+// A delivery sale's checkout waits for its post on the scheduled timer: it
+// ends when that wait is up, not before, while the post runs on.
+TEST_F(CheckoutRunTest, PostWaitEndsWhenItsTimerIsUp) {
+    FakeClock clock(DateTime::fromLocal(2024, 3, 7, 12, 0, 0));
+    FakeTimers timers(clock);
+    FakeReply slow = FakeReply::json(200, Json::parse(R"({"success":1,"id":700})"));
+    slow.delayMs = 1500;
+    m_fake.script("POST", kSellPath, slow);
+    bool ended = false;
+    QObject context;
+    QCoro::connect(m_seams.checkout(checkout("1")), &context, [&ended] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return m_fake.requestsTo(kSellPath).size() == 1; }));
+
+    timers.advance(Timers::durations().checkoutPostWaitMs - 1);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(m_seams.routes().empty());
+    timers.advance(1);
+    ASSERT_TRUE(waitUntil([&ended] { return ended; }));
+    EXPECT_EQ(m_seams.routes().size(), 1u);
+    EXPECT_THAT(m_seams.allMessages(), HasSubstr("is stored and is still being sent"));
+}
+
+// The run reads the settings and keeps its running posts where its ports
+// say, not in the process's own.
+TEST_F(CheckoutRunTest, SettingsAndRunningPostsComeThroughThePorts) {
+    Settings own(supportDir() + "/own_settings.json");
+    own.setBool(SettingsKeys::paidCustomer, true); // unset in the process's settings
+    PostsInFlight posts;
+    FakeReply slow = FakeReply::json(200, Json::parse(R"({"success":1,"id":700})"));
+    slow.delayMs = 600;
+    m_fake.script("POST", kSellPath, slow);
+    SellController records;
+    CheckoutRun run(CheckoutPorts{records, CheckoutCatalogue::stores(), m_seams, SalePoster::service(),
+                                  StoreSyncMarks::shared(), m_seams, &own, &posts});
+    runTask(run.run(checkout("2")));
+    ASSERT_TRUE(waitUntil([&] { return m_fake.requestsTo(kSellPath).size() == 1; }));
+    const SaleRef sale{1, storedSale()["invoice_no"].get<std::string>()};
+    EXPECT_TRUE(posts.isPosting(sale));
+    EXPECT_FALSE(PostsInFlight::shared().anyPosting());
+    ASSERT_TRUE(waitUntil([&posts] { return !posts.anyPosting(); }));
+    EXPECT_EQ(storedSale()["is_sync"], 1);
+    ASSERT_EQ(m_seams.prints().size(), 1u);
+    EXPECT_TRUE(m_seams.prints()[0].customer);
 }
 
 // Printers that refuse, reset, never read and hang: the sale completes as

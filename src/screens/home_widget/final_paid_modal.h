@@ -16,8 +16,9 @@ class SummaryRow;
 
 // "Confirm Invoice": takes payment for a sale. Opened with all of the
 // sale's values, by the totals panel or by the order screens. "Confirm"
-// hands the started payload routine to the opener (Collaborators::handOff)
-// and closes; a click outside closes it handing nothing on (dismissed()).
+// starts the checkout of the totals panel's session, or hands the started
+// payload routine to the order screens (Collaborators::handOff), and
+// closes; a click outside closes it handing nothing on (dismissed()).
 class FinalPaidModal : public QDialog {
     Q_OBJECT
 public:

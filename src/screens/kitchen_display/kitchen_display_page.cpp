@@ -9,8 +9,8 @@
 #include "screens/widgets/progress_ring.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
+#include "state/kitchen_display/calls/shared_card_calls.h"
 #include "state/kitchen_display/kitchen_display_page_state.h"
-#include "state/kitchen_display/shared_card_calls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

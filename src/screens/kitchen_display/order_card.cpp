@@ -3,7 +3,7 @@
 #include "helpers/clock.h"
 #include "helpers/timers.h"
 #include "screens/widgets/progress_ring.h"
-#include "state/kitchen_display/order_card_texts.h"
+#include "state/kitchen_display/card_texts/order_card_texts.h"
 
 #include <QApplication>
 #include <QEasingCurve>

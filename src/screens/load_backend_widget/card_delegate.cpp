@@ -1,7 +1,7 @@
 #include "screens/load_backend_widget/card_delegate.h"
 
 #include "screens/widgets/button_style.h"
-#include "state/load_backend_widget/card_list_model.h"
+#include "state/load_backend_widget/cards/card_list_model.h"
 
 #include <QPainter>
 #include <QPainterPath>

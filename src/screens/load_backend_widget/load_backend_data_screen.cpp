@@ -6,9 +6,9 @@
 #include "screens/load_backend_widget/product_api_widget.h"
 #include "screens/load_backend_widget/reference_api_widget.h"
 #include "screens/widgets/button_style.h"
-#include "state/load_backend_widget/load_backend_data_screen_state.h"
-#include "state/load_backend_widget/reference_tab_kinds.h"
 #include "shell/route_names.h"
+#include "state/load_backend_widget/load_backend_data_screen_state.h"
+#include "state/load_backend_widget/tab_kinds/reference_tab_kinds.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

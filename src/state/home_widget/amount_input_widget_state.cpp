@@ -35,8 +35,8 @@ AmountInputWidgetState::AmountInputWidgetState(SaleSession& session, Collaborato
     : QObject(parent), m_session(session), m_with(std::move(with)) {
     if (!m_with.reads)
         m_with.reads = SalesReads::controllers();
-    if (!m_with.routine)
-        m_with.routine = CheckoutRoutines::payload();
+    if (m_with.routine)
+        m_session.setCheckoutRoutine(m_with.routine);
     if (!m_with.lookups)
         m_with.lookups = AddressLookups::service();
     connect(&m_session, &SaleSession::totalsChanged, this, &AmountInputWidgetState::showTotals);
@@ -247,21 +247,6 @@ void AmountInputWidgetState::checkoutDismissed() {
     setRunning(false);
 }
 
-void AmountInputWidgetState::watchCheckout(QCoro::Task<void> started) {
-    setRunning(true);
-    // The flag is freed even when this panel is gone by then (replaced by
-    // the panel of another type of service).
-    QPointer<SaleSession> session(&m_session);
-    started.then([session]() {
-        if (session)
-            session->setCheckoutRunning(false);
-    });
-}
-
-void AmountInputWidgetState::handOff(Json map) {
-    watchCheckout(m_with.routine(std::move(map)));
-}
-
 CheckoutMap::PanelValues AmountInputWidgetState::panelValues() const {
     CheckoutMap::PanelValues values = m_session.checkoutValues();
     values.locationId = m_locationId;
@@ -288,15 +273,10 @@ PaymentDialog::Sale AmountInputWidgetState::paymentSale() const {
     return sale;
 }
 
-FinalPaidModalState::Collaborators AmountInputWidgetState::paymentDialogCollaborators() {
+FinalPaidModalState::Collaborators AmountInputWidgetState::paymentDialogCollaborators() const {
     FinalPaidModalState::Collaborators with;
     with.settings = m_with.settings;
-    with.routine = m_with.routine;
-    QPointer<AmountInputWidgetState> self(this);
-    with.handOff = [self](QCoro::Task<void> started) {
-        if (self)
-            self->watchCheckout(std::move(started));
-    };
+    with.session = &m_session;
     return with;
 }
 
@@ -321,7 +301,7 @@ QCoro::Task<void> AmountInputWidgetState::payNow() {
         setRunning(false);
         co_return;
     }
-    handOff(std::move(*map));
+    m_session.checkout(std::move(*map));
 }
 
 QCoro::Task<void> AmountInputWidgetState::placeOrder() {
@@ -331,7 +311,7 @@ QCoro::Task<void> AmountInputWidgetState::placeOrder() {
         co_await openContactInfo();
         co_return;
     }
-    handOff(CheckoutMap::placeOrder(panelValues()));
+    m_session.checkout(CheckoutMap::placeOrder(panelValues()));
     Log::line("Order placed and invoice confirmed!");
 }
 
@@ -371,7 +351,7 @@ QCoro::Task<void> AmountInputWidgetState::openContactInfo() {
 }
 
 void AmountInputWidgetState::placeWithShipping(const std::string& details, const std::string& address) {
-    handOff(CheckoutMap::placeOrderWithShipping(panelValues(), details, address));
+    m_session.checkout(CheckoutMap::placeOrderWithShipping(panelValues(), details, address));
 }
 
 void AmountInputWidgetState::clear() {

@@ -33,7 +33,7 @@ class ShellEvents;
 // type changes.
 //
 // One checkout at a time: from a press of "Pay Now" or "Place Order" until
-// it ends without a hand-off, or until the payload routine it started has
+// it ends without a hand-off, or until the checkout the session started has
 // ended, both presses are ignored. The routine replaces the screen only at
 // its end, so a second press meanwhile would store and print the sale twice.
 class AmountInputWidgetState : public QObject {
@@ -43,7 +43,7 @@ public:
         std::shared_ptr<SalesReads> reads;       // the controllers when empty
         Settings* settings = nullptr;            // the settings store of the process
         ShellEvents* shell = nullptr;            // the installed shell events, at each use
-        CheckoutRoutine routine;                 // the payload routine when empty
+        CheckoutRoutine routine;                 // the session's routine when empty, else becomes it
         PrintQuestion askPrint;                  // answers yes when empty
         std::shared_ptr<AddressLookups> lookups; // the address service when empty
     };
@@ -109,25 +109,21 @@ public:
 
     // A checkout that a dialog ended without handing anything on.
     void checkoutDismissed();
-    // Keeps presses ignored until the started routine has ended.
-    void watchCheckout(QCoro::Task<void> started);
-    // Starts the routine with a map and watches it.
-    void handOff(Json map);
 
     // The values every map of this panel is built from, as they stand now.
     CheckoutMap::PanelValues panelValues() const;
-    // The payment dialog's values for "Pay Now", and its collaborators: its
-    // hand-off is watched as this panel's checkout; the print question is
-    // left to the opener (the dialog asks over its own window without one).
+    // The payment dialog's values for "Pay Now", and its collaborators: it
+    // starts the checkout through the session; the print question is left
+    // to the opener (the dialog asks over its own window without one).
     PaymentDialog::Sale paymentSale() const;
-    FinalPaidModalState::Collaborators paymentDialogCollaborators();
+    FinalPaidModalState::Collaborators paymentDialogCollaborators() const;
 
 signals:
     void changed();
     void finalTotalChanged(const QString& text);
     void checkoutRunningChanged(bool running);
     // "Pay Now" for types of service 1 to 3: the widget opens the dialog,
-    // whose hand-off comes back through watchCheckout, and reports a close
+    // which starts the checkout through the session, and reports a close
     // without one through checkoutDismissed.
     void paymentDialogRequested();
     // "Place Order" for a delivery to a known customer, after the pre-fill.

@@ -5,12 +5,12 @@
 #include "helpers/settings_keys.h"
 
 #include "controller/checkout_run.h"
+#include "controller/posts_in_flight.h"
 #include "controller/sale_posting.h"
 #include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
 #include "model/read_rules.h"
-
-#include <QPointer>
+#include "state/home_widget/sale/sale_session.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ QCoro::Task<std::optional<std::string>> storedSendCheck(long long sellId) {
     if (!sell)
         co_return std::nullopt;
     const SaleRef ref{sellId, sell->invoiceNo};
-    bool unknown = SalePosting::isPosting(ref);
+    bool unknown = PostsInFlight::shared().isPosting(ref);
     try {
         const std::optional<SyncMarks::Row> row = co_await StoreSyncMarks::shared().find(ref);
         unknown = unknown || (row && row->state == SyncMarks::State::unknown);
@@ -41,7 +41,7 @@ FinalPaidModalState::FinalPaidModalState(PaymentDialog::Sale sale, QObject* pare
     : FinalPaidModalState(std::move(sale), Collaborators{}, parent) {}
 
 FinalPaidModalState::FinalPaidModalState(PaymentDialog::Sale sale, Collaborators with, QObject* parent)
-    : QObject(parent), m_payment(std::move(sale)), m_with(std::move(with)) {
+    : QObject(parent), m_payment(std::move(sale)), m_with(std::move(with)), m_session(m_with.session) {
     if (!m_with.routine)
         m_with.routine = CheckoutRoutines::payload();
     if (!m_with.sendCheck)
@@ -136,9 +136,13 @@ QCoro::Task<FinalPaidModalState::Confirmed> FinalPaidModalState::confirm() {
         Json map = m_payment.checkoutMap(m_locationId, printInvoice);
         if (sendAnyway)
             map[CheckoutRun::sendAnywayKey] = true;
-        QCoro::Task<void> started = m_with.routine(std::move(map));
-        if (m_with.handOff)
-            m_with.handOff(std::move(started));
+        if (m_session) {
+            m_session->checkout(std::move(map));
+        } else {
+            QCoro::Task<void> started = m_with.routine(std::move(map));
+            if (m_with.handOff)
+                m_with.handOff(std::move(started));
+        }
     } catch (...) {
         if (self)
             m_busy = false;

@@ -5,17 +5,20 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 #include <string>
 
+class SaleSession;
 class Settings;
 
 // The payment dialog's state: the payment rules (PaymentDialog), the
 // settings read on opening and "Confirm". The dialog is opened with all its
-// values, so any screen may open it; what "Confirm" starts is handed to the
-// opener, which may watch it end.
+// values, so any screen may open it. "Confirm" starts the checkout of the
+// sales screen's session when the opener gave one; else it starts the
+// routine and hands the task to the opener, which may watch it end.
 class FinalPaidModalState : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +38,9 @@ public:
         HandOff handOff;              // the task is dropped when empty
         SendCheck sendCheck;          // the store's marks when empty
         Question askSendAnyway;       // answers No when empty
+        // The sale on the sales screen, whose checkout "Confirm" starts (its
+        // routine, not `routine`, then takes the map; `handOff` is unused).
+        SaleSession* session = nullptr;
     };
 
     enum class Confirmed {
@@ -42,7 +48,7 @@ public:
         insufficient, // a walk-in customer pays less than the total
         refused,      // an amount no payment can be: refusalText() tells why
         kept,         // the cashier would not send a sale whose answer is unknown again
-        handedOn,     // the map went to the routine; the dialog closes
+        handedOn,     // the map went to the checkout; the dialog closes
     };
 
     explicit FinalPaidModalState(PaymentDialog::Sale sale, QObject* parent = nullptr);
@@ -64,7 +70,7 @@ public:
 
     // Refusal and walk-in checks; for a stored sale whose last send got no
     // answer, the send-anyway question (No keeps the dialog open, nothing
-    // handed on); print question, map, hand-off. A failure clears the busy
+    // handed on); print question, map, checkout. A failure clears the busy
     // flag and is thrown on.
     QCoro::Task<Confirmed> confirm();
 
@@ -76,6 +82,9 @@ private:
 
     PaymentDialog m_payment;
     Collaborators m_with;
+    // Set when the opener gave a session; a session gone meanwhile leaves
+    // the map to the routine rather than drop a confirmed payment.
+    QPointer<SaleSession> m_session;
     std::optional<long long> m_locationId;
     bool m_printConfirm = false;
     bool m_busy = false;

@@ -4,6 +4,7 @@
 #include "sale/checkout_map.h"
 #include "sale/order_edit.h"
 #include "sale/product_add.h"
+#include "state/home_widget/sale/checkout_routine.h"
 #include "state/home_widget/sale/sale_session.h"
 
 #include <QCoro/QCoroTask>
@@ -24,6 +25,7 @@ public:
     struct Collaborators {
         Settings* settings = nullptr; // the settings store of the process
         ShellEvents* shell = nullptr; // the installed shell events, at each use
+        CheckoutRoutine routine;      // what the sale's checkout map goes to; the payload routine when empty
     };
 
     // A new sale, or the stored sale of an order edit map reopened.

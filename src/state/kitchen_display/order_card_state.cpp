@@ -4,8 +4,8 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "state/kitchen_display/order_card_texts.h"
 #include "shell/shell_events.h"
+#include "state/kitchen_display/card_texts/order_card_texts.h"
 
 #include <QString>
 

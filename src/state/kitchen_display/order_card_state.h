@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/sell_model.h"
-#include "state/kitchen_display/order_card_calls.h"
-#include "state/kitchen_display/product_status.h"
-#include "state/kitchen_display/waiter_notification_sender.h"
+#include "state/kitchen_display/calls/order_card_calls.h"
+#include "state/kitchen_display/calls/waiter_notification_sender.h"
+#include "state/kitchen_display/card_texts/product_status.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

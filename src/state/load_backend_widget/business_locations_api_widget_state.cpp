@@ -6,7 +6,7 @@
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "state/load_backend_widget/reference_tab_kinds.h"
+#include "state/load_backend_widget/tab_kinds/reference_tab_kinds.h"
 
 #include <algorithm>
 

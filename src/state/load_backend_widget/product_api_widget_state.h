@@ -5,7 +5,7 @@
 #include "model/product_model.h"
 #include "model/variation_model.h"
 #include "shell/screen_outcome.h"
-#include "state/load_backend_widget/card_list_model.h"
+#include "state/load_backend_widget/cards/card_list_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "state/load_backend_widget/card_list_model.h"
-#include "state/load_backend_widget/reference_tab_kind.h"
 #include "shell/screen_outcome.h"
+#include "state/load_backend_widget/cards/card_list_model.h"
+#include "state/load_backend_widget/tab_kinds/reference_tab_kind.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "state/non_sync/non_sync_page_state.h"
 
 #include "controller/order_print_payload.h"
+#include "controller/posts_in_flight.h"
 #include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
 #include "database/mssql/mssql_connection.h"
@@ -121,7 +122,7 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
                 Log::line(std::string("❌ Sale post marks unreadable: ") + e.what());
                 row = SyncMarks::Row{{}, SyncMarks::State::unknown, false};
             }
-            if ((row && row->state != SyncMarks::State::free) || SalePosting::isPosting(ref))
+            if ((row && row->state != SyncMarks::State::free) || PostsInFlight::shared().isPosting(ref))
                 unknown[*sell.id] = row;
         }
         if (!self)
@@ -295,7 +296,7 @@ QCoro::Task<void> NonSyncPageState::settleRun(QPointer<NonSyncPageState> self, l
         }
     }
     const SaleRef ref{sellId, chosen->invoiceNo};
-    if (SalePosting::isPosting(ref)) {
+    if (PostsInFlight::shared().isPosting(ref)) {
         ShellEvents::installed().showMessage("Invoice " + chosen->invoiceNo + " is being sent already.",
                                              MessageKind::error);
         co_return;

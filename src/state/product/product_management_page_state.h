@@ -2,7 +2,7 @@
 
 #include "model/product_model.h"
 #include "state/paging/paged_rows_state.h"
-#include "state/product/product_edit_values.h"
+#include "state/product/edit_dialog/product_edit_values.h"
 
 #include <QPointer>
 

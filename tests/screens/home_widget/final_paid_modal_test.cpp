@@ -8,6 +8,7 @@
 #include "screens/home_widget/summary_row.h"
 #include "screens/widgets/app_button.h"
 #include "shell_fixture.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QImage>
 #include <QLabel>
@@ -395,4 +396,36 @@ TEST_F(PaymentDialogWidgetTest, AReopenedAnswerUnknownSaleAsksBeforeAnythingIsSt
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_handOffs == 1; }));
     ASSERT_EQ(m_checkout.maps().size(), 1u);
     EXPECT_EQ(m_checkout.map(0)["sendAnyway"], true);
+}
+
+// Opened by the totals panel with its session: "Confirm" starts the
+// session's checkout (the session's routine takes the map, the opener's
+// hand-off is not called), which runs until that routine ends.
+TEST_F(PaymentDialogWidgetTest, WithASessionConfirmStartsTheSessionsCheckout) {
+    RecordingCheckout sessionRoutine;
+    SaleSession session({}, nullptr, sessionRoutine.routine());
+    PaymentDialog::Sale sale;
+    sale.finalTotal = 30;
+    sale.contactId = 2;
+    sale.typeOfServiceId = "2";
+    sale.cart = Json::array({{{"variationId", 11}, {"price", 30.0}, {"quantity", 1.0}}});
+    FinalPaidModalState::Collaborators with;
+    with.routine = m_checkout.routine();
+    with.handOff = [this](QCoro::Task<void> started) {
+        ++m_handOffs;
+        m_started.push_back(std::move(started));
+    };
+    with.session = &session;
+    m_dialog = new FinalPaidModal(std::move(sale), std::move(with), m_host);
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog->show();
+
+    click("confirm");
+    ASSERT_EQ(sessionRoutine.maps().size(), 1u);
+    EXPECT_EQ(sessionRoutine.map(0)["finalTotal"], 30.0);
+    EXPECT_TRUE(m_checkout.maps().empty());
+    EXPECT_EQ(m_handOffs, 0);
+    EXPECT_TRUE(session.checkoutRunning());
+    sessionRoutine.finish(0);
+    EXPECT_FALSE(session.checkoutRunning());
 }

@@ -3,7 +3,7 @@
 #include "screens/load_backend_widget/reference_api_widget.h"
 #include "screens/widgets/app_button.h"
 #include "state/load_backend_widget/reference_api_widget_state.h"
-#include "state/load_backend_widget/reference_tab_kinds.h"
+#include "state/load_backend_widget/tab_kinds/reference_tab_kinds.h"
 
 #include <QLabel>
 #include <QListView>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "printing/event_gate.h"
-#include "state/kitchen_display/order_card_calls.h"
-#include "state/kitchen_display/waiter_notification_sender.h"
+#include "state/kitchen_display/calls/order_card_calls.h"
+#include "state/kitchen_display/calls/waiter_notification_sender.h"
 
 #include <memory>
 #include <optional>

@@ -5,9 +5,13 @@
 #include "helpers/settings_keys.h"
 #include "sale/cart.h"
 
-SaleSession::SaleSession(OrderEdit values, Settings* settings, QObject* parent)
-    : QObject(parent), m_settings(settings), m_values(std::move(values)), m_contactId(m_values.contactId),
-      m_serviceId(m_values.typeOfServiceId) {
+#include <QPointer>
+
+SaleSession::SaleSession(OrderEdit values, Settings* settings, CheckoutRoutine routine, QObject* parent)
+    : QObject(parent), m_settings(settings), m_routine(std::move(routine)), m_values(std::move(values)),
+      m_contactId(m_values.contactId), m_serviceId(m_values.typeOfServiceId) {
+    if (!m_routine)
+        m_routine = CheckoutRoutines::payload();
     if (m_values.cart.is_array()) {
         m_lines.reserve(m_values.cart.size());
         for (Json& line : m_values.cart)
@@ -219,4 +223,21 @@ void SaleSession::setCheckoutRunning(bool running) {
         return;
     m_checkoutRunning = running;
     emit checkoutRunningChanged(running);
+}
+
+void SaleSession::checkout(Json map) {
+    QCoro::Task<void> started = m_routine(std::move(map));
+    setCheckoutRunning(true);
+    // The routine replaces the screen only at its end: until then a second
+    // press would store and print the sale twice.
+    QPointer<SaleSession> self(this);
+    started.then([self]() {
+        if (self)
+            self->setCheckoutRunning(false);
+    });
+}
+
+void SaleSession::setCheckoutRoutine(CheckoutRoutine routine) {
+    if (routine)
+        m_routine = std::move(routine);
 }

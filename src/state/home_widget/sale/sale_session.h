@@ -7,6 +7,7 @@
 #include "sale/final_total.h"
 #include "sale/order_edit.h"
 #include "sale/product_add.h"
+#include "state/home_widget/sale/checkout_routine.h"
 #include "state/home_widget/sale/sale_line.h"
 
 #include <QObject>
@@ -30,7 +31,9 @@ class SaleSession : public QObject {
     Q_OBJECT
 public:
     // A new sale (`values` default) or a reopened stored sale's values.
-    explicit SaleSession(OrderEdit values = {}, Settings* settings = nullptr, QObject* parent = nullptr);
+    // `routine` takes the sale's checkout map; the payload routine when empty.
+    explicit SaleSession(OrderEdit values = {}, Settings* settings = nullptr, CheckoutRoutine routine = {},
+                         QObject* parent = nullptr);
 
     // --- Lines
     const std::vector<SaleLine>& lines() const { return m_lines; }
@@ -125,6 +128,11 @@ public:
     // started has ended; presses meanwhile are ignored.
     bool checkoutRunning() const { return m_checkoutRunning; }
     void setCheckoutRunning(bool running);
+    // Starts the routine with a finished sale's map, from whichever panel
+    // ended the sale: the checkout runs until the routine's task has ended.
+    void checkout(Json map);
+    // The routine a totals panel was given in place of the session's own.
+    void setCheckoutRoutine(CheckoutRoutine routine);
 
 signals:
     void lineInserted(int index);
@@ -147,6 +155,7 @@ private:
     void editLine(size_t index, const std::function<void(SaleLine&)>& edit);
 
     Settings* m_settings;
+    CheckoutRoutine m_routine;
     OrderEdit m_values;
     std::vector<SaleLine> m_lines;
     std::optional<VariationEntry> m_insertedEntry;

@@ -3,6 +3,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
+#include "recording_checkout.h"
 #include "sale/line_dialog.h"
 #include "sale/weight_code.h"
 
@@ -406,6 +407,36 @@ TEST_F(SaleSessionTest, WeighedItemsInEachMode) {
         byPrice.cart().dump(),
         R"([{"variationId":31,"price":1.5,"quantity":1.0},{"variationId":31,"price":2.25,"quantity":1.0}])");
     EXPECT_DOUBLE_EQ(byPrice.subTotal(), 3.75);
+}
+
+// Whichever panel ends the sale, the session's routine takes the map and the
+// checkout runs until the routine's task ends; a panel's own routine
+// replaces the session's, an empty one does not.
+TEST_F(SaleSessionTest, CheckoutRunsTheRoutineUntilItEnds) {
+    RecordingCheckout made, given;
+    SaleSession session(twoLines(), nullptr, made.routine());
+    QSignalSpy running(&session, &SaleSession::checkoutRunningChanged);
+
+    session.checkout(Json{{"isFrom", "paid"}});
+    ASSERT_EQ(made.maps().size(), 1u);
+    EXPECT_EQ(made.maps()[0], R"({"isFrom":"paid"})");
+    EXPECT_TRUE(session.checkoutRunning());
+    made.finish(0);
+    EXPECT_FALSE(session.checkoutRunning());
+    EXPECT_EQ(running.count(), 2);
+
+    session.setCheckoutRoutine({});
+    session.checkout(Json{{"isFrom", "place orders"}});
+    ASSERT_EQ(made.maps().size(), 2u);
+    made.finish(1);
+
+    session.setCheckoutRoutine(given.routine());
+    session.checkout(Json{{"isFrom", "place orders"}});
+    EXPECT_EQ(made.maps().size(), 2u);
+    ASSERT_EQ(given.maps().size(), 1u);
+    EXPECT_TRUE(session.checkoutRunning());
+    given.finish(0);
+    EXPECT_FALSE(session.checkoutRunning());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/kitchen_display/order_card_calls.h"
+#include "state/kitchen_display/calls/order_card_calls.h"
 
 #include <memory>
 

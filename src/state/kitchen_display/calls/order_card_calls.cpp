@@ -1,4 +1,4 @@
-#include "state/kitchen_display/order_card_calls.h"
+#include "state/kitchen_display/calls/order_card_calls.h"
 
 #include "controller/product_controller.h"
 #include "controller/sell_controller.h"

@@ -1,4 +1,4 @@
-#include "state/kitchen_display/product_status.h"
+#include "state/kitchen_display/card_texts/product_status.h"
 
 #include <gtest/gtest.h>
 

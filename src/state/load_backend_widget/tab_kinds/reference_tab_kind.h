@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controller/download_result.h"
-#include "state/load_backend_widget/card_list_model.h"
+#include "state/load_backend_widget/cards/card_list_model.h"
 
 #include <QCoro/QCoroTask>
 

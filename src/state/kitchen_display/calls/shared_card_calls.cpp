@@ -1,4 +1,4 @@
-#include "state/kitchen_display/shared_card_calls.h"
+#include "state/kitchen_display/calls/shared_card_calls.h"
 
 #include "printing/event_gate.h"
 

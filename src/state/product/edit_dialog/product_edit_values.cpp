@@ -1,4 +1,4 @@
-#include "state/product/product_edit_values.h"
+#include "state/product/edit_dialog/product_edit_values.h"
 
 #include "model/read_rules.h"
 

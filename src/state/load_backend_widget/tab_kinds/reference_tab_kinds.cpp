@@ -1,4 +1,4 @@
-#include "state/load_backend_widget/reference_tab_kinds.h"
+#include "state/load_backend_widget/tab_kinds/reference_tab_kinds.h"
 
 #include "controller/brand_controller.h"
 #include "controller/business_location_controller.h"

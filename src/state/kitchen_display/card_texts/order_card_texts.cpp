@@ -1,4 +1,4 @@
-#include "state/kitchen_display/order_card_texts.h"
+#include "state/kitchen_display/card_texts/order_card_texts.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "state/load_backend_widget/card_list_model.h"
+#include "state/load_backend_widget/cards/card_list_model.h"
 
 CardListModel::CardListModel(QObject* parent) : QAbstractListModel(parent) {}
 

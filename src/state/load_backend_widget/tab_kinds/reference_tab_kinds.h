@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/load_backend_widget/reference_tab_kind.h"
+#include "state/load_backend_widget/tab_kinds/reference_tab_kind.h"
 
 // The business-locations tab and the eleven reference-data tabs of the
 // load-data screen, each described once.
