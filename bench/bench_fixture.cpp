@@ -3,6 +3,7 @@
 #include "controller/contact_controller.h"
 #include "database/schema/catalogue_columns.h"
 #include "database/schema/contact_columns.h"
+#include "database/sqlite/product_search_index.h"
 #include "database/sqlite_connection.h"
 #include "helpers/settings_keys.h"
 #include "helpers/wait_for.h"
@@ -125,5 +126,8 @@ void buildBenchShop(const std::function<void(SqliteConnection&)>& more) {
         fillBenchCatalogue(c);
         if (more)
             more(c);
+        // The rows went in behind the product stores' backs: the search
+        // table is filled as a start fills it.
+        ProductSearchIndex::rebuild(c);
     }));
 }
