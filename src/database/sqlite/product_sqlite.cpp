@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
@@ -277,6 +278,51 @@ ProductSqlite::Statement ProductSqlite::searchStatement(const Json& location,
     return {"SELECT" + q.body + " ORDER BY " + q.order + " LIMIT ?", std::move(q.args)};
 }
 
+std::optional<ProductSqlite::Statement> ProductSqlite::prefixStatement(const Json& location,
+                                                                       std::optional<long long> brandId,
+                                                                       std::optional<long long> categoryId,
+                                                                       const std::string& query) {
+    const std::string lower = QString::fromStdString(query).toLower().toStdString();
+    if (lower.empty() || static_cast<unsigned char>(lower.back()) == 0xFF)
+        return std::nullopt;
+    // LOWER() folds ASCII letters alone: the names it makes begin with the
+    // text are those that begin with one of these byte strings.
+    std::vector<std::string> starts{std::string()};
+    for (const char c : lower) {
+        std::vector<std::string> next;
+        for (const std::string& start : starts) {
+            next.push_back(start + c);
+            if (c >= 'a' && c <= 'z')
+                next.push_back(start + static_cast<char>(c - 'a' + 'A'));
+        }
+        starts = std::move(next);
+        if (starts.size() > 8)
+            return std::nullopt;
+    }
+    const ProductQueries::Query q =
+        ProductQueries::search(location, brandId, categoryId, query, ProductQueries::TextMatch::lowered);
+    const auto orderValues = static_cast<std::ptrdiff_t>(std::count(q.order.begin(), q.order.end(), '?'));
+    const SqlArgs conditionValues(q.args.begin(), q.args.end() - orderValues);
+    const std::string each = "SELECT * FROM (SELECT" + walkedByName(q.body);
+    const std::string byName = " ORDER BY products.name, products.id LIMIT 25)";
+    Statement statement{"SELECT * FROM (" + each + " AND LOWER(products.sku) = ?" + byName, conditionValues};
+    statement.args.emplace_back(lower);
+    for (const std::string& start : starts) {
+        // Each start's names are one range of the name index.
+        std::string end = start;
+        end.back() = static_cast<char>(end.back() + 1);
+        statement.sql += " UNION ALL " + each +
+                         " AND (LOWER(products.sku) = ?) IS NOT 1 AND instr(LOWER(products.name), ?) = 1"
+                         " AND products.name >= ? AND products.name < ?" +
+                         byName;
+        statement.args.insert(statement.args.end(), conditionValues.begin(), conditionValues.end());
+        statement.args.insert(statement.args.end(), {lower, lower, start, end});
+    }
+    statement.sql += ") ORDER BY CASE WHEN LOWER(sku) = ? THEN 0 ELSE 1 END, name, id LIMIT 25";
+    statement.args.emplace_back(lower);
+    return statement;
+}
+
 QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId,
                                                 std::optional<long long> categoryId, std::string query) {
     Database* db = co_await m_dbHelper.database();
@@ -288,16 +334,28 @@ QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId
     std::optional<Statement> narrowed;
     if (ProductSearchIndex::narrows(lower))
         narrowed = searchStatement(location, brandId, categoryId, query, true);
+    std::optional<Statement> prefixed = prefixStatement(location, brandId, categoryId, query);
     // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
-    auto read = [plain = std::move(plain), narrowed = std::move(narrowed),
+    auto read = [plain = std::move(plain), narrowed = std::move(narrowed), prefixed = std::move(prefixed),
                  phrase = ProductSearchIndex::phrase(lower), cap = m_narrowingCap](SqliteConnection& c) {
         // A text in a good part of the catalogue has more candidates than
         // the plain statement's scan costs; the rows are the same either way.
         const bool narrowing =
             narrowed && ProductSearchIndex::present(c) && ProductSearchIndex::fewerCandidates(c, phrase, cap);
-        const Statement& chosen = narrowing ? *narrowed : plain;
-        Log::line("🔍 Executing Search Query: " + withArgs(chosen.sql, chosen.args));
-        return c.rawQuery(chosen.sql, chosen.args);
+        if (narrowing) {
+            Log::line("🔍 Executing Search Query: " + withArgs(narrowed->sql, narrowed->args));
+            return c.rawQuery(narrowed->sql, narrowed->args);
+        }
+        if (prefixed) {
+            // 25 rows from the equal SKU and the names that begin with the
+            // text are the answer: the rest would come after them.
+            Log::line("🔍 Executing Search Query: " + withArgs(prefixed->sql, prefixed->args));
+            Rows rows = c.rawQuery(prefixed->sql, prefixed->args);
+            if (rows.size() == 25)
+                return rows;
+        }
+        Log::line("🔍 Executing Search Query: " + withArgs(plain.sql, plain.args));
+        return c.rawQuery(plain.sql, plain.args);
     };
     try {
         co_return co_await db->run(std::move(read));

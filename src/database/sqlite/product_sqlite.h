@@ -64,6 +64,16 @@ public:
                                      std::optional<long long> categoryId, const std::string& query,
                                      bool narrowed);
 
+    // The rows of the equal SKU and of the names that begin with the text,
+    // by their indexes, in the search's order (at most 25); none for a text
+    // with too many ASCII letters to spell its name ranges. When it fills
+    // the 25 rows they are the search's answer, at the cost of the ranges
+    // alone where the plain statement reads the catalogue (a text of one or
+    // two characters, or one with too many candidates to narrow).
+    static std::optional<Statement> prefixStatement(const Json& location, std::optional<long long> brandId,
+                                                    std::optional<long long> categoryId,
+                                                    const std::string& query);
+
     // The new row id; throws (an SqlError for an id that exists).
     QCoro::Task<long long> insertProduct(Json product);
 

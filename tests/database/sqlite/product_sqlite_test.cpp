@@ -278,6 +278,43 @@ TEST_F(ProductSqliteSearchTest, NarrowedSearchGivesThePlainStatementsRowsInItsOr
     expectSameAsPlain("cola", std::nullopt, true, aboveCola);
 }
 
+// Where the text is not narrowed, the equal SKU and the names that begin
+// with it, read by their indexes, answer when they fill the 25 rows; else
+// the plain statement does. The rows are the plain statement's either way.
+TEST_F(ProductSqliteSearchTest, SkuAndNameBeginningsAnswerWhenTheyFillTheRows) {
+    const auto searchesRun = [](const LogCapture& log) {
+        const std::string all = log.all();
+        size_t count = 0;
+        for (size_t at = all.find("Executing Search Query"); at != std::string::npos;
+             at = all.find("Executing Search Query", at + 1))
+            ++count;
+        return count;
+    };
+    ProductSqlite capped(10); // "kar" and "karak" are not narrowed
+    const struct {
+        const char* text;
+        size_t searches; // 1: answered by the beginnings; 2: the plain statement after them
+    } cases[] = {
+        {"k", 1},       {"K", 1}, {"ka", 1}, {"kA", 1}, {"kar", 1}, // the equal SKU "kar" first
+        {"ar", 2},      {"c", 2},                                   // three names begin with it
+        {"%", 2},       {"_", 2}, {"é", 2},  {"ك", 2},  {"zz", 2},
+        {"karak", 1}, // too many letters to spell its beginnings: the plain statement alone
+        {"karak 1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        const Ids found = searchIdsOf(runTask(capped.searchProducts(std::nullopt, std::nullopt, c.text)));
+        EXPECT_EQ(found, searchIdsOf(plain(c.text)));
+        EXPECT_EQ(searchesRun(log), c.searches) << log.all();
+    }
+    EXPECT_EQ(searchIdsOf(runTask(capped.searchProducts(std::nullopt, std::nullopt, "kar"))).front(), 7);
+    // A category narrows the beginnings as it does the plain statement.
+    const Ids inCategory = searchIdsOf(runTask(capped.searchProducts(std::nullopt, 2, "c")));
+    EXPECT_EQ(inCategory, searchIdsOf(plain("c", 2)));
+    EXPECT_EQ(inCategory, Ids{30});
+}
+
 TEST_F(ProductSqliteSearchTest, ProductsRenamedAddedAndEmptiedAfterTheIndexWasFilledAreFoundAsStored) {
     // Renamed, and a SKU changed.
     EXPECT_EQ(runTask(m_products.updateProduct({{"id", 8}, {"name", "Lemonade"}}))["status"], "success");
