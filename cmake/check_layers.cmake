@@ -5,7 +5,9 @@ cmake_minimum_required(VERSION 3.25)
 # other folder. Every include is read: "x/...", <x/...> and relative paths
 # ("../x/..."), each found where the compiler finds it: a quoted path beside
 # the including file first (a relative one always there), else from src/.
-# Equal layers may include each other.
+# Of one rank, only sale/ and state/ meet: a state class uses the sale
+# arithmetic. The stores, the clients, the printing and the shell interface
+# are independent of each other: none includes another.
 
 # The layers, bottom up. helpers/ includes nothing of ours; shell/ (the
 # shell-events interface and route names) and printing/ (ticket layouts and
@@ -29,6 +31,11 @@ set(layer_screens 5)
 set(only_sale helpers model)
 set(only_printing helpers model)
 set(only_shell helpers model)
+
+# Folders of one rank that include none of each other: a store or a client
+# that told the shell something, or printed, would skip the controller that
+# decides what the cashier sees.
+set(independent database api printing shell)
 
 set(root "${SOURCE_DIR}/src")
 cmake_path(NORMAL_PATH root)
@@ -87,7 +94,9 @@ foreach(file ${sources})
     if(NOT DEFINED layer_${to} OR to STREQUAL from)
       continue() # not a folder of src/ (a system or third-party path), or its own
     endif()
-    if(DEFINED only_${from})
+    if(from IN_LIST independent AND to IN_LIST independent)
+      list(APPEND failures "src/${relative} (${from}) includes ${written}: ${from}/ and ${to}/ are independent")
+    elseif(DEFINED only_${from})
       if(NOT to IN_LIST only_${from})
         list(JOIN only_${from} "/, " allowed)
         list(APPEND failures "src/${relative} (${from}) includes ${written}: ${from}/ includes only ${allowed}/")
@@ -103,6 +112,6 @@ if(failures)
   message(FATAL_ERROR "An include runs against the layers:\n  ${text}\n"
                       "Layers, bottom up: helpers < model < database = api = printing = shell < "
                       "controller < sale = state < screens; sale/, printing/ and shell/ include only "
-                      "helpers/ and model/.")
+                      "helpers/ and model/; database/, api/, printing/ and shell/ include none of each other.")
 endif()
 message(STATUS "No include runs against the layers (${checked} files under src/ checked)")

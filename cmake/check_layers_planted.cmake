@@ -17,7 +17,8 @@ function(make_clean_tree)
   file(REMOVE_RECURSE "${tree}")
   put(helpers/clock.h "#include <chrono>")
   put(model/record.h [[#include "helpers/clock.h"]])
-  put(database/store.h "#include \"model/record.h\"\n#include \"api/client.h\"")
+  put(database/store.h "#include \"model/record.h\"\n#include \"database/sqlite/table.h\"")
+  put(database/sqlite/table.h "#include \"../../helpers/clock.h\"")
   put(api/client.h "#include <model/record.h>\n#include \"nlohmann/json.hpp\"")
   put(printing/page.h "#include <QtCore/QObject>")
   put(printing/ticket.h "#include \"printing/page.h\"\n#include \"../model/record.h\"\n#include \"helpers/clock.h\"")
@@ -60,6 +61,11 @@ set(plants
     [[sale/total.h|#include <controller/run.h>]]
     [[sale/total.h|#include "../database/store.h"]]
     [[sale/total.h|#include "shell/events.h"]]
+    [[database/store.h|#include "api/client.h"]]
+    [[database/sqlite/table.h|#include "../../shell/events.h"]]
+    [[database/store.h|#include <printing/ticket.h>]]
+    [[api/client.h|#include "database/store.h"]]
+    [[api/client.h|#include "shell/events.h"]]
     [[printing/ticket.h|#include "database/store.h"]]
     [[printing/ticket.h|#include <api/client.h>]]
     [[printing/ticket.h|#include "../shell/events.h"]]

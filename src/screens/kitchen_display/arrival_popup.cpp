@@ -67,8 +67,8 @@ ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString&
 
     const int gapMs = Timers::durations().arrivalShakeGapMs;
     for (int i = 0; i < 6; ++i)
-        QTimer::singleShot(i * gapMs, this, [this] { shake(); });
-    QTimer::singleShot(Timers::durations().arrivalPopupMs, this, [this] { deleteLater(); });
+        Timers::singleShot(i * gapMs, this, [this] { shake(); });
+    Timers::singleShot(Timers::durations().arrivalPopupMs, this, [this] { deleteLater(); });
 }
 
 void ArrivalPopup::placeCard() {

@@ -1,6 +1,5 @@
 #include "screens/kitchen_display/kitchen_display_page.h"
 
-#include "api/lan/notification_sender.h"
 #include "helpers/log.h"
 #include "screens/app_navigator.h"
 #include "screens/kitchen_display/arrival_popup.h"
@@ -9,6 +8,7 @@
 #include "screens/widgets/progress_ring.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
+#include "state/kitchen_display/calls/lan_waiter_sender.h"
 #include "state/kitchen_display/calls/shared_card_calls.h"
 #include "state/kitchen_display/kitchen_display_page_state.h"
 
@@ -45,25 +45,11 @@ QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr, 
     return l;
 }
 
-// The cards' reports go to the waiter terminal's LAN notification server.
-class LanWaiterSender : public WaiterNotificationSender {
-public:
-    LanWaiterSender(const std::string& address, int port) : m_sender(address, port) {}
-    QCoro::Task<bool> sendNotification(std::string title, std::string message) override {
-        return m_sender.sendNotification(std::move(title), std::move(message));
-    }
-
-private:
-    NotificationSender m_sender;
-};
-
 } // namespace
 
 OrderCardState::Collaborators KitchenDisplayPage::production() {
     OrderCardState::Collaborators with;
-    with.senders = [](const std::string& address, int port) -> std::unique_ptr<WaiterNotificationSender> {
-        return std::make_unique<LanWaiterSender>(address, port);
-    };
+    with.senders = LanWaiterSender::factory();
     return with;
 }
 
