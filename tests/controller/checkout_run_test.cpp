@@ -610,6 +610,45 @@ TEST_P(CheckoutRunFaultTest, EachStepFailingLeavesOneWholeSaleSentAtMostOnce) {
     }
 }
 
+// A restored backup gives the next checkout the number of a sale still
+// waiting: the checkout's post marks its own sale alone, and the list then
+// sends the waiting one; each is marked with its own answer's id.
+TEST_P(CheckoutRunFaultTest, ACheckoutSharingTheNumberOfAWaitingSaleMarksItsOwnSaleAlone) {
+    m_fake.script("POST", kSellPath, FakeReply::json(500, {{"message", "Server Error"}}));
+    SaleSeams refused;
+    runTask(refused.checkout(checkout("1")));
+    runTask(refused.checkout(checkout("1")));
+    runStatement("UPDATE sells SET invoice_no = 'W00000' WHERE invoice_no = 'W00002'");
+    m_fake.clearRequests();
+    // The back office's ids in the order of the posts: 901, 902, 903.
+    int answers = 0;
+    m_fake.script("POST", kSellPath, [&answers](const RecordedRequest&) {
+        return FakeReply::json(200, {{"success", 1}, {"id", 900 + ++answers}});
+    });
+
+    SaleSeams seams;
+    runTask(seams.checkout(checkout("1")));
+    EXPECT_TRUE(seams.messages().empty()) << seams.allMessages();
+    const auto marks = [this] {
+        return storedRows("SELECT invoice_no, is_sync, online_sale_id FROM sells ORDER BY id");
+    };
+    ASSERT_EQ(m_fake.requestsTo(kSellPath).size(), 1u);
+    Rows rows = marks();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Json{{"invoice_no", "W00001"}, {"is_sync", 0}, {"online_sale_id", nullptr}}));
+    EXPECT_EQ(rows[2], (Json{{"invoice_no", "W00001"}, {"is_sync", 1}, {"online_sale_id", 901}}));
+
+    NonSyncPageState list;
+    runTask(list._fetchSells());
+    runTask(list._syncAllOrders());
+    ASSERT_EQ(m_fake.requestsTo(kSellPath).size(), 3u) << "the waiting sales are posted too";
+    rows = marks();
+    EXPECT_EQ(rows[1]["online_sale_id"], 902) << "newest first";
+    EXPECT_EQ(rows[0]["online_sale_id"], 903);
+    EXPECT_EQ(rows[2]["online_sale_id"], 901) << "kept";
+    EXPECT_EQ(counts().synced, 3);
+}
+
 // The same loop with a second till, a process of its own on the same store,
 // pressing "Sync All" at one point between the checkout's steps: the sale
 // still reaches the back office as one copy under one key.

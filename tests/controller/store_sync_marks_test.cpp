@@ -5,6 +5,7 @@
 #include "stored_orders.h"
 
 #include "controller/sale_poster.h"
+#include "controller/sell_controller.h"
 #include "database/mssql/sale_post_mssql.h"
 #include "helpers/app_paths.h"
 #include "state/non_sync/non_sync_page_state.h"
@@ -96,6 +97,37 @@ TEST_P(StoreSyncMarksTest, WithoutTheTableSqlServerMarksStayBesideTheStore) {
     EXPECT_EQ(list.unknownSells().size(), 1u);
     runTask(list._syncAllOrders());
     EXPECT_EQ(m_fake.requestsTo(kMarksSellPath).size(), 1u) << "this till does not send it again";
+}
+
+// Two sales of one invoice number, the store choice changed after their
+// references were made: each mark ("It is on the back office" with an id, a
+// post's answer) reaches its own sale by its id in the store that holds it.
+TEST_P(StoreSyncMarksTest, AMarkReachesItsSaleByIdInTheStoreThatHoldsIt) {
+    const long long first = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+    const long long second = storeOrder(orderSale(2, {orderLine(1, 101, 2, 10)}, 0));
+    runStatement("UPDATE sells SET invoice_no = 'W00001' WHERE id = ?", {second});
+    const SaleRef firstRef{first, "W00001"};
+    const SaleRef secondRef{second, "W00001"};
+    StoreSyncMarks marks;
+    runTask(marks.newSale(firstRef));
+    runTask(marks.newSale(secondRef));
+    if (onSqlServer())
+        chooseLocal();
+    else
+        Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+
+    EXPECT_TRUE(runTask(marks.settle(firstRef, 4242)));
+    EXPECT_FALSE(runTask(marks.find(firstRef)));
+    EXPECT_TRUE(runTask(marks.find(secondRef))) << "the other sale keeps its key";
+    EXPECT_TRUE(runTask(marks.markSynchronised(secondRef, 4243)));
+    EXPECT_FALSE(runTask(marks.find(secondRef)));
+    chooseStore();
+    const auto marked = [](long long id) {
+        return runTask(SellController().getSells(id)).front().onlineSaleId;
+    };
+    EXPECT_EQ(marked(first), 4242);
+    EXPECT_EQ(marked(second), 4243);
+    EXPECT_TRUE(runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).empty());
 }
 
 INSTANTIATE_STORE_KINDS(StoreSyncMarksTest);

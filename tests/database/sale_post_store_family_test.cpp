@@ -16,6 +16,8 @@ protected:
 
     void SetUp() override {
         StoreFamilyTest::SetUp();
+        if (IsSkipped())
+            return; // no server: there is no connection to bind
         if (onSqlite())
             m_posts = std::make_unique<SalePostSqlite>();
         else
