@@ -486,6 +486,21 @@ void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeScanAtScannerSpeed)->Apply(productCounts);
 
+// The plain window of rows shown and its first frame painted: the paints
+// so far.
+int shownPainted(QWidget& window, const PaintCount& count) {
+    window.resize(640, 800);
+    window.show();
+    waitUntil([&] { return count.paints > 0; });
+    flushPaint();
+    return count.paints;
+}
+
+// A plain row: a variation's name and price.
+QLabel* variationRow(const std::pair<QString, double>& variation, QWidget* window) {
+    return new QLabel(variation.first + "  " + QString::number(variation.second, 'f', 2), window);
+}
+
 // The plain scan: the code looked up by the screen's own exact statement,
 // its product's first variation read and a row for it added to a window of
 // rows, that frame painted.
@@ -499,12 +514,8 @@ void BM_HomeScanAtScannerSpeedPlain(benchmark::State& state) {
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         column->addStretch();
-        window.resize(640, 800);
         const PaintCount count(&window);
-        window.show();
-        waitUntil([&] { return count.paints > 0; });
-        flushPaint();
-        const int before = count.paints;
+        const int before = shownPainted(window, count);
         samples.start();
         const ProductQueries::Query q = CodeQueries::productsWithSku(ProductQueries::selectedLocation(),
                                                                      std::nullopt, BenchShop::scannedSku);
@@ -512,8 +523,7 @@ void BM_HomeScanAtScannerSpeedPlain(benchmark::State& state) {
             reader.firstId("SELECT" + q.body + " ORDER BY " + q.order + " LIMIT 2", q.args);
         const long long variationId = reader.firstId(
             "SELECT id FROM product_variations WHERE product_id = ? ORDER BY id LIMIT 1", SqlArgs{productId});
-        const auto [name, price] = reader.variation(variationId);
-        column->insertWidget(0, new QLabel(name + "  " + QString::number(price, 'f', 2), &window));
+        column->insertWidget(0, variationRow(reader.variation(variationId), &window));
         waitUntil([&] { return count.paints > before; });
         samples.stop();
     }
