@@ -4,5 +4,7 @@
 
 std::string SaleRef::entry() const {
     // Local ids of the two store families overlap.
-    return std::string(Stores::useSqlServer() ? "mssql:" : "sqlite:") + std::to_string(sellId);
+    static const std::string local = "sqlite:";
+    static const std::string server = "mssql:";
+    return Stores::chosen<const std::string>(local, server) + std::to_string(sellId);
 }
