@@ -188,7 +188,8 @@ QCoro::Task<std::optional<CheckoutRun::Stored>> CheckoutRun::store(const Json& c
         stored.sale = SaleRef{inserted->sellId, inserted->invoiceNumber, onSqlServer};
         try {
             // A new sale gets a new key, whatever an earlier sale of the same
-            // id left behind (a store emptied by "Delete Sales").
+            // id left behind (a store emptied by "Delete Sales"); a claim
+            // another till made of it meanwhile keeps its own.
             co_await m_ports.marks.newSale(stored.sale);
         } catch (const std::exception& e) {
             Log::line("❌ No send key for invoice " + stored.sale.invoiceNo + ": " + e.what());

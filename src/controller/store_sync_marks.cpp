@@ -76,7 +76,10 @@ QCoro::Task<SalePostStore*> StoreSyncMarks::store(const SaleRef& sale) {
         co_return m_local.get();
     }
     if (!m_serverHasTable) {
-        m_serverHasTable = co_await m_server->hasTable();
+        // Looked for again at each use until it is there.
+        const SalePostMSSQL::TableShape shape = co_await m_server->tableShape();
+        m_server->setStamped(shape == SalePostMSSQL::TableShape::whole);
+        m_serverHasTable = shape != SalePostMSSQL::TableShape::missing;
         if (!m_serverHasTable)
             co_return m_serverFile.get();
     }

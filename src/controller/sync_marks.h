@@ -44,7 +44,8 @@ public:
     virtual ~SyncMarks() = default;
 
     // A sale just stored starts with a new key, whatever an earlier sale of
-    // its id left behind. Throws when it cannot be kept.
+    // its id left behind, unless another till has claimed it meanwhile: the
+    // sale then keeps that claim's key. Throws when it cannot be kept.
     virtual QCoro::Task<void> newSale(SaleRef sale) = 0;
     // Claims the sale before a post leaves; `anyway` when the cashier said to
     // send a sale whose answer is unknown. Throws when the claim cannot be

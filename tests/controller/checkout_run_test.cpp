@@ -718,12 +718,10 @@ TEST_P(CheckoutRunFaultTest, ASecondTillsSyncAllBetweenTheStepsLeavesOneCopyAndO
                 continue;
             }
             ASSERT_NE(invoice, before);
-            // Known gap: a refusal of the other till's post that lands between
-            // the store and this till's key gives the sale a second key (one
-            // copy still).
-            const size_t keyLimit = fault == Fault::postRefused && point == Point::afterStore ? 2u : 1u;
+            // Even a refusal of the other till's post between the store and
+            // this till's start leaves the sale its one key.
             EXPECT_LE(copiesOf(invoice), 1u);
-            EXPECT_LE(keysOf(invoice).size(), keyLimit);
+            EXPECT_LE(keysOf(invoice).size(), 1u);
 
             // This till's list then finishes the job, sending an "answer
             // unknown" sale only on the cashier's yes.
@@ -735,7 +733,7 @@ TEST_P(CheckoutRunFaultTest, ASecondTillsSyncAllBetweenTheStepsLeavesOneCopyAndO
                 runTask(list.syncOne(*sell.id));
             EXPECT_TRUE(list.sells().empty());
             EXPECT_EQ(copiesOf(invoice), 1u) << "one copy on the back office";
-            EXPECT_LE(keysOf(invoice).size(), keyLimit) << "one key for the sale";
+            EXPECT_LE(keysOf(invoice).size(), 1u) << "one key for the sale";
             EXPECT_EQ(keysOf(invoice).count("(none)"), 0u);
             EXPECT_LE(presses, 1);
         }

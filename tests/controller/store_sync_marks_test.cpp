@@ -4,6 +4,7 @@
 #include "store_choice_fixture.h"
 #include "stored_orders.h"
 
+#include "controller/sale_post_table_check.h"
 #include "controller/sale_poster.h"
 #include "controller/sell_controller.h"
 #include "database/mssql/sale_post_mssql.h"
@@ -72,8 +73,8 @@ TEST_P(StoreSyncMarksTest, WithoutTheTableSqlServerMarksStayBesideTheStore) {
     RecordingShellEvents shell;
     ShellEvents::install(&shell);
     LogCapture log;
-    EXPECT_FALSE(runTask(SalePostMSSQL::checkTable(MSSQLConnection::instance())));
-    EXPECT_FALSE(runTask(SalePostMSSQL::checkTable(MSSQLConnection::instance())));
+    EXPECT_FALSE(runTask(SalePostTableCheck::afterConnect(MSSQLConnection::instance())));
+    EXPECT_FALSE(runTask(SalePostTableCheck::afterConnect(MSSQLConnection::instance())));
     ASSERT_EQ(shell.messages().size(), 1u) << "told once";
     EXPECT_EQ(shell.messages()[0].kind, MessageKind::warning);
     EXPECT_NE(
@@ -128,6 +129,34 @@ TEST_P(StoreSyncMarksTest, AMarkReachesItsSaleByIdInTheStoreThatHoldsIt) {
     EXPECT_EQ(marked(first), 4242);
     EXPECT_EQ(marked(second), 4243);
     EXPECT_TRUE(runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).empty());
+}
+
+// A SQL Server database whose sale_posts table was made before its stamp
+// column: the tills still share it (claims, keys, marks), the console says
+// to run the script again, and the cashier is not troubled.
+TEST_P(StoreSyncMarksTest, ATableWithoutTheStampIsStillShared) {
+    if (!onSqlServer())
+        GTEST_SKIP() << "the local store adds the column itself";
+    standInSqlite(mssql().standIn(), "ALTER TABLE sale_posts DROP COLUMN sale_stamp");
+    RecordingShellEvents shell;
+    ShellEvents::install(&shell);
+    LogCapture log;
+    EXPECT_FALSE(runTask(SalePostTableCheck::afterConnect(MSSQLConnection::instance())));
+    EXPECT_TRUE(log.contains("lacks its sale_stamp column: run sql/mssql_schema.sql again"));
+    EXPECT_TRUE(shell.messages().empty());
+    ShellEvents::uninstall(&shell);
+
+    const long long id = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+    StoreSyncMarks marks;
+    const SaleRef sale{id, {}};
+    runTask(marks.newSale(sale));
+    const SendClaim claim = runTask(marks.claim(sale, false));
+    EXPECT_EQ(claim.result, SendClaim::Result::won);
+    const Rows rows = storedRows("SELECT post_key, state FROM sale_posts");
+    ASSERT_EQ(rows.size(), 1u) << "kept in the shared table";
+    EXPECT_EQ(rows[0]["post_key"], claim.key);
+    EXPECT_EQ(rows[0]["state"], 1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(marksFile()))) << "nothing in this till's file";
 }
 
 INSTANTIATE_STORE_KINDS(StoreSyncMarksTest);
