@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include "database/schema/code_queries.h"
 #include "database/sqlite/product_search_index.h"
 #include "database/sqlite/product_sqlite.h"
 #include "database/sqlite_connection.h"
@@ -37,10 +38,14 @@ namespace {
 // catalogue benchmarks' shop words (two of them Arabic) and numbered, single
 // (a card shows its price, a tap adds at once), without pictures (the
 // fixture's addresses would be fetched, and fail, for every card), five
-// variations each at 12.50. Made by statements in one transaction, so that
-// 100,000 products take seconds; the search index is filled as at a start.
+// variations each at 12.50; one product's SKU is a 13-digit barcode
+// (scannedSku). Made by statements in one transaction, so that 100,000
+// products take seconds; the search index is filled as at a start.
 class BenchShop {
 public:
+    static constexpr const char* scannedSku = "4800001234511";
+    static constexpr long long scannedProductId = 4321;
+
     explicit BenchShop(long long size) {
         Settings::instance().remove(SettingsKeys::searchOnEnterOnly);
         Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
@@ -80,6 +85,7 @@ private:
                       "printf('SUB-%07d', (id - 1) * 5 + k + 1), 8.0, 12.5, '2024-01-01T00:00:00.000', "
                       "'2024-01-01T00:00:00.000' FROM products, v ORDER BY 1");
             c.execute("DROP TABLE words");
+            c.execute("UPDATE products SET sku = ? WHERE id = ?", {scannedSku, scannedProductId});
             ProductSearchIndex::rebuild(c);
         };
         co_await db->transaction(std::move(write));
@@ -211,14 +217,7 @@ public:
     // its first variation.
     std::vector<std::pair<QString, QString>> cards(const std::string& sql, const SqlArgs& args) {
         sqlite3_stmt* st = prepare(sql);
-        for (size_t i = 0; i < args.size(); ++i) {
-            const Json& a = args[i];
-            if (a.is_number_integer())
-                sqlite3_bind_int64(st, int(i + 1), a.get<long long>());
-            else
-                sqlite3_bind_text(st, int(i + 1), a.get_ref<const std::string&>().c_str(), -1,
-                                  SQLITE_TRANSIENT);
-        }
+        bind(st, args);
         std::vector<std::pair<QString, QString>> out;
         sqlite3_stmt* price = prepare("SELECT sp_inc_tax FROM product_variations WHERE product_id = ? "
                                       "ORDER BY id LIMIT 1");
@@ -231,6 +230,14 @@ public:
         }
         sqlite3_reset(st);
         return out;
+    }
+    // The first column of the statement's first row; 0 when it gives none.
+    long long firstId(const std::string& sql, const SqlArgs& args) {
+        sqlite3_stmt* st = prepare(sql);
+        bind(st, args);
+        const long long id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_reset(st);
+        return id;
     }
     // A variation's name and price.
     std::pair<QString, double> variation(long long id) {
@@ -248,6 +255,18 @@ public:
     }
 
 private:
+    static void bind(sqlite3_stmt* st, const SqlArgs& args) {
+        for (size_t i = 0; i < args.size(); ++i) {
+            const Json& a = args[i];
+            if (a.is_number_integer())
+                sqlite3_bind_int64(st, int(i + 1), a.get<long long>());
+            else if (a.is_null())
+                sqlite3_bind_null(st, int(i + 1));
+            else
+                sqlite3_bind_text(st, int(i + 1), a.get_ref<const std::string&>().c_str(), -1,
+                                  SQLITE_TRANSIENT);
+        }
+    }
     sqlite3_stmt* prepare(const std::string& sql) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr);
@@ -357,7 +376,13 @@ double lastKeyToAnswer(HomeScreen& screen, const QString& text) {
 const struct NamedText {
     const char* counter;
     const char* text;
-} namedTexts[] = {{"kar_us", "kar"}, {"code_7777_us", "7777"}, {"arabic_us", "تمر"}};
+} namedTexts[] = {{"kar_us", "kar"},
+                  {"code_7777_us", "7777"},
+                  {"arabic_us", "تمر"},
+                  // "S" and "SK" (and "SKU" to "SKU-01", in every product) read the
+                  // whole catalogue; typed at 50 ms a key, they are still running
+                  // when the next keys come.
+                  {"fallback_prefixes_us", "SKU-01234"}};
 
 // "Karak" typed one key per 50 ms, searching per keystroke: from the last
 // key to that key's own answer on show, 25 cards of that name with their
@@ -426,6 +451,85 @@ void BM_HomeSearchTypedPlain(benchmark::State& state) {
         state.counters[namedTexts[i].counter] = named[i].median();
 }
 BENCHMARK(BM_HomeSearchTypedPlain)->Apply(productCounts);
+
+// A scanner: the 13-digit SKU of one product typed at 5 ms a key into the
+// box of a fresh screen, then Enter; from Enter until the line is in the
+// cart.
+void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
+    const BenchHome home;
+    const QuietConsole quiet;
+    const BenchShop shop(state.range(0));
+    Samples samples;
+    const auto once = [&](bool timed) {
+        auto screen = openScreen();
+        QLineEdit* box = screen->productPane()->filter()->searchBox();
+        for (const char c : std::string(BenchShop::scannedSku)) {
+            typeKey(box, QChar(c));
+            pause(5);
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        const auto enter = std::chrono::steady_clock::now();
+        QCoreApplication::sendEvent(box, &press);
+        waitUntil([&] { return screen->state().session().lineCount() == 1; });
+        const auto added = std::chrono::steady_clock::now();
+        // The box cleared and the first products back before the screen goes.
+        const ProductListWidgetState& list = screen->productPane()->state();
+        waitUntil(
+            [&] { return box->text().isEmpty() && !list.isLoading() && cardsShown(*screen).first == 25; });
+        if (timed)
+            samples.add(std::chrono::duration<double, std::micro>(added - enter).count());
+    };
+    once(false);
+    for (auto _ : state)
+        once(true);
+    samples.report(state);
+}
+BENCHMARK(BM_HomeScanAtScannerSpeed)->Apply(productCounts);
+
+// The plain window of rows shown and its first frame painted: the paints
+// so far.
+int shownPainted(QWidget& window, const PaintCount& count) {
+    window.resize(640, 800);
+    window.show();
+    waitUntil([&] { return count.paints > 0; });
+    flushPaint();
+    return count.paints;
+}
+
+// A plain row: a variation's name and price.
+QLabel* variationRow(const std::pair<QString, double>& variation, QWidget* window) {
+    return new QLabel(variation.first + "  " + QString::number(variation.second, 'f', 2), window);
+}
+
+// The plain scan: the code looked up by the screen's own exact statement,
+// its product's first variation read and a row for it added to a window of
+// rows, that frame painted.
+void BM_HomeScanAtScannerSpeedPlain(benchmark::State& state) {
+    const BenchHome home;
+    const QuietConsole quiet;
+    const BenchShop shop(state.range(0));
+    PlainReader reader;
+    Samples samples;
+    for (auto _ : state) {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addStretch();
+        const PaintCount count(&window);
+        const int before = shownPainted(window, count);
+        samples.start();
+        const ProductQueries::Query q = CodeQueries::productsWithSku(ProductQueries::selectedLocation(),
+                                                                     std::nullopt, BenchShop::scannedSku);
+        const long long productId =
+            reader.firstId("SELECT" + q.body + " ORDER BY " + q.order + " LIMIT 2", q.args);
+        const long long variationId = reader.firstId(
+            "SELECT id FROM product_variations WHERE product_id = ? ORDER BY id LIMIT 1", SqlArgs{productId});
+        column->insertWidget(0, variationRow(reader.variation(variationId), &window));
+        waitUntil([&] { return count.paints > before; });
+        samples.stop();
+    }
+    samples.report(state);
+}
+BENCHMARK(BM_HomeScanAtScannerSpeedPlain)->Apply(productCounts);
 
 // 20 lines in the cart, a card tapped: until the new line shows its name
 // and the sub total is reported.

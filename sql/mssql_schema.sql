@@ -8,7 +8,8 @@
 --     sqlcmd -S 192.168.1.10,1433 -U sa -d pos_shop -i sql/mssql_schema.sql
 --
 -- Running it again does no harm: a table or index that already exists is left
--- as it is.
+-- as it is, and a column added since a table was first shipped is added to a
+-- table made before it (the end of this script).
 --
 -- Kinds of values: whole numbers are BIGINT, amounts and quantities FLOAT
 -- (they come back as numbers with a fraction), texts NVARCHAR (so Arabic text
@@ -311,7 +312,8 @@ CREATE TABLE [dbo].[sale_posts] (
     [sell_id] BIGINT NOT NULL CONSTRAINT [PK_sale_posts] PRIMARY KEY,
     [post_key] NVARCHAR(MAX) NOT NULL,
     [state] BIGINT NOT NULL,
-    [taken] BIGINT NOT NULL
+    [taken] BIGINT NOT NULL,
+    [sale_stamp] NVARCHAR(MAX) NULL
 );
 GO
 
@@ -486,4 +488,14 @@ GO
 
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_product_variations_variation_id' AND object_id = OBJECT_ID(N'dbo.product_variations'))
 CREATE INDEX [IX_product_variations_variation_id] ON [dbo].[product_variations] ([variation_id]);
+GO
+
+-- Columns added since their table was first shipped, each only where it is
+-- missing. sale_posts.sale_stamp: the sale's created_at as text, so that a
+-- row an earlier sale of the same id left is told from this sale's own; a
+-- database without it keeps working, but a sale another till claims the
+-- moment it is stored may get a second key.
+
+IF COL_LENGTH(N'dbo.sale_posts', N'sale_stamp') IS NULL
+ALTER TABLE [dbo].[sale_posts] ADD [sale_stamp] NVARCHAR(MAX) NULL;
 GO

@@ -26,15 +26,21 @@ std::vector<Json> paymentsOf(const SellModel& sell) {
 
 SellController::SellController() : m_mssql(MSSQLConnection::instance()) {}
 
-QCoro::Task<bool> SellController::settledWithoutId(long long sellId) {
+QCoro::Task<const char*> SellController::notOnlineMessage(long long sellId, bool onSqlServer) {
+    std::optional<SyncMarks::Row> row;
     try {
-        const SaleRef sale{sellId, {}};
-        const std::optional<SyncMarks::Row> row = co_await StoreSyncMarks::shared().find(sale);
-        co_return row && row->state == SyncMarks::State::settled;
+        const SaleRef sale{sellId, {}, onSqlServer};
+        row = co_await StoreSyncMarks::shared().find(sale);
     } catch (const std::exception& e) {
+        // Marks that cannot be read may hide a send, as the list shows them.
         Log::line(std::string("❌ Sale post marks unreadable: ") + e.what());
-        co_return false;
+        co_return answerLostMessage;
     }
+    if (row && row->state == SyncMarks::State::unknown)
+        co_return answerLostMessage;
+    if (row && row->state == SyncMarks::State::settled)
+        co_return unreachableMessage;
+    co_return neverSyncedMessage;
 }
 
 SellStore& SellController::store() {
@@ -161,12 +167,12 @@ QCoro::Task<void> SellController::updatePayments(SellStore& store, std::vector<J
 QCoro::Task<Json> SellController::deleteSell(long long sellId) {
     try {
         SellStore& chosen = store();
+        const bool onSqlServer = &chosen == &m_mssql;
         const Json result = co_await chosen.softDeleteSell(sellId);
         const std::optional<long long> onlineId = co_await chosen.getOnlineSaleId(sellId);
         if (!onlineId) {
-            if (co_await settledWithoutId(sellId))
-                co_return Json{{"status", "error"}, {"message", unreachableMessage}};
-            co_return Json{{"status", "error"}, {"message", neverSyncedMessage}};
+            const char* message = co_await notOnlineMessage(sellId, onSqlServer);
+            co_return Json{{"status", "error"}, {"message", message}};
         }
         const Json resultApi = co_await m_service.deleteSell(*onlineId);
         if (resultApi.value("status", std::string()) == "success")

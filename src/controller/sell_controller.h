@@ -71,14 +71,20 @@ public:
 
     static constexpr const char* neverSyncedMessage = "Error deleting sell: this sale was never synchronised "
                                                       "with the server; it was deleted on this terminal only";
+    // A sale sent whose answer was lost: the back office may hold it.
+    static constexpr const char* answerLostMessage =
+        "Error deleting sell: the back office may hold this sale (its answer was lost); it was deleted on "
+        "this terminal only: void it on the back office too";
     // A sale marked as on the back office without its id.
     static constexpr const char* unreachableMessage = "Error deleting sell: its copy on the back office "
                                                       "cannot be reached without its id; it was deleted on "
                                                       "this terminal only";
 
 private:
-    // Marked as on the back office without its id ("It is on the back office").
-    static QCoro::Task<bool> settledWithoutId(long long sellId);
+    // What a delete says of a sale without an online id, by its post marks:
+    // sent with its answer lost, on the back office without its id, or
+    // never synchronised. `onSqlServer`: the family that holds the sale.
+    static QCoro::Task<const char*> notOnlineMessage(long long sellId, bool onSqlServer);
     // The store that selectedServer names now.
     SellStore& store();
 

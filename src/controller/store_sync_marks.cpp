@@ -6,7 +6,6 @@
 #include "database/sale_post_file.h"
 #include "database/sqlite/sale_post_sqlite.h"
 #include "database/sqlite/sell_sqlite.h"
-#include "database/stores.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
 
@@ -69,15 +68,18 @@ QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, std::string pre
     done = whole;
 }
 
-QCoro::Task<SalePostStore*> StoreSyncMarks::store() {
-    if (&Stores::chosen<SalePostStore>(*m_local, *m_server) == m_local.get()) {
+QCoro::Task<SalePostStore*> StoreSyncMarks::store(const SaleRef& sale) {
+    if (!sale.onSqlServer) {
         // Named first: GCC 12 destroys a temporary in a co_await twice.
         const std::string prefix = localPrefix;
         co_await takeOver(*m_local, prefix, m_localTakenOver);
         co_return m_local.get();
     }
     if (!m_serverHasTable) {
-        m_serverHasTable = co_await m_server->hasTable();
+        // Looked for again at each use until it is there.
+        const SalePostMSSQL::TableShape shape = co_await m_server->tableShape();
+        m_server->setStamped(shape == SalePostMSSQL::TableShape::whole);
+        m_serverHasTable = shape != SalePostMSSQL::TableShape::missing;
         if (!m_serverHasTable)
             co_return m_serverFile.get();
     }
@@ -87,12 +89,12 @@ QCoro::Task<SalePostStore*> StoreSyncMarks::store() {
 }
 
 QCoro::Task<void> StoreSyncMarks::newSale(SaleRef sale) {
-    SalePostStore* posts = co_await store();
+    SalePostStore* posts = co_await store(sale);
     co_await posts->start(sale.sellId, newKey());
 }
 
 QCoro::Task<SendClaim> StoreSyncMarks::claim(SaleRef sale, bool anyway) {
-    SalePostStore* posts = co_await store();
+    SalePostStore* posts = co_await store(sale);
     if (co_await posts->claim(sale.sellId, newKey(), anyway)) {
         const std::optional<Row> row = co_await posts->find(sale.sellId);
         if (row && !row->key.empty())
@@ -110,28 +112,30 @@ QCoro::Task<SendClaim> StoreSyncMarks::claim(SaleRef sale, bool anyway) {
 }
 
 QCoro::Task<void> StoreSyncMarks::release(SaleRef sale) {
-    SalePostStore* posts = co_await store();
+    SalePostStore* posts = co_await store(sale);
     co_await posts->release(sale.sellId);
 }
 
 QCoro::Task<void> StoreSyncMarks::noteTaken(SaleRef sale) {
-    SalePostStore* posts = co_await store();
+    SalePostStore* posts = co_await store(sale);
     co_await posts->noteTaken(sale.sellId);
 }
 
 QCoro::Task<std::optional<SyncMarks::Row>> StoreSyncMarks::find(SaleRef sale) {
-    SalePostStore* posts = co_await store();
+    SalePostStore* posts = co_await store(sale);
     co_return co_await posts->find(sale.sellId);
 }
 
 QCoro::Task<bool> StoreSyncMarks::markSynchronised(SaleRef sale, long long onlineId) {
     SellSqlite local;
     SellMSSQLStore server(m_connection);
-    SellStore& chosen = Stores::chosen<SellStore>(local, server);
+    SellStore& holder = sale.onSqlServer ? static_cast<SellStore&>(server) : local;
     try {
-        co_await chosen.updateSellSyncStatus(sale.invoiceNo, onlineId);
-        // The stores only log a failed write: read the mark back.
-        const Rows rows = co_await chosen.getSells(sale.sellId, std::nullopt, std::nullopt);
+        // By its id: a sale that shares the invoice number (a numbering
+        // restarted, a restored backup) keeps its own mark and id.
+        co_await holder.markSellSynchronised(sale.sellId, onlineId);
+        // Read the mark back: a sale deleted meanwhile has none.
+        const Rows rows = co_await holder.getSells(sale.sellId, std::nullopt, std::nullopt);
         const Json sync = rows.empty() ? Json() : rows.front().value("is_sync", Json());
         const bool marked =
             (sync.is_boolean() ? sync.get<bool>() : sync == 1) &&
@@ -143,7 +147,7 @@ QCoro::Task<bool> StoreSyncMarks::markSynchronised(SaleRef sale, long long onlin
         co_return false;
     }
     try {
-        SalePostStore* posts = co_await store();
+        SalePostStore* posts = co_await store(sale);
         co_await posts->drop(sale.sellId);
     } catch (const std::exception& e) {
         // The store holds the truth now; a stale row only keeps a key.
@@ -156,7 +160,7 @@ QCoro::Task<bool> StoreSyncMarks::settle(SaleRef sale, std::optional<long long> 
     if (onlineId)
         co_return co_await markSynchronised(sale, *onlineId);
     try {
-        SalePostStore* posts = co_await store();
+        SalePostStore* posts = co_await store(sale);
         co_await posts->settle(sale.sellId, newKey());
         co_return true;
     } catch (const std::exception& e) {

@@ -8,8 +8,8 @@
 class MSSQLConnection;
 class SalePostMSSQL;
 
-// The marks of the store that selectedServer names: the synchronised mark in
-// its sells table, the key and the claim in its sale_posts table. A SQL
+// The marks of the store that holds the sale: the synchronised mark in its
+// sells table, the key and the claim in its sale_posts table. A SQL
 // Server database without that table keeps them in this till's marks file,
 // as before the table. What an earlier version left in the file is taken
 // over into a family's table the first time the family is used.
@@ -31,8 +31,9 @@ public:
     QCoro::Task<bool> settle(SaleRef sale, std::optional<long long> onlineId) override;
 
 private:
-    // The chosen family's marks, after taking over the file's entries of it.
-    QCoro::Task<SalePostStore*> store();
+    // The marks of the sale's family, after taking over the file's entries
+    // of it.
+    QCoro::Task<SalePostStore*> store(const SaleRef& sale);
     QCoro::Task<void> takeOver(SalePostStore& store, std::string prefix, bool& done);
 
     SalePostMarks m_file;

@@ -1,19 +1,23 @@
 #pragma once
 
 #include "database/sale_post_store.h"
+#include "database/stores.h"
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 #include <string>
 
-// A stored sale as its posts and marks name it.
+// A stored sale as its posts and marks name it: its id in the store family
+// that holds it, taken when the reference is made, so a store chosen anew
+// meanwhile never gets the marks of a sale it does not hold.
 struct SaleRef {
     long long sellId = 0;
     std::string invoiceNo;
+    bool onSqlServer = Stores::useSqlServer();
 
-    // The sale among this terminal's running posts: its store family
-    // (chosen now) and its id.
+    // The sale among this terminal's running posts: its store family and its
+    // id.
     std::string entry() const;
 };
 
@@ -40,7 +44,8 @@ public:
     virtual ~SyncMarks() = default;
 
     // A sale just stored starts with a new key, whatever an earlier sale of
-    // its id left behind. Throws when it cannot be kept.
+    // its id left behind, unless another till has claimed it meanwhile: the
+    // sale then keeps that claim's key. Throws when it cannot be kept.
     virtual QCoro::Task<void> newSale(SaleRef sale) = 0;
     // Claims the sale before a post leaves; `anyway` when the cashier said to
     // send a sale whose answer is unknown. Throws when the claim cannot be
@@ -52,8 +57,9 @@ public:
     virtual QCoro::Task<void> noteTaken(SaleRef sale) = 0;
     // The sale's marks; none when it has none. Throws when unreadable.
     virtual QCoro::Task<std::optional<Row>> find(SaleRef sale) = 0;
-    // Synchronised under the server's id in the store, and the key dropped;
-    // false when the store did not take the mark.
+    // The sale alone (by its id, whatever other sales share its invoice
+    // number) synchronised under the server's id in its store, and the key
+    // dropped; false when the store did not take the mark.
     virtual QCoro::Task<bool> markSynchronised(SaleRef sale, long long onlineId) = 0;
     // The cashier found the sale on the back office: synchronised under its
     // id when given, else settled (synchronised, never sent again). False

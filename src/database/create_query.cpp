@@ -430,3 +430,37 @@ const TableSchema* CreateQuery::find(const std::string& name) {
             return &table;
     return nullptr;
 }
+
+const std::vector<TableSchema>& CreateQuery::besideTables() {
+    // sale_stamp: the sale's created_at as text, so a row an earlier sale of
+    // the same id left is told from this sale's own.
+    static const std::vector<TableSchema> tables{
+        {"sale_posts",
+         {
+             {"sell_id", "INTEGER PRIMARY KEY"},
+             {"post_key", "TEXT NOT NULL"},
+             {"state", "INTEGER NOT NULL DEFAULT 0"},
+             {"taken", "INTEGER NOT NULL DEFAULT 0"},
+             {"sale_stamp", "TEXT"},
+         }},
+    };
+    return tables;
+}
+
+void CreateQuery::createBesideTables(SqliteConnection& db) {
+    // One writer at a time: two processes opening the file at once do not
+    // both add a column.
+    db.inTransaction(
+        [](SqliteConnection& c) {
+            for (const auto& table : besideTables()) {
+                c.execute(createStatement(table));
+                for (const auto& column : table.columns) {
+                    const SqlArgs args{table.name, column.name};
+                    if (c.rawQuery("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", args).empty())
+                        c.execute("ALTER TABLE " + table.name + " ADD COLUMN " + column.name + " " +
+                                  column.declaration);
+                }
+            }
+        },
+        Durability::Normal);
+}

@@ -24,4 +24,13 @@ public:
     static void createTables(SqliteConnection& db);
     static bool isTable(const std::string& name);
     static const TableSchema* find(const std::string& name);
+
+    // Tables beside the schema's own (none of the 23, none of the delete
+    // service's): every file gets them at each open, whatever its version,
+    // with the columns it lacks added. Only sale_posts, which the SQL Server
+    // script makes as well: what the tills of a store share of what they send.
+    static const std::vector<TableSchema>& besideTables();
+    // Makes each beside table where it is missing and adds its missing
+    // columns, in one write transaction.
+    static void createBesideTables(SqliteConnection& db);
 };

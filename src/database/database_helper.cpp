@@ -3,7 +3,6 @@
 #include "database/create_query.h"
 #include "database/owner_only_files.h"
 #include "database/sqlite/product_search_index.h"
-#include "database/sqlite/sale_post_sqlite.h"
 #include "helpers/app_paths.h"
 #include "helpers/log.h"
 #include "helpers/settings.h"
@@ -44,7 +43,7 @@ std::unique_ptr<SqliteConnection> DatabaseHelper::openFile(const std::string& pa
     ProductSearchIndex::prepare(*connection);
     // Where the tills of this folder share what they send; apart from the
     // defined tables, so those keep their shape.
-    SalePostSqlite::createTable(*connection);
+    CreateQuery::createBesideTables(*connection);
     // The -wal and -shm files exist from here on; they may predate this open.
     OwnerOnlyFiles::apply(path);
     return connection;

@@ -32,10 +32,10 @@ public:
 
     // The sale's row; none when it has none. Throws when it cannot be read.
     virtual QCoro::Task<std::optional<Row>> find(long long sellId) = 0;
-    // A new sale: a free row an earlier sale of the same id left goes, and the
-    // sale starts free under the given key. A claimed row stays: another till
-    // may have taken the sale the moment it was stored. Throws when it
-    // cannot be kept.
+    // A new sale: a row an earlier sale of the same id left goes, and the
+    // sale starts free under the given key. A row another till made for this
+    // sale the moment it was stored stays, free or claimed: the sale keeps
+    // the key its post carried. Throws when it cannot be kept.
     virtual QCoro::Task<void> start(long long sellId, std::string key) = 0;
     // Takes the sale for a post: true when this call won it. Refused when
     // the sale is synchronised, deleted or gone, when it is settled, and
@@ -56,43 +56,9 @@ public:
     virtual QCoro::Task<void> adopt(long long sellId, Row row) = 0;
 
     static constexpr const char* table = "sale_posts";
-
-    // The statements, the same text for both store families.
-    static constexpr const char* findSql = "SELECT post_key, state, taken FROM sale_posts WHERE sell_id = ?";
-    static constexpr const char* dropSql = "DELETE FROM sale_posts WHERE sell_id = ?";
-    static constexpr const char* startDropSql = "DELETE FROM sale_posts WHERE sell_id = ? AND state = 0";
-    // Values: id, key, id.
-    static constexpr const char* startSql =
-        "INSERT INTO sale_posts (sell_id, post_key, state, taken) SELECT ?, ?, 0, 0 WHERE NOT EXISTS "
-        "(SELECT 1 FROM sale_posts WHERE sell_id = ?)";
-    // Values: id, key, id, id.
-    static constexpr const char* firstClaimSql =
-        "INSERT INTO sale_posts (sell_id, post_key, state, taken) SELECT ?, ?, 1, 0 WHERE NOT EXISTS "
-        "(SELECT 1 FROM sale_posts WHERE sell_id = ?) AND EXISTS (SELECT 1 FROM sells WHERE id = ? AND "
-        "is_sync = 0 AND deleted_at IS NULL)";
-    // Values: id, id.
-    static constexpr const char* claimSql =
-        "UPDATE sale_posts SET state = 1, taken = 0 WHERE sell_id = ? AND state = 0 AND EXISTS (SELECT 1 "
-        "FROM sells WHERE id = ? AND is_sync = 0 AND deleted_at IS NULL)";
-    static constexpr const char* claimAnywaySql =
-        "UPDATE sale_posts SET state = 1, taken = 0 WHERE sell_id = ? AND state IN (0, 1) AND EXISTS "
-        "(SELECT 1 FROM sells WHERE id = ? AND is_sync = 0 AND deleted_at IS NULL)";
-    static constexpr const char* releaseSql =
-        "UPDATE sale_posts SET state = 0 WHERE sell_id = ? AND state = 1";
-    static constexpr const char* takenSql = "UPDATE sale_posts SET taken = 1 WHERE sell_id = ? AND state = 1";
+    // A settled sale is synchronised in sells. Values: id.
     static constexpr const char* settleSaleSql = "UPDATE sells SET is_sync = 1 WHERE id = ?";
-    static constexpr const char* settleSql = "UPDATE sale_posts SET state = 2 WHERE sell_id = ?";
-    static constexpr const char* settleNewSql =
-        "INSERT INTO sale_posts (sell_id, post_key, state, taken) SELECT ?, ?, 2, 0 WHERE NOT EXISTS "
-        "(SELECT 1 FROM sale_posts WHERE sell_id = ?)";
-    // Values: id, key, state, taken, id.
-    static constexpr const char* adoptSql =
-        "INSERT INTO sale_posts (sell_id, post_key, state, taken) SELECT ?, ?, ?, ? WHERE NOT EXISTS "
-        "(SELECT 1 FROM sale_posts WHERE sell_id = ?)";
-    // Values: state, taken, id.
-    static constexpr const char* adoptStateSql =
-        "UPDATE sale_posts SET state = ?, taken = ? WHERE sell_id = ? AND state = 0";
 
-    // The row that findSql read.
+    // The row that a find read (post_key, state, taken).
     static Row rowFrom(const Json& row);
 };

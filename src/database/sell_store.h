@@ -35,6 +35,9 @@ public:
     // With updateWord: unsynchronised; with an invoice number: synchronised
     // under the online id `value`.
     virtual QCoro::Task<void> updateSellSyncStatus(std::string invoiceNoOrUpdate, long long value) = 0;
+    // Synchronised under the online id: the one sale with this id, whatever
+    // other sales share its invoice number. Throws when it cannot be written.
+    virtual QCoro::Task<void> markSellSynchronised(long long sellId, long long onlineSaleId) = 0;
     virtual QCoro::Task<Json> softDeleteSell(long long sellId) = 0;
     virtual QCoro::Task<std::optional<long long>> getOnlineSaleId(long long sellId) = 0;
     virtual QCoro::Task<bool> updateSellShippingStatus(std::optional<long long> waiterId,

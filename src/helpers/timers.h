@@ -25,6 +25,9 @@ struct Durations {
     int lanRequestMs = 10000;          // a LAN notification request must be whole within this
     int lanRequestLineMs = 2000;       // a LAN connection must have sent its request headers within this
     int checkoutPostWaitMs = 10000;    // a checkout waits this long for a delivery sale's post
+    int enteredCodeOfferMs = 1000;     // an unknown code ended by Enter is offered as a new product
+                                       // when no key came for this long
+    int unknownCodeMessageMs = 5000;   // the message naming an unknown code that the next key overtook
 };
 
 // The durations in force (mutable, for tests).

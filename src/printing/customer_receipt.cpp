@@ -114,10 +114,16 @@ std::vector<std::string> CustomerReceipt::nameLines(const std::string& name) {
     return lines;
 }
 
-std::string CustomerReceipt::wholeQuantity(double quantity) {
+std::string CustomerReceipt::quantityText(double quantity) {
     if (!std::isfinite(quantity))
         return JsonUtil::numberText(quantity);
-    return std::to_string(std::llround(quantity));
+    // A weighed line's kilograms: rounded to whole numbers, quantity times
+    // price no longer gave the line's total on paper.
+    std::string text = JsonUtil::fixedDecimals(quantity, 3);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
 }
 
 std::string CustomerReceipt::discountText(double difference) {
@@ -220,7 +226,7 @@ QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title
     const std::vector<Json> lines = ReadRules::objectList(sells, "products");
     struct ItemRow {
         double quantity = 0, price = 0;
-        std::string item, quantityText, priceText, totalText;
+        std::string item, qtyText, priceText, totalText;
     };
     std::vector<ItemRow> rows;
     TableWidths::Figures quantities{2, {"Qty"}, 1}, prices{2, {"Price"}, 1}, totals{2, {"Total"}, 0};
@@ -232,9 +238,9 @@ QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title
         const double quantity = ReadRules::optNumber(line, "quantity").value_or(1.0);
         const double price = ReadRules::numberOrZero(line, "unit_price_inc_tax");
         ItemRow& row =
-            rows.emplace_back(ItemRow{quantity, price, item, wholeQuantity(quantity), JsonUtil::fixed2(price),
+            rows.emplace_back(ItemRow{quantity, price, item, quantityText(quantity), JsonUtil::fixed2(price),
                                       JsonUtil::fixed2(price * quantity)});
-        quantities.texts.push_back(row.quantityText);
+        quantities.texts.push_back(row.qtyText);
         prices.texts.push_back(row.priceText);
         totals.texts.push_back(row.totalText);
     }
@@ -258,7 +264,7 @@ QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title
         if (drawnName)
             bodyLine(ticket, row.item);
         ticket.row({{drawnName ? std::string() : row.item, widths[0]},
-                    {row.quantityText, widths[1]},
+                    {row.qtyText, widths[1]},
                     {row.priceText, widths[2]},
                     {row.totalText, widths[3]}});
 
@@ -284,7 +290,7 @@ QCoro::Task<EscPosTicket> CustomerReceipt::build(Json payload, std::string title
     if (shown(SettingsKeys::printShowTotalItems))
         bodyLine(ticket, "Total Items: " + std::to_string(lines.size()) + "  إجمالي الأصناف  ");
     if (shown(SettingsKeys::printShowTotalQuantity))
-        bodyLine(ticket, "Total Qty: " + wholeQuantity(totalQuantity) + "   إجمالي الكمية  ");
+        bodyLine(ticket, "Total Qty: " + quantityText(totalQuantity) + "   إجمالي الكمية  ");
     if (shown(SettingsKeys::printShowSubtotal))
         bodyLine(ticket, "Subtotal: QR " + JsonUtil::fixed2(subtotal) + "  الإجمالي الفرعي  ");
     if (shown(SettingsKeys::printShowDiscount))

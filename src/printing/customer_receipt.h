@@ -28,8 +28,10 @@ public:
     // The shop name's picture lines: a name with Arabic gives its runs of
     // other characters first, then its Arabic runs, each trimmed.
     static std::vector<std::string> nameLines(const std::string& name);
-    // A quantity rounded to a whole number, halves away from zero.
-    static std::string wholeQuantity(double quantity);
+    // A quantity as the Qty cell and "Total Qty" print it: a whole one as
+    // such ("2"), else up to three decimals, a tie away from zero, without
+    // trailing zeros ("3.625", "0.5").
+    static std::string quantityText(double quantity);
     // "Discount Added"'s figure: two decimals, then the shortest form ("5.0").
     static std::string discountText(double difference);
 

@@ -10,9 +10,12 @@ FinalTotal FinalTotal::compute(double subTotal, std::string_view discountText, s
     FinalTotal out;
     out.appliedDiscount = ReadRules::decimalNumber(discountText).value_or(0);
     out.serviceCharge = ReadRules::decimalNumber(chargeText).value_or(0);
-    const double base = discountType == "fixed" ? subTotal - out.appliedDiscount
-                                                : subTotal - out.appliedDiscount / 100 * subTotal;
-    out.finalTotal = customRoundOff(base + out.serviceCharge);
+    // An amount the sale refuses counts as an empty field until it is
+    // mended: the total shown never holds a figure that cannot be charged.
+    const double discount = discountOutOfRange(out.appliedDiscount, discountType) ? 0 : out.appliedDiscount;
+    const double charge = outOfRange(out.serviceCharge) ? 0 : out.serviceCharge;
+    const double base = discountType == "fixed" ? subTotal - discount : subTotal - discount / 100 * subTotal;
+    out.finalTotal = customRoundOff(base + charge);
     return out;
 }
 
@@ -20,11 +23,15 @@ bool FinalTotal::outOfRange(double amount) {
     return !std::isfinite(amount) || amount < 0 || amount > amountCeiling;
 }
 
+bool FinalTotal::discountOutOfRange(double discount, std::string_view discountType) {
+    return outOfRange(discount) || (discountType != "fixed" && discount > 100);
+}
+
 std::optional<FinalTotal::Refusal> FinalTotal::refusal(std::string_view discountType) const {
     using Field = Refusal::Field;
     if (outOfRange(appliedDiscount))
         return Refusal{Field::discount, "Enter a discount between 0 and 10,000,000."};
-    if (discountType != "fixed" && appliedDiscount > 100)
+    if (discountOutOfRange(appliedDiscount, discountType))
         return Refusal{Field::discount, "A percentage discount cannot be above 100."};
     if (outOfRange(serviceCharge))
         return Refusal{Field::charge, "Enter a charge between 0 and 10,000,000."};

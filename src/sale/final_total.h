@@ -24,8 +24,11 @@ struct FinalTotal {
 
     // Discount and charge texts are read as numbers (0 when none). "fixed"
     // subtracts the discount; any other type takes discount ÷ 100 × sub total
-    // off. The charge is added, then the sum is rounded off. Nothing bounds
-    // the result: a discount above the sub total gives a negative total.
+    // off. The charge is added, then the sum is rounded off. An amount out
+    // of its field's range (see discountOutOfRange, outOfRange) counts 0 in
+    // the total but stays as read, so refusal() still names it. Nothing else
+    // bounds the result: a discount above the sub total gives a negative
+    // total.
     static FinalTotal compute(double subTotal, std::string_view discountText, std::string_view discountType,
                               std::string_view chargeText);
 
@@ -37,6 +40,8 @@ struct FinalTotal {
     // A typed amount that no payment or discount can be: negative, not
     // finite or above the ceiling.
     static bool outOfRange(double amount);
+    // A discount its field refuses: out of range, or a percentage above 100.
+    static bool discountOutOfRange(double discount, std::string_view discountType);
 
     // Moves x up to the next half unit. The fraction is taken towards minus
     // infinity (also for negative x); within 0.00001 of a whole or a half

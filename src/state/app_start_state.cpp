@@ -1,5 +1,6 @@
 #include "state/app_start_state.h"
 
+#include "controller/sale_post_table_check.h"
 #include "database/database_helper.h"
 #include "database/mssql/mssql_connection.h"
 #include "database/mssql/mssql_helper.h"
@@ -10,7 +11,7 @@
 namespace {
 
 QCoro::Task<void> connectSqlServer() {
-    MSSQLHelper helper(MSSQLConnection::instance());
+    MSSQLHelper helper(MSSQLConnection::instance(), SalePostTableCheck::afterConnect);
     co_await helper.initializeConnection();
 }
 

@@ -610,6 +610,45 @@ TEST_P(CheckoutRunFaultTest, EachStepFailingLeavesOneWholeSaleSentAtMostOnce) {
     }
 }
 
+// A restored backup gives the next checkout the number of a sale still
+// waiting: the checkout's post marks its own sale alone, and the list then
+// sends the waiting one; each is marked with its own answer's id.
+TEST_P(CheckoutRunFaultTest, ACheckoutSharingTheNumberOfAWaitingSaleMarksItsOwnSaleAlone) {
+    m_fake.script("POST", kSellPath, FakeReply::json(500, {{"message", "Server Error"}}));
+    SaleSeams refused;
+    runTask(refused.checkout(checkout("1")));
+    runTask(refused.checkout(checkout("1")));
+    runStatement("UPDATE sells SET invoice_no = 'W00000' WHERE invoice_no = 'W00002'");
+    m_fake.clearRequests();
+    // The back office's ids in the order of the posts: 901, 902, 903.
+    int answers = 0;
+    m_fake.script("POST", kSellPath, [&answers](const RecordedRequest&) {
+        return FakeReply::json(200, {{"success", 1}, {"id", 900 + ++answers}});
+    });
+
+    SaleSeams seams;
+    runTask(seams.checkout(checkout("1")));
+    EXPECT_TRUE(seams.messages().empty()) << seams.allMessages();
+    const auto marks = [this] {
+        return storedRows("SELECT invoice_no, is_sync, online_sale_id FROM sells ORDER BY id");
+    };
+    ASSERT_EQ(m_fake.requestsTo(kSellPath).size(), 1u);
+    Rows rows = marks();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Json{{"invoice_no", "W00001"}, {"is_sync", 0}, {"online_sale_id", nullptr}}));
+    EXPECT_EQ(rows[2], (Json{{"invoice_no", "W00001"}, {"is_sync", 1}, {"online_sale_id", 901}}));
+
+    NonSyncPageState list;
+    runTask(list._fetchSells());
+    runTask(list._syncAllOrders());
+    ASSERT_EQ(m_fake.requestsTo(kSellPath).size(), 3u) << "the waiting sales are posted too";
+    rows = marks();
+    EXPECT_EQ(rows[1]["online_sale_id"], 902) << "newest first";
+    EXPECT_EQ(rows[0]["online_sale_id"], 903);
+    EXPECT_EQ(rows[2]["online_sale_id"], 901) << "kept";
+    EXPECT_EQ(counts().synced, 3);
+}
+
 // The same loop with a second till, a process of its own on the same store,
 // pressing "Sync All" at one point between the checkout's steps: the sale
 // still reaches the back office as one copy under one key.
@@ -679,12 +718,10 @@ TEST_P(CheckoutRunFaultTest, ASecondTillsSyncAllBetweenTheStepsLeavesOneCopyAndO
                 continue;
             }
             ASSERT_NE(invoice, before);
-            // Known gap: a refusal of the other till's post that lands between
-            // the store and this till's key gives the sale a second key (one
-            // copy still).
-            const size_t keyLimit = fault == Fault::postRefused && point == Point::afterStore ? 2u : 1u;
+            // Even a refusal of the other till's post between the store and
+            // this till's start leaves the sale its one key.
             EXPECT_LE(copiesOf(invoice), 1u);
-            EXPECT_LE(keysOf(invoice).size(), keyLimit);
+            EXPECT_LE(keysOf(invoice).size(), 1u);
 
             // This till's list then finishes the job, sending an "answer
             // unknown" sale only on the cashier's yes.
@@ -696,7 +733,7 @@ TEST_P(CheckoutRunFaultTest, ASecondTillsSyncAllBetweenTheStepsLeavesOneCopyAndO
                 runTask(list.syncOne(*sell.id));
             EXPECT_TRUE(list.sells().empty());
             EXPECT_EQ(copiesOf(invoice), 1u) << "one copy on the back office";
-            EXPECT_LE(keysOf(invoice).size(), keyLimit) << "one key for the sale";
+            EXPECT_LE(keysOf(invoice).size(), 1u) << "one key for the sale";
             EXPECT_EQ(keysOf(invoice).count("(none)"), 0u);
             EXPECT_LE(presses, 1);
         }

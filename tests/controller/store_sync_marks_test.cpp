@@ -4,7 +4,9 @@
 #include "store_choice_fixture.h"
 #include "stored_orders.h"
 
+#include "controller/sale_post_table_check.h"
 #include "controller/sale_poster.h"
+#include "controller/sell_controller.h"
 #include "database/mssql/sale_post_mssql.h"
 #include "helpers/app_paths.h"
 #include "state/non_sync/non_sync_page_state.h"
@@ -71,8 +73,8 @@ TEST_P(StoreSyncMarksTest, WithoutTheTableSqlServerMarksStayBesideTheStore) {
     RecordingShellEvents shell;
     ShellEvents::install(&shell);
     LogCapture log;
-    EXPECT_FALSE(runTask(SalePostMSSQL::checkTable(MSSQLConnection::instance())));
-    EXPECT_FALSE(runTask(SalePostMSSQL::checkTable(MSSQLConnection::instance())));
+    EXPECT_FALSE(runTask(SalePostTableCheck::afterConnect(MSSQLConnection::instance())));
+    EXPECT_FALSE(runTask(SalePostTableCheck::afterConnect(MSSQLConnection::instance())));
     ASSERT_EQ(shell.messages().size(), 1u) << "told once";
     EXPECT_EQ(shell.messages()[0].kind, MessageKind::warning);
     EXPECT_NE(
@@ -96,6 +98,65 @@ TEST_P(StoreSyncMarksTest, WithoutTheTableSqlServerMarksStayBesideTheStore) {
     EXPECT_EQ(list.unknownSells().size(), 1u);
     runTask(list._syncAllOrders());
     EXPECT_EQ(m_fake.requestsTo(kMarksSellPath).size(), 1u) << "this till does not send it again";
+}
+
+// Two sales of one invoice number, the store choice changed after their
+// references were made: each mark ("It is on the back office" with an id, a
+// post's answer) reaches its own sale by its id in the store that holds it.
+TEST_P(StoreSyncMarksTest, AMarkReachesItsSaleByIdInTheStoreThatHoldsIt) {
+    const long long first = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+    const long long second = storeOrder(orderSale(2, {orderLine(1, 101, 2, 10)}, 0));
+    runStatement("UPDATE sells SET invoice_no = 'W00001' WHERE id = ?", {second});
+    const SaleRef firstRef{first, "W00001"};
+    const SaleRef secondRef{second, "W00001"};
+    StoreSyncMarks marks;
+    runTask(marks.newSale(firstRef));
+    runTask(marks.newSale(secondRef));
+    if (onSqlServer())
+        chooseLocal();
+    else
+        Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+
+    EXPECT_TRUE(runTask(marks.settle(firstRef, 4242)));
+    EXPECT_FALSE(runTask(marks.find(firstRef)));
+    EXPECT_TRUE(runTask(marks.find(secondRef))) << "the other sale keeps its key";
+    EXPECT_TRUE(runTask(marks.markSynchronised(secondRef, 4243)));
+    EXPECT_FALSE(runTask(marks.find(secondRef)));
+    chooseStore();
+    const auto marked = [](long long id) {
+        return runTask(SellController().getSells(id)).front().onlineSaleId;
+    };
+    EXPECT_EQ(marked(first), 4242);
+    EXPECT_EQ(marked(second), 4243);
+    EXPECT_TRUE(runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).empty());
+}
+
+// A SQL Server database whose sale_posts table was made before its stamp
+// column: the tills still share it (claims, keys, marks), the console says
+// to run the script again, and the cashier is not troubled.
+TEST_P(StoreSyncMarksTest, ATableWithoutTheStampIsStillShared) {
+    if (!onSqlServer())
+        GTEST_SKIP() << "the local store adds the column itself";
+    standInSqlite(mssql().standIn(), "ALTER TABLE sale_posts DROP COLUMN sale_stamp");
+    RecordingShellEvents shell;
+    ShellEvents::install(&shell);
+    LogCapture log;
+    EXPECT_FALSE(runTask(SalePostTableCheck::afterConnect(MSSQLConnection::instance())));
+    EXPECT_TRUE(log.contains("lacks its sale_stamp column: run sql/mssql_schema.sql again"));
+    EXPECT_TRUE(shell.messages().empty());
+    ShellEvents::uninstall(&shell);
+
+    const long long id = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+    StoreSyncMarks marks;
+    const SaleRef sale{id, {}};
+    runTask(marks.newSale(sale));
+    const SendClaim claim = runTask(marks.claim(sale, false));
+    EXPECT_EQ(claim.result, SendClaim::Result::won);
+    const Rows rows = storedRows("SELECT post_key, state FROM sale_posts");
+    ASSERT_EQ(rows.size(), 1u) << "kept in the shared table";
+    EXPECT_EQ(rows[0]["post_key"], claim.key);
+    EXPECT_EQ(rows[0]["state"], 1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(marksFile()))) << "nothing in this till's file";
 }
 
 INSTANTIATE_STORE_KINDS(StoreSyncMarksTest);

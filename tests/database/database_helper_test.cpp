@@ -1,4 +1,5 @@
 #include "controller/sell_controller.h"
+#include "database/create_query.h"
 #include "database/database_helper.h"
 #include "database/schema/code_queries.h"
 #include "database/sql_error.h"
@@ -164,7 +165,7 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
             // share of what they send.
             EXPECT_EQ(describe(c, "sale_posts"),
                       "sell_id INTEGER PRIMARY KEY AUTOINCREMENT, post_key TEXT NOT NULL, state "
-                      "INTEGER NOT NULL DEFAULT 0, taken INTEGER NOT NULL DEFAULT 0");
+                      "INTEGER NOT NULL DEFAULT 0, taken INTEGER NOT NULL DEFAULT 0, sale_stamp TEXT");
             // Beside the keys, only the indexes by which a sale's lines and
             // payments, a product's variations, a variation, the products by
             // name, a product's location links and a code as SKU or sub-SKU
@@ -272,6 +273,34 @@ TEST_F(DatabaseHelperTest, AFileWithAHigherVersionGetsNoTablesAndVersionOne) {
             EXPECT_EQ(tables[0]["name"], "sale_posts");
         });
     }(db));
+}
+
+// A file whose sale_posts table was made before the sale's stamp gets the
+// column at its next open; its rows stay, without a stamp.
+TEST_F(DatabaseHelperTest, AnEarlierSalePostsTableGetsTheStampColumnAndKeepsItsRows) {
+    {
+        SqliteConnection c(dbFile());
+        CreateQuery::createTables(c);
+        c.setUserVersion(1);
+        c.execute("CREATE TABLE sale_posts (sell_id INTEGER PRIMARY KEY, post_key TEXT NOT NULL, state "
+                  "INTEGER NOT NULL DEFAULT 0, taken INTEGER NOT NULL DEFAULT 0)");
+        c.execute("INSERT INTO sale_posts VALUES (7, 'kept-key', 1, 0)");
+    }
+    Database* db = open();
+    runTask([](Database* db) -> QCoro::Task<void> {
+        co_await db->run([](SqliteConnection& c) {
+            EXPECT_EQ(describe(c, "sale_posts"),
+                      "sell_id INTEGER PRIMARY KEY AUTOINCREMENT, post_key TEXT NOT NULL, state "
+                      "INTEGER NOT NULL DEFAULT 0, taken INTEGER NOT NULL DEFAULT 0, sale_stamp TEXT");
+            const Rows rows = c.rawQuery("SELECT * FROM sale_posts");
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0]["post_key"], "kept-key");
+            EXPECT_EQ(rows[0]["state"], 1);
+            EXPECT_TRUE(rows[0]["sale_stamp"].is_null());
+        });
+    }(db));
+    DatabaseHelper::instance().closeAllForTests();
+    EXPECT_NO_THROW(open()) << "opened again: nothing left to add";
 }
 
 TEST_F(DatabaseHelperTest, AnUnopenableFileIsAnErrorForTheCaller) {

@@ -11,11 +11,16 @@
 // is in tests/controller/two_tills_test.cpp, as two processes.
 class SalePostStoreTest : public StoreFamilyTest {
 protected:
+    static constexpr const char* kFirstSaleTime = "2026-03-01 09:00:00";
+    static constexpr const char* kLaterSaleTime = "2026-03-02 11:30:00";
+
     using State = SalePostStore::State;
     using Row = SalePostStore::Row;
 
     void SetUp() override {
         StoreFamilyTest::SetUp();
+        if (IsSkipped())
+            return; // no server: there is no connection to bind
         if (onSqlite())
             m_posts = std::make_unique<SalePostSqlite>();
         else
@@ -24,16 +29,20 @@ protected:
     // An unsynchronised sale (or a synchronised one); its id.
     long long sale(long long isSync = 0) {
         if (!onSqlite())
-            return sql("INSERT INTO sells (invoice_no, is_suspend, is_sync, status) OUTPUT INSERTED.id "
-                       "VALUES "
-                       "(N'W00001', 0, ?, N'final')",
-                       {isSync})
+            return sql("INSERT INTO sells (invoice_no, is_suspend, is_sync, status, created_at) OUTPUT "
+                       "INSERTED.id VALUES (N'W00001', 0, ?, N'final', ?)",
+                       {isSync, kFirstSaleTime})
                 .at(0)["id"]
                 .get<long long>();
-        runStatement(
-            "INSERT INTO sells (invoice_no, is_suspend, is_sync, status) VALUES ('W00001', 0, ?, 'final')",
-            {isSync});
+        runStatement("INSERT INTO sells (invoice_no, is_suspend, is_sync, status, created_at) VALUES "
+                     "('W00001', 0, ?, 'final', ?)",
+                     {isSync, kFirstSaleTime});
         return storedRows("SELECT max(id) AS id FROM sells")[0]["id"].get<long long>();
+    }
+    // The sale's id given to a new sale, as after "Delete Sales": the same
+    // id, another creation time, waiting again.
+    void reuseId(long long id) {
+        runStatement("UPDATE sells SET created_at = ?, is_sync = 0 WHERE id = ?", {kLaterSaleTime, id});
     }
     long long isSyncOf(long long id) {
         return storedRows("SELECT is_sync FROM sells WHERE id = ?", {id}).at(0)["is_sync"].get<long long>();
@@ -68,13 +77,70 @@ TEST_P(SalePostStoreTest, OneClaimAtATimeUnderTheSalesOneKey) {
     EXPECT_TRUE(claim(id)) << "a sale without a row gets one, claimed";
     EXPECT_EQ(row(id), (Row{"made-at-claim", State::unknown, false}));
 
-    // A claim made the moment the sale was stored stays; a free row an
-    // earlier sale of a reused id left is replaced.
+    // Another till claimed the sale the moment it was stored: its claim
+    // stays, and so does its key once its post was refused, so the sale
+    // keeps one key.
     runTask(m_posts->start(id, "key-2"));
     EXPECT_EQ(row(id), (Row{"made-at-claim", State::unknown, false}));
     runTask(m_posts->release(id));
     runTask(m_posts->start(id, "key-2"));
-    EXPECT_EQ(row(id), (Row{"key-2", State::free, false}));
+    EXPECT_EQ(row(id), (Row{"made-at-claim", State::free, false}));
+}
+
+// A row an earlier sale of the same id left (a store emptied by "Delete
+// Sales") is none of the new sale's, whatever its state: it is not found, a
+// start replaces it, and a claim in the moment before the start does not
+// send the new sale under the earlier sale's key.
+TEST_P(SalePostStoreTest, ARowAnEarlierSaleOfTheIdLeftGoesWhateverItsState) {
+    struct Case {
+        const char* name;
+        State left;
+        bool claimFirst; // the other till claims before this till's start
+    };
+    const Case cases[] = {{"free", State::free, false},
+                          {"unknown", State::unknown, false},
+                          {"settled", State::settled, false},
+                          {"free, claimed first", State::free, true},
+                          {"unknown, claimed first", State::unknown, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long id = sale();
+        runTask(m_posts->start(id, "earlier-key"));
+        if (c.left == State::unknown) {
+            ASSERT_TRUE(claim(id));
+        }
+        if (c.left == State::settled)
+            runTask(m_posts->settle(id, "unused"));
+        ASSERT_EQ(row(id), (Row{"earlier-key", c.left, false}));
+
+        reuseId(id);
+        EXPECT_EQ(row(id), std::nullopt) << "the earlier sale's row is none of this sale's";
+        if (c.claimFirst) {
+            ASSERT_TRUE(claim(id));
+            EXPECT_EQ(row(id), (Row{"made-at-claim", State::unknown, false}));
+            runTask(m_posts->start(id, "new-key"));
+            EXPECT_EQ(row(id), (Row{"made-at-claim", State::unknown, false})) << "the claim stays";
+        } else {
+            runTask(m_posts->start(id, "new-key"));
+            EXPECT_EQ(row(id), (Row{"new-key", State::free, false}));
+            EXPECT_TRUE(claim(id));
+            EXPECT_EQ(row(id)->key, "new-key");
+        }
+    }
+}
+
+// Rows made before the stamp (an earlier version's, or taken over from its
+// file) keep the older rule: a free one is replaced at a start, a claimed one
+// stays.
+TEST_P(SalePostStoreTest, RowsWithoutAStampKeepTheOlderRule) {
+    for (const State left : {State::free, State::unknown}) {
+        const long long id = sale();
+        runStatement("INSERT INTO sale_posts (sell_id, post_key, state, taken) VALUES (?, ?, ?, 0)",
+                     {id, "unstamped", static_cast<int>(left)});
+        EXPECT_EQ(row(id), (Row{"unstamped", left, false}));
+        runTask(m_posts->start(id, "new-key"));
+        EXPECT_EQ(row(id)->key, left == State::free ? "new-key" : "unstamped");
+    }
 }
 
 TEST_P(SalePostStoreTest, NoClaimForASaleThatIsNoLongerWaiting) {

@@ -319,6 +319,45 @@ TEST_P(SellStoreFamily, UpdatesTheHeaderOfAnExistingSaleOnly) {
     EXPECT_EQ(updateSell(one.sellId, notBoolean)["status"], "error");
 }
 
+// Sales that share an invoice number (a numbering restarted, a restored
+// backup): the mark by id reaches the one sale, and a synchronised sale
+// keeps its online id; the mark by invoice number keeps marking them all.
+TEST_P(SellStoreFamily, TheSynchronisedMarkByIdReachesThatSaleAlone) {
+    const long long first = insertInvoice("W00001");
+    const long long second = insertInvoice("W00001");
+    const long long synced = insertInvoice("W00001");
+    const auto markById = [this](long long id, long long onlineId) {
+        if (onSqlite())
+            runTask(m_local.markSellSynchronised(id, onlineId));
+        else
+            runTask(server().markSellSynchronised(id, onlineId));
+    };
+    const auto marks = [this](long long id) {
+        return storedRows("SELECT is_sync, online_sale_id FROM sells WHERE id = ?", {id}).at(0);
+    };
+    const auto mark = [](int isSync, Json onlineId) {
+        return Json{{"is_sync", isSync}, {"online_sale_id", onlineId}};
+    };
+    markById(synced, 77);
+    markById(first, 501);
+    EXPECT_EQ(marks(first), mark(1, 501));
+    EXPECT_EQ(marks(second), mark(0, nullptr)) << "not marked with the other sale's id";
+    markById(second, 502);
+    EXPECT_EQ(marks(first), mark(1, 501));
+    EXPECT_EQ(marks(second), mark(1, 502));
+    EXPECT_EQ(marks(synced), mark(1, 77)) << "never changed by another sale's mark";
+
+    markSynchronised("W00001", 9);
+    for (const long long id : {first, second, synced})
+        EXPECT_EQ(marks(id), mark(1, 9)) << "the invoice number's form marks every sale of it";
+
+    if (onSqlite())
+        return;
+    MSSQLConnection fresh(nullptr);
+    EXPECT_THROW(runTask(SellMSSQL(fresh).markSellSynchronised(first, 1)), std::runtime_error)
+        << "a mark that cannot be written is never taken as done";
+}
+
 TEST_P(SellStoreFamily, ShippingStatusMatchesTheServerId) {
     const long long id = stored(SF::sale({SF::line(7, 1.0)})).sellId;
     markSynchronised("W00001", 512);

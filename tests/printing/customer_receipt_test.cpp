@@ -215,25 +215,14 @@ TEST_F(CustomerReceiptTest, Cases) {
          },
          {"<pic 600x30> Amount Received: QR 30.00  المبلغ المستلم ", totals[5],
           "<pic 600x30> Change Return: QR 0.00 المبلغ المرتجع "}},
-        {"quantities round halves away from zero and count whole",
-         [](Json& s, Settings&, FakeTicketLookups&) {
-             Json a = tea(), b = tea(), c = tea();
-             a["quantity"] = 0.25;
-             b["quantity"] = 0.25;
-             c["quantity"] = 2.5;
-             s["products"] = Json::array({a, b, c});
-             s.erase("final_total");
-         },
-         {"[Tea|0|12.50|3.13]", "[Warranty:6 Months]", "[Discount Added 2.5]", "[Tea|0|12.50|3.13]",
-          "[Warranty:6 Months]", "[Discount Added 2.5]", "[Tea|3|12.50|31.25]"}},
-        {"total quantity 0.5 prints 1; missing final total is the subtotal",
+        {"missing final total is the subtotal",
          [](Json& s, Settings&, FakeTicketLookups&) {
              Json a = tea();
              a["quantity"] = 0.5;
              s["products"] = Json::array({a});
              s.erase("final_total");
          },
-         {"<pic 600x30> Total Items: 1  إجمالي الأصناف  ", "<pic 600x30> Total Qty: 1   إجمالي الكمية  ",
+         {"<pic 600x30> Total Items: 1  إجمالي الأصناف  ", "<pic 600x30> Total Qty: 0.5   إجمالي الكمية  ",
           "<pic 600x30> Subtotal: QR 6.25  الإجمالي الفرعي  ", "<pic 600x30> Discount: QR 2.50  الخصم ",
           "<pic 600x30> Amount Received: QR 100.00  المبلغ المستلم ", "<pic 600x30> Total : QR 6.25 اجمالي ",
           "<pic 600x30> Change Return: QR 93.75 المبلغ المرتجع "}},
@@ -412,6 +401,48 @@ TEST_F(CustomerReceiptTest, NamesOutsideLatin1) {
     }
 }
 
+// Weighed goods: the paper's quantity times price gives its total. A
+// fraction prints with up to three decimals and no trailing zeros, a whole
+// quantity as a whole number, and "Total Qty" the same.
+TEST_F(CustomerReceiptTest, QuantitiesAddUpOnPaper) {
+    struct Case {
+        std::vector<std::pair<double, double>> quantityAndPrice;
+        Lines rows;
+        const char* totalQuantity;
+    };
+    const Case cases[] = {
+        {{{3.625, 6}, {10.25, 4.5}, {25, 1}},
+         {"[Tomatoes|3.625|6.00|21.75]", "[Tomatoes|10.25|4.50|46.13]", "[Tomatoes|25|1.00|25.00]"},
+         "38.875"},
+        {{{0.5, 12.5}}, {"[Tomatoes|0.5|12.50|6.25]"}, "0.5"},
+        {{{2, 12.5}, {1, 1}}, {"[Tomatoes|2|12.50|25.00]", "[Tomatoes|1|1.00|1.00]"}, "3"},
+        {{{0.25, 12.5}, {0.25, 12.5}, {2.5, 12.5}},
+         {"[Tomatoes|0.25|12.50|3.13]", "[Tomatoes|0.25|12.50|3.13]", "[Tomatoes|2.5|12.50|31.25]"},
+         "3"},
+        // Three decimals at most, the sum's binary noise included.
+        {{{1.23456, 2}, {0.1, 1}, {0.2, 1}},
+         {"[Tomatoes|1.235|2.00|2.47]", "[Tomatoes|0.1|1.00|0.10]", "[Tomatoes|0.2|1.00|0.20]"},
+         "1.535"},
+        {{{2.0004, 3}, {0.1, 0}, {0.2, 0}}, {"[Tomatoes|2|3.00|6.00]"}, "2.3"},
+        {{{1.5, 2}, {-0.5, 2}}, {"[Tomatoes|1.5|2.00|3.00]", "[Tomatoes|-0.5|2.00|-1.00]"}, "1"},
+    };
+    for (const Case& c : cases) {
+        Json products = Json::array();
+        for (const auto& [quantity, price] : c.quantityAndPrice)
+            products.push_back(Json{{"product_name", "Tomatoes"},
+                                    {"quantity", quantity},
+                                    {"unit_price", price},
+                                    {"unit_price_inc_tax", price}});
+        Json sells = sale();
+        sells["products"] = products;
+        const Lines got = lines(sells);
+        EXPECT_TRUE(holds(got, c.rows)) << c.totalQuantity << "\n" << shown(got);
+        const std::string total =
+            std::string("<pic 600x30> Total Qty: ") + c.totalQuantity + "   إجمالي الكمية  ";
+        EXPECT_TRUE(holds(got, {total})) << shown(got);
+    }
+}
+
 // On paper: a name that fills its column moves on rather than run into the
 // quantity, and amounts in the thousands widen their columns, never split.
 TEST_F(CustomerReceiptTest, LongNamesAndLargeAmountsOnPaper) {
@@ -432,6 +463,17 @@ TEST_F(CustomerReceiptTest, LongNamesAndLargeAmountsOnPaper) {
     EXPECT_NE(large.find("\nItem            Qty     Price       Total\n"), std::string::npos) << large;
     EXPECT_NE(large.find("\nChicken Shawarm 10      12345.50    123455.00\na - Large\n"), std::string::npos)
         << large;
+
+    // A weighed quantity's decimals widen the Qty column in the same way.
+    shawarma["quantity"] = 12345.625;
+    shawarma["unit_price_inc_tax"] = 2;
+    shawarma["unit_price"] = 2;
+    sells["products"] = Json::array({shawarma});
+    const std::string weighed = EscPosDecoder().text(EscPosEncoder().encode(build(sells)));
+    EXPECT_NE(weighed.find("\nItem                Qty         Price   Total\n"), std::string::npos)
+        << weighed;
+    EXPECT_NE(weighed.find("\nChicken Shawarma -  12345.625   2.00    24691.25\nLarge\n"), std::string::npos)
+        << weighed;
 }
 
 // An undecodable logo or footer is left out; a transparent one prints white

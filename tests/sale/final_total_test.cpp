@@ -51,7 +51,16 @@ TEST(FinalTotalTest, DiscountChargeAndRoundOff) {
         {10, " 2 ", "fixed", " 1 ", 9.0, 2.0, 1.0},
         // Anything but "fixed" is a percentage.
         {40, "10", "bogus", "0.0", 36.0, 10.0, 0.0},
-        {40, "-5", "fixed", "0.0", 45.0, -5.0, 0.0},
+        // An amount out of its field's range is read as typed but counts 0,
+        // as if the field were empty; a discount above the total counts.
+        {40, "-5", "fixed", "0.0", 40.0, -5.0, 0.0},
+        {27, "0", "fixed", "-10", 27.0, 0.0, -10.0},
+        {40, "150", "percentage", "1", 41.0, 150.0, 1.0},
+        {40, "-1", "percentage", "0", 40.0, -1.0, 0.0},
+        {40, "10000001", "fixed", "20000000", 40.0, 10000001.0, 20000000.0},
+        {40, "10000000", "fixed", "10000000", 40.0, 10000000.0, 10000000.0},
+        {40, "60", "fixed", "0.0", -20.0, 60.0, 0.0},
+        {40, "100", "percentage", "0.0", 0.0, 100.0, 0.0},
         {19.999995, "0.0", "fixed", "0.0", 20.0, 0.0, 0.0},
     };
     for (const Case& c : cases) {

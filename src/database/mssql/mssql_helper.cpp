@@ -1,21 +1,20 @@
 #include "database/mssql/mssql_helper.h"
 
-#include "database/mssql/sale_post_mssql.h"
-
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
 namespace {
 // Runs on after initializeConnection has returned; records the outcome.
-QCoro::Task<void> connectAndRecord(MSSQLConnection* connection, std::string server, std::string database,
-                                   std::string user, std::string password) {
+QCoro::Task<void> connectAndRecord(MSSQLConnection* connection, MSSQLHelper::AfterConnect afterConnect,
+                                   std::string server, std::string database, std::string user,
+                                   std::string password) {
     try {
         const bool connected = co_await connection->connect(std::move(server), std::move(database),
                                                             std::move(user), std::move(password), "30");
         // Looked at before the outcome is recorded, so whoever waits for the
         // outcome knows the look is over.
-        if (connected)
-            co_await SalePostMSSQL::checkTable(*connection);
+        if (connected && afterConnect)
+            co_await afterConnect(*connection);
         Settings::instance().setBool(SettingsKeys::isMssqlConnected, connected);
     } catch (const std::exception& e) {
         Settings::instance().setBool(SettingsKeys::isMssqlConnected, false);
@@ -35,6 +34,6 @@ QCoro::Task<void> MSSQLHelper::initializeConnection() {
     if (address.empty() || database.empty() || user.empty() || password.empty())
         co_return;
     // Started, not awaited: the connect answers whenever the server does.
-    connectAndRecord(&m_connection, address + "," + port, database, user, password);
+    connectAndRecord(&m_connection, m_afterConnect, address + "," + port, database, user, password);
     co_return;
 }

@@ -397,6 +397,14 @@ QCoro::Task<void> SellMSSQL::updateSellSyncStatus(std::string invoiceNoOrUpdate,
     }
 }
 
+QCoro::Task<void> SellMSSQL::markSellSynchronised(long long sellId, long long onlineSaleId) {
+    if (!m_connection.isConnected())
+        throw std::runtime_error(MssqlStatements::notConnectedText);
+    const SqlArgs args{onlineSaleId, sellId};
+    co_await m_connection.statement("UPDATE sells SET is_sync = 1, online_sale_id = ? WHERE id = ?", args);
+    Log::line("✅ Sell " + idText(sellId) + " synchronised as online sale " + std::to_string(onlineSaleId));
+}
+
 QCoro::Task<std::optional<long long>> SellMSSQL::getOnlineSaleId(long long sellId) {
     if (!m_connection.isConnected()) {
         Log::line(MssqlStatements::notConnectedText);

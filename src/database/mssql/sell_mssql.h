@@ -13,8 +13,8 @@
 
 // The sales of the SQL Server store: headers in sells, lines in product_sell
 // (with the kitchen's preparing_status), payments in payments. Maps given to
-// it are the records' toJson maps. Nothing here throws (getInvoiceNumber
-// excepted); without a connection every operation answers at once as the
+// it are the records' toJson maps. Nothing here throws (getInvoiceNumber and
+// markSellSynchronised excepted); without a connection every operation answers at once as the
 // not-connected result of its kind.
 //
 // Several terminals write the same tables. Whatever must not be seen half
@@ -75,6 +75,9 @@ public:
     // With "update": is_sync 0 on the sale with id value. With an invoice
     // number: is_sync 1 and online_sale_id value on the sales with that number.
     QCoro::Task<void> updateSellSyncStatus(std::string invoiceNoOrUpdate, long long value);
+    // is_sync 1 and online_sale_id on the sale with that id alone. Throws,
+    // also when not connected.
+    QCoro::Task<void> markSellSynchronised(long long sellId, long long onlineSaleId);
 
     QCoro::Task<std::optional<long long>> getOnlineSaleId(long long sellId);
 

@@ -37,6 +37,10 @@ QCoro::Task<void> SellMSSQLStore::updateSellSyncStatus(std::string invoiceNoOrUp
     return m_store.updateSellSyncStatus(std::move(invoiceNoOrUpdate), value);
 }
 
+QCoro::Task<void> SellMSSQLStore::markSellSynchronised(long long sellId, long long onlineSaleId) {
+    return m_store.markSellSynchronised(sellId, onlineSaleId);
+}
+
 QCoro::Task<Json> SellMSSQLStore::softDeleteSell(long long sellId) {
     return m_store.softDeleteSell(sellId);
 }

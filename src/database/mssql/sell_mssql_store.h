@@ -18,6 +18,7 @@ public:
     QCoro::Task<Json> updateProductSell(long long sellId, std::vector<Json> lines) override;
     QCoro::Task<Json> updatePayments(long long sellId, std::vector<Json> payments) override;
     QCoro::Task<void> updateSellSyncStatus(std::string invoiceNoOrUpdate, long long value) override;
+    QCoro::Task<void> markSellSynchronised(long long sellId, long long onlineSaleId) override;
     QCoro::Task<Json> softDeleteSell(long long sellId) override;
     QCoro::Task<std::optional<long long>> getOnlineSaleId(long long sellId) override;
     QCoro::Task<bool> updateSellShippingStatus(std::optional<long long> waiterId, std::string onlineSaleId,

@@ -1,29 +1,20 @@
 #pragma once
 
 #include "database/database_helper.h"
-#include "database/sale_post_store.h"
+#include "database/sale_post_table.h"
 
 // The sale posts of the local store. Several processes may share one data
 // folder: the claim is one statement, and SQLite runs one writer at a time.
-// Writes commit with full sync, as the sales do.
-class SalePostSqlite : public SalePostStore {
+// Writes commit with full sync, as the sales do. The file gets the table,
+// and any column it lacks, where it gets its other tables.
+class SalePostSqlite : public SalePostTable {
 public:
     SalePostSqlite() : m_dbHelper(DatabaseHelper::instance()) {}
 
-    QCoro::Task<std::optional<Row>> find(long long sellId) override;
-    QCoro::Task<void> start(long long sellId, std::string key) override;
-    QCoro::Task<bool> claim(long long sellId, std::string newKey, bool anyway) override;
-    QCoro::Task<void> release(long long sellId) override;
-    QCoro::Task<void> noteTaken(long long sellId) override;
-    QCoro::Task<void> drop(long long sellId) override;
-    QCoro::Task<void> settle(long long sellId, std::string newKey) override;
-    QCoro::Task<void> adopt(long long sellId, Row row) override;
-
-    // Makes the table where it is missing (the file's own tables untouched).
-    static void createTable(SqliteConnection& connection);
+protected:
+    QCoro::Task<long long> run(Steps steps) override;
+    QCoro::Task<Rows> read(Step step) override;
 
 private:
-    QCoro::Task<int> change(std::string sql, SqlArgs args);
-
     DatabaseHelper& m_dbHelper;
 };

@@ -352,6 +352,15 @@ QCoro::Task<void> SellSqlite::updateSellSyncStatus(std::string invoiceNoOrUpdate
     }
 }
 
+QCoro::Task<void> SellSqlite::markSellSynchronised(long long sellId, long long onlineSaleId) {
+    Database* db = co_await m_dbHelper.database();
+    Json row = Json::object();
+    row["is_sync"] = 1;
+    row["online_sale_id"] = onlineSaleId;
+    const SqlArgs args{sellId};
+    co_await db->update("sells", row, "id = ?", args, m_durability);
+}
+
 QCoro::Task<Json> SellSqlite::softDeleteSell(long long sellId) {
     try {
         Database* db = co_await m_dbHelper.database();

@@ -73,6 +73,8 @@ public:
     // number: is_sync 1 and online_sale_id value on the sales with that number.
     // Errors other than a damaged file only reach the console.
     QCoro::Task<void> updateSellSyncStatus(std::string invoiceNoOrUpdate, long long value) override;
+    // is_sync 1 and online_sale_id on the sale with that id alone. Throws.
+    QCoro::Task<void> markSellSynchronised(long long sellId, long long onlineSaleId) override;
 
     // Sets deleted_at; success also when no sale has the id.
     QCoro::Task<Json> softDeleteSell(long long sellId) override;

@@ -223,6 +223,10 @@ void FilterWidget::rebuildChips() {
 bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // After Enter the next key, a scanner's first, replaces the text,
+        // whatever took its selection since.
+        if (m_state->textEnded() && m_search->selectedText() != m_search->text())
+            m_search->selectAll();
         const size_t count = m_list.products().size();
         if (key->key() == Qt::Key_Down && count > 0) {
             m_state->arrowDown(count);
@@ -241,7 +245,11 @@ bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
             }
         });
     }
+    if (watched == m_search && event->type() == QEvent::MouseButtonPress)
+        m_state->cursorPlaced();
     if (watched == m_search && event->type() == QEvent::FocusIn) {
+        if (m_state->textEnded())
+            m_search->selectAll();
         m_state->setSuggestionsAllowed(true);
         refreshSuggestions();
     }

@@ -8,7 +8,9 @@
 #include "screens/home_widget/top_bar_widget.h"
 #include "state/home_widget/home_screen_state.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -38,9 +40,35 @@ HomeScreen::HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesRe
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, key]() { m_state->handleShortcut(key, true); });
     }
+    // A printer that never reads holds the checkout for its whole time limit:
+    // the cashier sees that the till is finishing the sale, not a cart that
+    // looks as if it were still open.
+    QWidget* cart = m_payment->cartPanel();
+    m_finishing = new QLabel(QStringLiteral("Finishing the sale…"), cart);
+    m_finishing->setObjectName("FinishingSale");
+    m_finishing->setAlignment(Qt::AlignCenter);
+    m_finishing->setWordWrap(true);
+    m_finishing->setAutoFillBackground(true);
+    m_finishing->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(255, 255, 255, 235); color: "
+                                              "#05549B; font-size: 24px; font-weight: bold; }"));
+    m_finishing->hide();
+    cart->installEventFilter(this);
+    SaleSession& session = m_state->session();
+    connect(&session, &SaleSession::finishingChanged, this, [this, cart](bool finishing) {
+        m_finishing->setGeometry(cart->rect());
+        m_finishing->raise();
+        m_finishing->setVisible(finishing);
+    });
+
     // The search box takes the keyboard first; the customer field yields.
     if (auto* search = m_products->filter()->searchBox())
         search->setFocus();
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_payment->cartPanel() && event->type() == QEvent::Resize)
+        m_finishing->setGeometry(m_payment->cartPanel()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomeScreen::registerRoute() {

@@ -2,6 +2,7 @@
 
 #include "state/home_widget/product_list_widget_state.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -9,6 +10,7 @@
 class FilterWidget;
 class ProductWidget;
 class ProductWidgetState;
+class QDialog;
 class QStackedWidget;
 
 // The left pane of the sales screen: the filter bar above the product grid,
@@ -30,4 +32,5 @@ private:
     FilterWidget* m_filter;
     ProductWidget* m_grid;
     QStackedWidget* m_pages;
+    QPointer<QDialog> m_addProduct;
 };

@@ -213,9 +213,11 @@ void AmountInputWidgetState::chooseTable(long long id) {
     m_session.chooseTable(id);
 }
 
+std::optional<FinalTotal::Refusal> AmountInputWidgetState::refusal() const {
+    return totals().refusal(discountType());
+}
+
 void AmountInputWidgetState::showTotals() {
-    if (m_refusal && !totals().refusal(discountType()))
-        m_refusal.reset();
     emit changed();
     emit finalTotalChanged(QString::fromStdString(JsonUtil::fixed2(totals().finalTotal)));
 }
@@ -225,16 +227,14 @@ void AmountInputWidgetState::setRunning(bool running) {
 }
 
 bool AmountInputWidgetState::startCheckout() {
-    if (m_session.checkoutRunning())
+    if (m_session.refusedWhileCheckingOut())
         return false;
     if (itemCount() == 0) {
         shell().showMessage(currentLanguage().getWord("productEmpty"), MessageKind::error, 2000);
         return false;
     }
-    m_refusal = totals().refusal(discountType());
-    if (m_refusal) {
-        Log::line("❌ Checkout refused: " + m_refusal->message);
-        emit changed();
+    if (const std::optional<FinalTotal::Refusal> refused = refusal()) {
+        Log::line("❌ Checkout refused: " + refused->message);
         return false;
     }
     setRunning(true);
@@ -355,5 +355,9 @@ void AmountInputWidgetState::placeWithShipping(const std::string& details, const
 }
 
 void AmountInputWidgetState::clear() {
+    // The checkout opens the next sale's screen at its end, over whatever
+    // sale a fresh screen would have started by then.
+    if (m_session.refusedWhileCheckingOut())
+        return;
     shell().replaceWith({RouteNames::homeScreen, nullptr});
 }

@@ -34,8 +34,9 @@ class ShellEvents;
 //
 // One checkout at a time: from a press of "Pay Now" or "Place Order" until
 // it ends without a hand-off, or until the checkout the session started has
-// ended, both presses are ignored. The routine replaces the screen only at
-// its end, so a second press meanwhile would store and print the sale twice.
+// ended, both presses and "Clear" are refused with the session's message to
+// wait. The routine replaces the screen only at its end, so a second press
+// meanwhile would store and print the sale twice.
 class AmountInputWidgetState : public QObject {
     Q_OBJECT
 public:
@@ -77,9 +78,9 @@ public:
     const std::string& transactionNo() const;
     long long contactId() const;
 
-    // Why the last press of "Pay Now" or "Place Order" was refused (see
-    // FinalTotal::refusal); cleared by the next edit of an amount.
-    const std::optional<FinalTotal::Refusal>& refusal() const { return m_refusal; }
+    // Why "Pay Now" and "Place Order" refuse the sale as its amounts stand
+    // (see FinalTotal::refusal), shown under its field as it is typed.
+    std::optional<FinalTotal::Refusal> refusal() const;
 
     bool showsDiscount() const;
     bool showsCharge() const;
@@ -148,5 +149,4 @@ private:
     std::vector<WaiterModel> m_waiters;
     Json m_descriptions = Json::object();
     bool m_printConfirm = false;
-    std::optional<FinalTotal::Refusal> m_refusal;
 };

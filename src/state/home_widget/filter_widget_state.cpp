@@ -18,6 +18,7 @@ FilterWidgetState::FilterWidgetState(ProductListWidgetState& list, Settings* set
 
 void FilterWidgetState::textEdited(const std::string& text) {
     m_suggestionsAllowed = true;
+    m_textEnded = false;
     if (!m_list)
         return;
     m_list->typeSearchText(text);
@@ -30,6 +31,7 @@ void FilterWidgetState::enter() {
         m_list->submitSearch(m_highlighted, m_searchOnEnterOnly);
     if (!m_searchOnEnterOnly)
         m_suggestionsAllowed = false;
+    m_textEnded = true;
     emit searchTextSelected();
 }
 

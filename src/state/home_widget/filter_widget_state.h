@@ -40,6 +40,11 @@ public:
     // then the box takes the focus with its text selected
     // (searchTextSelected), so the next key replaces it.
     void enter();
+    // Enter ended the text and no edit came since: the next key replaces
+    // it, whatever took the selection meanwhile (a dialog, a look-up).
+    bool textEnded() const { return m_textEnded; }
+    // The cashier put the cursor into the text: the next key edits it.
+    void cursorPlaced() { m_textEnded = false; }
 
     // Whether the suggestion list may show: the search box has the focus
     // (or the pointer is over the list) and no Enter or choice closed it.
@@ -75,4 +80,5 @@ private:
     bool m_categoriesShown = true;
     int m_highlighted = 0;
     bool m_suggestionsAllowed = true;
+    bool m_textEnded = false;
 };

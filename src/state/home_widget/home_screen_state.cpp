@@ -16,7 +16,7 @@ HomeScreenState::HomeScreenState(std::optional<Json> orderEditMap, Collaborators
         Log::line("🚀 Editing order: " + orderEditMap->dump());
         values = OrderEdit::fromMap(std::move(*orderEditMap));
     }
-    m_session = new SaleSession(std::move(values), m_with.settings, m_with.routine, this);
+    m_session = new SaleSession(std::move(values), m_with.settings, m_with.routine, m_with.shell, this);
 }
 
 ShellEvents& HomeScreenState::shell() const {

@@ -7,6 +7,7 @@
 #include "helpers/timers.h"
 #include "model/read_rules.h"
 #include "sale/weight_code.h"
+#include "shell/shell_events.h"
 #include "state/home_widget/cart_line_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
 #include "state/home_widget/sale/sale_session.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace {
 
@@ -63,6 +65,7 @@ void ProductListWidgetState::start() {
 }
 
 void ProductListWidgetState::setSearchText(std::string text) {
+    m_entered.reset(); // the text Enter ended is gone: nothing is offered for it
     m_searchText = std::move(text);
     m_textSettled = true;
     ++m_keySerial;
@@ -70,6 +73,7 @@ void ProductListWidgetState::setSearchText(std::string text) {
 }
 
 void ProductListWidgetState::typeSearchText(std::string text) {
+    keyAfterEnter();
     m_searchText = std::move(text);
     m_textSettled = false;
     m_heldAction = {};
@@ -78,6 +82,38 @@ void ProductListWidgetState::typeSearchText(std::string text) {
         if (key == m_keySerial)
             textSettled();
     });
+}
+
+void ProductListWidgetState::keyAfterEnter() {
+    const std::shared_ptr<Entered> entered = std::move(m_entered);
+    m_entered.reset();
+    if (!entered)
+        return;
+    // The next scan has begun: the entered code is not offered, but named,
+    // or it would pass unseen among the scans.
+    if (entered->unknown || entered->notFound)
+        nameUnknownCode(entered->typed);
+    else
+        entered->keyed = true; // its look-up, still running, names it when it finds nothing
+}
+
+void ProductListWidgetState::nameUnknownCode(const std::string& typed) {
+    ShellEvents::installed().showMessage("No product has the code " + trimmed(typed) + ".",
+                                         MessageKind::error, Timers::durations().unknownCodeMessageMs);
+}
+
+void ProductListWidgetState::offerNewProduct() {
+    if (isBlank(m_searchText))
+        return;
+    if (m_entered) {
+        // A scanner's next code comes within the second: the dialog would take its keys.
+        m_entered->unknown = true;
+        if (!m_entered->quiet)
+            return;
+        m_entered.reset();
+    }
+    if (!AppGlobals::isHidden("addNewProduct"))
+        emit addProductRequested(QString::fromStdString(m_searchText));
 }
 
 void ProductListWidgetState::textSettled() {
@@ -116,6 +152,9 @@ void ProductListWidgetState::enterAnswered(Answer& answer) {
     answer.enterHighlighted.reset();
     if (!highlighted || answer.added || !isLatest(answer))
         return;
+    // The text has hits: Enter goes on with them, and it is no unknown code.
+    if (!answer.products.empty())
+        m_entered.reset();
     if (*highlighted < 0 || static_cast<size_t>(*highlighted) >= answer.products.size())
         return;
     const std::string sku = answer.products[static_cast<size_t>(*highlighted)].sku;
@@ -268,15 +307,49 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
 }
 
 QCoro::Task<void> ProductListWidgetState::searchText(std::shared_ptr<Answer> answer) {
-    QPointer<ProductListWidgetState> self(this);
     setLoading(true);
+    if (m_searching || m_enterLookups > 0) {
+        // Keys that come meanwhile only replace the text waiting for its turn.
+        if (m_waitingSearch)
+            settle(*m_waitingSearch); // overtaken before it ran: never searched
+        m_waitingSearch = std::move(answer);
+        co_return;
+    }
+    co_await runSearch(std::move(answer));
+}
+
+void ProductListWidgetState::startWaitingSearch() {
+    if (m_searching || m_enterLookups > 0 || !m_waitingSearch)
+        return;
+    std::shared_ptr<Answer> next = std::move(m_waitingSearch);
+    m_waitingSearch.reset();
+    if (isLatest(*next))
+        runSearch(std::move(next));
+    else
+        settle(*next); // a load or a weighed code overtook it
+}
+
+QCoro::Task<void> ProductListWidgetState::runSearch(std::shared_ptr<Answer> answer) {
+    QPointer<ProductListWidgetState> self(this);
     try {
         std::optional<long long> categoryId;
         if (m_chosenCategory)
             categoryId = m_categories[*m_chosenCategory].id;
-        auto products = co_await m_reads->searchProducts(categoryId, answer->text);
+        std::optional<std::vector<ProductModel>> found;
+        std::string error;
+        m_searching = true;
+        try {
+            found = co_await m_reads->searchProducts(categoryId, answer->text);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
         if (!self)
             co_return;
+        m_searching = false;
+        startWaitingSearch();
+        if (!found)
+            throw std::runtime_error(error);
+        std::vector<ProductModel> products = std::move(*found);
         if (isLatest(*answer)) {
             answer->products = products;
             if (products.size() == 1) {
@@ -327,9 +400,8 @@ QCoro::Task<void> ProductListWidgetState::searchText(std::shared_ptr<Answer> ans
                 if (isLatest(*answer) && !shown) {
                     show({});
                     whenTextSettled([this, answer]() {
-                        if (isLatest(*answer) && !isBlank(m_searchText) &&
-                            !AppGlobals::isHidden("addNewProduct"))
-                            emit addProductRequested(QString::fromStdString(m_searchText));
+                        if (isLatest(*answer))
+                            offerNewProduct();
                     });
                 }
             } else {
@@ -393,12 +465,28 @@ void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnl
     // so the text is never added twice.
     m_textSettled = false;
     ++m_keySerial;
-    enterExact(m_searchText, highlighted, searchOnEnterOnly, OnNoMatch::enterAsTyped);
+    auto entered = std::make_shared<Entered>();
+    entered->typed = m_searchText;
+    m_entered = entered;
+    Timers::singleShot(Timers::durations().enteredCodeOfferMs, this,
+                       [this, quiet = std::weak_ptr<Entered>(entered)]() {
+                           const std::shared_ptr<Entered> entered = quiet.lock();
+                           if (!entered || entered != m_entered)
+                               return;
+                           entered->quiet = true;
+                           if (entered->unknown)
+                               offerNewProduct();
+                       });
+    enterExact(m_searchText, highlighted, searchOnEnterOnly, OnNoMatch::enterAsTyped, entered);
 }
 
 QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int highlighted,
-                                                     bool searchOnEnterOnly, OnNoMatch onNoMatch) {
+                                                     bool searchOnEnterOnly, OnNoMatch onNoMatch,
+                                                     std::shared_ptr<Entered> entered) {
     QPointer<ProductListWidgetState> self(this);
+    // The look-up, and the reads of what it adds, run before any search
+    // that keys start meanwhile.
+    ++m_enterLookups;
     std::optional<long long> categoryId;
     if (m_chosenCategory)
         categoryId = m_categories[*m_chosenCategory].id;
@@ -423,6 +511,7 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
     }
     if (!self)
         co_return;
+    --m_enterLookups;
     if (variationId) {
         Log::line("✅ Single match, auto-selecting variation " + std::to_string(*variationId) +
                   " using weightScale: " + weightScale());
@@ -431,7 +520,14 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
             begin(lowerCased(typed))->added = true;
         }
         addEntered(ProductAdd::fromSingleHit(*variationId), typed);
+        startWaitingSearch();
         co_return;
+    }
+    startWaitingSearch();
+    if (entered) {
+        entered->notFound = true;
+        if (entered->keyed)
+            nameUnknownCode(typed);
     }
     // The next scan has begun: this Enter is over, its text already replaced.
     if (m_searchText != typed)

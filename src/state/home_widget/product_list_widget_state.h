@@ -37,7 +37,14 @@ class Settings;
 // Enter looks the text up exactly (a weighed code, else a SKU, else a
 // sub-SKU) before anything else acts on it. What Enter adds is added even
 // when the next scan's keys come before the answer; the box is cleared
-// only while it still holds the text the add was for.
+// only while it still holds the text the add was for. A text Enter ended
+// that nothing matches is offered as a new product only once no key came
+// for a second after Enter (a scanner's next code comes sooner); a key
+// before that names it on the message bar instead.
+//
+// One search runs at a time: keys typed while it runs only replace the
+// text waiting for its turn, so an outdated text is never searched, and
+// Enter's look-up goes before the text waiting.
 //
 // The product grid's state is this pane's own: every list put on show is
 // handed to it, and its taps add through this pane.
@@ -119,8 +126,9 @@ signals:
     // The state replaced the search text (cleared it, or put a SKU in it).
     void searchTextReplaced(const QString& text);
     // A search answered nothing for a non-blank text: the "Add Product"
-    // dialog, with the text as the new product's SKU. Once per answer, and
-    // never while "addNewProduct" is hidden.
+    // dialog, with the text as the new product's SKU. Once per answer (for
+    // a text Enter ended, a second after Enter), and never while
+    // "addNewProduct" is hidden.
     void addProductRequested(const QString& sku);
     // An answer settled (applied, dropped or failed).
     void answerSettled(long long serial);
@@ -146,6 +154,25 @@ private:
     void whenTextSettled(std::function<void()> action);
     void textSettled();
     void enterAnswered(Answer& answer);
+    // Runs the search now, or when the one running (and any Enter's
+    // look-up) is done, unless a newer text replaced it meanwhile.
+    void startWaitingSearch();
+    QCoro::Task<void> runSearch(std::shared_ptr<Answer> answer);
+
+    // A text that Enter ended, until it is replaced.
+    struct Entered {
+        std::string typed;
+        bool notFound = false; // no product has it as SKU, no variation as sub-SKU
+        bool unknown = false;  // and its search found nothing: the new product's offer is due
+        bool quiet = false;    // no key came for enteredCodeOfferMs after Enter
+        bool keyed = false;    // a key came while its look-up ran
+    };
+    // A text with no hit: the "Add Product" offer, held for a text Enter
+    // ended until the quiet second after it has passed.
+    void offerNewProduct();
+    // A key after Enter: an entered text that matched nothing is named.
+    void keyAfterEnter();
+    void nameUnknownCode(const std::string& typed);
     void show(std::vector<ProductModel> products);
     void setLoading(bool loading);
     void replaceSearchText(std::string text);
@@ -158,7 +185,7 @@ private:
     void enterAsTyped(int highlighted, bool searchOnEnterOnly);
     // Looks the text up as a SKU, then as a sub-SKU; adds on one match.
     QCoro::Task<void> enterExact(std::string typed, int highlighted, bool searchOnEnterOnly,
-                                 OnNoMatch onNoMatch);
+                                 OnNoMatch onNoMatch, std::shared_ptr<Entered> entered = nullptr);
     // An add that Enter decided: it lands whatever was typed since.
     void addEntered(const ProductAdd& add, const std::string& typed);
 
@@ -182,4 +209,8 @@ private:
     bool m_textSettled = true;
     long long m_keySerial = 0;
     std::function<void()> m_heldAction;
+    std::shared_ptr<Entered> m_entered;
+    bool m_searching = false;                // a search is on the database
+    int m_enterLookups = 0;                  // Enter's exact look-ups running
+    std::shared_ptr<Answer> m_waitingSearch; // the text searched next
 };

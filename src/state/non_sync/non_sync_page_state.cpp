@@ -105,6 +105,9 @@ QCoro::Task<void> NonSyncPageState::_fetchSells() {
 QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
     try {
         SellController controller;
+        // The family is taken as the store is chosen: the list's sales are
+        // marked in the store that holds them.
+        const bool onSqlServer = Stores::useSqlServer();
         std::vector<SellModel> sells = co_await controller.getSells(std::nullopt, std::nullopt, 0);
         if (!self)
             co_return;
@@ -113,7 +116,7 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
         for (const SellModel& sell : sells) {
             if (!sell.id)
                 continue;
-            const SaleRef ref{*sell.id, sell.invoiceNo};
+            const SaleRef ref{*sell.id, sell.invoiceNo, onSqlServer};
             std::optional<SyncMarks::Row> row;
             try {
                 row = co_await marks->find(ref);
@@ -129,6 +132,7 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
             co_return;
         self->m_unknown = std::move(unknown);
         self->m_sells = std::move(sells);
+        self->m_onSqlServer = onSqlServer;
         self->m_isLoading = false;
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error fetching orders: ") + e.what());
@@ -146,6 +150,7 @@ QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting po
         // The list may be stale: the sale flow's own post, another terminal
         // or a delete may have settled this sale since it was loaded.
         SellController controller;
+        const bool onSqlServer = Stores::useSqlServer();
         const std::vector<SellModel> current = co_await controller.getSells(listed.id, std::nullopt, 0);
         if (current.empty()) {
             Log::line("⏭️ Sale " + listed.invoiceNo +
@@ -153,7 +158,7 @@ QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting po
             co_return Synced{Synced::Kind::gone, {}};
         }
         const SellModel& sell = current.front();
-        const SaleRef ref{sell.id.value_or(0), sell.invoiceNo};
+        const SaleRef ref{sell.id.value_or(0), sell.invoiceNo, onSqlServer};
         const Json payload = syncPayload(sell);
         Log::line("📌 Sync Order Payload: " + payload.dump());
         // The claim in the store decides, on every till: a sale sent before
@@ -295,7 +300,7 @@ QCoro::Task<void> NonSyncPageState::settleRun(QPointer<NonSyncPageState> self, l
             co_return;
         }
     }
-    const SaleRef ref{sellId, chosen->invoiceNo};
+    const SaleRef ref{sellId, chosen->invoiceNo, self->m_onSqlServer};
     if (PostsInFlight::shared().isPosting(ref)) {
         ShellEvents::installed().showMessage("Invoice " + chosen->invoiceNo + " is being sent already.",
                                              MessageKind::error);

@@ -113,6 +113,8 @@ private:
     // The "answer unknown" sales, with their marks (none while only a post
     // of this till runs).
     std::map<long long, std::optional<SyncMarks::Row>> m_unknown;
+    // The store family the list was read from.
+    bool m_onSqlServer = false;
     bool m_isLoading = true;
     bool m_isSyncing = false;
     std::string m_errorMessage;

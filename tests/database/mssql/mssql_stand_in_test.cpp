@@ -52,7 +52,9 @@ TEST(MSSQLSchema, ShipsTheTwentyTwoTablesWithTheirKeyKinds) {
 // families read the same records.
 TEST(MSSQLSchema, ColumnsFollowTheLocalSchemaWithTheirValueKinds) {
     const auto& script = MSSQLSchemaScript::shipped();
-    for (const auto& local : CreateQuery::tables()) {
+    std::vector<TableSchema> locals = CreateQuery::tables();
+    locals.insert(locals.end(), CreateQuery::besideTables().begin(), CreateQuery::besideTables().end());
+    for (const auto& local : locals) {
         if (local.name == "categories")
             continue;
         const auto* table = script.find(local.name);
@@ -78,7 +80,8 @@ TEST(MSSQLSchema, ColumnsFollowTheLocalSchemaWithTheirValueKinds) {
                                   : kind == "REAL"    ? Type::Float
                                                       : Type::NVarChar;
             EXPECT_EQ(column->type, expected) << local.name << "." << c.name;
-            EXPECT_EQ(column->notNull, c.declaration.find("NOT NULL") != std::string::npos || c.name == "id")
+            EXPECT_EQ(column->notNull,
+                      c.declaration.find("NOT NULL") != std::string::npos || c.name == table->keyColumn)
                 << local.name << "." << c.name;
         }
     }
@@ -115,6 +118,24 @@ TEST(MSSQLSchema, ScriptFormsItDoesNotKnowAreRefused) {
     EXPECT_THROW(MSSQLSchemaScript(table + index("IX_t_b", "IX_t_b", "b")), std::runtime_error);
     EXPECT_THROW(MSSQLSchemaScript(table + "CREATE INDEX [IX_t_a] ON [dbo].[t] ([a]);\nGO\n"),
                  std::runtime_error);
+    // A column added to a table made before: guarded by its own name, and
+    // the same as the table's own column.
+    auto addition = [](const char* guarded, const char* added, const char* type) {
+        return std::string("IF COL_LENGTH(N'dbo.t', N'") + guarded +
+               "') IS NULL\nALTER TABLE [dbo].[t] ADD [" + added + "] " + type + " NULL;\nGO\n";
+    };
+    EXPECT_EQ(MSSQLSchemaScript(table + addition("a", "a", "BIGINT")).addedColumns(),
+              (std::vector<MSSQLSchemaScript::AddedColumn>{{"t", "a"}}));
+    EXPECT_THROW(MSSQLSchemaScript(table + addition("b", "b", "BIGINT")), std::runtime_error);
+    EXPECT_THROW(MSSQLSchemaScript(table + addition("a", "a", "FLOAT")), std::runtime_error);
+    EXPECT_THROW(MSSQLSchemaScript(table + addition("id", "a", "BIGINT")), std::runtime_error);
+}
+
+// Run again on a database made before sale_posts had its stamp, the script
+// adds the column, as the table's own.
+TEST(MSSQLSchema, AddsTheSaleStampToASalePostsTableMadeBefore) {
+    EXPECT_EQ(MSSQLSchemaScript::shipped().addedColumns(),
+              (std::vector<MSSQLSchemaScript::AddedColumn>{{"sale_posts", "sale_stamp"}}));
 }
 
 class MSSQLStandInTest : public MSSQLTest {

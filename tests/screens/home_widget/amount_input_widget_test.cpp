@@ -2,7 +2,9 @@
 
 #include "controller/sell_controller.h"
 #include "database/sqlite/sell_sqlite.h"
+#include "escpos_decoder.h"
 #include "fake_back_office_fixture.h"
+#include "fake_receipt_printer.h"
 #include "fake_timers.h"
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
@@ -10,11 +12,17 @@
 #include "recording_checkout.h"
 #include "sale/order_edit.h"
 #include "sale_fixture.h"
+#include "screens/home_widget/filter_widget.h"
 #include "screens/home_widget/final_paid_modal.h"
+#include "screens/home_widget/home_screen.h"
 #include "screens/home_widget/payment_setup_widget.h"
+#include "screens/home_widget/product_list_widget.h"
+#include "screens/home_widget/product_show_widget.h"
+#include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/sale/sale_session.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +155,52 @@ TEST_F(TotalsPanelTest, TypingShowsTheFinalTotal) {
     EXPECT_EQ(child<QLabel>(m_panel, "FinalTotal")->text(), "﷼ 36.00");
 }
 
+// What the cashier sees key by key: the refusal line under its field as soon
+// as the amount is refused, and a final total that leaves a refused amount
+// out until it is mended (a discount above the total still counts).
+TEST_F(TotalsPanelTest, TypedAmountsShowTheirTotalAndRefusal) {
+    struct Case {
+        const char* discount;
+        const char* type; // the selector's button
+        const char* charge;
+        const char* finalTotal;
+        const char* discountRefusal;
+        const char* chargeRefusal;
+    } cases[] = {
+        {"-10", "DiscountTypeFixed", "0", "﷼ 35.00", "Enter a discount between 0 and 10,000,000.", ""},
+        {"0", "DiscountTypeFixed", "-10", "﷼ 35.00", "", "Enter a charge between 0 and 10,000,000."},
+        {"10", "DiscountTypeFixed", "-10", "﷼ 25.00", "", "Enter a charge between 0 and 10,000,000."},
+        {"150", "DiscountTypePercentage", "2", "﷼ 37.00", "A percentage discount cannot be above 100.", ""},
+        {"40", "DiscountTypeFixed", "0", "﷼ -5.00", "The discount is more than the total.", ""},
+        {"-", "DiscountTypeFixed", "2", "﷼ 37.00", "", ""},
+        {"10", "DiscountTypeFixed", "2", "﷼ 27.00", "", ""},
+    };
+    open("2"); // sub total 35
+    auto* discount = child<QLineEdit>(m_panel, "Discount");
+    auto* charge = child<QLineEdit>(m_panel, "Charge");
+    auto* discountRefusal = child<QLabel>(m_panel, "DiscountRefusal");
+    auto* chargeRefusal = child<QLabel>(m_panel, "ChargeRefusal");
+    const auto refusalShown = [](QLabel* line) { return line->isVisible() ? line->text() : QString(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.discount) + " " + c.type + " charge " + c.charge);
+        QTest::mouseClick(child(m_panel, c.type), Qt::LeftButton);
+        charge->selectAll();
+        QTest::keyClicks(charge, c.charge);
+        discount->selectAll();
+        QTest::keyClicks(discount, c.discount);
+        EXPECT_EQ(child<QLabel>(m_panel, "FinalTotal")->text(), c.finalTotal);
+        EXPECT_EQ(refusalShown(discountRefusal), c.discountRefusal);
+        EXPECT_EQ(refusalShown(chargeRefusal), c.chargeRefusal);
+    }
+    // Pay Now keeps refusing while the line shows.
+    discount->selectAll();
+    QTest::keyClicks(discount, "-10");
+    click(m_panel, "paid");
+    QTest::qWait(50);
+    EXPECT_FALSE(m_panel->state().checkoutRunning());
+    EXPECT_TRUE(discountRefusal->isVisible());
+}
+
 // The pane makes a fresh panel for any other type of service, starting again
 // from the sale's values; the same type again keeps the panel.
 TEST_F(TotalsPanelTest, PaneMakesAFreshPanelPerTypeOfService) {
@@ -197,6 +251,86 @@ TEST_F(TotalsPanelTest, PaymentDialogHandOffAndDismissal) {
     EXPECT_EQ(m_checkout.maps().size(), 1u);
     m_checkout.finish(0);
     EXPECT_FALSE(m_panel->state().checkoutRunning());
+}
+
+// A receipt printer that takes the connection and never reads holds the
+// checkout for its time limit. Meanwhile the sales screen says the sale is
+// being finished, over the cart; a product scanned or tapped, and Pay Now,
+// are refused with the message to wait; and the sale stored, printed and
+// posted holds only its own line.
+TEST_F(TotalsPanelTest, APrinterThatNeverReadsHoldsTheSaleBeingFinished) {
+    FakeReceiptPrinter reading(FakeReceiptPrinter::Mode::accept),
+        neverReading(FakeReceiptPrinter::Mode::stall);
+    std::vector<std::string> saved;
+    for (const FakeReceiptPrinter* printer : {&reading, &neverReading})
+        saved.push_back(R"({"name":"IP Printer","ip":"127.0.0.1","port":)" + std::to_string(printer->port()) +
+                        R"(,"active":true,"customer":true})");
+    Settings::instance().setStringList(SettingsKeys::savedPrinters, saved);
+    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 1.5);
+    Settings::instance().setBool(SettingsKeys::placeOrderCustomer, true);
+
+    auto screen = std::make_unique<HomeScreen>(std::nullopt, SalesReads::controllers());
+    screen->resize(1200, 800);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    SaleSession& sale = screen->state().session();
+    const auto card = [&](const char* name) { return screen->productPane()->findChild<QPushButton*>(name); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card("Product 1") && card("Product 3"); }, 5000));
+    QTest::mouseClick(card("Product 1"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sale.lineCount() == 1; }, 5000));
+    QLabel* notice = screen->finishingNotice();
+    EXPECT_FALSE(notice->isVisible());
+
+    QElapsedTimer took;
+    took.start();
+    click(screen->paymentPane()->totalsPanel(), "placeOrder");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return neverReading.accepted() == 1; }, 5000));
+    // Held by the printer: the notice covers the cart.
+    EXPECT_TRUE(sale.finishing());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "Finishing the sale…");
+    EXPECT_EQ(notice->geometry(), screen->paymentPane()->cartPanel()->rect());
+
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    QTest::keyClicks(search, "SKU2");
+    QTest::keyClick(search, Qt::Key_Return);
+    QTest::mouseClick(card("Product 3"), Qt::LeftButton);
+    const auto waits = [&] {
+        size_t count = 0;
+        for (const auto& message : m_seams.messages())
+            count += message.text == "Wait until the last sale is finished.";
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waits() == 2; }, 5000)) << m_seams.allMessages();
+    click(screen->paymentPane()->totalsPanel(), "paid");
+    EXPECT_EQ(waits(), 3u);
+    EXPECT_EQ(sale.lineCount(), 1u) << "nothing joins the sale being finished";
+    EXPECT_TRUE(sale.finishing()) << "the printer still holds the sale";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sale.checkoutRunning(); }, 10000));
+    EXPECT_LT(took.elapsed(), 6000) << "the printer is given up within its limit, as before";
+    EXPECT_FALSE(notice->isVisible());
+    ASSERT_EQ(m_seams.routes().size(), 1u);
+    EXPECT_EQ(m_seams.routes()[0].name, RouteNames::homeScreen);
+
+    ASSERT_TRUE(sellsStored(1));
+    const Json stored = runTask(SellSqlite().getSells(1)).front();
+    ASSERT_EQ(stored["products"].size(), 1u) << stored.dump();
+    EXPECT_EQ(stored["products"][0]["variation_id"], 101);
+    ASSERT_TRUE(reading.waitForEnded(1, std::chrono::seconds(5)));
+    const std::string printed = EscPosDecoder().text(reading.connections().at(0).bytes);
+    EXPECT_NE(printed.find("Product 1"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Product 2"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Product 3"), std::string::npos) << printed;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_fake.requestsTo("/connector/api/sell").size() == 1; }, 5000));
+    const Json posted = Json::parse(m_fake.requestsTo("/connector/api/sell").front().body)["sells"];
+    ASSERT_EQ(posted["products"].size(), 1u) << posted.dump();
+    EXPECT_EQ(posted["products"][0]["variation_id"], 101);
+
+    // The run over (here the screen stays, as after a failure): adds count again.
+    QTest::mouseClick(card("Product 3"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sale.lineCount() == 2; }, 5000));
+    EXPECT_EQ(waits(), 3u);
 }
 
 // One run per writer through the real routine into the local store.

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 
 #include <map>
 #include <random>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +360,93 @@ TEST_F(HomeScreenTest, TheNextScanReplacesTheCodeLeftInTheBox) {
         added.push_back(line["variationId"].get<long long>());
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, (std::vector<long long>{11, 31}));
+    EXPECT_TRUE(search->text().isEmpty());
+}
+
+// A scanner at its pace through the real widgets: keys 3 ms apart, Enter,
+// 300 to 500 ms to the next code. An unknown code gives way to the next
+// code's keys and is named; the codes after it, each inside other
+// products' names too, are added. Ten unknown codes: the box holds one at a
+// time, nine are named, and the tenth is offered a second after its Enter;
+// once that dialog is closed the next code replaces the tenth.
+TEST_F(HomeScreenTest, ScansAtAScannersPaceAfterUnknownCodes) {
+    for (long long i = 2; i <= 4; ++i) {
+        const std::string code = "000" + std::to_string(i);
+        for (const auto& [id, name, sku] : {std::tuple{70 + i, "Item " + code + "0", code},
+                                            std::tuple{80 + i, "Box " + code + "0", code + "9"}}) {
+            ProductModel product;
+            product.id = id;
+            product.name = name;
+            product.type = "single";
+            product.sku = sku;
+            product.unitId = 1;
+            m_reads->products.push_back(product);
+            VariationModel variation;
+            variation.productId = id;
+            variation.variationId = id * 10;
+            variation.spIncTax = "1.00";
+            m_reads->variations.push_back(variation);
+        }
+    }
+    HomeScreen* screen = open();
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    const auto scanAtPace = [&](const std::string& code, int gapMs) {
+        for (const char c : code) {
+            QTest::keyClick(search, c);
+            m_timers->advance(3);
+        }
+        EXPECT_EQ(search->text().toStdString(), code);
+        QTest::keyClick(search, Qt::Key_Return);
+        m_timers->advance(gapMs);
+        settle();
+    };
+    const auto messages = [this]() {
+        std::vector<std::string> texts;
+        for (const auto& message : m_shell.messages())
+            texts.push_back(message.text);
+        return texts;
+    };
+
+    scanAtPace("4800001234511", 400);
+    EXPECT_EQ(search->selectedText(), "4800001234511");
+    scanAtPace("0002", 300);
+    scanAtPace("0003", 500);
+    scanAtPace("0004", 2000);
+    std::vector<long long> added;
+    for (const Json& line : screen->state().cart())
+        added.push_back(line["variationId"].get<long long>());
+    EXPECT_EQ(added, (std::vector<long long>{720, 730, 740}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
+    ASSERT_EQ(m_shell.messages().size(), 1u);
+    EXPECT_GE(m_shell.messages()[0].durationMs, 5000);
+    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+
+    m_shell = RecordingShellEvents();
+    std::vector<std::string> named;
+    for (int i = 0; i < 10; ++i) {
+        const std::string code = "48000012345" + std::to_string(11 + i);
+        scanAtPace(code, i < 9 ? 300 + 20 * i : 999);
+        EXPECT_EQ(messages(), named);
+        EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty()) << code;
+        named.push_back("No product has the code " + code + ".");
+    }
+    m_timers->advance(1);
+    settle();
+    auto dialogs = screen->findChildren<AddProductModalWidget*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0]->initialSku(), "4800001234520");
+    named.pop_back();
+    EXPECT_EQ(messages(), named);
+
+    auto* dialog = screen->findChild<QDialog*>("AddProductDialog");
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "Close"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(search->hasFocus());
+    EXPECT_EQ(search->selectedText(), "4800001234520");
+    scanAtPace("0002", 400);
+    ASSERT_EQ(screen->state().cart().size(), 3u);
+    EXPECT_EQ(screen->state().cart()[0]["quantity"], 2.0);
     EXPECT_TRUE(search->text().isEmpty());
 }
 

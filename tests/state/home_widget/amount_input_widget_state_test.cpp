@@ -60,7 +60,8 @@ protected:
             sale.charge = start.charge;
             sale.waiterId = start.waiterId;
             sale.tableId = start.tableId;
-            m_sessions.push_back(std::make_unique<SaleSession>(std::move(sale)));
+            m_sessions.push_back(
+                std::make_unique<SaleSession>(std::move(sale), nullptr, CheckoutRoutine{}, &m_shell));
             on = m_sessions.back().get();
         }
         AmountInputWidgetState::Collaborators with;
@@ -135,9 +136,11 @@ TEST_F(TotalsPanelStateTest, FinalTotalWhileTypingAndSwitchingTypes) {
     EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 30.0) << "a new sub total of the sale counts";
 }
 
-// The arithmetic shows what was typed; completing is refused while an
-// amount is one no sale can have, at its field, with nothing handed on.
-TEST_F(TotalsPanelStateTest, AmountsNoSaleCanHaveAreShownButNotCompleted) {
+// An amount no sale can have is refused at its field as it is typed, and
+// the total shown leaves it out as if its field were empty; a discount above
+// the total still shows the negative total it gives. Completing stays
+// refused, with nothing handed on, until the field is mended.
+TEST_F(TotalsPanelStateTest, AmountsNoSaleCanHaveAreRefusedAndLeftOutOfTheTotal) {
     using Field = FinalTotal::Refusal::Field;
     struct Case {
         const char* discount;
@@ -149,18 +152,22 @@ TEST_F(TotalsPanelStateTest, AmountsNoSaleCanHaveAreShownButNotCompleted) {
     } cases[] = {
         {"100", "fixed", "0", -65, Field::discount, "The discount is more than the total."},
         {"36", "fixed", "0.5", -0.5, Field::discount, "The discount is more than the total."},
-        {"-5", "fixed", "0", 40, Field::discount, "Enter a discount between 0 and 10,000,000."},
-        {"1e308", "fixed", "1e308", 0, Field::discount, "Enter a discount between 0 and 10,000,000."},
-        {"10000000.5", "fixed", "0", -9999965.5, Field::discount, "Enter a discount between 0 and 10,000,000."},
-        {"101", "percentage", "0", 0, Field::discount, "A percentage discount cannot be above 100."},
-        {"-10", "percentage", "0", 38.5, Field::discount, "Enter a discount between 0 and 10,000,000."},
-        {"0", "fixed", "-3", 32, Field::charge, "Enter a charge between 0 and 10,000,000."},
-        {"0", "fixed", "20000000", 20000035, Field::charge, "Enter a charge between 0 and 10,000,000."},
+        {"10000000", "fixed", "0", -9999965, Field::discount, "The discount is more than the total."},
+        {"-5", "fixed", "0", 35, Field::discount, "Enter a discount between 0 and 10,000,000."},
+        {"-10", "fixed", "2", 37, Field::discount, "Enter a discount between 0 and 10,000,000."},
+        {"1e308", "fixed", "1e308", 35, Field::discount, "Enter a discount between 0 and 10,000,000."},
+        {"10000000.5", "fixed", "0", 35, Field::discount, "Enter a discount between 0 and 10,000,000."},
+        {"101", "percentage", "0", 35, Field::discount, "A percentage discount cannot be above 100."},
+        {"-10", "percentage", "0", 35, Field::discount, "Enter a discount between 0 and 10,000,000."},
+        {"0", "fixed", "-3", 35, Field::charge, "Enter a charge between 0 and 10,000,000."},
+        {"10", "fixed", "-10", 25, Field::charge, "Enter a charge between 0 and 10,000,000."},
+        {"5", "percentage", "20000000", 33.5, Field::charge, "Enter a charge between 0 and 10,000,000."},
         // Sound: a whole-cart percentage of 100, a discount equal to the
-        // total, a text that is no number (read as 0).
+        // total, a text that is no number (read as 0), the ceiling itself.
         {"100", "percentage", "0", 0, std::nullopt, ""},
         {"35", "fixed", "2", 2, std::nullopt, ""},
         {"abc", "fixed", "xyz", 35, std::nullopt, ""},
+        {"0", "fixed", "10000000", 10000035, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.discount) + " " + c.type + " charge " + c.charge);
@@ -169,6 +176,8 @@ TEST_F(TotalsPanelStateTest, AmountsNoSaleCanHaveAreShownButNotCompleted) {
         panel.chooseDiscountType(c.type);
         panel.editCharge(c.charge);
         EXPECT_DOUBLE_EQ(panel.totals().finalTotal, c.finalTotal);
+        // Before any press.
+        EXPECT_EQ(panel.refusal().has_value(), c.refusedAt.has_value());
         QSignalSpy dialog(&panel, &AmountInputWidgetState::paymentDialogRequested);
         press(panel.payNow());
         press(panel.placeOrder());
@@ -183,6 +192,7 @@ TEST_F(TotalsPanelStateTest, AmountsNoSaleCanHaveAreShownButNotCompleted) {
             panel.editDiscount("0");
             panel.editCharge("0");
             EXPECT_FALSE(panel.refusal());
+            EXPECT_DOUBLE_EQ(panel.totals().finalTotal, 35);
             press(panel.payNow());
             EXPECT_EQ(dialog.size(), 1);
         } else {
@@ -327,21 +337,28 @@ TEST_F(TotalsPanelStateTest, PlaceOrderRoutes) {
     EXPECT_FALSE(empty.checkoutRunning());
 }
 
-// From a press until the routine it started has ended, both buttons ignore
-// presses, also on a panel made afterwards for another type of service. A
-// routine that ends with the screen still in place (a failure) frees them.
+// From a press until the routine it started has ended, both buttons and
+// "Clear" refuse presses with the message to wait, also on a panel made
+// afterwards for another type of service. A routine that ends with the
+// screen still in place (a failure) frees them.
 TEST_F(TotalsPanelStateTest, OneCheckoutAtATime) {
     AmountInputWidgetState& panel = open(values("2"));
     press(panel.placeOrder());
+    EXPECT_TRUE(panel.session().finishing());
     press(panel.placeOrder());
     press(panel.payNow());
+    panel.clear();
     EXPECT_EQ(m_checkout.maps().size(), 1u);
     EXPECT_TRUE(panel.checkoutRunning());
+    EXPECT_TRUE(m_shell.steps().empty()) << "no fresh screen under the sale being finished";
+    const RecordingShellEvents::Message wait{"Wait until the last sale is finished.", MessageKind::warning};
+    EXPECT_EQ(m_shell.messages(), std::vector<RecordingShellEvents::Message>(3, wait));
 
     AmountInputWidgetState& next = open(values("5"), &panel.session());
     press(next.payNow());
     press(next.placeOrder());
     EXPECT_EQ(m_checkout.maps().size(), 1u) << "a panel of another type shares the guard";
+    EXPECT_EQ(m_shell.messages().size(), 5u);
 
     QSignalSpy freed(&panel, &AmountInputWidgetState::checkoutRunningChanged);
     m_checkout.finish(0);
@@ -355,6 +372,7 @@ TEST_F(TotalsPanelStateTest, OneCheckoutAtATime) {
     AmountInputWidgetState& dine = open(values("3"));
     QSignalSpy dialog(&dine, &AmountInputWidgetState::paymentDialogRequested);
     press(dine.payNow());
+    EXPECT_FALSE(dine.session().finishing()) << "nothing is finished before Confirm";
     press(dine.payNow());
     EXPECT_EQ(dialog.size(), 1);
     dine.checkoutDismissed();

@@ -1,11 +1,13 @@
 #include "state/home_widget/product_list_widget_state.h"
 
 #include "fake_sales_reads.h"
+#include "fake_timers.h"
 #include "helpers/app_globals.h"
 #include "helpers/language.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
+#include "recording_shell_events.h"
 #include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/product_show_widget_state.h"
@@ -252,14 +254,16 @@ TEST_F(ProductListStateTest, EmptyAnswerAsksForTheAddProductDialogOncePerAnswerU
     EXPECT_TRUE(m_state->products().empty());
 }
 
+// The newer text waits for the running search; that search's answer, for a
+// text no longer the box's, is dropped whole.
 TEST_F(ProductListStateTest, AnOvertakenAnswerNeitherShowsNorAdds) {
     m_reads->holding = true;
     type("e");  // coffee and meal deal
     type("ee"); // coffee alone: a single hit
-    ASSERT_EQ(m_reads->waiting().size(), 2u);
-    m_reads->release(1); // the newer answer first
+    ASSERT_EQ(m_reads->waiting().size(), 1u);
+    m_reads->release(m_reads->waiting().front()); // "e" answers after "ee" was typed
+    EXPECT_TRUE(m_state->products().empty());
     m_reads->drain();
-    m_reads->release(0);
     settle();
     ASSERT_EQ(cart().size(), 1u);
     EXPECT_EQ(namesOnShow(), firstProducts); // the reload after the add, not "e"'s answer
@@ -268,10 +272,11 @@ TEST_F(ProductListStateTest, AnOvertakenAnswerNeitherShowsNorAdds) {
     emptyCart();
     type("ee");
     type("e");
-    const auto waiting = m_reads->waiting();
-    ASSERT_EQ(waiting.size(), 2u);
-    m_reads->release(waiting[1]);
-    m_reads->release(waiting[0]);
+    ASSERT_EQ(m_reads->waiting().size(), 1u);
+    m_reads->release(m_reads->waiting().front());
+    settle();
+    EXPECT_TRUE(cart().empty());
+    m_reads->drain();
     settle();
     EXPECT_TRUE(cart().empty());
     EXPECT_EQ(namesOnShow(), (std::vector<std::string>{"Coffee", "Meal Deal"}));
@@ -521,11 +526,11 @@ TEST_F(ScannedCodesTest, ALateAddLeavesTheNextCodesText) {
     const size_t firstScanReads = m_reads->heldCount();
     for (const char* keys : {"0", "00", "000"})
         m_filter->textEdited(keys);
-    for (size_t i = 0; i < firstScanReads; ++i)
-        m_reads->release(i);
-    for (int round = 0; round < 10; ++round) { // and what those answers start
-        for (size_t i = firstScanReads + 3; i < m_reads->heldCount(); ++i)
-            m_reads->release(i);
+    // The first code's reads and what they start; the next code's searches wait.
+    for (int round = 0; round < 10; ++round) {
+        for (const size_t i : m_reads->waiting())
+            if (i < firstScanReads || m_reads->heldCall(i).rfind("searchProducts:", 0) != 0)
+                m_reads->release(i);
     }
     EXPECT_EQ(quantities(), (std::map<long long, double>{{1003, 1.0}}));
     EXPECT_EQ(m_state->searchText(), "000");
@@ -535,6 +540,181 @@ TEST_F(ScannedCodesTest, ALateAddLeavesTheNextCodesText) {
     settle();
     EXPECT_EQ(quantities(), (std::map<long long, double>{{1003, 1.0}, {1004, 1.0}}));
     EXPECT_EQ(m_state->searchText(), "");
+}
+
+// The texts searched, in the order the searches were made.
+std::vector<std::string> searchesMade(const FakeSalesReads& reads) {
+    const std::string read = "searchProducts:none,";
+    std::vector<std::string> made;
+    for (const auto& call : reads.calls)
+        if (call.rfind(read, 0) == 0)
+            made.push_back(call.substr(read.size()));
+    return made;
+}
+
+// One search runs at a time: keys typed meanwhile only replace the text
+// waiting for its turn, so an outdated text is never searched, and the
+// answers show in the order typed.
+TEST_F(ScannedCodesTest, KeysWhileASearchRunsOnlyReplaceTheTextWaiting) {
+    std::vector<size_t> shown;
+    QObject::connect(m_state.get(), &ProductListWidgetState::productsChanged,
+                     [&]() { shown.push_back(m_state->products().size()); });
+    m_reads->holding = true;
+    for (const char* keys : {"b", "bo", "box", "box ", "box 0", "box 00", "box 000"})
+        m_filter->textEdited(keys);
+    EXPECT_EQ(searchesMade(*m_reads), std::vector<std::string>{"b"});
+    ASSERT_EQ(m_reads->waiting().size(), 1u);
+    m_reads->release(m_reads->waiting().front());
+    EXPECT_TRUE(shown.empty()); // "b" is no longer the box's text
+    EXPECT_EQ(searchesMade(*m_reads), (std::vector<std::string>{"b", "box 000"}));
+    for (const char* keys : {"box 0001", "box 001"}) // Backspace while "box 000" runs
+        m_filter->textEdited(keys);
+    ASSERT_EQ(m_reads->waiting().size(), 1u);
+    m_reads->release(m_reads->waiting().front());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(m_state->isLoading());
+    m_reads->drain();
+    settle();
+    EXPECT_EQ(searchesMade(*m_reads), (std::vector<std::string>{"b", "box 000", "box 001"}));
+    EXPECT_EQ(shown, std::vector<size_t>{10}); // "Box 00100" to "Box 00190"
+    EXPECT_EQ(m_state->products().front().name, "Box 00100");
+    EXPECT_FALSE(m_state->isLoading());
+    EXPECT_TRUE(cart().empty());
+}
+
+// A scanned code's Enter looks it up before the search of its text, which
+// waits: a code that is a SKU is added without that search ever running,
+// and an unknown one is searched once the look-up has found nothing.
+TEST_F(ScannedCodesTest, EntersLookUpGoesBeforeTheSearchWaiting) {
+    m_state->start();
+    settle();
+    struct Case {
+        const char* code;
+        std::map<long long, double> added;
+        bool searched; // the whole code searched as text in the end
+    };
+    for (const Case& c : {Case{"0003", {{1003, 1.0}}, false}, Case{"4800001234511", {}, true}}) {
+        emptyCart();
+        m_reads->calls.clear();
+        m_reads->holding = true;
+        scan(c.code);
+        const std::string code = c.code;
+        EXPECT_EQ(m_reads->calls, (std::vector<std::string>{"searchProducts:none," + code.substr(0, 1),
+                                                            "findByCode:none," + code}))
+            << c.code;
+        // The reads answer in the order made; the whole code waits for the look-up.
+        m_reads->release(m_reads->waiting().front());
+        EXPECT_EQ(searchesMade(*m_reads), std::vector<std::string>{code.substr(0, 1)}) << c.code;
+        while (!m_reads->waiting().empty())
+            m_reads->release(m_reads->waiting().front());
+        m_reads->holding = false;
+        settle();
+        const auto made = searchesMade(*m_reads);
+        EXPECT_EQ(std::find(made.begin(), made.end(), code) != made.end(), c.searched) << c.code;
+        EXPECT_EQ(quantities(), c.added) << c.code;
+        EXPECT_FALSE(m_state->isLoading()) << c.code;
+    }
+}
+
+// A scanner at its speed under a fake clock: keys 3 ms apart, Enter, and
+// 300 to 500 ms to the next code.
+class ScanPaceTest : public ScannedCodesTest {
+protected:
+    void SetUp() override {
+        ScannedCodesTest::SetUp();
+        ShellEvents::install(&m_shell);
+        m_state->start();
+        m_timers.advance(0);
+    }
+    void TearDown() override {
+        ShellEvents::uninstall(&m_shell);
+        ScannedCodesTest::TearDown();
+    }
+    void scanAtPace(const std::string& code) {
+        for (size_t i = 1; i <= code.size(); ++i) {
+            m_filter->textEdited(code.substr(0, i));
+            m_timers.advance(3);
+        }
+        m_filter->enter();
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const auto& message : m_shell.messages()) {
+            EXPECT_EQ(message.kind, MessageKind::error);
+            EXPECT_GE(message.durationMs, 5000);
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    FakeClock m_clock{DateTime::fromLocal(2024, 5, 1, 9, 0, 0)};
+    FakeTimers m_timers{m_clock};
+    RecordingShellEvents m_shell;
+};
+
+TEST_F(ScanPaceTest, AnUnknownCodeIsNamedAndTheNextCodesAreAdded) {
+    QSignalSpy addProduct(m_state.get(), &ProductListWidgetState::addProductRequested);
+    const int gaps[] = {400, 300, 500};
+    scanAtPace("4800001234511");
+    for (int i = 0; i < 3; ++i) {
+        m_timers.advance(gaps[i]);
+        EXPECT_TRUE(m_filter->textEnded());
+        scanAtPace(sku(2 + i)); // "0002" is also in "Item 000020" and "Box 00020"
+    }
+    m_timers.advance(2000);
+    EXPECT_EQ(quantities(), (std::map<long long, double>{{1002, 1.0}, {1003, 1.0}, {1004, 1.0}}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
+    EXPECT_EQ(addProduct.size(), 0);
+    EXPECT_EQ(m_state->searchText(), "");
+}
+
+TEST_F(ScanPaceTest, TenUnknownCodesNameNineAndOfferTheTenthASecondAfterItsEnter) {
+    QSignalSpy addProduct(m_state.get(), &ProductListWidgetState::addProductRequested);
+    std::vector<std::string> named;
+    for (int i = 0; i < 10; ++i) {
+        const std::string code = "48000012345" + std::to_string(11 + i);
+        scanAtPace(code);
+        EXPECT_EQ(m_state->searchText(), code);
+        m_timers.advance(300 + 20 * i);
+        EXPECT_EQ(messages(), named);
+        EXPECT_EQ(addProduct.size(), 0);
+        named.push_back("No product has the code " + code + ".");
+    }
+    named.pop_back();
+    m_timers.advance(1000 - 480 - 1);
+    EXPECT_EQ(addProduct.size(), 0);
+    m_timers.advance(1);
+    ASSERT_EQ(addProduct.size(), 1);
+    EXPECT_EQ(addProduct.at(0).at(0).toString(), "4800001234520");
+    EXPECT_EQ(messages(), named);
+}
+
+// A code whose look-up still runs when the next code's first key comes is
+// named once the look-up has found nothing; with the new product's dialog
+// hidden an unknown code is still named.
+TEST_F(ScanPaceTest, ACodeOvertakenBeforeItsLookUpAnsweredIsNamedWhenItDoes) {
+    AppGlobals::userRoles = {"addNewProduct"};
+    m_reads->holding = true;
+    scanAtPace(" 4800001234511 ");
+    m_filter->textEdited("0");
+    EXPECT_TRUE(messages().empty());
+    m_reads->drain();
+    m_timers.advance(2000);
+    EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
+}
+
+// A person typing a name that nothing matches, without Enter: the dialog
+// comes as soon as the text rests, with no message.
+TEST_F(ScanPaceTest, ASlowlyTypedUnknownNameIsOfferedWithoutEnter) {
+    QSignalSpy addProduct(m_state.get(), &ProductListWidgetState::addProductRequested);
+    const std::string name = "Boxq";
+    for (size_t i = 1; i <= name.size(); ++i) {
+        m_filter->textEdited(name.substr(0, i));
+        m_timers.advance(250);
+    }
+    ASSERT_EQ(addProduct.size(), 1);
+    EXPECT_EQ(addProduct.at(0).at(0).toString(), "Boxq");
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST(FilterWidgetState, ArrowsCycleThroughAtMostFiveProducts) {

@@ -186,6 +186,84 @@ TEST_P(NonSyncPageStateTest, SaleSettledOrDeletedAfterLoadingIsNotPosted) {
     EXPECT_TRUE(state->sells().empty());
 }
 
+// Sales that share an invoice number (a numbering restarted, a restored
+// backup): sending one and then "Sync All" post each once, each is marked
+// with its own answer's id, and a synchronised sale of that number keeps its
+// online id.
+TEST_P(NonSyncPageStateTest, SalesSharingAnInvoiceNumberArePostedAndMarkedEachUnderItsOwnId) {
+    const auto ids = store(3); // contacts 10, 11, 12
+    const std::string shared = runTask(SellController().getSells(ids[0])).front().invoiceNo;
+    runStatement("UPDATE sells SET invoice_no = ? WHERE id IN (?, ?)", {shared, ids[1], ids[2]});
+    runStatement("UPDATE sells SET is_sync = 1, online_sale_id = 77 WHERE id = ?", {ids[2]});
+    // The back office answers each sale with an id of its own.
+    m_fake.script("POST", "/connector/api/sell", [](const RecordedRequest& r) {
+        return FakeReply::json(200,
+                               {{"success", 1}, {"id", 900 + r.json()["sells"]["contact_id"].get<int>()}});
+    });
+    auto state = loaded();
+    ASSERT_EQ(state->sells().size(), 2u);
+
+    runTask(state->syncOne(ids[1]));
+    ASSERT_EQ(state->sells().size(), 1u) << "the other sale of the number still waits";
+    EXPECT_EQ(state->sells()[0].id, ids[0]);
+    runTask(state->_syncAllOrders());
+
+    ASSERT_EQ(posts().size(), 2u) << "each sale posted once";
+    EXPECT_EQ(posts()[0].json()["sells"]["contact_id"], 11);
+    EXPECT_EQ(posts()[1].json()["sells"]["contact_id"], 10);
+    const auto onlineIdOf = [](long long id) {
+        return runTask(SellController().getSells(id)).front().onlineSaleId;
+    };
+    EXPECT_EQ(onlineIdOf(ids[0]), 910);
+    EXPECT_EQ(onlineIdOf(ids[1]), 911);
+    EXPECT_EQ(onlineIdOf(ids[2]), 77) << "never changed by another sale's post";
+    EXPECT_EQ(unsyncedCount(), 0u);
+    EXPECT_TRUE(state->sells().empty());
+}
+
+// What a delete of a sale without an online id says, by what became of its
+// posts: only a sale whose answer was lost may be on the back office.
+TEST_P(NonSyncPageStateTest, ADeleteSaysWhetherTheBackOfficeMayHoldTheSale) {
+    enum class Road { neverSent, refused, answerLost, settledWithoutId };
+    struct Case {
+        const char* name;
+        Road road;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"never sent", Road::neverSent, SellController::neverSyncedMessage},
+        {"refused", Road::refused, SellController::neverSyncedMessage},
+        {"answer lost", Road::answerLost,
+         "Error deleting sell: the back office may hold this sale (its answer was lost); it was deleted on "
+         "this terminal only: void it on the back office too"},
+        {"settled without its id", Road::settledWithoutId, SellController::unreachableMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long id = store(1).front();
+        m_fake.clearScripts();
+        if (c.road == Road::refused)
+            m_fake.script("POST", "/connector/api/sell", FakeReply::json(500, {{"message", "boom"}}));
+        if (c.road == Road::answerLost || c.road == Road::settledWithoutId)
+            m_fake.loseAnswers("POST", "/connector/api/sell");
+        if (c.road != Road::neverSent)
+            runTask(loaded()->syncOne(id));
+        m_fake.clearScripts();
+        if (c.road == Road::settledWithoutId) {
+            NonSyncPageState state(
+                {}, nullptr, {}, nullptr, nullptr,
+                [](std::string) -> QCoro::Task<std::optional<std::string>> { co_return std::string(); });
+            runTask(state._fetchSells());
+            runTask(state.settleOne(id));
+        }
+        const size_t requests = m_fake.requests().size();
+        const Json deleted = runTask(SellController().deleteSell(id));
+        EXPECT_EQ(deleted, (Json{{"status", "error"}, {"message", c.message}}));
+        EXPECT_EQ(m_fake.requests().size(), requests) << "nothing to delete on the back office by id";
+        EXPECT_TRUE(runTask(SellController().getSells(id)).empty()) << "deleted here all the same";
+    }
+}
+
 TEST_P(NonSyncPageStateTest, EditReopensTheSaleWithItsPaymentsAndViewOpensItsSheet) {
     const auto ids = store(1);
     std::vector<long long> viewed;

@@ -19,6 +19,17 @@ const MSSQLSchemaScript::Column* MSSQLSchemaScript::Table::find(const std::strin
     return nullptr;
 }
 
+namespace {
+// A column type as the script writes it (one of the forms its patterns take).
+MSSQLSchemaScript::Type typeNamed(const QString& type) {
+    using Type = MSSQLSchemaScript::Type;
+    return type == "BIGINT"          ? Type::BigInt
+           : type == "FLOAT"         ? Type::Float
+           : type.startsWith("NVAR") ? Type::NVarChar
+                                     : Type::DateTime2;
+}
+} // namespace
+
 std::string MSSQLSchemaScript::shippedPath() {
     if (const char* path = std::getenv("POS_MSSQL_SCHEMA"))
         return path;
@@ -70,11 +81,7 @@ MSSQLSchemaScript::MSSQLSchemaScript(const std::string& scriptText) {
                                          ": " + line.trimmed().toStdString());
             Column column;
             column.name = c.captured(1).toStdString();
-            const QString type = c.captured(2);
-            column.type = type == "BIGINT"          ? Type::BigInt
-                          : type == "FLOAT"         ? Type::Float
-                          : type.startsWith("NVAR") ? Type::NVarChar
-                                                    : Type::DateTime2;
+            column.type = typeNamed(c.captured(2));
             column.notNull = c.captured(4) == "NOT NULL";
             if (!c.captured(5).isEmpty()) {
                 const bool identity = !c.captured(3).isEmpty();
@@ -110,8 +117,29 @@ MSSQLSchemaScript::MSSQLSchemaScript(const std::string& scriptText) {
             throw std::runtime_error("mssql_schema.sql: index " + index.name + " on an unknown column");
         m_indexes.push_back(std::move(index));
     }
+    // Then the columns added to tables of earlier versions, each guarded by
+    // its own name and the same as the table's own column.
+    static const QRegularExpression addColumn(
+        R"(IF COL_LENGTH\(N'dbo\.(\w+)', N'(\w+)'\) IS NULL\s+ALTER TABLE \[dbo\]\.\[(\w+)\] ADD \[(\w+)\] (BIGINT|FLOAT|NVARCHAR\(MAX\)|DATETIME2\(\d\)) NULL;\s*GO)");
+    auto additions = addColumn.globalMatch(text, consumed);
+    while (additions.hasNext()) {
+        const auto m = additions.next();
+        const std::string name = m.captured(3).toStdString() + "." + m.captured(4).toStdString();
+        if (!text.mid(consumed, m.capturedStart() - consumed).trimmed().isEmpty())
+            throw std::runtime_error("mssql_schema.sql: unexpected text before the addition of " + name);
+        consumed = m.capturedEnd();
+        if (m.captured(1) != m.captured(3) || m.captured(2) != m.captured(4))
+            throw std::runtime_error("mssql_schema.sql: the existence test names another column than " +
+                                     name);
+        const Table* table = find(m.captured(3).toStdString());
+        const Column* column = table ? table->find(m.captured(4).toStdString()) : nullptr;
+        if (!column || column->type != typeNamed(m.captured(5)) || column->notNull)
+            throw std::runtime_error("mssql_schema.sql: " + name + " is added unlike its table's own column");
+        m_addedColumns.push_back({table->name, column->name});
+    }
     if (!text.mid(consumed).trimmed().isEmpty())
-        throw std::runtime_error("mssql_schema.sql: text not understood after the last table or index");
+        throw std::runtime_error(
+            "mssql_schema.sql: text not understood after the last table, index or added column");
 }
 
 const MSSQLSchemaScript::Table* MSSQLSchemaScript::find(const std::string& table) const {

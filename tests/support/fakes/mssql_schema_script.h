@@ -33,12 +33,20 @@ public:
         bool operator==(const Index&) const = default;
     };
 
+    // A column the script adds to a table made before it, where it is missing.
+    struct AddedColumn {
+        std::string table;
+        std::string column;
+        bool operator==(const AddedColumn&) const = default;
+    };
+
     static const MSSQLSchemaScript& shipped(); // sql/mssql_schema.sql of this source tree
     static std::string shippedPath();
     explicit MSSQLSchemaScript(const std::string& scriptText);
 
     const std::vector<Table>& tables() const { return m_tables; }
     const std::vector<Index>& indexes() const { return m_indexes; }
+    const std::vector<AddedColumn>& addedColumns() const { return m_addedColumns; }
     const Table* find(const std::string& table) const; // case-insensitive
 
     // The STRICT SQLite table that stands in for one of the script's tables:
@@ -50,6 +58,7 @@ public:
 private:
     std::vector<Table> m_tables;
     std::vector<Index> m_indexes;
+    std::vector<AddedColumn> m_addedColumns;
 };
 
 bool equalsNoCase(const std::string& a, const std::string& b);

@@ -227,8 +227,9 @@ std::vector<TsqlStatement> TsqlTranslator::translate(const std::string& batch) c
             if (word == "IN" && i + 2 < tokens.size() && isSymbol(tokens[i + 1], "(") &&
                 isSymbol(tokens[i + 2], ")"))
                 throw TsqlServerError(102, "Incorrect syntax near ')'.", "42000");
+            // A type's length after AS (CAST(x AS NVARCHAR(40))) is no call either.
             if (call && !openingWords().count(word) && !m_schema.find(t.text) &&
-                !(i > 0 && isWord(tokens[i - 1], "INTO"))) {
+                !(i > 0 && (isWord(tokens[i - 1], "INTO") || isWord(tokens[i - 1], "AS")))) {
                 const auto& names = functions();
                 if (std::find(names.begin(), names.end(), word) == names.end())
                     reject("the function " + t.text + " (not one of the stand-in's T-SQL functions)", text);

@@ -4,12 +4,14 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "sale/cart.h"
+#include "shell/shell_events.h"
 
 #include <QPointer>
 
-SaleSession::SaleSession(OrderEdit values, Settings* settings, CheckoutRoutine routine, QObject* parent)
-    : QObject(parent), m_settings(settings), m_routine(std::move(routine)), m_values(std::move(values)),
-      m_contactId(m_values.contactId), m_serviceId(m_values.typeOfServiceId) {
+SaleSession::SaleSession(OrderEdit values, Settings* settings, CheckoutRoutine routine, ShellEvents* shell,
+                         QObject* parent)
+    : QObject(parent), m_settings(settings), m_shell(shell), m_routine(std::move(routine)),
+      m_values(std::move(values)), m_contactId(m_values.contactId), m_serviceId(m_values.typeOfServiceId) {
     if (!m_routine)
         m_routine = CheckoutRoutines::payload();
     if (m_values.cart.is_array()) {
@@ -46,6 +48,10 @@ Settings& SaleSession::settings() const {
     return m_settings ? *m_settings : Settings::instance();
 }
 
+ShellEvents& SaleSession::shell() const {
+    return m_shell ? *m_shell : ShellEvents::installed();
+}
+
 std::string SaleSession::additionMethod() const {
     return settings().getString(SettingsKeys::productAdditionMethod,
                                 SettingsKeys::productAdditionMethodDefault);
@@ -59,6 +65,11 @@ Json SaleSession::cart() const {
 }
 
 void SaleSession::add(const ProductAdd& add, std::optional<VariationEntry> read) {
+    if (refusedWhileCheckingOut()) {
+        Log::line("❌ Product not added while a sale is being finished: variation " +
+                  std::to_string(add.variationId));
+        return;
+    }
     const auto target = Cart::mergeTarget(
         m_lines.size(), [this](size_t i) -> const Json& { return m_lines[i].map(); }, add.variationId,
         additionMethod(), add.weighedPrice);
@@ -225,15 +236,34 @@ void SaleSession::setCheckoutRunning(bool running) {
     emit checkoutRunningChanged(running);
 }
 
+void SaleSession::setFinishing(bool finishing) {
+    if (finishing == m_finishing)
+        return;
+    m_finishing = finishing;
+    emit finishingChanged(finishing);
+}
+
+bool SaleSession::refusedWhileCheckingOut() {
+    if (!m_checkoutRunning && !m_finishing)
+        return false;
+    shell().showMessage(waitMessage, MessageKind::warning);
+    return true;
+}
+
 void SaleSession::checkout(Json map) {
-    QCoro::Task<void> started = m_routine(std::move(map));
+    // Said before the routine starts: it may hold the screen for a printer's
+    // whole time limit before the next sale's screen comes.
     setCheckoutRunning(true);
+    setFinishing(true);
+    QCoro::Task<void> started = m_routine(std::move(map));
     // The routine replaces the screen only at its end: until then a second
     // press would store and print the sale twice.
     QPointer<SaleSession> self(this);
     started.then([self]() {
-        if (self)
-            self->setCheckoutRunning(false);
+        if (!self)
+            return;
+        self->setFinishing(false);
+        self->setCheckoutRunning(false);
     });
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class Settings;
+class ShellEvents;
 
 // The sale being rung up on the sales screen: its lines, the values its
 // panels share (customer, type of service, the reopened sale's stored
@@ -32,8 +33,9 @@ class SaleSession : public QObject {
 public:
     // A new sale (`values` default) or a reopened stored sale's values.
     // `routine` takes the sale's checkout map; the payload routine when empty.
+    // `shell` tells the cashier what was refused; the installed one when null.
     explicit SaleSession(OrderEdit values = {}, Settings* settings = nullptr, CheckoutRoutine routine = {},
-                         QObject* parent = nullptr);
+                         ShellEvents* shell = nullptr, QObject* parent = nullptr);
 
     // --- Lines
     const std::vector<SaleLine>& lines() const { return m_lines; }
@@ -45,7 +47,8 @@ public:
     std::string additionMethod() const;
     // Adds a variation under the addition method read now (by
     // Cart::mergeTarget's rule): announces the line appended or merged
-    // into, and the totals.
+    // into, and the totals. While a checkout runs the add is refused (see
+    // refusedWhileCheckingOut) and the cart stays as it is.
     // `read` is the caller's catalogue read of the variation: while a line
     // the add inserts is announced it is insertedEntry(), so the line's
     // display need not read the same again.
@@ -125,12 +128,22 @@ public:
 
     // --- Checkout
     // From a press of "Pay Now" or "Place Order" until the checkout it
-    // started has ended; presses meanwhile are ignored.
+    // started has ended; presses meanwhile are refused.
     bool checkoutRunning() const { return m_checkoutRunning; }
     void setCheckoutRunning(bool running);
+    // From the hand-off of the map (Confirm, Place Order) until the
+    // routine's task has ended: the sale is being stored, printed and
+    // posted, and the screen says so.
+    bool finishing() const { return m_finishing; }
     // Starts the routine with a finished sale's map, from whichever panel
     // ended the sale: the checkout runs until the routine's task has ended.
     void checkout(Json map);
+    // While a checkout runs, whatever would change or end the sale is
+    // refused: the cashier is told to wait and true is answered. A line
+    // added now would miss the sale being finished and vanish with its
+    // screen.
+    bool refusedWhileCheckingOut();
+    static constexpr const char* waitMessage = "Wait until the last sale is finished.";
     // The routine a totals panel was given in place of the session's own.
     void setCheckoutRoutine(CheckoutRoutine routine);
 
@@ -145,9 +158,12 @@ signals:
     void contactChanged(long long contactId);
     void serviceChanged();
     void checkoutRunningChanged(bool running);
+    void finishingChanged(bool finishing);
 
 private:
     Settings& settings() const;
+    ShellEvents& shell() const;
+    void setFinishing(bool finishing);
     double lineSum() const;
     void recomputeTotals();
     void startPanel();
@@ -155,6 +171,7 @@ private:
     void editLine(size_t index, const std::function<void(SaleLine&)>& edit);
 
     Settings* m_settings;
+    ShellEvents* m_shell;
     CheckoutRoutine m_routine;
     OrderEdit m_values;
     std::vector<SaleLine> m_lines;
@@ -165,4 +182,5 @@ private:
     Panel m_panel;
     FinalTotal m_finalTotal;
     bool m_checkoutRunning = false;
+    bool m_finishing = false;
 };

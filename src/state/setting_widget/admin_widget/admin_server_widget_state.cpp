@@ -1,5 +1,6 @@
 #include "state/setting_widget/admin_widget/admin_server_widget_state.h"
 
+#include "controller/sale_post_table_check.h"
 #include "database/mssql/mssql_connection.h"
 #include "database/mssql/mssql_helper.h"
 #include "helpers/settings.h"
@@ -83,5 +84,5 @@ QCoro::Task<void> AdminServerWidgetState::saveServerData(Collaborators with, std
     else
         settings.setSealed(SettingsKeys::serverPassword, fields.password);
     MSSQLConnection& connection = with.connection ? *with.connection : MSSQLConnection::instance();
-    co_await MSSQLHelper(connection).initializeConnection();
+    co_await MSSQLHelper(connection, SalePostTableCheck::afterConnect).initializeConnection();
 }

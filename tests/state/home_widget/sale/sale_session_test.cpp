@@ -4,6 +4,7 @@
 #include "helpers/settings_keys.h"
 #include "pos_test.h"
 #include "recording_checkout.h"
+#include "recording_shell_events.h"
 #include "sale/line_dialog.h"
 #include "sale/weight_code.h"
 
@@ -421,8 +422,10 @@ TEST_F(SaleSessionTest, CheckoutRunsTheRoutineUntilItEnds) {
     ASSERT_EQ(made.maps().size(), 1u);
     EXPECT_EQ(made.maps()[0], R"({"isFrom":"paid"})");
     EXPECT_TRUE(session.checkoutRunning());
+    EXPECT_TRUE(session.finishing());
     made.finish(0);
     EXPECT_FALSE(session.checkoutRunning());
+    EXPECT_FALSE(session.finishing());
     EXPECT_EQ(running.count(), 2);
 
     session.setCheckoutRoutine({});
@@ -437,6 +440,57 @@ TEST_F(SaleSessionTest, CheckoutRunsTheRoutineUntilItEnds) {
     EXPECT_TRUE(session.checkoutRunning());
     given.finish(0);
     EXPECT_FALSE(session.checkoutRunning());
+}
+
+// While a checkout runs (a press that opened the payment dialog, or a sale
+// handed to the routine and being finished) an add is refused with the
+// message to wait: the cart the routine took stays as it is, nothing is
+// announced, and the add is not kept for later. Only the hand-off makes the
+// sale "finishing"; its end lets adds in again.
+TEST_F(SaleSessionTest, AddsAreRefusedWhileACheckoutRuns) {
+    RecordingCheckout made;
+    RecordingShellEvents shell;
+    SaleSession session(twoLines(), nullptr, made.routine(), &shell);
+    QSignalSpy finishing(&session, &SaleSession::finishingChanged);
+    const auto refusedAdd = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::string before = session.cart().dump();
+        const size_t messages = shell.messages().size();
+        Spies spies(session);
+        session.add(ProductAdd{11, 2.0, 5.5});
+        session.add(ProductAdd{31, std::nullopt, 1.0});
+        EXPECT_EQ(session.cart().dump(), before);
+        EXPECT_EQ(spies.sent(), "");
+        ASSERT_EQ(shell.messages().size(), messages + 2);
+        EXPECT_EQ(
+            shell.messages().back(),
+            (RecordingShellEvents::Message{"Wait until the last sale is finished.", MessageKind::warning}));
+        EXPECT_TRUE(session.refusedWhileCheckingOut());
+    };
+
+    session.setCheckoutRunning(true);
+    EXPECT_FALSE(session.finishing());
+    refusedAdd("payment dialog open");
+    session.setCheckoutRunning(false);
+    EXPECT_FALSE(session.refusedWhileCheckingOut());
+    session.add(ProductAdd{31, std::nullopt, 1.0});
+    EXPECT_EQ(session.lineCount(), 3u);
+
+    session.setCheckoutRunning(true);
+    session.checkout(Json{{"selectedVariations", session.cart()}});
+    EXPECT_TRUE(session.finishing());
+    refusedAdd("sale being finished");
+    EXPECT_EQ(made.map(0)["selectedVariations"], session.cart());
+    made.finish(0);
+    EXPECT_FALSE(session.finishing());
+    ASSERT_EQ(finishing.size(), 2);
+    EXPECT_TRUE(finishing[0].at(0).toBool());
+    EXPECT_FALSE(finishing[1].at(0).toBool());
+    const size_t messages = shell.messages().size();
+    session.add(ProductAdd{31, std::nullopt, 1.0});
+    EXPECT_EQ(session.lineCount(), 3u);
+    EXPECT_DOUBLE_EQ(session.lines()[2].quantity(), 2.0);
+    EXPECT_EQ(shell.messages().size(), messages);
 }
 
 } // namespace

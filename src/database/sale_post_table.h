@@ -1,0 +1,57 @@
+#pragma once
+
+#include "database/sale_post_store.h"
+#include "database/sqlite_connection.h" // SqlArgs, Rows
+
+#include <exception>
+#include <string>
+#include <vector>
+
+// The sale posts kept in a store's table sale_posts. The statements are the
+// same text for both store families, which only run them. Each row carries
+// its sale's stamp (the sale's created_at as text, '' when it has none), so a
+// row an earlier sale of the same id left (a store emptied by "Delete
+// Sales") is told apart from a row another till made for this very sale: the
+// first goes, the second stays. Rows made before the stamp have none and
+// keep the older rule: a free one is replaced at a new sale's start, a
+// claimed one stays.
+class SalePostTable : public SalePostStore {
+public:
+    // One statement and its values.
+    struct Step {
+        std::string sql;
+        SqlArgs args;
+    };
+    using Steps = std::vector<Step>;
+
+    QCoro::Task<std::optional<Row>> find(long long sellId) override;
+    QCoro::Task<void> start(long long sellId, std::string key) override;
+    QCoro::Task<bool> claim(long long sellId, std::string newKey, bool anyway) override;
+    QCoro::Task<void> release(long long sellId) override;
+    QCoro::Task<void> noteTaken(long long sellId) override;
+    QCoro::Task<void> drop(long long sellId) override;
+    QCoro::Task<void> settle(long long sellId, std::string newKey) override;
+    QCoro::Task<void> adopt(long long sellId, Row row) override;
+
+    // Whether the table has the stamp column; a SQL Server table made before
+    // it has not until sql/mssql_schema.sql is run again, and is then used
+    // without it. True unless set.
+    void setStamped(bool stamped) { m_stamped = stamped; }
+    bool stamped() const { return m_stamped; }
+
+    static constexpr const char* stampColumn = "sale_stamp";
+
+protected:
+    // Runs the steps in order in one transaction (committed with full sync on
+    // the local file); the number of rows the last one changed. Throws.
+    virtual QCoro::Task<long long> run(Steps steps) = 0;
+    // The rows of one statement. Throws.
+    virtual QCoro::Task<Rows> read(Step step) = 0;
+    // Whether the error says that another writer made the row first (a
+    // server whose conditional insert is no single step under its
+    // isolation).
+    virtual bool lostRace(const std::exception&) const { return false; }
+
+private:
+    bool m_stamped = true;
+};
