@@ -6,6 +6,7 @@
 #include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/print_question_dialog.h"
 #include "screens/widgets/app_button.h"
+#include "screens/widgets/message_bar.h"
 #include "screens/widgets/screen_text.h"
 #include "state/home_widget/contact_info_modal_state.h"
 
@@ -135,7 +136,8 @@ AmountInputWidget::AmountInputWidget(SaleSession& session, AmountInputWidgetStat
     column->addLayout(middle);
 
     auto* finalRow = new QHBoxLayout();
-    finalRow->addWidget(bold(word("FinalTotal"), 18, this));
+    auto* finalTitle = bold(word("FinalTotal"), 18, this);
+    finalRow->addWidget(finalTitle);
     finalRow->addStretch(1);
     m_finalTotal = bold({}, 18, this);
     m_finalTotal->setObjectName("FinalTotal");
@@ -164,6 +166,10 @@ AmountInputWidget::AmountInputWidget(SaleSession& session, AmountInputWidgetStat
     buttons->addWidget(m_placeOrder);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    // What the cashier reads and presses next: a message shows above it.
+    for (QWidget* kept :
+         std::initializer_list<QWidget*>{finalTitle, m_finalTotal, clearButton, m_payNow, m_placeOrder})
+        MessageBar::keepClear(kept);
 
     connect(m_discount, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_state->editDiscount(text.toStdString()); });

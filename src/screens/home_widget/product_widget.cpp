@@ -7,12 +7,12 @@
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,11 +22,6 @@ namespace {
 class ProductCardButton : public QPushButton {
 public:
     explicit ProductCardButton(QWidget* parent) : QPushButton(parent) {
-        // Square at any width: on a small screen the cards shrink, four a row.
-        setMinimumSize(48, 48);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);
         m_price = new QLabel(this);
@@ -62,19 +57,7 @@ public:
     }
     QLabel* nameLabel() const { return m_name; }
     QSize sizeHint() const override { return {120, 120}; }
-    QSize minimumSizeHint() const override { return minimumSize(); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return width; }
 
-protected:
-    // The column gives the width; the card takes it as its height too.
-    void resizeEvent(QResizeEvent* event) override {
-        QPushButton::resizeEvent(event);
-        if (height() != width())
-            setFixedHeight(width());
-    }
-
-public:
 private:
     QLabel* m_price;
     QLabel* m_name;
@@ -88,15 +71,17 @@ ProductWidget::ProductWidget(ProductListWidgetState& list, ProductWidgetState& s
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(m_scroll);
-    m_grid = new QGridLayout(body);
-    m_grid->setSpacing(8);
-    m_grid->setAlignment(Qt::AlignTop);
-    for (int column = 0; column < 4; ++column)
-        m_grid->setColumnStretch(column, 1); // four equal columns, however few cards
-    m_scroll->setWidget(body);
+    // The cards are placed here, not by the scroll area: their width comes
+    // from the area's width with the vertical bar's room always kept, so
+    // the bar showing or going never changes what needs it.
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_body = new QWidget(m_scroll);
+    m_body->resize(0, 0); // empty until the first cards are placed
+    m_scroll->setWidget(m_body);
+    m_scroll->installEventFilter(this);
     column->addWidget(m_scroll);
 
     connect(&m_state, &ProductWidgetState::cardsReset, this, &ProductWidget::rebuild);
@@ -116,30 +101,45 @@ void ProductWidget::rebuild() {
     }
     for (size_t i = 0; i < cards.size(); ++i) {
         if (i == m_cards.size()) {
-            auto* card = new ProductCardButton(m_grid->parentWidget());
+            auto* card = new ProductCardButton(m_body);
             card->setFocusPolicy(Qt::NoFocus);
             connect(card, &QPushButton::clicked, this, [this, i]() { m_state.tap(i); });
-            m_grid->addWidget(card, static_cast<int>(i / 4), static_cast<int>(i % 4));
+            card->setVisible(true);
             m_cards.push_back(card);
         }
         m_cards[i]->setObjectName(QString::fromStdString(cards[i].product.name));
         static_cast<ProductCardButton*>(m_cards[i])->show(cards[i]);
     }
-    settleLayout();
+    placeCards();
 }
 
-void ProductWidget::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    settleLayout();
+bool ProductWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        placeCards();
+    return QWidget::eventFilter(watched, event);
 }
 
-void ProductWidget::settleLayout() {
-    // The grid's size and the scroll bar settled now, not by the layout
-    // requests posted behind the frame's paint: the frame would be painted
-    // with the old size and then again, the screen with it, once the scroll
-    // bar came.
-    m_grid->activate();
-    QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
+void ProductWidget::placeCards() {
+    // Four square cards a row, 8 apart and 8 from the edges. The width is
+    // the area's less the vertical bar's room, whether the bar shows or not.
+    constexpr int gap = 8;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const bool overlaid = bar->style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar) > 0;
+    const int width =
+        qMax(0, m_scroll->maximumViewportSize().width() - (overlaid ? 0 : bar->sizeHint().width()));
+    const int side = qMax(1, (width - 5 * gap) / 4);
+    for (size_t i = 0; i < m_cards.size(); ++i) {
+        const int row = static_cast<int>(i / 4);
+        const int column = static_cast<int>(i % 4);
+        m_cards[i]->setGeometry(gap + column * (side + gap), gap + row * (side + gap), side, side);
+    }
+    const int rows = static_cast<int>((m_cards.size() + 3) / 4);
+    const QSize size(width, rows ? gap + rows * (side + gap) : 0);
+    // Set at once, not by a layout request posted behind the frame's paint:
+    // the frame would be painted with the old size and then again, the
+    // screen with it, once the scroll bar came.
+    if (m_body->size() != size)
+        m_body->resize(size);
 }
 
 void ProductWidget::refreshCard(int index) {

@@ -11,7 +11,6 @@
 class ProductListWidgetState;
 class ProductWidgetState;
 
-class QGridLayout;
 class QPushButton;
 class QScrollArea;
 
@@ -27,11 +26,11 @@ public:
     QDialog* addProductDialog() const { return m_addProduct; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
-    void settleLayout();
+    void placeCards();
     void refreshCard(int index);
     void openAddProduct(const QString& sku);
     void openVariationPopup(const std::vector<VariationModel>& variations);
@@ -39,7 +38,7 @@ private:
     ProductListWidgetState& m_list;
     ProductWidgetState& m_state;
     QScrollArea* m_scroll;
-    QGridLayout* m_grid;
+    QWidget* m_body;
     std::vector<QPushButton*> m_cards;
     QPointer<QDialog> m_addProduct;
 };

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr const char* keptClearProperty = "messageBarKeepsClear";
+
 QString styleFor(MessageKind kind) {
     return QStringLiteral("QLabel#MessageBar { background-color: %1; color: white; border-radius: 4px;"
                           " padding: 14px 16px; font-size: 14pt; }")
@@ -116,10 +118,34 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
     return QLabel::eventFilter(watched, event);
 }
 
+void MessageBar::keepClear(QWidget* widget) {
+    widget->setProperty(keptClearProperty, true);
+}
+
 void MessageBar::place() {
     auto* host = parentWidget();
     const int w = qMin(host->width() - 32, 720);
     setFixedWidth(qMax(w, 200));
     adjustSize();
-    move((host->width() - width()) / 2, host->height() - height() - 16);
+    const int left = (host->width() - width()) / 2;
+    const int bottom = qMin(host->height() - 16, clearBottom(left, left + width()));
+    move(left, qMax(0, bottom - height()));
+}
+
+int MessageBar::clearBottom(int left, int right) const {
+    auto* host = parentWidget();
+    int bottom = host->height();
+    for (const QWidget* kept : host->findChildren<QWidget*>()) {
+        if (!kept->property(keptClearProperty).toBool() || !kept->isVisible() || kept->window() != window())
+            continue;
+        // What shows of it: clipped by every parent, a scrolled-away part not.
+        QRect shown(kept->mapTo(host, QPoint(0, 0)), kept->size());
+        for (const QWidget* parent = kept->parentWidget(); parent && parent != host;
+             parent = parent->parentWidget())
+            shown &= QRect(parent->mapTo(host, QPoint(0, 0)), parent->size());
+        shown &= host->rect();
+        if (!shown.isEmpty() && shown.left() < right && shown.right() >= left)
+            bottom = qMin(bottom, shown.top() - 8);
+    }
+    return bottom;
 }

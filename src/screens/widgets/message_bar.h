@@ -9,8 +9,9 @@
 #include <deque>
 
 // The transient message bar at the foot of a window: one line of white text on
-// a box in the colour of the message's kind, over whatever screen is shown,
-// until its time is up or the next message replaces it. A message given more
+// a box in the colour of the message's kind, over whatever screen is shown
+// but above the controls that screen keeps clear, until its time is up or
+// the next message replaces it. A message given more
 // than the usual time (a sale's tickets not printed) is not cut short: the
 // messages after it wait until it is dismissed or its time is up.
 class MessageBar : public QLabel, public MessengerState {
@@ -31,6 +32,11 @@ public:
     // The box colour of each kind of message.
     static QColor colourOf(MessageKind kind);
 
+    // Marks a control the bar of its window never covers: the bar rises
+    // above it while it is shown beneath the bar (a screen's buttons at the
+    // foot of the window).
+    static void keepClear(QWidget* widget);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A click on the bar (or on its copy over a dialog) dismisses both: a
@@ -40,6 +46,9 @@ protected:
 private:
     void display(const QString& text, int durationMs, MessageKind kind);
     void place();
+    // The lowest bottom edge, in the host's coordinates, at which the bar
+    // covers none of the kept-clear controls shown in its columns.
+    int clearBottom(int left, int right) const;
     // The same message inside a dialog or popup that covers this bar's
     // window, so it is not shown under it. The window owns it.
     void showOver(QWidget* cover, const QString& text, int durationMs, MessageKind kind);

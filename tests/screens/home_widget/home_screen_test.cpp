@@ -35,6 +35,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -660,6 +661,176 @@ TEST_F(HomeScreenTest, SectionsSlideAndTheLineDialogPopsIn) {
     EXPECT_GE(dialog->width(), full.width());
     dialog->reject();
 }
+
+// The product grid in windows of many sizes: groups of products that one
+// search text each finds, 0 to 25 of them, so every count of rows meets
+// every height, with the vertical scroll bar needed or not.
+class HomeScreenGridTest : public ShellTest {
+protected:
+    static constexpr int counts[] = {0, 1, 4, 5, 8, 9, 11, 12, 13, 17, 25};
+    // A search's grid body may be resized this often before it counts as
+    // recursing: past it the resize is swallowed, so the test fails instead
+    // of overflowing the stack.
+    static constexpr int runawayResizes = 50;
+
+    // Counts the body's resizes; past the runaway limit it stops them
+    // reaching the scroll area.
+    class ResizeGuard : public QObject {
+    public:
+        explicit ResizeGuard(QWidget* body) { body->installEventFilter(this); }
+        int resizes = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::Resize)
+                return false;
+            return ++resizes > runawayResizes;
+        }
+    };
+
+    static std::string textFinding(int count) {
+        if (count == 0)
+            return "zzz";
+        return count == 11 ? "0028" : "q" + std::to_string(count) + "x";
+    }
+    void SetUp() override {
+        ShellTest::SetUp();
+        long long id = 1000;
+        for (const int count : counts)
+            for (int i = 0; i < count; ++i) {
+                ProductModel product;
+                product.id = ++id;
+                product.name = "Tin " + textFinding(count) + "-" + std::to_string(i);
+                product.sku = "G" + std::to_string(id);
+                product.unitId = 1;
+                m_reads->products.push_back(product);
+            }
+        ShellEvents::install(&m_shell);
+    }
+    void TearDown() override {
+        ShellEvents::uninstall(&m_shell);
+        ShellTest::TearDown();
+    }
+    HomeScreen* open(QSize size) {
+        auto* screen = own(new HomeScreen(std::nullopt, m_reads));
+        screen->resize(size);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen));
+        FakeSalesReads::settle();
+        m_scroll = screen->productPane()->findChild<QWidget*>("ProductWidget")->findChild<QScrollArea*>();
+        m_guard = std::make_unique<ResizeGuard>(m_scroll->widget());
+        return screen;
+    }
+    // Puts the text in the search box as one edit and lets the search end.
+    // Time stands still, so nothing acts on the text (no single-hit add, no
+    // "Add Product" offer): the grid keeps what the search found.
+    void search(HomeScreen* screen, const std::string& text) {
+        QLineEdit* box = screen->productPane()->filter()->searchBox();
+        m_guard->resizes = 0;
+        box->setText(QString::fromStdString(text));
+        emit box->textEdited(box->text());
+        FakeSalesReads::settle();
+    }
+    // What is wrong with the grid after a search that should find `count`
+    // products, empty when nothing is. `side` is the card side this window
+    // size gave before, 0 for none yet; it takes this search's side.
+    std::string gridFault(HomeScreen* screen, int count, int& side) const {
+        if (screen->productPane()->state().isLoading())
+            return "the search did not end";
+        if (m_guard->resizes > 3)
+            return "the grid body was resized " + std::to_string(m_guard->resizes) + " times";
+        QWidget* body = m_scroll->widget();
+        QWidget* viewport = m_scroll->viewport();
+        const auto cards = body->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+        if (static_cast<int>(cards.size()) != count)
+            return std::to_string(cards.size()) + " cards on show";
+        std::set<int> columns;
+        std::set<QString> names;
+        for (QPushButton* card : cards) {
+            if (!card->isVisible() || !names.insert(card->objectName()).second ||
+                card->objectName().indexOf(QString::fromStdString(textFinding(count))) < 0)
+                return "card " + card->objectName().toStdString() + " is not one of the products found";
+            if (card->width() != card->height() || card->width() < 48)
+                return "a card of " + std::to_string(card->width()) + "x" + std::to_string(card->height());
+            if (side && card->width() != side)
+                return "the card side went from " + std::to_string(side) + " to " +
+                       std::to_string(card->width());
+            side = card->width();
+            columns.insert(card->mapTo(viewport, QPoint(0, 0)).x());
+        }
+        if (count == 0)
+            return {};
+        if (static_cast<int>(columns.size()) != std::min(count, 4))
+            return std::to_string(columns.size()) + " columns";
+        // Four columns, eight between two cards, fill the viewport's width
+        // (less the scroll bar's room when the bar is not shown); nothing
+        // is cut off on the right.
+        for (auto column = std::next(columns.begin()); column != columns.end(); ++column)
+            if (*column - *std::prev(column) != side + 8)
+                return "columns " + std::to_string(*column - *std::prev(column) - side) + " apart";
+        const int left = *columns.begin();
+        const int right = left + 3 * (side + 8) + side;
+        const int room = m_scroll->verticalScrollBar()->isVisible()
+                             ? 0
+                             : m_scroll->verticalScrollBar()->sizeHint().width();
+        const int unused = viewport->width() - room - right + left;
+        if (right > viewport->width() - room || unused < 0 || unused > 32)
+            return "columns from " + std::to_string(left) + " to " + std::to_string(right) +
+                   " in a viewport " + std::to_string(viewport->width()) + " wide";
+        // The bar shows exactly when the rows do not fit.
+        const bool fits = body->height() <= viewport->height();
+        if (m_scroll->verticalScrollBar()->isVisible() == fits)
+            return "scroll bar shown " + std::to_string(!fits) + " for a body " +
+                   std::to_string(body->height()) + " high in a viewport " +
+                   std::to_string(viewport->height()) + " high";
+        return {};
+    }
+    // Every height from 600 to 1080 in steps of 2 at the given width, each
+    // with every search; stops at the first fault.
+    void sweep(int width) {
+        HomeScreen* screen = open({width, 600});
+        // Sizes, layouts and scroll bars as on screen, without painting the
+        // window some ten thousand times.
+        screen->setUpdatesEnabled(false);
+        for (int height = 600; height <= 1080; height += 2) {
+            screen->resize(width, height);
+            FakeSalesReads::settle();
+            ASSERT_EQ(screen->size(), QSize(width, height));
+            int side = 0;
+            for (const int count : counts) {
+                search(screen, textFinding(count));
+                const std::string fault = gridFault(screen, count, side);
+                ASSERT_EQ(fault, "") << width << "x" << height << ", " << count << " products";
+            }
+        }
+    }
+
+    std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
+    RecordingShellEvents m_shell;
+    QScrollArea* m_scroll = nullptr;
+    std::unique_ptr<ResizeGuard> m_guard;
+};
+
+// Three rows of cards at the size a 1366x768 screen gives a window with no
+// window manager: the scroll bar once made the cards narrower, the rows then
+// fit, the bar went, the cards grew, and so on until the stack ran out.
+TEST_F(HomeScreenGridTest, ElevenCardsAt1280x768SettleInOnePass) {
+    HomeScreen* screen = open({1280, 768});
+    QLineEdit* box = screen->productPane()->filter()->searchBox();
+    m_guard->resizes = 0;
+    QTest::keyClicks(box, "0028");
+    FakeSalesReads::settle();
+    int side = 0;
+    EXPECT_EQ(gridFault(screen, 11, side), "");
+}
+
+class HomeScreenGridSweep : public HomeScreenGridTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HomeScreenGridSweep, EveryHeightAndCountSettlesWithSquareCardsFillingTheWidth) {
+    sweep(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, HomeScreenGridSweep, ::testing::Values(1024, 1280, 1366, 1920));
 
 // The screen over a seeded local store, through the real controllers.
 class HomeScreenStoreTest : public ShellTest {

@@ -1,8 +1,15 @@
 #include "screens/widgets/message_bar.h"
 
+#include "fake_sales_reads.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+#include "screens/app_navigator.h"
+#include "screens/home_widget/home_screen.h"
+#include "screens/my_app.h"
 #include "shell_fixture.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 
 class MessageBarTest : public ShellTest {};
@@ -113,4 +120,91 @@ TEST_F(MessageBarTest, ALongMessageIsNotCutShortTheNextOnesWaitForIt) {
     EXPECT_EQ(bar->currentText().toStdString(), failed);
     QTest::mouseClick(bar, Qt::LeftButton);
     EXPECT_EQ(bar->currentText(), "Sale saved");
+}
+
+// A control marked to be kept clear lifts the bar above it when it lies
+// under the bar; one beside the bar's columns leaves it at the foot.
+TEST_F(MessageBarTest, TheBarRisesAboveAKeptClearControlBeneathIt) {
+    auto* window = own(new QWidget);
+    window->resize(1024, 768);
+    auto* bar = new MessageBar(window);
+    auto* under = new QPushButton("Pay", window);
+    under->setGeometry(400, 700, 200, 60);
+    auto* beside = new QPushButton("Aside", window);
+    beside->setGeometry(950, 300, 60, 460);
+    MessageBar::keepClear(beside);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    bar->showMessage("Sale saved");
+    EXPECT_EQ(bar->geometry().bottom(), 768 - 16 - 1) << "nothing kept clear under it: at the foot";
+    bar->dismiss();
+    MessageBar::keepClear(under);
+    bar->showMessage("Sale saved");
+    EXPECT_EQ(bar->geometry().bottom(), 700 - 8 - 1);
+    under->hide();
+    bar->showMessage("Sale saved");
+    EXPECT_EQ(bar->geometry().bottom(), 768 - 16 - 1) << "a hidden control is not kept clear";
+}
+
+// On the sales screen a message never covers the top bar's home icon, the
+// search box, the final total or the totals panel's buttons, at any of the
+// usual screen sizes, and still shows at the bottom half of the window.
+TEST_F(MessageBarTest, OnTheSalesScreenAMessageCoversNothingTheCashierPressesNext) {
+    // With a location chosen the sales screen's top bar opens no other screen.
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    auto reads = std::make_shared<FakeSalesReads>();
+    seedSalesCatalogue(*reads);
+    auto* app = own(new MyApp([reads]() -> QWidget* { return new HomeScreen(std::nullopt, reads); }));
+    app->resize(1920, 1080);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app));
+    FakeSalesReads::settle();
+    MessageBar* bar = app->messageBar();
+    const std::string printFailed = "Invoice W1: Receipt not printed on 192.168.1.50:9100: Connection "
+                                    "refused. Invoice W1: Kitchen ticket "
+                                    "not printed on 192.168.1.51:9100: Connection refused.";
+    const auto coversNothing = [&](const std::string& where) {
+        ASSERT_TRUE(bar->isVisible()) << where;
+        const QRect shown = bar->geometry();
+        EXPECT_GT(shown.top(), app->height() / 2) << where;
+        EXPECT_LT(shown.bottom(), app->height()) << where;
+        for (const char* name : {"Home", "SearchProducts", "FinalTotal", "paid", "placeOrder", "Clear"}) {
+            auto* control = app->navigator()->top()->findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr) << name;
+            ASSERT_TRUE(control->isVisible()) << name;
+            const QRect covered(control->mapTo(app, QPoint(0, 0)), control->size());
+            EXPECT_FALSE(shown.intersects(covered))
+                << where << ": covers " << name << " at " << covered.x() << "," << covered.y() << " "
+                << covered.width() << "x" << covered.height();
+        }
+    };
+    const std::vector<QSize> sizes{{1024, 768}, {1366, 768}, {1920, 1080}};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const auto named = [](QSize size) {
+            return std::to_string(size.width()) + "x" + std::to_string(size.height());
+        };
+        app->resize(sizes[i]);
+        FakeSalesReads::settle();
+        bar->showMessage(printFailed, 10000, MessageKind::error);
+        coversNothing(named(sizes[i]) + ", two lines");
+        // The window changes size while the message shows: the bar follows.
+        const QSize next = sizes[(i + 1) % sizes.size()];
+        app->resize(next);
+        FakeSalesReads::settle();
+        coversNothing(named(sizes[i]) + " then " + named(next));
+        app->resize(sizes[i]);
+        FakeSalesReads::settle();
+        bar->dismiss();
+        bar->showMessage("Sale saved", 0, MessageKind::success);
+        coversNothing(named(sizes[i]) + ", one line");
+        bar->dismiss();
+    }
+    // Its time and its kind stay.
+    bar->showMessage(printFailed, 10000, MessageKind::error);
+    m_timers->advance(9999);
+    EXPECT_EQ(bar->currentText().toStdString(), printFailed);
+    EXPECT_EQ(bar->currentKind(), MessageKind::error);
+    m_timers->advance(1);
+    EXPECT_EQ(bar->currentText(), "");
 }
