@@ -50,8 +50,14 @@ protected:
 
     // Both tills store `count` sales each, at the same moment. The sale ids
     // each till reported, in its order; a sale it failed to store counts as 0.
-    std::pair<std::vector<long long>, std::vector<long long>>
-    storeOnBothAtOnce(int count, const std::vector<std::string>& options = {}) {
+    // On SQL Server every sale waits 10 ms between reading the newest number
+    // and its insert, so the two tills' sales meet there nearly every time;
+    // `invoiceLock` off switches the stand-in's application lock off.
+    std::pair<std::vector<long long>, std::vector<long long>> storeOnBothAtOnce(int count,
+                                                                                bool invoiceLock = true) {
+        std::vector<std::string> options{"--write-delay", "10"};
+        if (!invoiceLock)
+            options.push_back("--no-applock");
         auto first = till(1, options);
         auto second = till(2, options);
         if (!first->ready() || !second->ready())
@@ -190,7 +196,12 @@ TEST_P(TwoTillsTest, StoringOnBothAtOnceNeverRepeatsAnInvoiceNumber) {
     ASSERT_EQ(two.size(), 30u);
     EXPECT_EQ(std::count(one.begin(), one.end(), 0) + std::count(two.begin(), two.end(), 0), 0)
         << "every sale stored";
-    EXPECT_TRUE(interleaved(one, two)) << "the tills stored in turns";
+    // The local store numbers inside its write transaction, which SQLite's
+    // busy wait may hand to one till for all its sales: there the tills need
+    // not take turns.
+    if (onSqlServer())
+        EXPECT_TRUE(interleaved(one, two)) << "the tills stored in turns: " << testing::PrintToString(one)
+                                           << " and " << testing::PrintToString(two);
     EXPECT_EQ(storedRows("SELECT COUNT(*) AS n FROM sells").at(0)["n"], 60);
     EXPECT_EQ(repeatedInvoices(), std::vector<std::string>{});
 }
@@ -202,10 +213,11 @@ INSTANTIATE_STORE_KINDS(TwoTillsTest);
 class TwoTillsWithoutTheInvoiceLockTest : public TwoTillsTest {};
 
 TEST_P(TwoTillsWithoutTheInvoiceLockTest, StoringOnBothAtOnceRepeatsInvoiceNumbers) {
-    const auto [one, two] = storeOnBothAtOnce(30, {"--no-applock"});
+    const auto [one, two] = storeOnBothAtOnce(30, false);
     ASSERT_EQ(one.size(), 30u);
     ASSERT_EQ(two.size(), 30u);
-    EXPECT_TRUE(interleaved(one, two)) << "the tills stored in turns";
+    EXPECT_TRUE(interleaved(one, two)) << "the tills stored in turns: " << testing::PrintToString(one)
+                                       << " and " << testing::PrintToString(two);
     EXPECT_EQ(storedRows("SELECT COUNT(*) AS n FROM sells").at(0)["n"], 60);
     EXPECT_NE(repeatedInvoices(), std::vector<std::string>{});
 }

@@ -40,6 +40,7 @@ struct MSSQLStandIn::State {
     // Whether sp_getapplock locks at all (tests switch it off to show what
     // the lock prevents).
     std::atomic<bool> applicationLocking{true};
+    std::atomic<long long> firstWriteDelayMs{0};
 };
 
 namespace {
@@ -515,6 +516,8 @@ private:
         // READ COMMITTED: reads before the first write see what others have
         // committed; the first write of a transaction waits for other writers.
         if (write && m_inTransaction && !m_sqliteTransaction) {
+            if (const long long delay = m_state->firstWriteDelayMs; delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
                 mapError(m_db, st, args, *m_state);
             m_sqliteTransaction = true;
@@ -649,6 +652,10 @@ std::vector<MSSQLLogin> MSSQLStandIn::logins() const {
 
 void MSSQLStandIn::setApplicationLocking(bool on) {
     m_state->applicationLocking = on;
+}
+
+void MSSQLStandIn::setFirstWriteDelay(std::chrono::milliseconds delay) {
+    m_state->firstWriteDelayMs = delay.count();
 }
 
 void MSSQLStandIn::setIdentityInsertAllowed(bool allowed) {

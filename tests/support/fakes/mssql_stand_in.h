@@ -4,6 +4,7 @@
 #include "database/mssql/mssql_error.h"
 #include "database/mssql/mssql_statements.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,10 @@ public:
     // Off: sp_getapplock grants every request at once without locking, for
     // the tests that show what the invoice lock prevents.
     void setApplicationLocking(bool on);
+    // Each transaction's first write waits this long first, as over a slow
+    // network: the race tests widen the window between a transaction's reads
+    // and its writes with it.
+    void setFirstWriteDelay(std::chrono::milliseconds delay);
 
     // Whether SET IDENTITY_INSERT is permitted (a login may lack the right).
     void setIdentityInsertAllowed(bool allowed);

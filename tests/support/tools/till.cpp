@@ -3,7 +3,7 @@
 // with lines on its standard output, the last one "done <command>". Not part
 // of the product.
 //
-//   till --home DIR [--mssql STAND_IN_FILE [--no-applock]]
+//   till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS]]
 //
 // --home: the till's data folder (settings, key file, local store), shared
 // with another till or its own. --mssql: the SQL Server stand-in's file that
@@ -11,6 +11,9 @@
 // back office's demo token. Without it the till uses the local store of its
 // folder as it is. --no-applock: this till's stand-in grants every
 // application lock at once, to show what the invoice lock prevents.
+// --write-delay: each transaction's first write on this till's stand-in
+// waits that many milliseconds, widening the window between a sale's
+// reading of the newest number and its insert.
 //
 // Commands: "sync-all" (the unsynchronised list's "Sync All"), "unknown"
 // (the invoice numbers listed as "answer unknown", one line "unknown" and
@@ -34,6 +37,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,10 +91,13 @@ QCoro::Task<void> run(std::string command) {
     } else if (command.rfind("store ", 0) == 0) {
         const int count = std::atoi(command.c_str() + 6);
         for (int i = 0; i < count; ++i) {
+            SellModel sale = orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0);
             const std::optional<StoredSell> stored =
-                co_await SellController().insertCompleteSell(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
-            say(stored ? "stored " + std::to_string(stored->sellId) + " " + stored->invoiceNumber
-                       : std::string("not-stored"));
+                co_await SellController().insertCompleteSell(std::move(sale));
+            std::string line = "not-stored";
+            if (stored)
+                line = "stored " + std::to_string(stored->sellId) + " " + stored->invoiceNumber;
+            say(line);
         }
     } else if (command == "quit") {
         QCoreApplication::quit();
@@ -132,6 +139,7 @@ int main(int argc, char** argv) {
     std::string home;
     std::string standIn;
     bool applicationLocking = true;
+    int writeDelayMs = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
             home = argv[++i];
@@ -139,8 +147,11 @@ int main(int argc, char** argv) {
             standIn = argv[++i];
         } else if (std::strcmp(argv[i], "--no-applock") == 0) {
             applicationLocking = false;
+        } else if (std::strcmp(argv[i], "--write-delay") == 0 && i + 1 < argc) {
+            writeDelayMs = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: till --home DIR [--mssql STAND_IN_FILE [--no-applock]]\n");
+            std::fprintf(
+                stderr, "usage: till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS]]\n");
             return 2;
         }
     }
@@ -158,6 +169,7 @@ int main(int argc, char** argv) {
     if (!standIn.empty()) {
         server = std::make_unique<ProcessMSSQL>(standIn);
         server->standIn().setApplicationLocking(applicationLocking);
+        server->standIn().setFirstWriteDelay(std::chrono::milliseconds(writeDelayMs));
         Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
         Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
         Settings::instance().flush();
