@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -40,10 +41,58 @@ protected:
         QDir().mkpath(QString::fromStdString(home));
         return home;
     }
-    std::unique_ptr<TillProcess> till(int number) {
+    std::unique_ptr<TillProcess> till(int number, const std::vector<std::string>& options = {}) {
         if (onSqlServer())
-            return std::make_unique<TillProcess>(homeOf(number), supportDir() + "/process_mssql_stand_in.db");
+            return std::make_unique<TillProcess>(homeOf(number), supportDir() + "/process_mssql_stand_in.db",
+                                                 options);
         return std::make_unique<TillProcess>(homeOf(number));
+    }
+
+    // Both tills store `count` sales each, at the same moment. The sale ids
+    // each till reported, in its order; a sale it failed to store counts as 0.
+    // On SQL Server every sale waits 10 ms between reading the newest number
+    // and its insert, so the two tills' sales meet there nearly every time;
+    // `invoiceLock` off switches the stand-in's application lock off.
+    std::pair<std::vector<long long>, std::vector<long long>> storeOnBothAtOnce(int count,
+                                                                                bool invoiceLock = true) {
+        std::vector<std::string> options{"--write-delay", "10"};
+        if (!invoiceLock)
+            options.push_back("--no-applock");
+        auto first = till(1, options);
+        auto second = till(2, options);
+        if (!first->ready() || !second->ready())
+            return {};
+        const std::string command = "store " + std::to_string(count);
+        first->start(command);
+        second->start(command);
+        return {storedIds(first->finish(command)), storedIds(second->finish(command))};
+    }
+    static std::vector<long long> storedIds(const std::vector<std::string>& lines) {
+        std::vector<long long> ids;
+        for (const std::string& line : lines) {
+            if (line.rfind("stored ", 0) == 0)
+                ids.push_back(std::stoll(line.substr(7)));
+            else if (line == "not-stored")
+                ids.push_back(0);
+        }
+        return ids;
+    }
+    // Whether the tills' sales were stored in turns rather than one till's
+    // after the other's: only then could their numbering have met.
+    static bool interleaved(const std::vector<long long>& one, const std::vector<long long>& two) {
+        if (one.empty() || two.empty())
+            return false;
+        const auto [oneLow, oneHigh] = std::minmax_element(one.begin(), one.end());
+        const auto [twoLow, twoHigh] = std::minmax_element(two.begin(), two.end());
+        return *oneLow < *twoHigh && *twoLow < *oneHigh;
+    }
+    // Invoice numbers that more than one stored sale carries.
+    std::vector<std::string> repeatedInvoices() {
+        std::vector<std::string> repeated;
+        for (const Json& row : storedRows(
+                 "SELECT invoice_no FROM sells GROUP BY invoice_no HAVING COUNT(*) > 1 ORDER BY invoice_no"))
+            repeated.push_back(row["invoice_no"].get<std::string>());
+        return repeated;
     }
 
     std::vector<std::string> storeSales(int count) {
@@ -139,4 +188,39 @@ TEST_P(TwoTillsTest, ATillKilledDuringAPostLeavesTheSaleToNoOtherTill) {
     EXPECT_EQ(synced(), 0);
 }
 
+// Both tills store 30 sales at the same moment on one store: no two sales
+// share an invoice number.
+TEST_P(TwoTillsTest, StoringOnBothAtOnceNeverRepeatsAnInvoiceNumber) {
+    const auto [one, two] = storeOnBothAtOnce(30);
+    ASSERT_EQ(one.size(), 30u);
+    ASSERT_EQ(two.size(), 30u);
+    EXPECT_EQ(std::count(one.begin(), one.end(), 0) + std::count(two.begin(), two.end(), 0), 0)
+        << "every sale stored";
+    // The local store numbers inside its write transaction, which SQLite's
+    // busy wait may hand to one till for all its sales: there the tills need
+    // not take turns.
+    if (onSqlServer())
+        EXPECT_TRUE(interleaved(one, two)) << "the tills stored in turns: " << testing::PrintToString(one)
+                                           << " and " << testing::PrintToString(two);
+    EXPECT_EQ(storedRows("SELECT COUNT(*) AS n FROM sells").at(0)["n"], 60);
+    EXPECT_EQ(repeatedInvoices(), std::vector<std::string>{});
+}
+
 INSTANTIATE_STORE_KINDS(TwoTillsTest);
+
+// The same on a stand-in whose application lock is switched off: the
+// numbering race the lock prevents shows, so the test above can fail.
+class TwoTillsWithoutTheInvoiceLockTest : public TwoTillsTest {};
+
+TEST_P(TwoTillsWithoutTheInvoiceLockTest, StoringOnBothAtOnceRepeatsInvoiceNumbers) {
+    const auto [one, two] = storeOnBothAtOnce(30, false);
+    ASSERT_EQ(one.size(), 30u);
+    ASSERT_EQ(two.size(), 30u);
+    EXPECT_TRUE(interleaved(one, two)) << "the tills stored in turns: " << testing::PrintToString(one)
+                                       << " and " << testing::PrintToString(two);
+    EXPECT_EQ(storedRows("SELECT COUNT(*) AS n FROM sells").at(0)["n"], 60);
+    EXPECT_NE(repeatedInvoices(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, TwoTillsWithoutTheInvoiceLockTest, testing::Values(StoreKind::SqlServer),
+                         storeKindName);

@@ -10,12 +10,20 @@
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 struct MSSQLStandIn::State {
     std::string path;
@@ -29,10 +37,10 @@ struct MSSQLStandIn::State {
     std::vector<std::string> rejections;
     bool identityInsertAllowed = true;
 
-    // Application locks: resource name to owning session.
-    std::mutex lockMutex;
-    std::condition_variable lockReleased;
-    std::map<std::string, const void*> lockOwners;
+    // Whether sp_getapplock locks at all (tests switch it off to show what
+    // the lock prevents).
+    std::atomic<bool> applicationLocking{true};
+    std::atomic<long long> firstWriteDelayMs{0};
 };
 
 namespace {
@@ -356,31 +364,48 @@ private:
     }
 
     void releaseLocks() {
-        std::lock_guard lock(m_state->lockMutex);
-        for (auto it = m_state->lockOwners.begin(); it != m_state->lockOwners.end();)
-            it = it->second == this ? m_state->lockOwners.erase(it) : std::next(it);
-        m_state->lockReleased.notify_all();
+        for (const auto& [resource, fd] : m_heldLocks)
+            ::close(fd); // drops the flock
+        m_heldLocks.clear();
     }
 
-    // sp_getapplock's answer: 0 granted at once, 1 granted after waiting, -1 timed out.
+    // sp_getapplock's answer: 0 granted at once, 1 granted after waiting, -1
+    // timed out. The lock is an flock on a file beside the database, so
+    // sessions of other processes on the same file wait for it as on one
+    // server, and a process that dies lets go of it with its descriptors.
     long long acquire(const std::string& resource, long timeoutMs) {
-        std::unique_lock lock(m_state->lockMutex);
+        if (!m_state->applicationLocking || m_heldLocks.count(resource))
+            return 0;
+        const std::string path = lockFilePath(resource);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw std::runtime_error("stand-in: cannot open the lock file " + path);
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         bool waited = false;
-        for (;;) {
-            auto it = m_state->lockOwners.find(resource);
-            if (it == m_state->lockOwners.end() || it->second == this)
-                break;
-            waited = true;
-            if (timeoutMs < 0)
-                m_state->lockReleased.wait(lock);
-            else if (m_state->lockReleased.wait_until(lock, deadline) == std::cv_status::timeout &&
-                     m_state->lockOwners.count(resource) && m_state->lockOwners[resource] != this)
+        // flock waits without a time limit, so a timed wait tries again and again.
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(fd);
+                throw std::runtime_error("stand-in: cannot lock " + path);
+            }
+            if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) {
+                ::close(fd);
                 return -1;
+            }
+            waited = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        m_state->lockOwners[resource] = this;
+        m_heldLocks[resource] = fd;
         return waited ? 1 : 0;
+    }
+
+    // One file per resource; its name is a digest, so any resource text makes
+    // a plain file name.
+    std::string lockFilePath(const std::string& resource) const {
+        const QByteArray digest =
+            QCryptographicHash::hash(QByteArray::fromStdString(resource), QCryptographicHash::Sha1).toHex();
+        return m_state->path + ".applock-" + digest.toStdString();
     }
 
     [[noreturn]] void rejected(const std::string& why) {
@@ -491,6 +516,8 @@ private:
         // READ COMMITTED: reads before the first write see what others have
         // committed; the first write of a transaction waits for other writers.
         if (write && m_inTransaction && !m_sqliteTransaction) {
+            if (const long long delay = m_state->firstWriteDelayMs; delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
                 mapError(m_db, st, args, *m_state);
             m_sqliteTransaction = true;
@@ -566,6 +593,7 @@ private:
     bool m_inTransaction = false;
     bool m_sqliteTransaction = false;
     std::string m_identityInsertTable;
+    std::map<std::string, int> m_heldLocks; // resource to the locked file's descriptor
 };
 
 } // namespace
@@ -620,6 +648,14 @@ MSSQLError MSSQLStandIn::loginFailed(const std::string& user) {
 std::vector<MSSQLLogin> MSSQLStandIn::logins() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->logins;
+}
+
+void MSSQLStandIn::setApplicationLocking(bool on) {
+    m_state->applicationLocking = on;
+}
+
+void MSSQLStandIn::setFirstWriteDelay(std::chrono::milliseconds delay) {
+    m_state->firstWriteDelayMs = delay.count();
 }
 
 void MSSQLStandIn::setIdentityInsertAllowed(bool allowed) {

@@ -4,6 +4,7 @@
 #include "database/mssql/mssql_error.h"
 #include "database/mssql/mssql_statements.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,8 @@
 // is no date-time and give values back as "yyyy-MM-dd HH:mm:ss.zzz";
 // SQL Server's error numbers and message shapes behind the FreeTDS driver
 // prefixes; READ COMMITTED transactions (reads see what others committed,
-// writes wait for each other) and sp_getapplock.
+// writes wait for each other) and sp_getapplock, whose locks hold across
+// processes on one file, as two tills on one server.
 //
 // It accepts only the T-SQL forms the stores use (TOP n, OUTPUT INSERTED.col,
 // GETDATE(), N'...', [names], the sp_getapplock batch, SET IDENTITY_INSERT)
@@ -43,6 +45,14 @@ public:
     // A login refused as SQL Server refuses a wrong password.
     static MSSQLError loginFailed(const std::string& user);
     std::vector<MSSQLLogin> logins() const;
+
+    // Off: sp_getapplock grants every request at once without locking, for
+    // the tests that show what the invoice lock prevents.
+    void setApplicationLocking(bool on);
+    // Each transaction's first write waits this long first, as over a slow
+    // network: the race tests widen the window between a transaction's reads
+    // and its writes with it.
+    void setFirstWriteDelay(std::chrono::milliseconds delay);
 
     // Whether SET IDENTITY_INSERT is permitted (a login may lack the right).
     void setIdentityInsertAllowed(bool allowed);

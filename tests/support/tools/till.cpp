@@ -3,21 +3,30 @@
 // with lines on its standard output, the last one "done <command>". Not part
 // of the product.
 //
-//   till --home DIR [--mssql STAND_IN_FILE]
+//   till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS]]
 //
 // --home: the till's data folder (settings, key file, local store), shared
 // with another till or its own. --mssql: the SQL Server stand-in's file that
 // the tills share; the till chooses SQL Server and signs in with the fake
 // back office's demo token. Without it the till uses the local store of its
-// folder as it is.
+// folder as it is. --no-applock: this till's stand-in grants every
+// application lock at once, to show what the invoice lock prevents.
+// --write-delay: each transaction's first write on this till's stand-in
+// waits that many milliseconds, widening the window between a sale's
+// reading of the newest number and its insert.
 //
 // Commands: "sync-all" (the unsynchronised list's "Sync All"), "unknown"
 // (the invoice numbers listed as "answer unknown", one line "unknown" and
-// the numbers), "quit". Every message the till would show is written as
-// "said <kind> <text>".
+// the numbers), "store N" (stores N sales one after another, a line
+// "stored <id> <invoice number>" for each, "not-stored" for a failure),
+// "quit". Every message the till would show is written as "said <kind>
+// <text>".
 #include "process_mssql.h"
 #include "recording_shell_events.h"
 
+#include "stored_orders.h"
+
+#include "controller/sell_controller.h"
 #include "controller/stored_api_credentials.h"
 #include "fake_back_office.h"
 #include "helpers/app_paths.h"
@@ -28,6 +37,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +88,17 @@ QCoro::Task<void> run(std::string command) {
         for (const SellModel& sell : list.unknownSells())
             line += " " + sell.invoiceNo;
         say(line);
+    } else if (command.rfind("store ", 0) == 0) {
+        const int count = std::atoi(command.c_str() + 6);
+        for (int i = 0; i < count; ++i) {
+            SellModel sale = orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0);
+            const std::optional<StoredSell> stored =
+                co_await SellController().insertCompleteSell(std::move(sale));
+            std::string line = "not-stored";
+            if (stored)
+                line = "stored " + std::to_string(stored->sellId) + " " + stored->invoiceNumber;
+            say(line);
+        }
     } else if (command == "quit") {
         QCoreApplication::quit();
     } else {
@@ -117,13 +138,20 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::string home;
     std::string standIn;
+    bool applicationLocking = true;
+    int writeDelayMs = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
             home = argv[++i];
         } else if (std::strcmp(argv[i], "--mssql") == 0 && i + 1 < argc) {
             standIn = argv[++i];
+        } else if (std::strcmp(argv[i], "--no-applock") == 0) {
+            applicationLocking = false;
+        } else if (std::strcmp(argv[i], "--write-delay") == 0 && i + 1 < argc) {
+            writeDelayMs = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: till --home DIR [--mssql STAND_IN_FILE]\n");
+            std::fprintf(
+                stderr, "usage: till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS]]\n");
             return 2;
         }
     }
@@ -140,6 +168,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<ProcessMSSQL> server;
     if (!standIn.empty()) {
         server = std::make_unique<ProcessMSSQL>(standIn);
+        server->standIn().setApplicationLocking(applicationLocking);
+        server->standIn().setFirstWriteDelay(std::chrono::milliseconds(writeDelayMs));
         Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
         Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
         Settings::instance().flush();
