@@ -94,10 +94,6 @@ int LocalServer::port() const {
 
 QCoro::Task<void> LocalServer::start() {
     m_key = Installation::notificationKey();
-    // A burst of connections while the loop is busy (a sale being printed)
-    // waits in the system's queue instead of having its connects dropped
-    // and retried a second later, a waiter's among them.
-    m_server.setListenBacklogSize(listenBacklog);
     if (!m_server.listen(m_options.address, m_options.port))
         throw std::runtime_error("cannot listen on " + m_options.address.toString().toStdString() + ":" +
                                  std::to_string(m_options.port) + ": " +

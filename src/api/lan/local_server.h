@@ -54,8 +54,6 @@ public:
     // Connections held open at once, in all and from one address.
     static constexpr int maxConnections = 32;
     static constexpr int maxConnectionsPerPeer = 4;
-    // Connections the system queues for us before it drops new ones.
-    static constexpr int listenBacklog = 1024;
     // How often open connections are checked against their time limits.
     static constexpr int sweepMs = 250;
 

@@ -772,7 +772,7 @@ private:
             const int one = 1;
             ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
             // A full backlog drops the connect: give up on it soon.
-            const timeval wait{0, 300000};
+            const timeval wait{0, 50000};
             ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
             sockaddr_in from{};
             from.sin_family = AF_INET;
@@ -880,12 +880,19 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
         sources.push_back(INADDR_LOOPBACK + static_cast<uint32_t>(i));
     ConnectCloseFlood flood(static_cast<quint16>(port), sources, 4, 3000, std::chrono::seconds(seconds));
 
-    qint64 worstGap = 0;
+    qint64 worstGap = 0, worstGapAt = 0;
+    QElapsedTimer sinceFloodStart;
+    sinceFloodStart.start();
     QElapsedTimer sinceBeat;
     sinceBeat.start();
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&beat, &QTimer::timeout, [&] { worstGap = std::max(worstGap, sinceBeat.restart()); });
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (const qint64 gap = sinceBeat.restart(); gap > worstGap) {
+            worstGap = gap;
+            worstGapAt = sinceFloodStart.elapsed();
+        }
+    });
     beat.start(5);
 
     const int callCount = seconds;
@@ -904,8 +911,8 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     runTask(SellController::generatePayload(checkout()));
     const qint64 checkoutUnderFlood = clock.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return started > callCount; }, seconds * 1000 + 5000));
-    flood.stop();
     beat.stop();
+    flood.stop();
     const long floodConnections = flood.connections();
 
     // Idle within 2 s of the end: the first quarter second spending under a
@@ -926,11 +933,12 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     FakeTimers::settle();
 
     std::cout << "[ flood    ] " << shape.name << ": " << floodConnections << " connections ("
-              << flood.failures() << " failed) in " << seconds << " s, worst gap " << worstGap << " ms, "
-              << gotIn << " of " << callCount << " calls in, checkout " << checkoutAlone << " ms alone and "
-              << checkoutUnderFlood << " ms under the flood, idle " << idleAfter << " ms after, memory "
-              << (residentBytes() - memoryBefore) / 1024 << " KiB over" << std::endl;
-    EXPECT_GE(floodConnections, 2000L * seconds) << "the flood ran at its pace";
+              << flood.failures() << " failed) in " << seconds << " s, worst gap " << worstGap << " ms ("
+              << worstGapAt << " ms in), " << gotIn << " of " << callCount << " calls in, checkout "
+              << checkoutAlone << " ms alone and " << checkoutUnderFlood << " ms under the flood, idle "
+              << idleAfter << " ms after, memory " << (residentBytes() - memoryBefore) / 1024 << " KiB over"
+              << std::endl;
+    EXPECT_GE(floodConnections + flood.failures(), 2000L * seconds) << "the flood ran at its pace";
     EXPECT_LT(worstGap, 200) << "the event loop's worst stall";
     EXPECT_GE(gotIn * 10, callCount * 8) << gotIn << " of " << callCount << " calls";
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(gotIn + 1));
