@@ -27,6 +27,12 @@ bool peerHasGone(QTcpSocket* socket) {
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
+// Whether bytes of the peer wait in the kernel, not yet read by the socket.
+bool peerHasSent(QTcpSocket* socket) {
+    char byte = 0;
+    return ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 const char* reasonOf(int status) {
     switch (status) {
     case 200:
@@ -79,6 +85,18 @@ LocalServer::LocalServer(NotificationHelper& helper, Options options, QObject* p
     : QObject(parent), m_helper(helper), m_options(std::move(options)), m_sweep(this) {
     connect(&m_server, &QTcpServer::newConnection, this, &LocalServer::onNewConnection);
     connect(&m_sweep, &QTimer::timeout, this, &LocalServer::sweep);
+    // Out of file handles (or another accept failure) the server stops
+    // accepting; it must take connections again once the flood has passed.
+    connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        logThrottled("LAN connections not accepted for a moment: " + m_server.errorString().toStdString());
+        if (m_acceptPaused)
+            return;
+        m_acceptPaused = true;
+        Timers::singleShot(acceptPauseMs, this, [this] {
+            m_acceptPaused = false;
+            m_server.resumeAccepting();
+        });
+    });
 }
 
 LocalServer::~LocalServer() {
@@ -135,6 +153,8 @@ void LocalServer::onNewConnection() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         if (!m_sweep.isActive())
             m_sweep.start(sweepMs);
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
     }
 }
 
@@ -175,6 +195,12 @@ bool LocalServer::makeRoomFor(const QHostAddress& peer) {
     // drip that never ends, while a terminal that retries sends its whole
     // request at once and is handled before many newer ones come.
     const auto idle = [](const Open& open) { return open.stage != Stage::handedOn; };
+    // A connection that has said nothing yet goes before one whose request
+    // is arriving: a flood that connects and waits must not push out a
+    // terminal whose whole request is already on its way.
+    const auto silent = [](const Open& open) {
+        return !open.heard && open.socket->bytesAvailable() == 0 && !peerHasSent(open.socket);
+    };
     const auto held = [this](const QHostAddress& address) {
         return static_cast<int>(std::count_if(m_open.begin(), m_open.end(),
                                               [&](const Open& open) { return open.peer == address; }));
@@ -185,8 +211,12 @@ bool LocalServer::makeRoomFor(const QHostAddress& peer) {
         close(it->socket);
     };
     if (held(peer) >= maxConnectionsPerPeer) {
-        const auto it = std::find_if(m_open.begin(), m_open.end(),
-                                     [&](const Open& open) { return open.peer == peer && idle(open); });
+        auto it = std::find_if(m_open.begin(), m_open.end(), [&](const Open& open) {
+            return open.peer == peer && idle(open) && silent(open);
+        });
+        if (it == m_open.end())
+            it = std::find_if(m_open.begin(), m_open.end(),
+                              [&](const Open& open) { return open.peer == peer && idle(open); });
         if (it == m_open.end())
             return false;
         closeOne(it);
@@ -195,16 +225,17 @@ bool LocalServer::makeRoomFor(const QHostAddress& peer) {
         return true;
     // The place is taken from the address holding the most, so machines
     // that each hold a few (a drip from many addresses) cannot push out a
-    // terminal that holds one; among equals, the oldest goes.
+    // terminal that holds one; a silent one goes before one that has sent;
+    // among equals, the oldest goes.
     auto chosen = m_open.end();
-    int chosenHeld = 0;
+    std::pair<bool, int> chosenRank{false, 0};
     for (auto it = m_open.begin(); it != m_open.end(); ++it) {
         if (!idle(*it))
             continue;
-        const int count = held(it->peer) + (it->peer == peer ? 1 : 0);
-        if (count > chosenHeld) {
+        const std::pair<bool, int> rank{silent(*it), held(it->peer) + (it->peer == peer ? 1 : 0)};
+        if (chosen == m_open.end() || rank > chosenRank) {
             chosen = it;
-            chosenHeld = count;
+            chosenRank = rank;
         }
     }
     if (chosen == m_open.end())
@@ -246,6 +277,8 @@ void LocalServer::onReadyRead(QTcpSocket* socket) {
         return;
     }
     LanRequestParser& parser = *open->parser;
+    if (socket->bytesAvailable() > 0)
+        open->heard = true;
     LanRequestParser::Stage stage = parser.stage();
     // Read in bounded pieces so a refused body is never taken in whole.
     while (socket->bytesAvailable() > 0 &&

@@ -56,6 +56,9 @@ public:
     static constexpr int maxConnectionsPerPeer = 4;
     // How often open connections are checked against their time limits.
     static constexpr int sweepMs = 250;
+    // How long accepting pauses after the system refused a connection (out
+    // of file handles).
+    static constexpr int acceptPauseMs = 100;
 
     explicit LocalServer(NotificationHelper& helper, QObject* parent = nullptr);
     LocalServer(NotificationHelper& helper, Options options, QObject* parent = nullptr);
@@ -81,6 +84,7 @@ private:
         Stage stage = Stage::reading;
         Clock::time_point headDeadline;
         Clock::time_point requestDeadline;
+        bool heard = false; // the peer has sent something
     };
 
     void onNewConnection();
@@ -107,4 +111,5 @@ private:
     QTimer m_sweep;           // runs only while connections are open
     std::optional<std::chrono::steady_clock::time_point> m_lastThrottledLog;
     int m_unloggedLines = 0;
+    bool m_acceptPaused = false;
 };
