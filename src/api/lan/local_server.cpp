@@ -14,24 +14,16 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
 namespace {
 
-// Whether the peer closed (or reset) the connection before we looked at it.
-bool peerHasGone(QTcpSocket* socket) {
-    char byte = 0;
-    const ssize_t n = ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-}
-
-// Whether bytes of the peer wait in the kernel, not yet read by the socket.
-bool peerHasSent(QTcpSocket* socket) {
-    char byte = 0;
-    return ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
-}
+// Per connection: its parser, and whether the request was handed on (then
+// the request limit no longer applies) or refused (then what still arrives
+// is dropped unread until the peer closes).
+constexpr const char* kHandedOn = "lanHandedOn";
+constexpr const char* kRefused = "lanRefused";
 
 const char* reasonOf(int status) {
     switch (status) {
@@ -82,21 +74,8 @@ LocalServer::LocalServer(NotificationHelper& helper, QObject* parent)
     : LocalServer(helper, defaults(), parent) {}
 
 LocalServer::LocalServer(NotificationHelper& helper, Options options, QObject* parent)
-    : QObject(parent), m_helper(helper), m_options(std::move(options)), m_sweep(this) {
+    : QObject(parent), m_helper(helper), m_options(std::move(options)) {
     connect(&m_server, &QTcpServer::newConnection, this, &LocalServer::onNewConnection);
-    connect(&m_sweep, &QTimer::timeout, this, &LocalServer::sweep);
-    // Out of file handles (or another accept failure) the server stops
-    // accepting; it must take connections again once the flood has passed.
-    connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
-        logThrottled("LAN connections not accepted for a moment: " + m_server.errorString().toStdString());
-        if (m_acceptPaused)
-            return;
-        m_acceptPaused = true;
-        Timers::singleShot(acceptPauseMs, this, [this] {
-            m_acceptPaused = false;
-            m_server.resumeAccepting();
-        });
-    });
 }
 
 LocalServer::~LocalServer() {
@@ -126,121 +105,65 @@ QCoro::Task<void> LocalServer::start() {
 
 void LocalServer::onNewConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        if (peerHasGone(socket)) {
-            // Connected and closed again at once: nothing to answer, and it
-            // must not push out a connection that has a request coming.
-            socket->abort();
-            delete socket;
-            continue;
-        }
         const QHostAddress peer = socket->peerAddress();
         if (!makeRoomFor(peer)) {
             socket->abort();
-            delete socket;
+            socket->deleteLater();
             logThrottled("LAN connection from " + peer.toString().toStdString() +
                          " refused: too many requests under way");
             continue;
         }
-        const auto now = Clock::now();
-        m_open.push_back(Open{socket, peer, std::make_unique<LanRequestParser>(), Stage::reading,
-                              now + std::chrono::milliseconds(Timers::durations().lanRequestLineMs),
-                              now + std::chrono::milliseconds(Timers::durations().lanRequestMs)});
+        auto parser = std::make_shared<LanRequestParser>();
+        m_open.push_back(Open{socket, peer, parser});
         connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            forget(socket);
-            socket->deleteLater();
-        });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        if (!m_sweep.isActive())
-            m_sweep.start(sweepMs);
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
-    }
-}
-
-LocalServer::Open* LocalServer::find(QTcpSocket* socket) {
-    const auto it = std::find_if(m_open.begin(), m_open.end(),
-                                 [socket](const Open& open) { return open.socket == socket; });
-    return it == m_open.end() ? nullptr : &*it;
-}
-
-void LocalServer::sweep() {
-    const auto now = Clock::now();
-    std::vector<QTcpSocket*> expired;
-    for (const Open& open : m_open) {
-        if (open.stage == Stage::reading && open.parser->stage() == LanRequestParser::Stage::head &&
-            now >= open.headDeadline) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket,
+                [this, socket, parser] { onReadyRead(socket, parser); });
+        Timers::singleShot(Timers::durations().lanRequestLineMs, socket, [this, socket, parser] {
             // A terminal sends its whole head at once; one still sending
             // headers this late is noise holding a place.
-            logThrottled("LAN connection from " + open.peer.toString().toStdString() +
+            if (parser->stage() != LanRequestParser::Stage::head)
+                return;
+            logThrottled("LAN connection from " + socket->peerAddress().toString().toStdString() +
                          " closed: request headers incomplete after " +
                          std::to_string(Timers::durations().lanRequestLineMs / 1000) + " s");
-            expired.push_back(open.socket);
-        } else if (open.stage != Stage::handedOn && now >= open.requestDeadline) {
-            if (open.stage == Stage::reading)
-                Log::line("LAN request from " + open.peer.toString().toStdString() +
+            close(socket);
+        });
+        Timers::singleShot(Timers::durations().lanRequestMs, socket, [this, socket] {
+            if (socket->property(kHandedOn).toBool())
+                return;
+            if (!socket->property(kRefused).toBool())
+                Log::line("LAN request from " + socket->peerAddress().toString().toStdString() +
                           " dropped: incomplete after " +
                           std::to_string(Timers::durations().lanRequestMs / 1000) + " s");
-            expired.push_back(open.socket);
-        }
+            close(socket);
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket, parser);
     }
-    for (QTcpSocket* socket : expired)
-        close(socket);
-    if (m_open.empty())
-        m_sweep.stop();
 }
 
 bool LocalServer::makeRoomFor(const QHostAddress& peer) {
     // Only a request being handled is kept: one still arriving may be a
     // drip that never ends, while a terminal that retries sends its whole
     // request at once and is handled before many newer ones come.
-    const auto idle = [](const Open& open) { return open.stage != Stage::handedOn; };
-    // A connection that has said nothing yet goes before one whose request
-    // is arriving: a flood that connects and waits must not push out a
-    // terminal whose whole request is already on its way.
-    const auto silent = [](const Open& open) {
-        return !open.heard && open.socket->bytesAvailable() == 0 && !peerHasSent(open.socket);
-    };
-    const auto held = [this](const QHostAddress& address) {
-        return static_cast<int>(std::count_if(m_open.begin(), m_open.end(),
-                                              [&](const Open& open) { return open.peer == address; }));
-    };
-    const auto closeOne = [this](std::vector<Open>::iterator it) {
+    const auto idle = [](const Open& open) { return !open.socket->property(kHandedOn).toBool(); };
+    const auto fromPeer = [&peer](const Open& open) { return open.peer == peer; };
+    const auto closeOldest = [&](const auto& among) {
+        const auto it = std::find_if(m_open.begin(), m_open.end(),
+                                     [&](const Open& open) { return among(open) && idle(open); });
+        if (it == m_open.end())
+            return false;
         logThrottled("LAN connection from " + it->peer.toString().toStdString() +
                      " closed to make room for another");
         close(it->socket);
-    };
-    if (held(peer) >= maxConnectionsPerPeer) {
-        auto it = std::find_if(m_open.begin(), m_open.end(), [&](const Open& open) {
-            return open.peer == peer && idle(open) && silent(open);
-        });
-        if (it == m_open.end())
-            it = std::find_if(m_open.begin(), m_open.end(),
-                              [&](const Open& open) { return open.peer == peer && idle(open); });
-        if (it == m_open.end())
-            return false;
-        closeOne(it);
-    }
-    if (static_cast<int>(m_open.size()) < maxConnections)
         return true;
-    // The place is taken from the address holding the most, so machines
-    // that each hold a few (a drip from many addresses) cannot push out a
-    // terminal that holds one; a silent one goes before one that has sent;
-    // among equals, the oldest goes.
-    auto chosen = m_open.end();
-    std::pair<bool, int> chosenRank{false, 0};
-    for (auto it = m_open.begin(); it != m_open.end(); ++it) {
-        if (!idle(*it))
-            continue;
-        const std::pair<bool, int> rank{silent(*it), held(it->peer) + (it->peer == peer ? 1 : 0)};
-        if (chosen == m_open.end() || rank > chosenRank) {
-            chosen = it;
-            chosenRank = rank;
-        }
-    }
-    if (chosen == m_open.end())
+    };
+    if (std::count_if(m_open.begin(), m_open.end(), fromPeer) >= maxConnectionsPerPeer &&
+        !closeOldest(fromPeer))
         return false;
-    closeOne(chosen);
+    if (static_cast<int>(m_open.size()) >= maxConnections && !closeOldest([](const Open&) { return true; }))
+        return false;
     return true;
 }
 
@@ -270,30 +193,24 @@ void LocalServer::logThrottled(const std::string& line) {
     m_lastThrottledLog = now;
 }
 
-void LocalServer::onReadyRead(QTcpSocket* socket) {
-    Open* open = find(socket);
-    if (!open || open->stage != Stage::reading) {
+void LocalServer::onReadyRead(QTcpSocket* socket, const std::shared_ptr<LanRequestParser>& parser) {
+    if (socket->property(kHandedOn).toBool() || socket->property(kRefused).toBool()) {
         socket->skip(socket->bytesAvailable());
         return;
     }
-    LanRequestParser& parser = *open->parser;
-    if (socket->bytesAvailable() > 0)
-        open->heard = true;
-    LanRequestParser::Stage stage = parser.stage();
+    LanRequestParser::Stage stage = parser->stage();
     // Read in bounded pieces so a refused body is never taken in whole.
     while (socket->bytesAvailable() > 0 &&
            (stage == LanRequestParser::Stage::head || stage == LanRequestParser::Stage::body)) {
         const QByteArray piece = socket->read(16 * 1024);
-        stage = parser.feed(std::string_view(piece.constData(), static_cast<size_t>(piece.size())));
+        stage = parser->feed(std::string_view(piece.constData(), static_cast<size_t>(piece.size())));
     }
     if (stage == LanRequestParser::Stage::head || stage == LanRequestParser::Stage::body)
         return;
-    dispatch(*open);
+    dispatch(socket, *parser);
 }
 
-void LocalServer::dispatch(Open& open) {
-    QTcpSocket* socket = open.socket;
-    const LanRequestParser& parser = *open.parser;
+void LocalServer::dispatch(QTcpSocket* socket, const LanRequestParser& parser) {
     const bool failed = parser.stage() == LanRequestParser::Stage::failed;
     if (failed && !parser.headRead()) {
         answer(socket, parser.failureStatus(), reasonOf(parser.failureStatus()), "(unreadable request)");
@@ -315,7 +232,7 @@ void LocalServer::dispatch(Open& open) {
         answer(socket, parser.failureStatus(), reasonOf(parser.failureStatus()), what);
         return;
     }
-    open.stage = Stage::handedOn;
+    socket->setProperty(kHandedOn, true);
     handle(socket, parser.body(), what);
 }
 
@@ -362,14 +279,8 @@ bool LocalServer::keyMatches(const std::string& given) const {
 }
 
 void LocalServer::answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what) {
-    if (Open* open = find(socket); open && status != 200) {
-        // A refused connection holds its place only until the request limit,
-        // counted from the answer when its handling took longer.
-        if (open->stage == Stage::handedOn)
-            open->requestDeadline =
-                Clock::now() + std::chrono::milliseconds(Timers::durations().lanRequestMs);
-        open->stage = Stage::refused;
-    }
+    if (status != 200)
+        socket->setProperty(kRefused, true);
     std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) + "\r\n";
     response += "Content-Type: text/plain; charset=utf-8\r\n";
     response += "Content-Length: " + std::to_string(text.size()) + "\r\n";
@@ -384,7 +295,7 @@ void LocalServer::answer(QTcpSocket* socket, int status, const std::string& text
     // A refused request may still be arriving: closing now would reset the
     // connection and lose the answer. Our side of the stream ends once the
     // answer is out; what the peer still sends is dropped unread (see
-    // onReadyRead) until it closes or the sweep ends the connection.
+    // onReadyRead) until it closes or the request limit ends the connection.
     const auto endOurSide = [socket] {
         if (socket->bytesToWrite() == 0 && socket->socketDescriptor() != -1)
             ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "api/lan/lan_request_parser.h"
 #include "api/lan/network_helper.h"
 #include "api/lan/notification_helper.h"
 
@@ -9,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class LanRequestParser;
 class QTcpSocket;
 
 // The LAN notification server: other terminals of the shop POST a waiter
@@ -32,11 +31,7 @@ class QTcpSocket;
 // only a few, and a connection that has not sent its request headers soon is
 // closed. Connections whose request is not being handled make room for new
 // ones, oldest first, so a terminal that retries gets through while a flood
-// or a drip goes on. A connection whose peer has already gone takes no place.
-//
-// Whatever came before, accepting, refusing or evicting a connection costs
-// the same: the list is capped, and the time limits are deadlines kept with
-// each connection that one sweep checks, not timers of their own.
+// or a drip goes on.
 class LocalServer : public QObject {
     Q_OBJECT
 public:
@@ -54,11 +49,6 @@ public:
     // Connections held open at once, in all and from one address.
     static constexpr int maxConnections = 32;
     static constexpr int maxConnectionsPerPeer = 4;
-    // How often open connections are checked against their time limits.
-    static constexpr int sweepMs = 250;
-    // How long accepting pauses after the system refused a connection (out
-    // of file handles).
-    static constexpr int acceptPauseMs = 100;
 
     explicit LocalServer(NotificationHelper& helper, QObject* parent = nullptr);
     LocalServer(NotificationHelper& helper, Options options, QObject* parent = nullptr);
@@ -73,43 +63,30 @@ public:
     int openConnections() const { return static_cast<int>(m_open.size()); }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    // A connection's request is still arriving, being handled, or was refused
-    // (then what still arrives is dropped unread until the peer closes).
-    enum class Stage { reading, handedOn, refused };
     struct Open {
         QTcpSocket* socket;
         QHostAddress peer;
-        std::unique_ptr<LanRequestParser> parser;
-        Stage stage = Stage::reading;
-        Clock::time_point headDeadline;
-        Clock::time_point requestDeadline;
-        bool heard = false; // the peer has sent something
+        std::shared_ptr<LanRequestParser> parser;
     };
 
     void onNewConnection();
-    Open* find(QTcpSocket* socket);
-    // Closes connections past their limits.
-    void sweep();
     // Makes room for a connection from `peer`; false when every connection
     // in the way has its request being handled.
     bool makeRoomFor(const QHostAddress& peer);
     void close(QTcpSocket* socket);
     void forget(QTcpSocket* socket);
     void logThrottled(const std::string& line);
-    void onReadyRead(QTcpSocket* socket);
-    void dispatch(Open& open);
+    void onReadyRead(QTcpSocket* socket, const std::shared_ptr<LanRequestParser>& parser);
+    void dispatch(QTcpSocket* socket, const LanRequestParser& parser);
     QCoro::Task<void> handle(QPointer<QTcpSocket> socket, std::string body, std::string what);
     bool keyMatches(const std::string& given) const;
-    void answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what);
+    static void answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what);
 
     NotificationHelper& m_helper;
     Options m_options;
     QTcpServer m_server;
     std::string m_key;
-    std::vector<Open> m_open; // oldest first, never more than maxConnections
-    QTimer m_sweep;           // runs only while connections are open
+    std::vector<Open> m_open; // oldest first
     std::optional<std::chrono::steady_clock::time_point> m_lastThrottledLog;
     int m_unloggedLines = 0;
-    bool m_acceptPaused = false;
 };
