@@ -14,16 +14,24 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
 namespace {
 
-// Per connection: its parser, and whether the request was handed on (then
-// the request limit no longer applies) or refused (then what still arrives
-// is dropped unread until the peer closes).
-constexpr const char* kHandedOn = "lanHandedOn";
-constexpr const char* kRefused = "lanRefused";
+// Whether the peer closed (or reset) the connection before we looked at it.
+bool peerHasGone(QTcpSocket* socket) {
+    char byte = 0;
+    const ssize_t n = ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+// Whether bytes of the peer wait in the kernel, not yet read by the socket.
+bool peerHasSent(QTcpSocket* socket) {
+    char byte = 0;
+    return ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
 
 const char* reasonOf(int status) {
     switch (status) {
@@ -74,8 +82,21 @@ LocalServer::LocalServer(NotificationHelper& helper, QObject* parent)
     : LocalServer(helper, defaults(), parent) {}
 
 LocalServer::LocalServer(NotificationHelper& helper, Options options, QObject* parent)
-    : QObject(parent), m_helper(helper), m_options(std::move(options)) {
+    : QObject(parent), m_helper(helper), m_options(std::move(options)), m_sweep(this) {
     connect(&m_server, &QTcpServer::newConnection, this, &LocalServer::onNewConnection);
+    connect(&m_sweep, &QTimer::timeout, this, &LocalServer::sweep);
+    // Out of file handles (or another accept failure) the server stops
+    // accepting; it must take connections again once the flood has passed.
+    connect(&m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        logThrottled("LAN connections not accepted for a moment: " + m_server.errorString().toStdString());
+        if (m_acceptPaused)
+            return;
+        m_acceptPaused = true;
+        Timers::singleShot(acceptPauseMs, this, [this] {
+            m_acceptPaused = false;
+            m_server.resumeAccepting();
+        });
+    });
 }
 
 LocalServer::~LocalServer() {
@@ -105,65 +126,131 @@ QCoro::Task<void> LocalServer::start() {
 
 void LocalServer::onNewConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (peerHasGone(socket)) {
+            // Connected and closed again at once: nothing to answer, and it
+            // must not push out a connection that has a request coming.
+            socket->abort();
+            delete socket;
+            continue;
+        }
         const QHostAddress peer = socket->peerAddress();
         if (!makeRoomFor(peer)) {
             socket->abort();
-            socket->deleteLater();
+            delete socket;
             logThrottled("LAN connection from " + peer.toString().toStdString() +
                          " refused: too many requests under way");
             continue;
         }
-        auto parser = std::make_shared<LanRequestParser>();
-        m_open.push_back(Open{socket, peer, parser});
+        const auto now = Clock::now();
+        m_open.push_back(Open{socket, peer, std::make_unique<LanRequestParser>(), Stage::reading, now,
+                              now + std::chrono::milliseconds(Timers::durations().lanRequestLineMs),
+                              now + std::chrono::milliseconds(Timers::durations().lanRequestMs)});
         connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket,
-                [this, socket, parser] { onReadyRead(socket, parser); });
-        Timers::singleShot(Timers::durations().lanRequestLineMs, socket, [this, socket, parser] {
-            // A terminal sends its whole head at once; one still sending
-            // headers this late is noise holding a place.
-            if (parser->stage() != LanRequestParser::Stage::head)
-                return;
-            logThrottled("LAN connection from " + socket->peerAddress().toString().toStdString() +
-                         " closed: request headers incomplete after " +
-                         std::to_string(Timers::durations().lanRequestLineMs / 1000) + " s");
-            close(socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            forget(socket);
+            socket->deleteLater();
         });
-        Timers::singleShot(Timers::durations().lanRequestMs, socket, [this, socket] {
-            if (socket->property(kHandedOn).toBool())
-                return;
-            if (!socket->property(kRefused).toBool())
-                Log::line("LAN request from " + socket->peerAddress().toString().toStdString() +
-                          " dropped: incomplete after " +
-                          std::to_string(Timers::durations().lanRequestMs / 1000) + " s");
-            close(socket);
-        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        if (!m_sweep.isActive())
+            m_sweep.start(sweepMs);
         if (socket->bytesAvailable() > 0)
-            onReadyRead(socket, parser);
+            onReadyRead(socket);
     }
 }
 
+LocalServer::Open* LocalServer::find(QTcpSocket* socket) {
+    const auto it = std::find_if(m_open.begin(), m_open.end(),
+                                 [socket](const Open& open) { return open.socket == socket; });
+    return it == m_open.end() ? nullptr : &*it;
+}
+
+void LocalServer::sweep() {
+    const auto now = Clock::now();
+    std::vector<QTcpSocket*> expired;
+    for (const Open& open : m_open) {
+        if (open.stage == Stage::reading && open.parser->stage() == LanRequestParser::Stage::head &&
+            now >= open.headDeadline) {
+            // A terminal sends its whole head at once; one still sending
+            // headers this late is noise holding a place.
+            logThrottled("LAN connection from " + open.peer.toString().toStdString() +
+                         " closed: request headers incomplete after " +
+                         std::to_string(Timers::durations().lanRequestLineMs / 1000) + " s");
+            expired.push_back(open.socket);
+        } else if (open.stage != Stage::handedOn && now >= open.requestDeadline) {
+            if (open.stage == Stage::reading)
+                Log::line("LAN request from " + open.peer.toString().toStdString() +
+                          " dropped: incomplete after " +
+                          std::to_string(Timers::durations().lanRequestMs / 1000) + " s");
+            expired.push_back(open.socket);
+        }
+    }
+    for (QTcpSocket* socket : expired)
+        close(socket);
+    if (m_open.empty())
+        m_sweep.stop();
+}
+
 bool LocalServer::makeRoomFor(const QHostAddress& peer) {
-    // Only a request being handled is kept: one still arriving may be a
-    // drip that never ends, while a terminal that retries sends its whole
-    // request at once and is handled before many newer ones come.
-    const auto idle = [](const Open& open) { return !open.socket->property(kHandedOn).toBool(); };
-    const auto fromPeer = [&peer](const Open& open) { return open.peer == peer; };
-    const auto closeOldest = [&](const auto& among) {
-        const auto it = std::find_if(m_open.begin(), m_open.end(),
-                                     [&](const Open& open) { return among(open) && idle(open); });
-        if (it == m_open.end())
-            return false;
-        logThrottled("LAN connection from " + it->peer.toString().toStdString() +
-                     " closed to make room for another");
-        close(it->socket);
-        return true;
+    // Which connection goes first: an answered one waiting for its peer to
+    // close, or one silent past its moment to speak; then one whose request
+    // is still arriving (it may be a drip that never ends); only then a
+    // newcomer that has said nothing yet, as its request may be on its way.
+    // A request being handled is never closed. Among equals, the oldest goes.
+    enum Rank { kept = 0, newcomer = 1, arriving = 2, idle = 3 };
+    const auto now = Clock::now();
+    const auto rankOf = [&](const Open& open) {
+        if (open.stage == Stage::handedOn)
+            return kept;
+        if (open.stage == Stage::refused)
+            return idle;
+        if (open.heard || open.socket->bytesAvailable() > 0 || peerHasSent(open.socket))
+            return arriving;
+        return now - open.accepted >= std::chrono::milliseconds(settleMs) ? idle : newcomer;
     };
-    if (std::count_if(m_open.begin(), m_open.end(), fromPeer) >= maxConnectionsPerPeer &&
-        !closeOldest(fromPeer))
+    const auto held = [this](const QHostAddress& address) {
+        return static_cast<int>(std::count_if(m_open.begin(), m_open.end(),
+                                              [&](const Open& open) { return open.peer == address; }));
+    };
+    const auto closeOne = [this](const Open& open) {
+        logThrottled("LAN connection from " + open.peer.toString().toStdString() +
+                     " closed to make room for another");
+        close(open.socket);
+    };
+    if (held(peer) >= maxConnectionsPerPeer) {
+        const Open* chosen = nullptr;
+        int chosenRank = kept;
+        for (const Open& open : m_open) {
+            if (open.peer != peer)
+                continue;
+            if (const int rank = rankOf(open); rank > chosenRank) {
+                chosen = &open;
+                chosenRank = rank;
+            }
+        }
+        if (!chosen)
+            return false;
+        closeOne(*chosen);
+    }
+    if (static_cast<int>(m_open.size()) < maxConnections)
+        return true;
+    // Then the place is taken from the address holding the most, so machines
+    // that each hold a few (a drip from many addresses) cannot push out a
+    // terminal that holds one.
+    const Open* chosen = nullptr;
+    std::pair<int, int> chosenRank{kept, 0};
+    for (const Open& open : m_open) {
+        const int rank = rankOf(open);
+        if (rank == kept)
+            continue;
+        const std::pair<int, int> ranked{rank, held(open.peer) + (open.peer == peer ? 1 : 0)};
+        if (!chosen || ranked > chosenRank) {
+            chosen = &open;
+            chosenRank = ranked;
+        }
+    }
+    if (!chosen)
         return false;
-    if (static_cast<int>(m_open.size()) >= maxConnections && !closeOldest([](const Open&) { return true; }))
-        return false;
+    closeOne(*chosen);
     return true;
 }
 
@@ -193,24 +280,30 @@ void LocalServer::logThrottled(const std::string& line) {
     m_lastThrottledLog = now;
 }
 
-void LocalServer::onReadyRead(QTcpSocket* socket, const std::shared_ptr<LanRequestParser>& parser) {
-    if (socket->property(kHandedOn).toBool() || socket->property(kRefused).toBool()) {
+void LocalServer::onReadyRead(QTcpSocket* socket) {
+    Open* open = find(socket);
+    if (!open || open->stage != Stage::reading) {
         socket->skip(socket->bytesAvailable());
         return;
     }
-    LanRequestParser::Stage stage = parser->stage();
+    LanRequestParser& parser = *open->parser;
+    if (socket->bytesAvailable() > 0)
+        open->heard = true;
+    LanRequestParser::Stage stage = parser.stage();
     // Read in bounded pieces so a refused body is never taken in whole.
     while (socket->bytesAvailable() > 0 &&
            (stage == LanRequestParser::Stage::head || stage == LanRequestParser::Stage::body)) {
         const QByteArray piece = socket->read(16 * 1024);
-        stage = parser->feed(std::string_view(piece.constData(), static_cast<size_t>(piece.size())));
+        stage = parser.feed(std::string_view(piece.constData(), static_cast<size_t>(piece.size())));
     }
     if (stage == LanRequestParser::Stage::head || stage == LanRequestParser::Stage::body)
         return;
-    dispatch(socket, *parser);
+    dispatch(*open);
 }
 
-void LocalServer::dispatch(QTcpSocket* socket, const LanRequestParser& parser) {
+void LocalServer::dispatch(Open& open) {
+    QTcpSocket* socket = open.socket;
+    const LanRequestParser& parser = *open.parser;
     const bool failed = parser.stage() == LanRequestParser::Stage::failed;
     if (failed && !parser.headRead()) {
         answer(socket, parser.failureStatus(), reasonOf(parser.failureStatus()), "(unreadable request)");
@@ -232,7 +325,7 @@ void LocalServer::dispatch(QTcpSocket* socket, const LanRequestParser& parser) {
         answer(socket, parser.failureStatus(), reasonOf(parser.failureStatus()), what);
         return;
     }
-    socket->setProperty(kHandedOn, true);
+    open.stage = Stage::handedOn;
     handle(socket, parser.body(), what);
 }
 
@@ -279,8 +372,14 @@ bool LocalServer::keyMatches(const std::string& given) const {
 }
 
 void LocalServer::answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what) {
-    if (status != 200)
-        socket->setProperty(kRefused, true);
+    if (Open* open = find(socket); open && status != 200) {
+        // A refused connection holds its place only until the request limit,
+        // counted from the answer when its handling took longer.
+        if (open->stage == Stage::handedOn)
+            open->requestDeadline =
+                Clock::now() + std::chrono::milliseconds(Timers::durations().lanRequestMs);
+        open->stage = Stage::refused;
+    }
     std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) + "\r\n";
     response += "Content-Type: text/plain; charset=utf-8\r\n";
     response += "Content-Length: " + std::to_string(text.size()) + "\r\n";
@@ -295,7 +394,7 @@ void LocalServer::answer(QTcpSocket* socket, int status, const std::string& text
     // A refused request may still be arriving: closing now would reset the
     // connection and lose the answer. Our side of the stream ends once the
     // answer is out; what the peer still sends is dropped unread (see
-    // onReadyRead) until it closes or the request limit ends the connection.
+    // onReadyRead) until it closes or the sweep ends the connection.
     const auto endOurSide = [socket] {
         if (socket->bytesToWrite() == 0 && socket->socketDescriptor() != -1)
             ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);

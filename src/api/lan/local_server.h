@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/lan/lan_request_parser.h"
 #include "api/lan/network_helper.h"
 #include "api/lan/notification_helper.h"
 
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-class LanRequestParser;
 class QTcpSocket;
 
 // The LAN notification server: other terminals of the shop POST a waiter
@@ -30,8 +31,15 @@ class QTcpSocket;
 // connection was accepted, so connections are capped: one machine can hold
 // only a few, and a connection that has not sent its request headers soon is
 // closed. Connections whose request is not being handled make room for new
-// ones, oldest first, so a terminal that retries gets through while a flood
-// or a drip goes on.
+// ones: silent or answered ones first, then unfinished requests, and a
+// newcomer that has not had its moment to speak last; so a terminal that
+// sends its request at once gets through while a flood or a drip goes on.
+// With nothing to give way, a new connection is closed unread. A connection
+// whose peer has already gone takes no place.
+//
+// Whatever came before, accepting, refusing or evicting a connection costs
+// the same: the list is capped, and the time limits are deadlines kept with
+// each connection that one sweep checks, not timers of their own.
 class LocalServer : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +57,14 @@ public:
     // Connections held open at once, in all and from one address.
     static constexpr int maxConnections = 32;
     static constexpr int maxConnectionsPerPeer = 4;
+    // How long a new connection that has sent nothing keeps its place
+    // before others: a terminal sends its request at once.
+    static constexpr int settleMs = 1000;
+    // How often open connections are checked against their time limits.
+    static constexpr int sweepMs = 250;
+    // How long accepting pauses after the system refused a connection (out
+    // of file handles).
+    static constexpr int acceptPauseMs = 100;
 
     explicit LocalServer(NotificationHelper& helper, QObject* parent = nullptr);
     LocalServer(NotificationHelper& helper, Options options, QObject* parent = nullptr);
@@ -63,30 +79,44 @@ public:
     int openConnections() const { return static_cast<int>(m_open.size()); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // A connection's request is still arriving, being handled, or was refused
+    // (then what still arrives is dropped unread until the peer closes).
+    enum class Stage { reading, handedOn, refused };
     struct Open {
         QTcpSocket* socket;
         QHostAddress peer;
-        std::shared_ptr<LanRequestParser> parser;
+        std::unique_ptr<LanRequestParser> parser;
+        Stage stage = Stage::reading;
+        Clock::time_point accepted;
+        Clock::time_point headDeadline;
+        Clock::time_point requestDeadline;
+        bool heard = false; // the peer has sent something
     };
 
     void onNewConnection();
+    Open* find(QTcpSocket* socket);
+    // Closes connections past their limits.
+    void sweep();
     // Makes room for a connection from `peer`; false when every connection
     // in the way has its request being handled.
     bool makeRoomFor(const QHostAddress& peer);
     void close(QTcpSocket* socket);
     void forget(QTcpSocket* socket);
     void logThrottled(const std::string& line);
-    void onReadyRead(QTcpSocket* socket, const std::shared_ptr<LanRequestParser>& parser);
-    void dispatch(QTcpSocket* socket, const LanRequestParser& parser);
+    void onReadyRead(QTcpSocket* socket);
+    void dispatch(Open& open);
     QCoro::Task<void> handle(QPointer<QTcpSocket> socket, std::string body, std::string what);
     bool keyMatches(const std::string& given) const;
-    static void answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what);
+    void answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what);
 
     NotificationHelper& m_helper;
     Options m_options;
     QTcpServer m_server;
     std::string m_key;
-    std::vector<Open> m_open; // oldest first
+    std::vector<Open> m_open; // oldest first, never more than maxConnections
+    QTimer m_sweep;           // runs only while connections are open
     std::optional<std::chrono::steady_clock::time_point> m_lastThrottledLog;
     int m_unloggedLines = 0;
+    bool m_acceptPaused = false;
 };

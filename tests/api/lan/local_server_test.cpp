@@ -8,6 +8,7 @@
 #include "fake_desktop_notifications.h"
 #include "fake_receipt_printer.h"
 #include "fake_speech.h"
+#include "fake_timers.h"
 #include "helpers/json.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -17,6 +18,7 @@
 #include "sale_fixture.h"
 #include "shell/route_names.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoro/QCoroAbstractSocket>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,10 +36,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -354,6 +358,81 @@ TEST_F(LocalServerTest, AConnectionWithoutItsHeadersSoonIsClosedAStartedBodyIsGi
     for (const Case& c : cases)
         EXPECT_EQ(c.answer, "") << c.name;
     EXPECT_EQ(m_server->openConnections(), 0);
+}
+
+// Connections from one address beyond its places: a silent one past its
+// moment to speak gives way first, then an unfinished request, and a
+// newcomer only after those, oldest first.
+TEST_F(LocalServerTest, WhichConnectionGivesWayForANewOne) {
+    startServer();
+    m_speech.hold(true);
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    const auto open = [&](const std::string& sent) {
+        const int before = m_server->openConnections();
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_server->port()));
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        if (!sent.empty())
+            socket->write(sent.data(), static_cast<qint64>(sent.size()));
+        sockets.push_back(std::move(socket));
+        // Accepted (and read) before the next one comes.
+        QTest::qWaitFor([&] { return m_server->openConnections() != before; }, 300);
+        QTest::qWait(50);
+    };
+    const auto connected = [&] {
+        std::vector<bool> states;
+        for (const auto& socket : sockets)
+            states.push_back(socket->state() == QAbstractSocket::ConnectedState);
+        return states;
+    };
+    open(post(R"({"title":"A","message":"being handled"})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_speech.waiting() == 1; }, 5000));
+    open("");
+    QTest::qWait(LocalServer::settleMs + 100);
+    open("");
+    open("POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    ASSERT_EQ(m_server->openConnections(), LocalServer::maxConnectionsPerPeer);
+
+    const std::vector<std::vector<bool>> expected{
+        {true, false, true, true, true},               // the silent one past its moment
+        {true, false, true, false, true, true},        // then the unfinished request
+        {true, false, false, false, true, true, true}, // then the oldest newcomer
+    };
+    for (const auto& states : expected) {
+        open("");
+        QTest::qWaitFor([&] { return connected() == states; }, 3000);
+        EXPECT_EQ(connected(), states);
+        EXPECT_EQ(m_server->openConnections(), LocalServer::maxConnectionsPerPeer);
+    }
+    m_speech.release();
+}
+
+// When every place of an address holds a request being handled, a new
+// connection from it is closed at once, its request unread; the others are
+// still answered.
+TEST_F(LocalServerTest, WithNothingToGiveWayANewConnectionIsClosedUnread) {
+    startServer();
+    m_speech.hold(true);
+    const auto port = static_cast<quint16>(m_server->port());
+    std::vector<std::string> answers(LocalServer::maxConnectionsPerPeer + 1);
+    bool done[LocalServer::maxConnectionsPerPeer + 1] = {};
+    for (int i = 0; i < LocalServer::maxConnectionsPerPeer; ++i)
+        exchangeInto(port, post(R"({"title":"T","message":"m"})"), &answers[i], &done[i]);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_speech.waiting() == LocalServer::maxConnectionsPerPeer; }, 5000));
+    LogCapture log;
+    const int last = LocalServer::maxConnectionsPerPeer;
+    exchangeInto(port, post(R"({"title":"Late","message":"m"})"), &answers[last], &done[last]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done[last]; }, 5000));
+    EXPECT_EQ(answers[last], "");
+    EXPECT_TRUE(log.contains("refused: too many requests under way")) << log.all();
+
+    m_speech.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(done, done + last, [](bool d) { return d; }); },
+                                10000));
+    for (int i = 0; i < last; ++i)
+        EXPECT_EQ(statusOf(answers[i]), 200);
+    EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(last));
 }
 
 namespace {
@@ -712,3 +791,263 @@ TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
     ASSERT_EQ(m_shell.routes().size(), 1u);
     EXPECT_EQ(m_shell.routes()[0].name, RouteNames::homeScreen);
 }
+
+namespace {
+
+// Connect-and-close loops on threads of their own, as a flooding machine runs
+// them: each connects from one of the source addresses in turn, closes at
+// once and goes again, paced to `perSecond` in all, until stopped or `limit`
+// has passed (so never more than perSecond × limit connections).
+class ConnectCloseFlood {
+public:
+    ConnectCloseFlood(quint16 port, std::vector<uint32_t> sources, int threads, int perSecond,
+                      std::chrono::seconds limit)
+        : m_sources(std::move(sources)) {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back(
+                [this, port, i, threads, perSecond, limit] { run(port, i, perSecond / threads, limit); });
+    }
+    ~ConnectCloseFlood() { stop(); }
+    ConnectCloseFlood(const ConnectCloseFlood&) = delete;
+    ConnectCloseFlood& operator=(const ConnectCloseFlood&) = delete;
+
+    void stop() {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    // Connections made (connected, then closed).
+    long connections() const { return m_connections; }
+    // Connections given up (refused, or not accepted within the wait).
+    long failures() const { return m_failures; }
+
+private:
+    void run(quint16 port, int index, int perSecond, std::chrono::seconds limit) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        long made = 0;
+        while (!m_stop) {
+            const auto elapsed = Clock::now() - start;
+            if (elapsed >= limit)
+                break;
+            // Ahead of the pace: wait a little.
+            if (made * 1000 >
+                perSecond * std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                continue;
+            // The port is chosen at connect, so one address's ports last.
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+            // A full backlog drops the connect: give up on it soon.
+            const timeval wait{0, 50000};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr =
+                htonl(m_sources[static_cast<size_t>(made * static_cast<long>(m_threads.size()) + index) %
+                                m_sources.size()]);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+                ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+                ++m_connections;
+            else
+                ++m_failures;
+            ::close(fd);
+            ++made;
+        }
+    }
+
+    std::vector<uint32_t> m_sources;
+    std::vector<std::thread> m_threads;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_connections{0};
+    std::atomic<long> m_failures{0};
+};
+
+long residentBytes() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+int openSockets() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string().rfind("socket:", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+double processCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// How long the flood of the test below runs; POS_LAN_FLOOD_SECONDS gives
+// another length (20 s for a longer probe by hand).
+int floodSeconds() {
+    const int seconds = qEnvironmentVariableIntValue("POS_LAN_FLOOD_SECONDS");
+    return seconds > 0 ? std::min(seconds, 60) : 10;
+}
+
+struct FloodShape {
+    const char* name;
+    int addresses; // 127.0.0.1 and up
+};
+
+} // namespace
+
+class LocalServerConnectFloodTest : public LocalServerFloodTest,
+                                    public ::testing::WithParamInterface<FloodShape> {
+protected:
+    static Json checkout() {
+        Json checkout = Json::parse(R"({"locationId":1,"descriptions":{},"paymentMethod":"Cash",
+            "amountReceived":"20","change":9.0,"contact_id":1,"discount":0,"discountType":"fixed",
+            "finalTotal":11.0,"serviceCharge":0,"shipping_address":"","shipping_details":"",
+            "print_invoice":true,"selectedServiceId":"1","isFrom":"paid"})");
+        checkout["selectedVariations"] =
+            Json::array({Json{{"variationId", "101"}, {"quantity", 1.0}, {"price", 11.0}}});
+        return checkout;
+    }
+};
+
+// About 3,000 connections a second, each closed at once, from one machine or
+// from many: the event loop never stalls, a waiter calling once a second gets
+// its calls in, a sale rung up meanwhile goes as fast as one without the
+// flood, and once it ends nothing is left behind and the process goes idle.
+TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
+    const FloodShape& shape = GetParam();
+    FakeReceiptPrinter printer;
+    Settings::instance().setStringList(
+        SettingsKeys::savedPrinters, {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
+                                      std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    const int port = m_server->port();
+
+    // A sale and a call without the flood: what the ones under it are held to,
+    // and what the process holds before it.
+    QElapsedTimer clock;
+    clock.start();
+    runTask(SellController::generatePayload(checkout()));
+    const qint64 checkoutAlone = clock.elapsed();
+    ASSERT_TRUE(runTask(NotificationSender("127.0.0.1", port).sendNotification("Table 1", "Ready")));
+    FakeTimers::settle();
+    const long memoryBefore = residentBytes();
+    const int socketsBefore = openSockets();
+    const int dispatcherObjectsBefore =
+        static_cast<int>(QAbstractEventDispatcher::instance()->children().size());
+
+    const int seconds = floodSeconds();
+    std::vector<uint32_t> sources;
+    for (int i = 0; i < shape.addresses; ++i)
+        sources.push_back(INADDR_LOOPBACK + static_cast<uint32_t>(i));
+    ConnectCloseFlood flood(static_cast<quint16>(port), sources, 4, 3000, std::chrono::seconds(seconds));
+
+    qint64 worstGap = 0, worstGapAt = 0;
+    QElapsedTimer sinceFloodStart;
+    sinceFloodStart.start();
+    QElapsedTimer sinceBeat;
+    sinceBeat.start();
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (const qint64 gap = sinceBeat.restart(); gap > worstGap) {
+            worstGap = gap;
+            worstGapAt = sinceFloodStart.elapsed();
+        }
+    });
+    beat.start(5);
+
+    const int callCount = seconds;
+    int started = 0, calls = 0, gotIn = 0;
+    const auto call = [&] {
+        if (started++ < callCount)
+            callWaiterInto(port, &calls, &gotIn);
+    };
+    QTimer everySecond;
+    QObject::connect(&everySecond, &QTimer::timeout, call);
+    call();
+    everySecond.start(1000);
+
+    QTest::qWait(seconds * 1000 / 2);
+    clock.restart();
+    runTask(SellController::generatePayload(checkout()));
+    const qint64 checkoutUnderFlood = clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started > callCount; }, seconds * 1000 + 5000));
+    beat.stop();
+    flood.stop();
+    const long floodConnections = flood.connections();
+
+    // Idle within 2 s of the end: the first quarter second spending under a
+    // tenth of a core on this process.
+    QElapsedTimer sinceEnd;
+    sinceEnd.start();
+    qint64 idleAfter = -1;
+    while (idleAfter < 0 && sinceEnd.elapsed() < 5000) {
+        const double cpuBefore = processCpuSeconds();
+        const qint64 windowStart = sinceEnd.elapsed();
+        QTest::qWait(250);
+        if ((processCpuSeconds() - cpuBefore) * 1000 <
+            0.1 * static_cast<double>(sinceEnd.elapsed() - windowStart))
+            idleAfter = windowStart;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == callCount; }, 30000)) << calls;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->openConnections() == 0; }, 5000));
+    FakeTimers::settle();
+
+    std::cout << "[ flood    ] " << shape.name << ": " << floodConnections << " connections ("
+              << flood.failures() << " failed) in " << seconds << " s, worst gap " << worstGap << " ms ("
+              << worstGapAt << " ms in), " << gotIn << " of " << callCount << " calls in, checkout "
+              << checkoutAlone << " ms alone and " << checkoutUnderFlood << " ms under the flood, idle "
+              << idleAfter << " ms after, memory " << (residentBytes() - memoryBefore) / 1024 << " KiB over"
+              << std::endl;
+    EXPECT_GE(floodConnections + flood.failures(), 2000L * seconds) << "the flood ran at its pace";
+    EXPECT_LT(worstGap, 200) << "the event loop's worst stall";
+    EXPECT_GE(gotIn * 10, callCount * 8) << gotIn << " of " << callCount << " calls";
+    EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(gotIn + 1));
+    EXPECT_LT(checkoutUnderFlood, checkoutAlone + 1000);
+    EXPECT_GE(idleAfter, 0) << "still busy 5 s after the flood";
+    EXPECT_LE(idleAfter, 2000);
+
+    const Rows stored = runTask(SellSqlite().getSells());
+    ASSERT_EQ(stored.size(), 2u);
+    for (const auto& sale : stored)
+        EXPECT_EQ(sale["is_sync"], 1) << "posted and marked";
+    EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), 2u);
+    ASSERT_TRUE(printer.waitForEnded(2, std::chrono::seconds(5)));
+    for (const auto& ticket : printer.connections())
+        EXPECT_NE(EscPosDecoder().text(ticket.bytes).find("Product 1"), std::string::npos);
+
+    // Nothing left over: no connection, socket or timer of the flood's.
+    EXPECT_EQ(m_server->openConnections(), 0);
+    EXPECT_LE(openSockets(), socketsBefore);
+    // (Other waits of the program may still be running out.)
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return static_cast<int>(QAbstractEventDispatcher::instance()->children().size()) <=
+                   dispatcherObjectsBefore;
+        },
+        3000));
+    for (const QTimer* timer : m_server->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
+    EXPECT_LT(residentBytes() - memoryBefore, 20L * 1024 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LocalServerConnectFloodTest,
+                         ::testing::Values(FloodShape{"OneMachine", 1}, FloodShape{"HundredAddresses", 100}),
+                         [](const ::testing::TestParamInfo<FloodShape>& info) {
+                             return std::string(info.param.name);
+                         });
