@@ -732,6 +732,17 @@ protected:
         BackOfficeTest::TearDown();
     }
 
+    // A paid one-line sale of 11.00 that prints a customer receipt.
+    static Json checkout() {
+        Json checkout = Json::parse(R"({"locationId":1,"descriptions":{},"paymentMethod":"Cash",
+            "amountReceived":"20","change":9.0,"contact_id":1,"discount":0,"discountType":"fixed",
+            "finalTotal":11.0,"serviceCharge":0,"shipping_address":"","shipping_details":"",
+            "print_invoice":true,"selectedServiceId":"1","isFrom":"paid"})");
+        checkout["selectedVariations"] =
+            Json::array({Json{{"variationId", "101"}, {"quantity", 1.0}, {"price", 11.0}}});
+        return checkout;
+    }
+
     // Lets the process open only `headroom` more files than it has open.
     void limitOpenFiles(int headroom) {
         rlimit limit = m_savedLimit;
@@ -765,13 +776,7 @@ TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
     watch.start(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return mostOpen >= LocalServer::maxConnectionsPerPeer; }, 10000));
 
-    Json checkout = Json::parse(R"({"locationId":1,"descriptions":{},"paymentMethod":"Cash",
-        "amountReceived":"20","change":9.0,"contact_id":1,"discount":0,"discountType":"fixed",
-        "finalTotal":11.0,"serviceCharge":0,"shipping_address":"","shipping_details":"",
-        "print_invoice":true,"selectedServiceId":"1","isFrom":"paid"})");
-    checkout["selectedVariations"] =
-        Json::array({Json{{"variationId", "101"}, {"quantity", 1.0}, {"price", 11.0}}});
-    runTask(SellController::generatePayload(checkout));
+    runTask(SellController::generatePayload(checkout()));
 
     // A waiter terminal on the same machine as the flood gets through by retrying.
     bool notified = false;
@@ -911,18 +916,7 @@ struct FloodShape {
 } // namespace
 
 class LocalServerConnectFloodTest : public LocalServerFloodTest,
-                                    public ::testing::WithParamInterface<FloodShape> {
-protected:
-    static Json checkout() {
-        Json checkout = Json::parse(R"({"locationId":1,"descriptions":{},"paymentMethod":"Cash",
-            "amountReceived":"20","change":9.0,"contact_id":1,"discount":0,"discountType":"fixed",
-            "finalTotal":11.0,"serviceCharge":0,"shipping_address":"","shipping_details":"",
-            "print_invoice":true,"selectedServiceId":"1","isFrom":"paid"})");
-        checkout["selectedVariations"] =
-            Json::array({Json{{"variationId", "101"}, {"quantity", 1.0}, {"price", 11.0}}});
-        return checkout;
-    }
-};
+                                    public ::testing::WithParamInterface<FloodShape> {};
 
 // About 3,000 connections a second, each closed at once, from one machine or
 // from many: the event loop never stalls, a waiter calling once a second gets
