@@ -290,6 +290,23 @@ TEST_F(TotalsPanelTest, APrinterThatNeverReadsHoldsTheSaleBeingFinished) {
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->text(), "Finishing the sale…");
     EXPECT_EQ(notice->geometry(), screen->paymentPane()->cartPanel()->rect());
+    // At every window size it covers the whole cart, inside the window, and
+    // its text fits.
+    std::vector<QSize> cartSizes;
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 768), QSize(1920, 1080)}) {
+        screen->resize(size);
+        QTest::qWait(50);
+        const QWidget* cart = screen->paymentPane()->cartPanel();
+        cartSizes.push_back(cart->size());
+        EXPECT_EQ(notice->geometry(), cart->rect()) << size.width();
+        EXPECT_TRUE(screen->rect().contains(QRect(cart->mapTo(screen.get(), QPoint()), cart->size())))
+            << size.width();
+        EXPECT_LE(notice->heightForWidth(notice->width()), notice->height()) << size.width();
+        EXPECT_GE(notice->width(), notice->fontMetrics().horizontalAdvance("Finishing")) << size.width();
+    }
+    EXPECT_NE(cartSizes.front(), cartSizes.back()) << "the cart follows the window";
+    EXPECT_TRUE(sale.finishing()) << "the printer holds the sale all along";
+    screen->resize(1200, 800);
 
     QLineEdit* search = screen->productPane()->filter()->searchBox();
     QTest::keyClicks(search, "SKU2");
