@@ -350,9 +350,10 @@ TEST_F(LocalServerTest, AConnectionWithoutItsHeadersSoonIsClosedAStartedBodyIsGi
     };
     ASSERT_TRUE(QTest::qWaitFor(allClosedSoon, 5000));
     EXPECT_LT(clock.elapsed(), 1200) << "closed at the short limit";
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         if (!c.closedSoon)
             EXPECT_FALSE(c.done) << c.name << ": a started body is not held to the short limit";
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return cases.back().done; }, 5000));
     EXPECT_GE(clock.elapsed(), 1400);
     for (const Case& c : cases)
@@ -375,8 +376,9 @@ TEST_F(LocalServerTest, WhichConnectionGivesWayForANewOne) {
         if (!sent.empty())
             socket->write(sent.data(), static_cast<qint64>(sent.size()));
         sockets.push_back(std::move(socket));
-        // Accepted (and read) before the next one comes.
-        QTest::qWaitFor([&] { return m_server->openConnections() != before; }, 300);
+        // Accepted (and read) before the next one comes; when it takes
+        // another's place the count stays, so the wait runs out.
+        (void)QTest::qWaitFor([&] { return m_server->openConnections() != before; }, 300);
         QTest::qWait(50);
     };
     const auto connected = [&] {
@@ -400,7 +402,7 @@ TEST_F(LocalServerTest, WhichConnectionGivesWayForANewOne) {
     };
     for (const auto& states : expected) {
         open("");
-        QTest::qWaitFor([&] { return connected() == states; }, 3000);
+        (void)QTest::qWaitFor([&] { return connected() == states; }, 3000);
         EXPECT_EQ(connected(), states);
         EXPECT_EQ(m_server->openConnections(), LocalServer::maxConnectionsPerPeer);
     }
