@@ -16,6 +16,7 @@
 #include "pos_test.h"
 #include "recording_shell_events.h"
 #include "sale_fixture.h"
+#include "sanitizer_build.h"
 #include "shell/route_names.h"
 
 #include <QAbstractEventDispatcher>
@@ -351,8 +352,9 @@ TEST_F(LocalServerTest, AConnectionWithoutItsHeadersSoonIsClosedAStartedBodyIsGi
     ASSERT_TRUE(QTest::qWaitFor(allClosedSoon, 5000));
     EXPECT_LT(clock.elapsed(), 1200) << "closed at the short limit";
     for (const Case& c : cases) {
-        if (!c.closedSoon)
+        if (!c.closedSoon) {
             EXPECT_FALSE(c.done) << c.name << ": a started body is not held to the short limit";
+        }
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return cases.back().done; }, 5000));
     EXPECT_GE(clock.elapsed(), 1400);
@@ -1010,7 +1012,10 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
               << checkoutAlone << " ms alone and " << checkoutUnderFlood << " ms under the flood, idle "
               << idleAfter << " ms after, memory " << (residentBytes() - memoryBefore) / 1024 << " KiB over"
               << std::endl;
-    EXPECT_GE(floodConnections + flood.failures(), 2000L * seconds) << "the flood ran at its pace";
+    // At least half its pace: a busy machine slows the loops a little, while
+    // a stalled server (a full backlog, each connect given up after 50 ms)
+    // leaves them at a few hundred a second.
+    EXPECT_GE(floodConnections + flood.failures(), 1500L * seconds) << "the flood ran at its pace";
     EXPECT_LT(worstGap, 200) << "the event loop's worst stall";
     EXPECT_GE(gotIn * 10, callCount * 8) << gotIn << " of " << callCount << " calls";
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(gotIn + 1));
@@ -1039,7 +1044,11 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
         3000));
     for (const QTimer* timer : m_server->findChildren<QTimer*>())
         EXPECT_FALSE(timer->isActive());
-    EXPECT_LT(residentBytes() - memoryBefore, 20L * 1024 * 1024);
+    // AddressSanitizer keeps freed memory in quarantine (up to 256 MB), so
+    // there the resident size grows with what was allocated, not held.
+    if (!underAddressSanitizer) {
+        EXPECT_LT(residentBytes() - memoryBefore, 20L * 1024 * 1024);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LocalServerConnectFloodTest,

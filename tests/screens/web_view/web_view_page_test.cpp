@@ -6,6 +6,7 @@
 #include "screens/web_view/web_view_page.h"
 #include "state/web_view/web_view_page_state.h"
 #include "screens/window_manager.h"
+#include "sanitizer_build.h"
 #include "shell_fixture.h"
 
 #include <QCoro/QCoroTimer>
@@ -21,13 +22,6 @@
 // Chromium inside the web engine is not built for AddressSanitizer: it stops
 // the program at its own first sized delete (new-delete-type-mismatch inside
 // the engine's library), so the sanitizer build does not start the real engine.
-#if defined(__SANITIZE_ADDRESS__)
-#define POS_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POS_ADDRESS_SANITIZER 1
-#endif
-#endif
 #ifdef POS_ADDRESS_SANITIZER
 #define SKIP_THE_REAL_WEB_ENGINE() GTEST_SKIP() << "the web engine cannot run under AddressSanitizer"
 #else
