@@ -6,7 +6,6 @@
 #include "controller/sell_payload_builder.h"
 #include "controller/store_sync_marks.h"
 #include "controller/store_ticket_lookups.h"
-#include "database/stores.h"
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -179,13 +178,15 @@ QCoro::Task<std::optional<CheckoutRun::Stored>> CheckoutRun::store(const Json& c
     const SellModel model = SellModel::fromJson(sale);
     Stored stored;
     if (ReadRules::valueOrNull(checkout, "sellId").is_null()) {
-        // The family is taken as the store is chosen, so the sale's marks go
-        // to the store that holds it even when the choice changes meanwhile.
-        const bool onSqlServer = Stores::useSqlServer();
+        // The reference takes the family as the store is chosen, so the
+        // sale's marks go to the store that holds it even when the choice
+        // changes meanwhile.
+        stored.sale = SaleRef{};
         const std::optional<StoredSell> inserted = co_await m_ports.store.insertCompleteSell(model);
         if (!inserted)
             co_return std::nullopt;
-        stored.sale = SaleRef{inserted->sellId, inserted->invoiceNumber, onSqlServer};
+        stored.sale.sellId = inserted->sellId;
+        stored.sale.invoiceNo = inserted->invoiceNumber;
         try {
             // A new sale gets a new key, whatever an earlier sale of the same
             // id left behind (a store emptied by "Delete Sales"); a claim
@@ -206,13 +207,13 @@ QCoro::Task<std::optional<CheckoutRun::Stored>> CheckoutRun::store(const Json& c
     // Named first: GCC 12 destroys a braced temporary in a co_await twice.
     const SaleRef editing{*sellId, {}};
     co_await m_ports.posts->whenIdle(editing);
-    const bool onSqlServer = Stores::useSqlServer();
+    stored.sale = SaleRef{*sellId, {}};
     const std::optional<Json> updated = co_await m_ports.store.updateSell(*sellId, model);
     if (!updated) {
         Log::line("❌ Sell update failed.");
         co_return std::nullopt;
     }
-    stored.sale = SaleRef{*sellId, textOfJson(ReadRules::valueOrNull(*updated, "invoice_no")), onSqlServer};
+    stored.sale.invoiceNo = textOfJson(ReadRules::valueOrNull(*updated, "invoice_no"));
     const Json previous = ReadRules::valueOrNull(*updated, "existingVariation");
     if (previous.is_object())
         stored.previousQuantities = previous;

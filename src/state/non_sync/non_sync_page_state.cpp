@@ -5,7 +5,6 @@
 #include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
 #include "database/mssql/mssql_connection.h"
-#include "database/stores.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
 #include "sale/order_edit_map.h"
@@ -105,9 +104,10 @@ QCoro::Task<void> NonSyncPageState::_fetchSells() {
 QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
     try {
         SellController controller;
-        // The family is taken as the store is chosen: the list's sales are
-        // marked in the store that holds them.
-        const bool onSqlServer = Stores::useSqlServer();
+        // A reference made as the store is chosen takes its family: the
+        // list's sales are marked in the store that holds them.
+        const SaleRef chosen;
+        const bool onSqlServer = chosen.onSqlServer;
         std::vector<SellModel> sells = co_await controller.getSells(std::nullopt, std::nullopt, 0);
         if (!self)
             co_return;
@@ -150,7 +150,7 @@ QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting po
         // The list may be stale: the sale flow's own post, another terminal
         // or a delete may have settled this sale since it was loaded.
         SellController controller;
-        const bool onSqlServer = Stores::useSqlServer();
+        SaleRef ref;
         const std::vector<SellModel> current = co_await controller.getSells(listed.id, std::nullopt, 0);
         if (current.empty()) {
             Log::line("⏭️ Sale " + listed.invoiceNo +
@@ -158,7 +158,8 @@ QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting po
             co_return Synced{Synced::Kind::gone, {}};
         }
         const SellModel& sell = current.front();
-        const SaleRef ref{sell.id.value_or(0), sell.invoiceNo, onSqlServer};
+        ref.sellId = sell.id.value_or(0);
+        ref.invoiceNo = sell.invoiceNo;
         const Json payload = syncPayload(sell);
         Log::line("📌 Sync Order Payload: " + payload.dump());
         // The claim in the store decides, on every till: a sale sent before
