@@ -53,9 +53,9 @@ protected:
         ShellEvents::uninstall(&m_shell);
         ShellTest::TearDown();
     }
-    HomeScreen* open(std::optional<Json> orderEditMap = std::nullopt) {
+    HomeScreen* open(std::optional<Json> orderEditMap = std::nullopt, QSize size = QSize(1200, 800)) {
         auto* screen = own(new HomeScreen(std::move(orderEditMap), m_reads));
-        screen->resize(1200, 800);
+        screen->resize(size);
         screen->show();
         screen->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
@@ -369,8 +369,11 @@ TEST_F(HomeScreenTest, TheNextScanReplacesTheCodeLeftInTheBox) {
 // code's keys and is named; the codes after it, each inside other
 // products' names too, are added. Ten unknown codes: the box holds one at a
 // time, nine are named, and the tenth is offered a second after its Enter;
-// once that dialog is closed the next code replaces the tenth.
-TEST_F(HomeScreenTest, ScansAtAScannersPaceAfterUnknownCodes) {
+// once that dialog is closed the next code replaces the tenth. At each
+// window size a shop runs.
+class HomeScreenScanSizes : public HomeScreenTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
     for (long long i = 2; i <= 4; ++i) {
         const std::string code = "000" + std::to_string(i);
         for (const auto& [id, name, sku] : {std::tuple{70 + i, "Item " + code + "0", code},
@@ -389,7 +392,7 @@ TEST_F(HomeScreenTest, ScansAtAScannersPaceAfterUnknownCodes) {
             m_reads->variations.push_back(variation);
         }
     }
-    HomeScreen* screen = open();
+    HomeScreen* screen = open(std::nullopt, GetParam());
     QLineEdit* search = screen->productPane()->filter()->searchBox();
     const auto scanAtPace = [&](const std::string& code, int gapMs) {
         for (const char c : code) {
@@ -450,6 +453,13 @@ TEST_F(HomeScreenTest, ScansAtAScannersPaceAfterUnknownCodes) {
     EXPECT_EQ(screen->state().cart()[0]["quantity"], 2.0);
     EXPECT_TRUE(search->text().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenScanSizes,
+                         ::testing::Values(QSize(1024, 768), QSize(1280, 768), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
 
 TEST_F(HomeScreenTest, ReopenedSaleShowsItsLinesAndHandsItsValuesToThePaymentPane) {
     HomeScreen* screen = open(threeLineSale());
