@@ -589,9 +589,9 @@ void BM_HomeTapWith20LinesPlain(benchmark::State& state) {
         auto* column = new QVBoxLayout(&window);
         double total = 0;
         for (int i = 0; i < 20; ++i) {
-            const auto [name, price] = reader.variation(5 * i + 2);
-            column->addWidget(new QLabel(name + "  " + QString::number(price, 'f', 2), &window));
-            total += price;
+            const auto variation = reader.variation(5 * i + 2);
+            column->addWidget(variationRow(variation, &window));
+            total += variation.second;
         }
         auto* sum = new QLabel(QString::number(total, 'f', 2), &window);
         column->addWidget(sum);
