@@ -113,6 +113,16 @@ QCoro::Task<std::vector<ProductModel>> ProductController::searchProducts(std::op
     co_return MasterData::fromRows(rows, &ProductModel::fromJsonLocal);
 }
 
+QCoro::Task<std::optional<std::vector<ProductModel>>>
+ProductController::searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
+                                  std::string query, std::stop_token stop) {
+    const std::optional<Rows> rows =
+        co_await store().searchProducts(brandId, categoryId, std::move(query), std::move(stop));
+    if (!rows)
+        co_return std::nullopt;
+    co_return MasterData::fromRows(*rows, &ProductModel::fromJsonLocal);
+}
+
 QCoro::Task<CodeMatch> ProductController::findByCode(std::optional<long long> categoryId, std::string code) {
     co_return co_await store().findByCode(categoryId, std::move(code));
 }

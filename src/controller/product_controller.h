@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
     QCoro::Task<std::vector<VariationModel>> getFirstVariations(std::vector<long long> productIds);
     QCoro::Task<std::vector<ProductModel>>
     searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId, std::string query);
+    // None, not an empty list, when `stop` stopped the search under way
+    // (the local store heeds it; SQL Server runs every search through).
+    QCoro::Task<std::optional<std::vector<ProductModel>>> searchProducts(std::optional<long long> brandId,
+                                                                         std::optional<long long> categoryId,
+                                                                         std::string query, std::stop_token stop);
     // The code looked up exactly in the search's scope: products whose SKU
     // equals it (ignoring case), else variations whose sub-SKU does; at
     // most two of each. Empty on a store error.

@@ -16,3 +16,9 @@ QCoro::Task<VariationEntryRows> CatalogueStore::getVariationEntry(long long vari
     entry.units = co_await getUnits(unitId == 0 ? std::nullopt : std::optional<long long>(unitId));
     co_return entry;
 }
+
+QCoro::Task<std::optional<Rows>> CatalogueStore::searchProducts(std::optional<long long> brandId,
+                                                                std::optional<long long> categoryId,
+                                                                std::string query, std::stop_token) {
+    co_return co_await searchProducts(brandId, categoryId, std::move(query));
+}

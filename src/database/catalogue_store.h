@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,11 @@ public:
                                                                      std::string holding) = 0;
     virtual QCoro::Task<Rows> searchProducts(std::optional<long long> brandId,
                                              std::optional<long long> categoryId, std::string query) = 0;
+    // The same search, none once `stop` is requested where the store can
+    // stop a search under way (the local store); SQL Server runs it through.
+    virtual QCoro::Task<std::optional<Rows>> searchProducts(std::optional<long long> brandId,
+                                                            std::optional<long long> categoryId,
+                                                            std::string query, std::stop_token stop);
     // The code looked up exactly within the search's scope (the location,
     // active, for sale, the category when given): products whose SKU equals
     // it ignoring case as the search does, else variations of such products

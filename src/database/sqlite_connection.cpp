@@ -279,6 +279,44 @@ Rows SqliteConnection::rawQuery(const std::string& sql, const SqlArgs& args) {
     return rows;
 }
 
+namespace {
+
+// VM steps between two looks at the stop flag: an atomic load each time,
+// and a stop within microseconds.
+constexpr int stepsBetweenLooks = 100;
+
+int stopRequested(void* stop) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
+} // namespace
+
+std::optional<Rows> SqliteConnection::rawQuery(const std::string& sql, const SqlArgs& args,
+                                               const std::stop_token& stop) {
+    if (stop.stop_requested())
+        return std::nullopt;
+    if (!stop.stop_possible())
+        return rawQuery(sql, args);
+    // The handler is the connection's: it is there for this run only, so
+    // the worker's next job (a write, perhaps) is never cut short by it.
+    struct Watch {
+        sqlite3* db;
+        Watch(sqlite3* db, const std::stop_token& stop) : db(db) {
+            sqlite3_progress_handler(db, stepsBetweenLooks, &stopRequested,
+                                     const_cast<std::stop_token*>(&stop));
+        }
+        ~Watch() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    };
+    try {
+        const Watch watch(m_db, stop);
+        return rawQuery(sql, args);
+    } catch (const SqlError& e) {
+        if (e.code() == SQLITE_INTERRUPT && stop.stop_requested())
+            return std::nullopt;
+        throw;
+    }
+}
+
 void SqliteConnection::forEachRow(const std::string& sql, const SqlArgs& args,
                                   const std::function<bool(const SqlRowView&)>& onRow) {
     run(sql, args, nullptr, &onRow);

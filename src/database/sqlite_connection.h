@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,10 @@ public:
 
     void execute(const std::string& sql, const SqlArgs& args = {});
     Rows rawQuery(const std::string& sql, const SqlArgs& args = {});
+    // A read that gives way: none, not rows, once `stop` is requested, be it
+    // before the statement starts or while it steps (a progress handler set
+    // for this one run). Only for reads outside a transaction.
+    std::optional<Rows> rawQuery(const std::string& sql, const SqlArgs& args, const std::stop_token& stop);
     // Hands each result row to onRow as it is stepped, nothing collected,
     // until onRow answers false.
     void forEachRow(const std::string& sql, const SqlArgs& args,

@@ -19,6 +19,8 @@ public:
                                   std::optional<long long> limit) override;
     QCoro::Task<std::vector<ProductCardRow>> getProductCards(std::optional<long long> limit,
                                                              std::string holding) override;
+    // Runs every search through: a stop asked for is not heeded here.
+    using CatalogueStore::searchProducts;
     QCoro::Task<Rows> searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
                                      std::string query) override;
     QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code) override;

@@ -24,6 +24,12 @@ QCoro::Task<Rows> CatalogueSqliteStore::searchProducts(std::optional<long long> 
     return m_products.searchProducts(brandId, categoryId, std::move(query));
 }
 
+QCoro::Task<std::optional<Rows>> CatalogueSqliteStore::searchProducts(std::optional<long long> brandId,
+                                                                      std::optional<long long> categoryId,
+                                                                      std::string query, std::stop_token stop) {
+    return m_products.searchProducts(brandId, categoryId, std::move(query), std::move(stop));
+}
+
 QCoro::Task<CodeMatch> CatalogueSqliteStore::findByCode(std::optional<long long> categoryId,
                                                         std::string code) {
     Database* db = co_await DatabaseHelper::instance().database();

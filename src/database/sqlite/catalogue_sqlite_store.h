@@ -17,6 +17,9 @@ public:
                                                              std::string holding) override;
     QCoro::Task<Rows> searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
                                      std::string query) override;
+    QCoro::Task<std::optional<Rows>> searchProducts(std::optional<long long> brandId,
+                                                    std::optional<long long> categoryId, std::string query,
+                                                    std::stop_token stop) override;
     QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code) override;
     QCoro::Task<Rows> getVariations(std::optional<long long> productId, std::optional<long long> variationId,
                                     std::optional<std::string> subSku) override;

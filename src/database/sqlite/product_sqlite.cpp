@@ -325,6 +325,13 @@ std::optional<ProductSqlite::Statement> ProductSqlite::prefixStatement(const Jso
 
 QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId,
                                                 std::optional<long long> categoryId, std::string query) {
+    // With no stop source nothing can stop it.
+    co_return *co_await searchProducts(brandId, categoryId, std::move(query), std::stop_token());
+}
+
+QCoro::Task<std::optional<Rows>> ProductSqlite::searchProducts(std::optional<long long> brandId,
+                                                               std::optional<long long> categoryId,
+                                                               std::string query, std::stop_token stop) {
     Database* db = co_await m_dbHelper.database();
     const Json location = selectedLocation();
     // Texts of three characters or more narrow through the trigram index;
@@ -337,25 +344,28 @@ QCoro::Task<Rows> ProductSqlite::searchProducts(std::optional<long long> brandId
     std::optional<Statement> prefixed = prefixStatement(location, brandId, categoryId, query);
     // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
     auto read = [plain = std::move(plain), narrowed = std::move(narrowed), prefixed = std::move(prefixed),
-                 phrase = ProductSearchIndex::phrase(lower), cap = m_narrowingCap](SqliteConnection& c) {
+                 phrase = ProductSearchIndex::phrase(lower), cap = m_narrowingCap,
+                 stop = std::move(stop)](SqliteConnection& c) -> std::optional<Rows> {
+        if (stop.stop_requested())
+            return std::nullopt;
         // A text in a good part of the catalogue has more candidates than
         // the plain statement's scan costs; the rows are the same either way.
         const bool narrowing =
             narrowed && ProductSearchIndex::present(c) && ProductSearchIndex::fewerCandidates(c, phrase, cap);
         if (narrowing) {
             Log::line("🔍 Executing Search Query: " + withArgs(narrowed->sql, narrowed->args));
-            return c.rawQuery(narrowed->sql, narrowed->args);
+            return c.rawQuery(narrowed->sql, narrowed->args, stop);
         }
         if (prefixed) {
             // 25 rows from the equal SKU and the names that begin with the
             // text are the answer: the rest would come after them.
             Log::line("🔍 Executing Search Query: " + withArgs(prefixed->sql, prefixed->args));
-            Rows rows = c.rawQuery(prefixed->sql, prefixed->args);
-            if (rows.size() == 25)
+            std::optional<Rows> rows = c.rawQuery(prefixed->sql, prefixed->args, stop);
+            if (!rows || rows->size() == 25)
                 return rows;
         }
         Log::line("🔍 Executing Search Query: " + withArgs(plain.sql, plain.args));
-        return c.rawQuery(plain.sql, plain.args);
+        return c.rawQuery(plain.sql, plain.args, stop);
     };
     try {
         co_return co_await db->run(std::move(read));

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
     // while it finds fewer than the narrowing cap. Empty on an error.
     QCoro::Task<Rows> searchProducts(std::optional<long long> brandId, std::optional<long long> categoryId,
                                      std::string query);
+    // The same search, none (not an empty list) once `stop` is requested:
+    // a search whose text is outdated gives way to the next job at once.
+    QCoro::Task<std::optional<Rows>> searchProducts(std::optional<long long> brandId,
+                                                    std::optional<long long> categoryId, std::string query,
+                                                    std::stop_token stop);
 
     struct Statement {
         std::string sql;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <stop_token>
 
 namespace {
 
@@ -48,8 +49,15 @@ ProductListWidgetState::ProductListWidgetState(SaleSession& session, QObject* pa
 ProductListWidgetState::ProductListWidgetState(SaleSession& session, Collaborators with, QObject* parent)
     : QObject(parent), m_session(session), m_reads(with.reads ? with.reads : SalesReads::controllers()),
       m_settings(with.settings),
-      m_grid(
-          new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)) {}
+      m_grid(new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)),
+      m_searches(new SearchScheduler(
+          [this](std::string text, std::stop_token stop) {
+              std::optional<long long> categoryId;
+              if (m_chosenCategory)
+                  categoryId = m_categories[*m_chosenCategory].id;
+              return m_reads->searchProducts(categoryId, std::move(text), std::move(stop));
+          },
+          this)) {}
 
 Settings& ProductListWidgetState::settings() const {
     return m_settings ? *m_settings : Settings::instance();
@@ -138,6 +146,7 @@ std::shared_ptr<ProductListWidgetState::Answer> ProductListWidgetState::begin(st
     answer->text = std::move(text);
     m_latest = answer;
     m_heldAction = {}; // held for an older answer, which this one overtakes
+    m_searches->overtake();
     return answer;
 }
 
@@ -145,6 +154,12 @@ void ProductListWidgetState::settle(Answer& answer) {
     answer.settled = true;
     emit answerSettled(answer.serial);
     enterAnswered(answer);
+}
+
+void ProductListWidgetState::finish(Answer& answer) {
+    if (isLatest(answer))
+        setLoading(false);
+    settle(answer);
 }
 
 void ProductListWidgetState::enterAnswered(Answer& answer) {
@@ -212,11 +227,8 @@ QCoro::Task<void> ProductListWidgetState::loadProducts() {
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error loading products: ") + e.what());
     }
-    if (!self)
-        co_return;
-    if (isLatest(*answer))
-        setLoading(false);
-    settle(*answer);
+    if (self)
+        finish(*answer);
 }
 
 QCoro::Task<void> ProductListWidgetState::loadCategories() {
@@ -260,7 +272,7 @@ QCoro::Task<void> ProductListWidgetState::filterProducts(std::string reason) {
     if (WeightCode::parse(answer->text))
         co_await searchCode(answer);
     else
-        co_await searchText(answer);
+        searchText(answer); // settled when the scheduler answers
 }
 
 QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> answer, bool entered) {
@@ -297,60 +309,30 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error filtering products: ") + e.what());
     }
-    if (!self)
-        co_return;
     // The code's keys searched as text first; a search they left running
     // would keep the grid hidden.
-    if (isLatest(*answer))
-        setLoading(false);
-    settle(*answer);
+    if (self)
+        finish(*answer);
 }
 
-QCoro::Task<void> ProductListWidgetState::searchText(std::shared_ptr<Answer> answer) {
+void ProductListWidgetState::searchText(std::shared_ptr<Answer> answer) {
     setLoading(true);
-    if (m_searching || m_enterLookups > 0) {
-        // Keys that come meanwhile only replace the text waiting for its turn.
-        if (m_waitingSearch)
-            settle(*m_waitingSearch); // overtaken before it ran: never searched
-        m_waitingSearch = std::move(answer);
-        co_return;
-    }
-    co_await runSearch(std::move(answer));
+    QPointer<ProductListWidgetState> self(this);
+    m_searches->search(answer->text, [self, answer](SearchScheduler::Answer found) {
+        if (self)
+            self->searched(answer, std::move(found));
+    });
 }
 
-void ProductListWidgetState::startWaitingSearch() {
-    if (m_searching || m_enterLookups > 0 || !m_waitingSearch)
-        return;
-    std::shared_ptr<Answer> next = std::move(m_waitingSearch);
-    m_waitingSearch.reset();
-    if (isLatest(*next))
-        runSearch(std::move(next));
-    else
-        settle(*next); // a load or a weighed code overtook it
-}
-
-QCoro::Task<void> ProductListWidgetState::runSearch(std::shared_ptr<Answer> answer) {
+QCoro::Task<void> ProductListWidgetState::searched(std::shared_ptr<Answer> answer,
+                                                   SearchScheduler::Answer found) {
     QPointer<ProductListWidgetState> self(this);
     try {
-        std::optional<long long> categoryId;
-        if (m_chosenCategory)
-            categoryId = m_categories[*m_chosenCategory].id;
-        std::optional<std::vector<ProductModel>> found;
-        std::string error;
-        m_searching = true;
-        try {
-            found = co_await m_reads->searchProducts(categoryId, answer->text);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        if (!self)
-            co_return;
-        m_searching = false;
-        startWaitingSearch();
-        if (!found)
-            throw std::runtime_error(error);
-        std::vector<ProductModel> products = std::move(*found);
-        if (isLatest(*answer)) {
+        if (found.outcome == SearchScheduler::Outcome::failed)
+            throw std::runtime_error(found.error);
+        std::vector<ProductModel> products = std::move(found.products);
+        // A dropped answer is not one that found nothing: nothing acts on it.
+        if (found.outcome == SearchScheduler::Outcome::found && isLatest(*answer)) {
             answer->products = products;
             if (products.size() == 1) {
                 auto variations =
@@ -411,11 +393,8 @@ QCoro::Task<void> ProductListWidgetState::runSearch(std::shared_ptr<Answer> answ
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error filtering products: ") + e.what());
     }
-    if (!self)
-        co_return;
-    if (isLatest(*answer))
-        setLoading(false);
-    settle(*answer);
+    if (self)
+        finish(*answer);
 }
 
 std::function<void(long long variationId)> ProductListWidgetState::tapAdd() {
@@ -486,7 +465,7 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
     QPointer<ProductListWidgetState> self(this);
     // The look-up, and the reads of what it adds, run before any search
     // that keys start meanwhile.
-    ++m_enterLookups;
+    m_searches->lookupStarted();
     std::optional<long long> categoryId;
     if (m_chosenCategory)
         categoryId = m_categories[*m_chosenCategory].id;
@@ -511,7 +490,6 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
     }
     if (!self)
         co_return;
-    --m_enterLookups;
     if (variationId) {
         Log::line("✅ Single match, auto-selecting variation " + std::to_string(*variationId) +
                   " using weightScale: " + weightScale());
@@ -520,10 +498,10 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
             begin(lowerCased(typed))->added = true;
         }
         addEntered(ProductAdd::fromSingleHit(*variationId), typed);
-        startWaitingSearch();
+        m_searches->lookupEnded();
         co_return;
     }
-    startWaitingSearch();
+    m_searches->lookupEnded();
     if (entered) {
         entered->notFound = true;
         if (entered->keyed)

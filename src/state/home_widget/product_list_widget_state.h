@@ -5,6 +5,7 @@
 #include "sale/product_add.h"
 #include "state/home_widget/reads/picture_cache.h"
 #include "state/home_widget/reads/sales_reads.h"
+#include "state/home_widget/search_scheduler.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -42,9 +43,9 @@ class Settings;
 // for a second after Enter (a scanner's next code comes sooner); a key
 // before that names it on the message bar instead.
 //
-// One search runs at a time: keys typed while it runs only replace the
-// text waiting for its turn, so an outdated text is never searched, and
-// Enter's look-up goes before the text waiting.
+// The searches go through a SearchScheduler: one at a time, keys typed
+// meanwhile only replace the text waiting, an outdated search is stopped
+// and dropped, and Enter's look-up goes before the text waiting.
 //
 // The product grid's state is this pane's own: every list put on show is
 // handed to it, and its taps add through this pane.
@@ -149,15 +150,17 @@ private:
     std::shared_ptr<Answer> begin(std::string text);
     bool isLatest(const Answer& answer) const { return answer.serial == m_serial; }
     void settle(Answer& answer);
+    // The end of every load and search: the indicator cleared while it is
+    // the latest, then settled.
+    void finish(Answer& answer);
     // Runs the action now when the text is settled, else holds it (one at a
     // time) until it is; a newer search drops it.
     void whenTextSettled(std::function<void()> action);
     void textSettled();
     void enterAnswered(Answer& answer);
-    // Runs the search now, or when the one running (and any Enter's
-    // look-up) is done, unless a newer text replaced it meanwhile.
-    void startWaitingSearch();
-    QCoro::Task<void> runSearch(std::shared_ptr<Answer> answer);
+    // The scheduler's answer to a text: what it found acted on while it is
+    // the latest; a dropped answer is only settled.
+    QCoro::Task<void> searched(std::shared_ptr<Answer> answer, SearchScheduler::Answer found);
 
     // A text that Enter ended, until it is replaced.
     struct Entered {
@@ -191,7 +194,7 @@ private:
 
     // `entered`: Enter's look-up, which adds whatever was typed since.
     QCoro::Task<void> searchCode(std::shared_ptr<Answer> answer, bool entered = false);
-    QCoro::Task<void> searchText(std::shared_ptr<Answer> answer);
+    void searchText(std::shared_ptr<Answer> answer);
 
     SaleSession& m_session;
     std::shared_ptr<SalesReads> m_reads;
@@ -210,7 +213,5 @@ private:
     long long m_keySerial = 0;
     std::function<void()> m_heldAction;
     std::shared_ptr<Entered> m_entered;
-    bool m_searching = false;                // a search is on the database
-    int m_enterLookups = 0;                  // Enter's exact look-ups running
-    std::shared_ptr<Answer> m_waitingSearch; // the text searched next
+    SearchScheduler* m_searches;
 };

@@ -11,8 +11,11 @@
 #include "pos_test.h"
 #include "store_inputs.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,21 @@ Ids searchIdsOf(const Rows& rows) {
 QCoro::Task<Rows> runSearchStatement(ProductSqlite::Statement statement) {
     Database* db = co_await DatabaseHelper::instance().database();
     co_return co_await db->rawQuery(std::move(statement.sql), std::move(statement.args));
+}
+
+int stopOnStatement(unsigned, void* source, void*, void*) {
+    static_cast<std::stop_source*>(source)->request_stop();
+    return 0;
+}
+
+// While `source` is given, the worker asks it for a stop as each statement
+// begins to step; none takes the watch away.
+QCoro::Task<void> stopAsStatementsStart(std::stop_source* source) {
+    Database* db = co_await DatabaseHelper::instance().database();
+    auto watch = [source](SqliteConnection& c) {
+        sqlite3_trace_v2(c.handle(), source ? SQLITE_TRACE_STMT : 0, source ? &stopOnStatement : nullptr, source);
+    };
+    co_await db->run(std::move(watch));
 }
 
 QCoro::Task<long long> rowCountOf(std::string table) {
@@ -313,6 +331,40 @@ TEST_F(ProductSqliteSearchTest, SkuAndNameBeginningsAnswerWhenTheyFillTheRows) {
     const Ids inCategory = searchIdsOf(runTask(capped.searchProducts(std::nullopt, 2, "c")));
     EXPECT_EQ(inCategory, searchIdsOf(plain("c", 2)));
     EXPECT_EQ(inCategory, Ids{30});
+}
+
+// A search whose stop was asked for (a newer text waits for the worker)
+// answers "stopped", not an empty list, whether the stop came before it
+// started or as its statements stepped; one never stopped answers its rows,
+// or an empty list where nothing matches, and the stop stays with the
+// search it was asked for.
+TEST_F(ProductSqliteSearchTest, AStoppedSearchAnswersStoppedNotEmptyAndNothingElseStops) {
+    const auto search = [this](const std::string& text, std::stop_token stop) {
+        return runTask(m_products.searchProducts(std::nullopt, std::nullopt, text, std::move(stop)));
+    };
+    const std::vector<std::string> texts{"c", "zz", "karak"}; // beginnings, then plain; narrowed
+    std::stop_source before;
+    before.request_stop();
+    for (const std::string& text : texts)
+        EXPECT_EQ(search(text, before.get_token()), std::nullopt) << text;
+    for (const std::string& text : texts) {
+        std::stop_source during;
+        runTask(stopAsStatementsStart(&during));
+        EXPECT_EQ(search(text, during.get_token()), std::nullopt) << text;
+        runTask(stopAsStatementsStart(nullptr));
+    }
+
+    std::stop_source latest;
+    for (const std::string& text : texts) {
+        const std::optional<Rows> rows = search(text, latest.get_token());
+        ASSERT_TRUE(rows) << text;
+        EXPECT_EQ(searchIdsOf(*rows), searchIdsOf(plain(text))) << text;
+    }
+    EXPECT_EQ(search("zz", latest.get_token()), std::optional<Rows>(Rows{}));
+    // The stops asked for earlier stop no write and no later search.
+    add({{200, "Zz top", "ZZ200"}});
+    EXPECT_EQ(searchIdsOf(viaStore("zz")), Ids{200});
+    EXPECT_EQ(searchIdsOf(*search("zz", latest.get_token())), Ids{200});
 }
 
 TEST_F(ProductSqliteSearchTest, ProductsRenamedAddedAndEmptiedAfterTheIndexWasFilledAreFoundAsStored) {

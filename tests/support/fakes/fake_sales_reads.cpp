@@ -85,8 +85,8 @@ QCoro::Task<std::vector<ProductModel>> FakeSalesReads::getProducts(std::optional
     co_return found;
 }
 
-QCoro::Task<std::vector<ProductModel>> FakeSalesReads::searchProducts(std::optional<long long> categoryId,
-                                                                      std::string query) {
+QCoro::Task<std::optional<std::vector<ProductModel>>>
+FakeSalesReads::searchProducts(std::optional<long long> categoryId, std::string query, std::stop_token stop) {
     const std::string wanted = lowerText(query);
     std::vector<ProductModel> exact, starting, other;
     for (const auto& product : products) {
@@ -112,6 +112,10 @@ QCoro::Task<std::vector<ProductModel>> FakeSalesReads::searchProducts(std::optio
     if (found.size() > 25)
         found.resize(25);
     co_await hold("searchProducts:" + text(categoryId) + "," + query);
+    if (stop.stop_requested()) {
+        ++stoppedSearches;
+        co_return std::nullopt;
+    }
     co_return found;
 }
 

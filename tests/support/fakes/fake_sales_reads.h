@@ -42,8 +42,12 @@ public:
 
     QCoro::Task<std::vector<ProductModel>> getProducts(std::optional<long long> limit,
                                                        std::optional<long long> productId) override;
-    QCoro::Task<std::vector<ProductModel>> searchProducts(std::optional<long long> categoryId,
-                                                          std::string text) override;
+    // A search whose stop was asked for before its answer is let through
+    // answers none, as the local store does.
+    QCoro::Task<std::optional<std::vector<ProductModel>>>
+    searchProducts(std::optional<long long> categoryId, std::string text, std::stop_token stop) override;
+    // Searches answered none because they had been stopped.
+    int stoppedSearches = 0;
     QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code) override;
     QCoro::Task<std::vector<VariationModel>> getVariations(std::optional<long long> productId,
                                                            std::optional<std::string> subSku,

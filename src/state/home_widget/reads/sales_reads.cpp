@@ -17,10 +17,10 @@ public:
         ProductController controller;
         co_return co_await controller.getProducts(limit, productId);
     }
-    QCoro::Task<std::vector<ProductModel>> searchProducts(std::optional<long long> categoryId,
-                                                          std::string text) override {
+    QCoro::Task<std::optional<std::vector<ProductModel>>>
+    searchProducts(std::optional<long long> categoryId, std::string text, std::stop_token stop) override {
         ProductController controller;
-        co_return co_await controller.searchProducts(std::nullopt, categoryId, std::move(text));
+        co_return co_await controller.searchProducts(std::nullopt, categoryId, std::move(text), std::move(stop));
     }
     QCoro::Task<CodeMatch> findByCode(std::optional<long long> categoryId, std::string code) override {
         ProductController controller;

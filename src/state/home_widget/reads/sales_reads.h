@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,10 @@ public:
     // Active, sellable products of the selected location by name.
     virtual QCoro::Task<std::vector<ProductModel>> getProducts(std::optional<long long> limit,
                                                                std::optional<long long> productId) = 0;
-    // Always without a brand.
-    virtual QCoro::Task<std::vector<ProductModel>> searchProducts(std::optional<long long> categoryId,
-                                                                  std::string text) = 0;
+    // Always without a brand. None, not an empty list, when `stop` stopped
+    // it under way (the local store heeds it, SQL Server runs it through).
+    virtual QCoro::Task<std::optional<std::vector<ProductModel>>>
+    searchProducts(std::optional<long long> categoryId, std::string text, std::stop_token stop) = 0;
     // The code looked up exactly in the search's scope (always without a
     // brand): products whose SKU equals it ignoring case, else variations
     // whose sub-SKU does; at most two of each.
