@@ -96,6 +96,11 @@ void productCounts(benchmark::internal::Benchmark* b) {
     b->Arg(20000)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 }
 
+// Enough samples for a p90 that is not the slowest sample.
+void scanCounts(benchmark::internal::Benchmark* b) {
+    b->Arg(20000)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
+}
+
 // A key as the keyboard sends it, so the box reports an edit.
 void typeKey(QLineEdit* box, QChar key) {
     QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(), Qt::NoModifier, QString(key));
@@ -379,10 +384,17 @@ const struct NamedText {
 } namedTexts[] = {{"kar_us", "kar"},
                   {"code_7777_us", "7777"},
                   {"arabic_us", "تمر"},
-                  // "S" and "SK" (and "SKU" to "SKU-01", in every product) read the
-                  // whole catalogue; typed at 50 ms a key, they are still running
-                  // when the next keys come.
-                  {"fallback_prefixes_us", "SKU-01234"}};
+                  // "S" is answered by the names that begin with it; "SK", "SKU",
+                  // "SKU-", "SKU-0" and "SKU-01" (10,000 candidates or more, at
+                  // 20,000 products as at 100,000) fall back to the plain statement,
+                  // which reads the whole catalogue; "SKU-012" on are narrowed. At
+                  // 50 ms a key each of those is outdated while it runs.
+                  {"fallback_prefixes_us", "SKU-01234"},
+                  // No name begins with "a" or "ab" and "en": those fall back too,
+                  // and the whole text finds nothing (the "Add Product" offer is
+                  // hidden here).
+                  {"ab_dash_us", "ab-"},
+                  {"ent_us", "ent"}};
 
 // "Karak" typed one key per 50 ms, searching per keystroke: from the last
 // key to that key's own answer on show, 25 cards of that name with their
@@ -392,6 +404,7 @@ void BM_HomeSearchTyped(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
     const BenchShop shop(state.range(0));
+    AppGlobals::userRoles = {"addNewProduct"};
     Samples samples;
     std::vector<Samples> named(std::size(namedTexts));
     const auto once = [&](bool timed) {
@@ -414,6 +427,7 @@ void BM_HomeSearchTyped(benchmark::State& state) {
     once(false);
     for (auto _ : state)
         once(true);
+    AppGlobals::userRoles.clear();
     samples.report(state);
     for (size_t i = 0; i < std::size(namedTexts); ++i)
         state.counters[namedTexts[i].counter] = named[i].median();
@@ -431,6 +445,13 @@ void BM_HomeSearchTypedPlain(benchmark::State& state) {
     grid.show();
     const PaintCount count(&grid);
     const auto answer = [&](const char* text) {
+        // From a blank grid, painted: a text whose cards are those on show
+        // ("kar" after "karak") would change no label, and the wait would
+        // end only with the box's next cursor blink.
+        grid.fill({});
+        const int blank = count.paints;
+        waitUntil([&] { return count.paints > blank; });
+        flushPaint();
         const auto start = std::chrono::steady_clock::now();
         const ProductSqlite::Statement statement = ProductSqlite::searchStatement(
             1, std::nullopt, std::nullopt, text, ProductSearchIndex::narrows(text));
@@ -452,9 +473,11 @@ void BM_HomeSearchTypedPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeSearchTypedPlain)->Apply(productCounts);
 
-// A scanner: the 13-digit SKU of one product typed at 5 ms a key into the
-// box of a fresh screen, then Enter; from Enter until the line is in the
-// cart.
+// A scanner: the 13-digit SKU of one product typed at 3 ms a key into the
+// box of a fresh screen, Enter 3 ms after the last key; from Enter until
+// the new cart line's widget shows its name and that frame is painted.
+// Every key searches, so the searches of the first keys (a digit begins no
+// name: they read the whole catalogue) are running when Enter comes.
 void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
@@ -465,26 +488,31 @@ void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
         QLineEdit* box = screen->productPane()->filter()->searchBox();
         for (const char c : std::string(BenchShop::scannedSku)) {
             typeKey(box, QChar(c));
-            pause(5);
+            pause(3);
         }
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         const auto enter = std::chrono::steady_clock::now();
         QCoreApplication::sendEvent(box, &press);
-        waitUntil([&] { return screen->state().session().lineCount() == 1; });
-        const auto added = std::chrono::steady_clock::now();
+        waitUntil([&] {
+            auto* line = screen->findChild<CartLineWidget*>("CartLine0");
+            auto* name = line ? line->findChild<QPushButton*>("LineName") : nullptr;
+            return name && line->isVisible() && !name->text().isEmpty();
+        });
+        flushPaint();
+        const auto shown = std::chrono::steady_clock::now();
         // The box cleared and the first products back before the screen goes.
         const ProductListWidgetState& list = screen->productPane()->state();
         waitUntil(
             [&] { return box->text().isEmpty() && !list.isLoading() && cardsShown(*screen).first == 25; });
         if (timed)
-            samples.add(std::chrono::duration<double, std::micro>(added - enter).count());
+            samples.add(std::chrono::duration<double, std::micro>(shown - enter).count());
     };
     once(false);
     for (auto _ : state)
         once(true);
     samples.report(state);
 }
-BENCHMARK(BM_HomeScanAtScannerSpeed)->Apply(productCounts);
+BENCHMARK(BM_HomeScanAtScannerSpeed)->Apply(scanCounts);
 
 // The plain window of rows shown and its first frame painted: the paints
 // so far.
@@ -529,7 +557,7 @@ void BM_HomeScanAtScannerSpeedPlain(benchmark::State& state) {
     }
     samples.report(state);
 }
-BENCHMARK(BM_HomeScanAtScannerSpeedPlain)->Apply(productCounts);
+BENCHMARK(BM_HomeScanAtScannerSpeedPlain)->Apply(scanCounts);
 
 // 20 lines in the cart, a card tapped: until the new line shows its name
 // and the sub total is reported.
