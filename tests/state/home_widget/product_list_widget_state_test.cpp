@@ -582,6 +582,36 @@ TEST_F(ScannedCodesTest, KeysWhileASearchRunsOnlyReplaceTheTextWaiting) {
     EXPECT_TRUE(cart().empty());
 }
 
+// The search running when the next key comes is stopped, and a stopped
+// search is no search that found nothing: its digits are not looked up as a
+// sub-SKU, nothing is offered, the list on show stays; the newest text's
+// search is never stopped and acts as ever.
+TEST_F(ScannedCodesTest, AStoppedSearchIsDroppedWholeAndTheNewestIsNeverStopped) {
+    QSignalSpy offered(m_state.get(), &ProductListWidgetState::addProductRequested);
+    m_state->start();
+    settle();
+    const std::vector<std::string> before = namesOnShow();
+    const int listBefore = m_state->listNumber();
+    m_reads->calls.clear();
+    m_reads->holding = true;
+    m_filter->textEdited("9"); // no name or SKU holds it: alone it would be looked up as sub-SKU 9
+    m_filter->textEdited("90");
+    ASSERT_EQ(m_reads->waiting().size(), 1u);
+    m_reads->release(m_reads->waiting().front());
+    EXPECT_EQ(m_reads->stoppedSearches, 1);
+    EXPECT_EQ(m_reads->calls, (std::vector<std::string>{"searchProducts:none,9", "searchProducts:none,90"}));
+    EXPECT_EQ(m_state->listNumber(), listBefore);
+    EXPECT_EQ(namesOnShow(), before);
+    m_filter->textEdited("0003");
+    m_filter->enter();
+    m_reads->holding = false;
+    m_reads->drain();
+    settle();
+    EXPECT_EQ(m_reads->stoppedSearches, 2); // "90", outdated by "0003"
+    EXPECT_EQ(quantities(), (std::map<long long, double>{{1003, 1.0}}));
+    EXPECT_TRUE(offered.isEmpty());
+}
+
 // A scanned code's Enter looks it up before the search of its text, which
 // waits: a code that is a SKU is added without that search ever running,
 // and an unknown one is searched once the look-up has found nothing.
