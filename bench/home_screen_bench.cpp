@@ -445,10 +445,11 @@ void BM_HomeSearchTypedPlain(benchmark::State& state) {
     grid.show();
     const PaintCount count(&grid);
     const auto answer = [&](const char* text) {
-        // From a blank grid, painted: a text whose cards are those on show
-        // ("kar" after "karak") would change no label, and the wait would
-        // end only with the box's next cursor blink.
-        grid.fill({});
+        // From a grid of placeholders, painted: a text whose cards are those
+        // on show ("kar" after "karak"), or that finds nothing after a text
+        // that found nothing, would change no label, and the wait would end
+        // only with the box's next cursor blink.
+        grid.fill(std::vector<std::pair<QString, QString>>(25, {QStringLiteral("…"), QStringLiteral("…")}));
         const int blank = count.paints;
         waitUntil([&] { return count.paints > blank; });
         flushPaint();
