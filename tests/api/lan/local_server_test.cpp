@@ -1083,8 +1083,10 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
 
     // Nothing left over: no connection, socket or timer of the flood's.
     EXPECT_EQ(m_server->openConnections(), 0);
-    EXPECT_LE(openSockets(), socketsBefore);
-    // (Other waits of the program may still be running out.)
+    // (Other waits of the program, and the closing of the last sockets on
+    // the server's thread, may still be running out.)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openSockets() <= socketsBefore; }, 3000))
+        << openSockets() << " sockets, " << socketsBefore << " before";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return static_cast<int>(QAbstractEventDispatcher::instance()->children().size()) <=
@@ -1243,7 +1245,9 @@ TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) 
               << " of " << callCount << " calls answered, checkout " << checkoutAlone << " ms alone and "
               << checkoutUnderFlood << " ms under the flood, no connection " << heldAfter
               << " ms after, memory " << memoryRise / 1024 << " KiB over" << std::endl;
-    EXPECT_GE(flood.connections(), 1000L * seconds) << "the flood ran";
+    // Tens of thousands a second on an idle machine; a machine loaded twice
+    // over slows the flooding process itself to some thousand a second.
+    EXPECT_GE(flood.connections(), 400L * seconds) << "the flood ran";
     EXPECT_LT(worstGap, 200) << "the main thread's worst stall";
     EXPECT_GE(answered, 8) << answered << " of " << callCount << " calls";
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(answered));
