@@ -796,6 +796,26 @@ protected:
         return checkout;
     }
 
+    // Paid sales print a customer receipt on `printer`.
+    static void printCustomerReceiptsOn(const FakeReceiptPrinter& printer) {
+        Settings::instance().setStringList(
+            SettingsKeys::savedPrinters, {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
+                                          std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
+        Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    }
+
+    // Every sale of the test was stored, posted once and marked, and printed.
+    void expectSalesStoredPostedAndPrinted(FakeReceiptPrinter& printer, size_t count) {
+        const Rows stored = runTask(SellSqlite().getSells());
+        ASSERT_EQ(stored.size(), count);
+        for (const auto& sale : stored)
+            EXPECT_EQ(sale["is_sync"], 1) << "posted and marked";
+        EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), count);
+        ASSERT_TRUE(printer.waitForEnded(count, std::chrono::seconds(5)));
+        for (const auto& ticket : printer.connections())
+            EXPECT_NE(EscPosDecoder().text(ticket.bytes).find("Product 1"), std::string::npos);
+    }
+
     // Lets the process open only `headroom` more files than it has open.
     void limitOpenFiles(int headroom) {
         rlimit limit = m_savedLimit;
@@ -813,10 +833,7 @@ protected:
 
 TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
     FakeReceiptPrinter printer;
-    Settings::instance().setStringList(
-        SettingsKeys::savedPrinters, {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
-                                      std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
-    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    printCustomerReceiptsOn(printer);
 
     constexpr int floodSize = 400;
     LoopbackFlood flood(static_cast<quint16>(m_server->port()), floodSize, std::chrono::seconds(30));
@@ -978,10 +995,7 @@ class LocalServerConnectFloodTest : public LocalServerFloodTest,
 TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     const FloodShape& shape = GetParam();
     FakeReceiptPrinter printer;
-    Settings::instance().setStringList(
-        SettingsKeys::savedPrinters, {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
-                                      std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
-    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    printCustomerReceiptsOn(printer);
     const int port = m_server->port();
 
     // A sale and a call without the flood: what the ones under it are held to,
@@ -1072,14 +1086,7 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     EXPECT_GE(idleAfter, 0) << "still busy 5 s after the flood";
     EXPECT_LE(idleAfter, 2000);
 
-    const Rows stored = runTask(SellSqlite().getSells());
-    ASSERT_EQ(stored.size(), 2u);
-    for (const auto& sale : stored)
-        EXPECT_EQ(sale["is_sync"], 1) << "posted and marked";
-    EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), 2u);
-    ASSERT_TRUE(printer.waitForEnded(2, std::chrono::seconds(5)));
-    for (const auto& ticket : printer.connections())
-        EXPECT_NE(EscPosDecoder().text(ticket.bytes).find("Product 1"), std::string::npos);
+    expectSalesStoredPostedAndPrinted(printer, 2);
 
     // Nothing left over: no connection, socket or timer of the flood's.
     EXPECT_EQ(m_server->openConnections(), 0);
@@ -1186,10 +1193,7 @@ class LocalServerChildFloodTest : public LocalServerFloodTest,
 TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) {
     const ChildFloodShape& shape = GetParam();
     FakeReceiptPrinter printer;
-    Settings::instance().setStringList(
-        SettingsKeys::savedPrinters, {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
-                                      std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
-    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    printCustomerReceiptsOn(printer);
     const auto port = static_cast<quint16>(m_server->port());
 
     // Two sales without the flood: the second, with everything warmed up, is
@@ -1258,14 +1262,7 @@ TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) 
         EXPECT_LT(memoryRise, 50L * 1024 * 1024);
     }
 
-    const Rows stored = runTask(SellSqlite().getSells());
-    ASSERT_EQ(stored.size(), 3u);
-    for (const auto& sale : stored)
-        EXPECT_EQ(sale["is_sync"], 1) << "posted and marked";
-    EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), 3u);
-    ASSERT_TRUE(printer.waitForEnded(3, std::chrono::seconds(5)));
-    for (const auto& ticket : printer.connections())
-        EXPECT_NE(EscPosDecoder().text(ticket.bytes).find("Product 1"), std::string::npos);
+    expectSalesStoredPostedAndPrinted(printer, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LocalServerChildFloodTest,
