@@ -355,7 +355,8 @@ void LanServerWorker::dispatch(Open& open) {
     m_handOff(open.requestId, parser.body(), what);
 }
 
-void LanServerWorker::answerHandedOn(quint64 id, int status, const std::string& text, const std::string& what) {
+void LanServerWorker::answerHandedOn(quint64 id, int status, const std::string& text,
+                                     const std::string& what) {
     const auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Open& open) {
         return open.stage == Stage::handedOn && open.requestId == id;
     });
@@ -377,7 +378,8 @@ bool LanServerWorker::keyMatches(const std::string& given) const {
     return sodium_memcmp(expected, offered, sizeof expected) == 0;
 }
 
-void LanServerWorker::answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what) {
+void LanServerWorker::answer(QTcpSocket* socket, int status, const std::string& text,
+                             const std::string& what) {
     if (Open* open = find(socket); open && status != 200) {
         // A refused connection holds its place only until the request limit,
         // counted from the answer when its handling took longer.

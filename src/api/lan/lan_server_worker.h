@@ -98,8 +98,8 @@ private:
         SteadyClock::time_point accepted;
         SteadyClock::time_point headDeadline;
         SteadyClock::time_point requestDeadline;
-        bool heard = false;  // the peer has sent something
-        bool gone = false;   // the peer closed before its request was whole
+        bool heard = false; // the peer has sent something
+        bool gone = false;  // the peer closed before its request was whole
         quint64 requestId = 0;
     };
 

@@ -408,7 +408,8 @@ TEST_F(LocalServerTest, TheLimitsRunOnTheServersOwnTime) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return bodyDone; }, 5000)) << "dropped at the request limit";
     EXPECT_EQ(silentAnswer + bodyAnswer, "");
     EXPECT_TRUE(log.contains("dropped: incomplete after 10 s")) << log.all();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_server->openConnections() == 0 && !m_server->sweeping(); }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m_server->openConnections() == 0 && !m_server->sweeping(); }, 2000));
 }
 
 // Connections from one address beyond its places: a silent one past its
@@ -481,8 +482,8 @@ TEST_F(LocalServerTest, WithNothingToGiveWayANewConnectionIsClosedUnread) {
     EXPECT_TRUE(log.contains("refused: too many requests under way")) << log.all();
 
     m_speech.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(done, done + last, [](bool d) { return d; }); },
-                                10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return std::all_of(done, done + last, [](bool d) { return d; }); }, 10000));
     for (int i = 0; i < last; ++i)
         EXPECT_EQ(statusOf(answers[i]), 200);
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(last));
@@ -798,9 +799,10 @@ protected:
 
     // Paid sales print a customer receipt on `printer`.
     static void printCustomerReceiptsOn(const FakeReceiptPrinter& printer) {
-        Settings::instance().setStringList(
-            SettingsKeys::savedPrinters, {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
-                                          std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
+        Settings::instance().setStringList(SettingsKeys::savedPrinters,
+                                           {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
+                                            std::to_string(printer.port()) +
+                                            R"(,"active":true,"customer":true})"});
         Settings::instance().setBool(SettingsKeys::paidCustomer, true);
     }
 
@@ -1244,11 +1246,12 @@ TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls == callCount; }, callLimitMs + 5000)) << calls;
     const long memoryRise = residentBytes() - memoryBefore;
 
-    std::cout << "[ flood    ] " << shape.name << " from " << addresses << " addresses: " << flood.connections()
-              << " connections taken in " << seconds << " s, worst gap " << worstGap << " ms, " << answered
-              << " of " << callCount << " calls answered, checkout " << checkoutAlone << " ms alone and "
-              << checkoutUnderFlood << " ms under the flood, no connection " << heldAfter
-              << " ms after, memory " << memoryRise / 1024 << " KiB over" << std::endl;
+    std::cout << "[ flood    ] " << shape.name << " from " << addresses
+              << " addresses: " << flood.connections() << " connections taken in " << seconds
+              << " s, worst gap " << worstGap << " ms, " << answered << " of " << callCount
+              << " calls answered, checkout " << checkoutAlone << " ms alone and " << checkoutUnderFlood
+              << " ms under the flood, no connection " << heldAfter << " ms after, memory "
+              << memoryRise / 1024 << " KiB over" << std::endl;
     // Tens of thousands a second on an idle machine; a machine loaded twice
     // over slows the flooding process itself to some thousand a second.
     EXPECT_GE(flood.connections(), 400L * seconds) << "the flood ran";

@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
         ::setsockopt(slot.fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
         sockaddr_in from{};
         from.sin_family = AF_INET;
-        from.sin_addr.s_addr =
-            htonl(INADDR_LOOPBACK - 1 + static_cast<uint32_t>(flood.first) + turn++ % static_cast<unsigned>(flood.addresses));
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<uint32_t>(flood.first) +
+                                     turn++ % static_cast<unsigned>(flood.addresses));
         epoll_event event{};
         event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;
         event.data.u64 = i;
