@@ -242,21 +242,35 @@ bool LanServerWorker::makeRoomFor(const QHostAddress& peer) {
     // At the total cap, the address holding the most breaks a tie within a
     // rank, so machines that each hold a few (a drip from many addresses)
     // cannot push out a terminal that holds one.
-    const Open* chosen = nullptr;
-    std::pair<int, int> chosenRank{kept, 0};
-    for (const Open& open : m_open) {
-        const int rank = rankOf(open);
-        if (rank == kept)
-            continue;
-        const std::pair<int, int> ranked{rank, held(open.peer) + (open.peer == peer ? 1 : 0)};
-        if (!chosen || ranked > chosenRank) {
-            chosen = &open;
-            chosenRank = ranked;
+    while (static_cast<int>(m_open.size()) >= maxConnections) {
+        const Open* chosen = nullptr;
+        std::pair<int, int> chosenRank{kept, 0};
+        for (const Open& open : m_open) {
+            const int rank = rankOf(open);
+            if (rank == kept)
+                continue;
+            const std::pair<int, int> ranked{rank, held(open.peer) + (open.peer == peer ? 1 : 0)};
+            if (!chosen || ranked > chosenRank) {
+                chosen = &open;
+                chosenRank = ranked;
+            }
+        }
+        if (!chosen)
+            return false;
+        if (chosenRank.first != newcomer) {
+            closeOne(*chosen);
+            return true;
+        }
+        // A newcomer's request may have come since the last read: read it
+        // first, and choose again when it has.
+        QTcpSocket* socket = chosen->socket;
+        readRequest(socket, true);
+        const Open* again = find(socket);
+        if (again && rankOf(*again) == newcomer) {
+            closeOne(*again);
+            return true;
         }
     }
-    if (!chosen)
-        return false;
-    closeOne(*chosen);
     return true;
 }
 
