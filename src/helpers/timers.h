@@ -24,6 +24,10 @@ struct Durations {
     int slideMs = 30000;               // each picture of the customer window's slideshow
     int lanRequestMs = 10000;          // a LAN notification request must be whole within this
     int lanRequestLineMs = 2000;       // a LAN connection must have sent its request headers within this
+    int lanSettleMs = 1000;            // a new LAN connection that has sent nothing keeps its place this long
+    int lanSweepMs = 250;              // how often open LAN connections are checked against their limits
+    int lanAcceptPauseMs = 100;        // LAN accepting pauses this long after the system refused one
+                                       // (out of file handles)
     int checkoutPostWaitMs = 10000;    // a checkout waits this long for a delivery sale's post
     int enteredCodeOfferMs = 1000;     // an unknown code ended by Enter is offered as a new product
                                        // when no key came for this long

@@ -46,6 +46,10 @@ MyApp::MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messeng
 }
 
 MyApp::~MyApp() {
+    // The server's connections close and its thread ends before the
+    // notification helper it hands requests to goes with the other children.
+    delete m_localServer;
+    m_localServer = nullptr;
     ShellEvents::uninstall(&m_shellEvents);
     if (auto* manager = WindowManager::instance())
         manager->removeListener(this);

@@ -1,23 +1,18 @@
 #pragma once
 
-#include "api/lan/lan_request_parser.h"
+#include "api/lan/lan_server_worker.h"
 #include "api/lan/network_helper.h"
 #include "api/lan/notification_helper.h"
 
 #include <QCoro/QCoroTask>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTimer>
 
-#include <chrono>
+#include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-class QTcpSocket;
+class QThread;
 
 // The LAN notification server: other terminals of the shop POST a waiter
 // notification ({"title", "message"}) to /receive; each is shown as a toast,
@@ -27,19 +22,11 @@ class QTcpSocket;
 // request limit is dropped. When the installation sets a notification key,
 // a request must carry it in "X-Notification-Key" or gets 403.
 //
-// The port is open to the whole network and the key is read only after a
-// connection was accepted, so connections are capped: one machine can hold
-// only a few, and a connection that has not sent its request headers soon is
-// closed. Connections whose request is not being handled make room for new
-// ones: silent or answered ones first, then unfinished requests, and a
-// newcomer that has not had its moment to speak last; so a terminal that
-// sends its request at once gets through while a flood or a drip goes on.
-// With nothing to give way, a new connection is closed unread. A connection
-// whose peer has already gone takes no place.
-//
-// Whatever came before, accepting, refusing or evicting a connection costs
-// the same: the list is capped, and the time limits are deadlines kept with
-// each connection that one sweep checks, not timers of their own.
+// Connections are accepted, read and kept to their limits by a worker on a
+// thread of its own (LanServerWorker, which also says how connections make
+// room for each other); only a complete request that passed the key check
+// comes to this object, on the thread it lives on (the main window's), to be
+// shown, handed to the root and spoken, and its answer goes back by its id.
 class LocalServer : public QObject {
     Q_OBJECT
 public:
@@ -48,75 +35,44 @@ public:
         quint16 port = 8888;
         // Where the start line looks for this terminal's address.
         NetworkHelper::InterfaceList interfaces = &NetworkHelper::systemInterfaces;
+        // The monotonic time the connections' limits and their order are
+        // kept in, read on the server's thread (tests move it on).
+        LanServerWorker::TimeSource now = [] { return LanServerWorker::SteadyClock::now(); };
     };
     // What a server made without options listens on (mutable, for tests).
     static Options& defaults();
 
-    static constexpr const char* keyHeader = "X-Notification-Key";
+    static constexpr const char* keyHeader = LanServerWorker::keyHeader;
 
     // Connections held open at once, in all and from one address.
-    static constexpr int maxConnections = 32;
-    static constexpr int maxConnectionsPerPeer = 4;
-    // How long a new connection that has sent nothing keeps its place
-    // before others: a terminal sends its request at once.
-    static constexpr int settleMs = 1000;
-    // How often open connections are checked against their time limits.
-    static constexpr int sweepMs = 250;
-    // How long accepting pauses after the system refused a connection (out
-    // of file handles).
-    static constexpr int acceptPauseMs = 100;
+    static constexpr int maxConnections = LanServerWorker::maxConnections;
+    static constexpr int maxConnectionsPerPeer = LanServerWorker::maxConnectionsPerPeer;
 
     explicit LocalServer(NotificationHelper& helper, QObject* parent = nullptr);
     LocalServer(NotificationHelper& helper, Options options, QObject* parent = nullptr);
+    // Closes every connection and ends the server's thread; a request handed
+    // on after that is dropped.
     ~LocalServer() override;
 
     // Listens and writes the start line; throws std::runtime_error when the
     // address cannot be bound (another window holds the port).
     QCoro::Task<void> start();
     // The port listened on (the one chosen when 0 was asked for).
-    int port() const;
+    int port() const { return m_port; }
     // Connections held open now.
-    int openConnections() const { return static_cast<int>(m_open.size()); }
+    int openConnections() const { return m_gauges.open; }
+    // Whether the connections' time limits are being checked (only while
+    // some are open).
+    bool sweeping() const { return m_gauges.sweeping; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    // A connection's request is still arriving, being handled, or was refused
-    // (then what still arrives is dropped unread until the peer closes).
-    enum class Stage { reading, handedOn, refused };
-    struct Open {
-        QTcpSocket* socket;
-        QHostAddress peer;
-        std::unique_ptr<LanRequestParser> parser;
-        Stage stage = Stage::reading;
-        Clock::time_point accepted;
-        Clock::time_point headDeadline;
-        Clock::time_point requestDeadline;
-        bool heard = false; // the peer has sent something
-    };
-
-    void onNewConnection();
-    Open* find(QTcpSocket* socket);
-    // Closes connections past their limits.
-    void sweep();
-    // Makes room for a connection from `peer`; false when every connection
-    // in the way has its request being handled.
-    bool makeRoomFor(const QHostAddress& peer);
-    void close(QTcpSocket* socket);
-    void forget(QTcpSocket* socket);
-    void logThrottled(const std::string& line);
-    void onReadyRead(QTcpSocket* socket);
-    void dispatch(Open& open);
-    QCoro::Task<void> handle(QPointer<QTcpSocket> socket, std::string body, std::string what);
-    bool keyMatches(const std::string& given) const;
-    void answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what);
+    QCoro::Task<void> handle(quint64 id, std::string body, std::string what);
+    void stop();
 
     NotificationHelper& m_helper;
     Options m_options;
-    QTcpServer m_server;
-    std::string m_key;
-    std::vector<Open> m_open; // oldest first, never more than maxConnections
-    QTimer m_sweep;           // runs only while connections are open
-    std::optional<std::chrono::steady_clock::time_point> m_lastThrottledLog;
-    int m_unloggedLines = 0;
-    bool m_acceptPaused = false;
+    LanServerWorker::Gauges m_gauges;
+    std::atomic<int> m_port;
+    std::unique_ptr<QThread> m_thread;
+    LanServerWorker* m_worker = nullptr; // lives on m_thread while it runs
 };

@@ -20,9 +20,11 @@
 #include "shell/route_names.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QCoro/QCoroAbstractSocket>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +85,19 @@ std::string bodyOf(const std::string& answer) {
     return at == std::string::npos ? std::string() : answer.substr(at + 4);
 }
 
+// A monotonic time for the server that stands still until the test moves it.
+class ManualTime {
+public:
+    LanServerWorker::TimeSource source() const {
+        return [moved = m_moved, base = m_base] { return base + std::chrono::milliseconds(moved->load()); };
+    }
+    void advance(int ms) { *m_moved += ms; }
+
+private:
+    std::shared_ptr<std::atomic<long long>> m_moved = std::make_shared<std::atomic<long long>>(0);
+    LanServerWorker::SteadyClock::time_point m_base = LanServerWorker::SteadyClock::now();
+};
+
 } // namespace
 
 class LocalServerTest : public PosTest {
@@ -113,6 +128,8 @@ protected:
         options.address = QHostAddress(QHostAddress::LocalHost);
         options.port = 0;
         options.interfaces = std::move(interfaces);
+        if (m_time)
+            options.now = m_time->source();
         m_server = std::make_unique<LocalServer>(*m_helper, options);
         runTask(m_server->start());
     }
@@ -137,6 +154,8 @@ protected:
     std::unique_ptr<NotificationHelper> m_helper;
     std::unique_ptr<LocalServer> m_server;
     std::vector<Arrival> m_arrivals;
+    // The server's time, when the test moves it by hand.
+    std::optional<ManualTime> m_time;
 };
 
 struct RequestCase {
@@ -363,10 +382,41 @@ TEST_F(LocalServerTest, AConnectionWithoutItsHeadersSoonIsClosedAStartedBodyIsGi
     EXPECT_EQ(m_server->openConnections(), 0);
 }
 
+// The limits are kept in the server's own time: while it stands still
+// nothing is closed however long the test waits, and once it has passed a
+// limit the sweep closes what that limit holds, and only that.
+TEST_F(LocalServerTest, TheLimitsRunOnTheServersOwnTime) {
+    m_time.emplace();
+    startServer();
+    const auto port = static_cast<quint16>(m_server->port());
+    std::string silentAnswer, bodyAnswer;
+    bool silentDone = false, bodyDone = false;
+    exchangeInto(port, "", &silentAnswer, &silentDone);
+    exchangeInto(port, "POST /receive HTTP/1.1\r\nContent-Length: 40\r\n\r\n{\"ti", &bodyAnswer, &bodyDone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->openConnections() == 2; }, 5000));
+    QTest::qWait(3 * Timers::durations().lanSweepMs);
+    EXPECT_FALSE(silentDone || bodyDone) << "nothing is closed while the server's time stands still";
+
+    m_time->advance(Timers::durations().lanRequestLineMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silentDone; }, 5000)) << "closed at the head limit";
+    QTest::qWait(2 * Timers::durations().lanSweepMs);
+    EXPECT_FALSE(bodyDone) << "a started body has the request limit";
+    EXPECT_EQ(m_server->openConnections(), 1);
+
+    LogCapture log;
+    m_time->advance(Timers::durations().lanRequestMs - Timers::durations().lanRequestLineMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bodyDone; }, 5000)) << "dropped at the request limit";
+    EXPECT_EQ(silentAnswer + bodyAnswer, "");
+    EXPECT_TRUE(log.contains("dropped: incomplete after 10 s")) << log.all();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m_server->openConnections() == 0 && !m_server->sweeping(); }, 2000));
+}
+
 // Connections from one address beyond its places: a silent one past its
 // moment to speak gives way first, then an unfinished request, and a
 // newcomer only after those, oldest first.
 TEST_F(LocalServerTest, WhichConnectionGivesWayForANewOne) {
+    m_time.emplace();
     startServer();
     m_speech.hold(true);
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
@@ -392,7 +442,7 @@ TEST_F(LocalServerTest, WhichConnectionGivesWayForANewOne) {
     open(post(R"({"title":"A","message":"being handled"})"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_speech.waiting() == 1; }, 5000));
     open("");
-    QTest::qWait(LocalServer::settleMs + 100);
+    m_time->advance(Timers::durations().lanSettleMs + 100);
     open("");
     open("POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\n");
     ASSERT_EQ(m_server->openConnections(), LocalServer::maxConnectionsPerPeer);
@@ -432,8 +482,8 @@ TEST_F(LocalServerTest, WithNothingToGiveWayANewConnectionIsClosedUnread) {
     EXPECT_TRUE(log.contains("refused: too many requests under way")) << log.all();
 
     m_speech.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(done, done + last, [](bool d) { return d; }); },
-                                10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return std::all_of(done, done + last, [](bool d) { return d; }); }, 10000));
     for (int i = 0; i < last; ++i)
         EXPECT_EQ(statusOf(answers[i]), 200);
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(last));
@@ -747,6 +797,27 @@ protected:
         return checkout;
     }
 
+    // Paid sales print a customer receipt on `printer`.
+    static void printCustomerReceiptsOn(const FakeReceiptPrinter& printer) {
+        Settings::instance().setStringList(SettingsKeys::savedPrinters,
+                                           {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
+                                            std::to_string(printer.port()) +
+                                            R"(,"active":true,"customer":true})"});
+        Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    }
+
+    // Every sale of the test was stored, posted once and marked, and printed.
+    void expectSalesStoredPostedAndPrinted(FakeReceiptPrinter& printer, size_t count) {
+        const Rows stored = runTask(SellSqlite().getSells());
+        ASSERT_EQ(stored.size(), count);
+        for (const auto& sale : stored)
+            EXPECT_EQ(sale["is_sync"], 1) << "posted and marked";
+        EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), count);
+        ASSERT_TRUE(printer.waitForEnded(count, std::chrono::seconds(5)));
+        for (const auto& ticket : printer.connections())
+            EXPECT_NE(EscPosDecoder().text(ticket.bytes).find("Product 1"), std::string::npos);
+    }
+
     // Lets the process open only `headroom` more files than it has open.
     void limitOpenFiles(int headroom) {
         rlimit limit = m_savedLimit;
@@ -764,10 +835,7 @@ protected:
 
 TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
     FakeReceiptPrinter printer;
-    Settings::instance().setStringList(
-        SettingsKeys::savedPrinters, {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
-                                      std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
-    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    printCustomerReceiptsOn(printer);
 
     constexpr int floodSize = 400;
     LoopbackFlood flood(static_cast<quint16>(m_server->port()), floodSize, std::chrono::seconds(30));
@@ -929,10 +997,7 @@ class LocalServerConnectFloodTest : public LocalServerFloodTest,
 TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     const FloodShape& shape = GetParam();
     FakeReceiptPrinter printer;
-    Settings::instance().setStringList(
-        SettingsKeys::savedPrinters, {R"({"name":"IP Printer","ip":"127.0.0.1","port":)" +
-                                      std::to_string(printer.port()) + R"(,"active":true,"customer":true})"});
-    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    printCustomerReceiptsOn(printer);
     const int port = m_server->port();
 
     // A sale and a call without the flood: what the ones under it are held to,
@@ -1023,27 +1088,21 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     EXPECT_GE(idleAfter, 0) << "still busy 5 s after the flood";
     EXPECT_LE(idleAfter, 2000);
 
-    const Rows stored = runTask(SellSqlite().getSells());
-    ASSERT_EQ(stored.size(), 2u);
-    for (const auto& sale : stored)
-        EXPECT_EQ(sale["is_sync"], 1) << "posted and marked";
-    EXPECT_EQ(m_fake.requestsTo("/connector/api/sell").size(), 2u);
-    ASSERT_TRUE(printer.waitForEnded(2, std::chrono::seconds(5)));
-    for (const auto& ticket : printer.connections())
-        EXPECT_NE(EscPosDecoder().text(ticket.bytes).find("Product 1"), std::string::npos);
+    expectSalesStoredPostedAndPrinted(printer, 2);
 
     // Nothing left over: no connection, socket or timer of the flood's.
     EXPECT_EQ(m_server->openConnections(), 0);
-    EXPECT_LE(openSockets(), socketsBefore);
-    // (Other waits of the program may still be running out.)
+    // (Other waits of the program, and the closing of the last sockets on
+    // the server's thread, may still be running out.)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openSockets() <= socketsBefore; }, 3000))
+        << openSockets() << " sockets, " << socketsBefore << " before";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return static_cast<int>(QAbstractEventDispatcher::instance()->children().size()) <=
                    dispatcherObjectsBefore;
         },
         3000));
-    for (const QTimer* timer : m_server->findChildren<QTimer*>())
-        EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_server->sweeping(); }, 2000)) << "the sweep stops";
     // AddressSanitizer keeps freed memory in quarantine (up to 256 MB), so
     // there the resident size grows with what was allocated, not held.
     if (!underAddressSanitizer) {
@@ -1054,5 +1113,163 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
 INSTANTIATE_TEST_SUITE_P(Shapes, LocalServerConnectFloodTest,
                          ::testing::Values(FloodShape{"OneMachine", 1}, FloodShape{"HundredAddresses", 100}),
                          [](const ::testing::TestParamInfo<FloodShape>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
+// The lan-flood tool (built beside this program) flooding the port from
+// 127.0.0.2 and up, in a process of its own, until it has run its time.
+class ChildFlood {
+public:
+    ChildFlood(int port, const char* shape, int addresses, int seconds) {
+        m_process.setProgram(QCoreApplication::applicationDirPath() + "/lan-flood");
+        m_process.setArguments({"--port", QString::number(port), "--shape", QString::fromLatin1(shape),
+                                "--addresses", QString::number(addresses), "--first", "2", "--seconds",
+                                QString::number(seconds)});
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
+                         [this] { m_output += m_process.readAllStandardOutput().toStdString(); });
+        m_process.start();
+    }
+    ~ChildFlood() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    ChildFlood(const ChildFlood&) = delete;
+    ChildFlood& operator=(const ChildFlood&) = delete;
+
+    bool started() const { return m_output.find("started\n") != std::string::npos; }
+    bool ended() const { return m_process.state() == QProcess::NotRunning; }
+    // The connections the server took, once the flood has ended.
+    long connections() const {
+        const auto at = m_output.find("connections ");
+        return at == std::string::npos ? -1 : std::stol(m_output.substr(at + 12));
+    }
+
+private:
+    QProcess m_process;
+    std::string m_output;
+};
+
+// One waiter call given `limit` in all; counts it, and counts it answered
+// when 200 came within the limit.
+QCoro::Task<void> waiterCallInto(quint16 port, int limit, int* calls, int* answered) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&] { return static_cast<int>(std::max<qint64>(1, limit - clock.elapsed())); };
+    QTcpSocket socket;
+    std::string answer;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (co_await qCoro(socket).waitForConnected(left())) {
+        const std::string request = post(R"({"title":"Table 4","message":"Ready"})");
+        socket.write(request.data(), static_cast<qint64>(request.size()));
+        while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < limit) {
+            if (!co_await qCoro(socket).waitForReadyRead(left()))
+                break;
+            answer += socket.readAll().toStdString();
+        }
+        answer += socket.readAll().toStdString();
+    }
+    *answered += statusOf(answer) == 200 && clock.elapsed() <= limit ? 1 : 0;
+    ++*calls;
+}
+
+struct ChildFloodShape {
+    const char* name;
+    const char* shape; // lan-flood's --shape
+};
+
+} // namespace
+
+class LocalServerChildFloodTest : public LocalServerFloodTest,
+                                  public ::testing::WithParamInterface<ChildFloodShape> {};
+
+// A flood from a hundred addresses, from a process of its own, as fast as
+// the server takes connections: the till's main thread keeps its pace, a
+// waiter calling every half second from its own address gets its calls in,
+// each within 5 s, a sale rung up meanwhile is stored, printed and posted
+// within twice its time without the flood, memory stays where it was, and
+// soon after the flood has gone no connection is held.
+TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) {
+    const ChildFloodShape& shape = GetParam();
+    FakeReceiptPrinter printer;
+    printCustomerReceiptsOn(printer);
+    const auto port = static_cast<quint16>(m_server->port());
+
+    // Two sales without the flood: the second, with everything warmed up, is
+    // what the one under the flood is held to.
+    runTask(SellController::generatePayload(checkout()));
+    QElapsedTimer clock;
+    clock.start();
+    runTask(SellController::generatePayload(checkout()));
+    const qint64 checkoutAlone = clock.elapsed();
+    FakeTimers::settle();
+    const long memoryBefore = residentBytes();
+
+    constexpr int seconds = 5, addresses = 100, callCount = 10, callLimitMs = 5000;
+    ChildFlood flood(port, shape.shape, addresses, seconds);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.started() || flood.ended(); }, 10000));
+    ASSERT_TRUE(flood.started()) << "lan-flood did not start";
+
+    qint64 worstGap = 0;
+    QElapsedTimer sinceBeat;
+    sinceBeat.start();
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] { worstGap = std::max(worstGap, sinceBeat.restart()); });
+    beat.start(20);
+
+    // Ten calls within the flood's time, from 127.0.0.1.
+    int started = 0, calls = 0, answered = 0;
+    QTimer nextCall;
+    QObject::connect(&nextCall, &QTimer::timeout, [&] {
+        if (started < callCount) {
+            ++started;
+            waiterCallInto(port, callLimitMs, &calls, &answered);
+        }
+    });
+    nextCall.start(seconds * 1000 / (callCount + 1));
+
+    QTest::qWait(seconds * 1000 / 2);
+    clock.restart();
+    runTask(SellController::generatePayload(checkout()));
+    const qint64 checkoutUnderFlood = clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.ended(); }, seconds * 1000 + 10000));
+    beat.stop();
+    QElapsedTimer sinceEnd;
+    sinceEnd.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->openConnections() == 0; }, 10000))
+        << m_server->openConnections() << " connections held";
+    const qint64 heldAfter = sinceEnd.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == callCount; }, callLimitMs + 5000)) << calls;
+    const long memoryRise = residentBytes() - memoryBefore;
+
+    std::cout << "[ flood    ] " << shape.name << " from " << addresses
+              << " addresses: " << flood.connections() << " connections taken in " << seconds
+              << " s, worst gap " << worstGap << " ms, " << answered << " of " << callCount
+              << " calls answered, checkout " << checkoutAlone << " ms alone and " << checkoutUnderFlood
+              << " ms under the flood, no connection " << heldAfter << " ms after, memory "
+              << memoryRise / 1024 << " KiB over" << std::endl;
+    // Tens of thousands a second on an idle machine; a machine loaded twice
+    // over slows the flooding process itself to some thousand a second.
+    EXPECT_GE(flood.connections(), 400L * seconds) << "the flood ran";
+    EXPECT_LT(worstGap, 200) << "the main thread's worst stall";
+    EXPECT_GE(answered, 8) << answered << " of " << callCount << " calls";
+    EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(answered));
+    EXPECT_LE(checkoutUnderFlood, 2 * checkoutAlone + 100);
+    EXPECT_LE(heldAfter, 2000);
+    // AddressSanitizer keeps freed memory in quarantine (see the test above).
+    if (!underAddressSanitizer) {
+        EXPECT_LT(memoryRise, 50L * 1024 * 1024);
+    }
+
+    expectSalesStoredPostedAndPrinted(printer, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LocalServerChildFloodTest,
+                         ::testing::Values(ChildFloodShape{"Idle", "idle"}, ChildFloodShape{"Drip", "drip"}),
+                         [](const ::testing::TestParamInfo<ChildFloodShape>& info) {
                              return std::string(info.param.name);
                          });

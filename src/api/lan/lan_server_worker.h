@@ -1,0 +1,143 @@
+#pragma once
+
+#include "api/lan/lan_request_parser.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QTcpSocket;
+
+// The LAN notification server's connections, on a thread of their own: it
+// accepts, reads and parses requests, keeps their time limits and makes room
+// for new connections, so no flood on the port can hold the till's main
+// thread. Made on its thread and living there, with no parent; every call
+// but the constructor's is made on that thread. A complete request that
+// passed the key check is handed on (to the main thread) with an id, and its
+// answer comes back by that id.
+//
+// Connections are capped: one machine can hold only a few, and a connection
+// that has not sent its request headers soon is closed. Connections whose
+// request is not being handled make room for new ones: answered ones and
+// ones silent past their moment to speak first, then unfinished requests,
+// and a newcomer that has not had its moment to speak last; so a terminal
+// that sends its request at once gets through while a flood or a drip goes
+// on. What has arrived on the open connections is read before one is chosen,
+// so a request already sent is handed on, never taken for an unfinished one.
+// With nothing to give way, a new connection is closed unread. A connection
+// whose peer has already gone takes no place.
+//
+// Accepting takes at most acceptBatch connections before the thread's other
+// events (reads, the sweep, answers, deletions) have their turn, as a flood
+// that reconnects at once would never let the accepting end. Whatever came
+// before, accepting, refusing or evicting a connection costs the same: the
+// list is capped, and the time limits are deadlines kept with each
+// connection that one sweep checks, not timers of their own.
+class LanServerWorker : public QObject {
+    Q_OBJECT
+public:
+    using SteadyClock = std::chrono::steady_clock;
+    // A monotonic time, read on the worker's thread.
+    using TimeSource = std::function<SteadyClock::time_point()>;
+    // Called on the worker's thread with a request's id, its body and what it
+    // was (method and target, as a console line may show them).
+    using HandOff = std::function<void(quint64 id, std::string body, std::string what)>;
+
+    static constexpr const char* keyHeader = "X-Notification-Key";
+
+    // Connections held open at once, in all and from one address.
+    static constexpr int maxConnections = 32;
+    static constexpr int maxConnectionsPerPeer = 4;
+    // Connections accepted before the thread's other events have their turn.
+    static constexpr int acceptBatch = 16;
+    // Connections the system holds for us until they are accepted.
+    static constexpr int backlog = 1024;
+
+    // The limits, read once on the main thread when the server starts.
+    struct Limits {
+        int requestLineMs = 2000;
+        int requestMs = 10000;
+        int settleMs = 1000;
+        int sweepMs = 250;
+        int acceptPauseMs = 100;
+    };
+    // What the main thread may read at any time.
+    struct Gauges {
+        std::atomic<int> open{0};
+        std::atomic<bool> sweeping{false};
+    };
+
+    LanServerWorker(std::string key, Limits limits, TimeSource now, HandOff handOff, Gauges& gauges);
+    ~LanServerWorker() override;
+
+    // Listens; the reason when the address cannot be bound.
+    std::optional<std::string> listen(const QHostAddress& address, quint16 port);
+    quint16 serverPort() const { return m_server.serverPort(); }
+    // Writes the answer of a request handed on, when its connection is still
+    // open; otherwise the answer is dropped.
+    void answerHandedOn(quint64 id, int status, const std::string& text, const std::string& what);
+
+private:
+    // A connection's request is still arriving, being handled, or was refused
+    // (then what still arrives is dropped unread until the peer closes).
+    enum class Stage { reading, handedOn, refused };
+    struct Open {
+        QTcpSocket* socket;
+        QHostAddress peer;
+        std::unique_ptr<LanRequestParser> parser;
+        Stage stage = Stage::reading;
+        SteadyClock::time_point accepted;
+        SteadyClock::time_point headDeadline;
+        SteadyClock::time_point requestDeadline;
+        bool heard = false; // the peer has sent something
+        bool gone = false;  // the peer closed before its request was whole
+        quint64 requestId = 0;
+    };
+
+    void onNewConnection();
+    void takePending();
+    void admit(QTcpSocket* socket);
+    Open* find(QTcpSocket* socket);
+    void countOpen();
+    // Closes connections past their limits.
+    void sweep();
+    // Reads what waits for each connection whose request is still arriving.
+    void readWaiting();
+    // Makes room for a connection from `peer`; false when every connection
+    // in the way has its request being handled.
+    bool makeRoomFor(const QHostAddress& peer);
+    void close(QTcpSocket* socket);
+    void forget(QTcpSocket* socket);
+    void logThrottled(const std::string& line);
+    void onReadyRead(QTcpSocket* socket);
+    // Feeds the parser what has come for the connection, with what still
+    // waits in the system when `fromSystem`, and hands on or refuses the
+    // request once it is whole.
+    void readRequest(QTcpSocket* socket, bool fromSystem);
+    void dispatch(Open& open);
+    bool keyMatches(const std::string& given) const;
+    void answer(QTcpSocket* socket, int status, const std::string& text, const std::string& what);
+
+    std::string m_key;
+    Limits m_limits;
+    TimeSource m_now;
+    HandOff m_handOff;
+    Gauges& m_gauges;
+    QTcpServer m_server;
+    std::vector<Open> m_open; // oldest first, never more than maxConnections
+    QTimer m_sweep;           // runs only while connections are open
+    std::optional<SteadyClock::time_point> m_lastThrottledLog;
+    int m_unloggedLines = 0;
+    bool m_acceptPaused = false;
+    bool m_takeQueued = false;
+    quint64 m_lastRequestId = 0;
+};
