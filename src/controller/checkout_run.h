@@ -34,9 +34,10 @@ struct CheckoutPorts {
 };
 
 // One finished checkout, from the checkout map to the next sale: build the
-// sell payload, store the sale, print it, post it, mark it, open the next
-// sale; then tell the cashier, in one message, what did not go as it should.
-// A sale that was stored is never lost by a later step.
+// sell payload, store the sale, print it, post it (the post marks it as the
+// answer says: SalePosting), open the next sale; then tell the cashier, in
+// one message, what did not go as it should. A sale that was stored is
+// never lost by a later step.
 class CheckoutRun {
 public:
     explicit CheckoutRun(CheckoutPorts ports);

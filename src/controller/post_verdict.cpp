@@ -103,14 +103,16 @@ PostVerdict PostVerdict::of(const SellPost& post) {
             verdict.kind = Kind::refused;
             return verdict;
         }
-        const Json id = ReadRules::valueOrNull(answer, "id");
         if (ReadRules::flag(answer, "success")) {
-            if (id.is_number_integer()) {
+            // An id that names no sale (a fraction, 0, -1, text, beyond 64
+            // bits) would send a later edit or delete nowhere.
+            if (const std::optional<long long> id =
+                    ReadRules::serverId(ReadRules::valueOrNull(answer, "id"))) {
                 verdict.kind = Kind::accepted;
-                verdict.onlineId = id.get<long long>();
+                verdict.onlineId = *id;
                 verdict.reason.clear();
             } else {
-                // Stored by its own words, but without an id to match it by.
+                // Stored by its own words, but without an id to reach it by.
                 verdict.kind = Kind::unknown;
                 verdict.reason = "the server took it but gave no sale id (" + answer.dump() + ")";
             }

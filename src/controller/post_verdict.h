@@ -21,8 +21,9 @@ struct PostVerdict {
     // The server's own words (a 422's field errors included), or what went wrong.
     std::string reason;
 
-    // Accepted: 200/201, "success" the number 1 and an integer "id".
-    // Unknown: 200/201 with "success" 1 but no integer id; 200/201 with an
+    // Accepted: 200/201, "success" the number 1 and an "id" that is a whole
+    // number from 1 to 2^63-1 (ReadRules::serverId).
+    // Unknown: 200/201 with "success" 1 but no such id; 200/201 with an
     // object that says nothing ("success", "error", "errors", "message" and
     // "msg" all absent); 409; 422 whose invoice_no error says the number is
     // taken or already exists; no whole answer after the request left.

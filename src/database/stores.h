@@ -14,8 +14,10 @@ std::string selectedServer();
 
 bool isSqlServer(const std::string& selected);
 
-// selectedServer() read now, tested with isSqlServer. The one place that
-// decides between the two store families; callers use chosen().
+// selectedServer() read now, tested with isSqlServer: the one rule that
+// decides between the two store families. Store calls go through chosen();
+// a stored sale's reference (SaleRef) reads it once, as it is made, and
+// keeps that family for the sale's marks.
 bool useSqlServer();
 
 // The member of a store family that selectedServer names now.

@@ -255,6 +255,20 @@ std::optional<long long> wholeNumberOf(const Json& value) {
     return wholeNumber(textForm(&value));
 }
 
+std::optional<long long> serverId(const Json& value) {
+    // The parser reads every number without a sign as unsigned, so both
+    // kinds are checked against the signed range.
+    if (value.is_number_unsigned()) {
+        const auto id = value.get<unsigned long long>();
+        if (id >= 1 && id <= static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return static_cast<long long>(id);
+        return std::nullopt;
+    }
+    if (value.is_number_integer() && value.get<long long>() >= 1)
+        return value.get<long long>();
+    return std::nullopt;
+}
+
 long long requireWholeNumber(const Json& object, const char* key) {
     const std::string text = textForm(presentIfObject(object, key));
     if (const auto value = wholeNumber(text))

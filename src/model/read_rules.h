@@ -91,6 +91,11 @@ std::optional<double> lenientNumber(std::string_view text);
 // null, a value beyond 64 bits) none.
 std::optional<long long> wholeNumberOf(const Json& value);
 
+// A record's id as a server gives it: a JSON integer from 1 to the largest
+// signed 64-bit value. Anything else (text, a real, 0, a negative number, a
+// number read only as unsigned) is none: it names no record.
+std::optional<long long> serverId(const Json& value);
+
 // Absent, or a text form that is no number of the kind, throws.
 long long requireWholeNumber(const Json& object, const char* key);
 double requireLenientNumber(const Json& object, const char* key);

@@ -770,7 +770,8 @@ TEST_F(CheckoutRunTest, AReopenedAnswerUnknownSaleIsSentOnlyWhenTheCashierSaidSo
 
 // A post still running when "Sync All" is pressed: the checkout no longer
 // waits for it (a delivery sale waits at most its limit), the list counts the
-// sale as "answer unknown", and the sale reaches the back office once.
+// sale as being sent (not "answer unknown"), and the sale reaches the back
+// office once.
 TEST_F(CheckoutRunTest, SyncAllDuringARunningPostSendsNothingMore) {
     struct RestoreWait {
         int ms = Timers::durations().checkoutPostWaitMs;
@@ -795,10 +796,12 @@ TEST_F(CheckoutRunTest, SyncAllDuringARunningPostSendsNothingMore) {
 
         NonSyncPageState list;
         runTask(list._fetchSells());
-        ASSERT_EQ(list.unknownSells().size(), 1u);
+        EXPECT_TRUE(list.unknownSells().empty());
+        ASSERT_EQ(list.sells().size(), 1u);
+        EXPECT_TRUE(list.isBeingSent(list.sells()[0]));
         runTask(list._syncAllOrders());
         ASSERT_FALSE(seams.messages().empty());
-        EXPECT_THAT(seams.messages().back().text, HasSubstr("0 sent, 0 failed, 1 skipped"));
+        EXPECT_EQ(seams.messages().back().text, "Sync All: 0 sent, 0 failed, 1 being sent now.");
 
         ASSERT_TRUE(waitUntil(
             [&] { return runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).empty(); }));

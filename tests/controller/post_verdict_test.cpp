@@ -4,6 +4,7 @@
 #include "recording_shell_events.h"
 #include "stored_orders.h"
 
+#include "controller/sale_posting.h"
 #include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
 #include "database/sqlite/sell_sqlite.h"
@@ -117,6 +118,52 @@ TEST_F(PostVerdictTest, EachAnswerIsJudgedAndSentAgainOnlyWhenRefused) {
             EXPECT_EQ(m_shell.messages().back().kind, MessageKind::warning);
             // Settled by hand so that the next case's Sync All sees only its own sale.
             ASSERT_TRUE(runTask(StoreSyncMarks::shared().settle(SaleRef{id, sale->invoiceNo}, 5000 + id)));
+        }
+    }
+}
+
+// Only an "id" that can name a sale on the back office makes a success:
+// anything else would send a later edit or delete to a sale that cannot
+// exist, so it is taken as an answer without an id. The bodies are sent as
+// written, so the JSON reader's own kinds (2^63 as unsigned, 1e400 out of
+// range) are what is judged.
+TEST_F(PostVerdictTest, OnlyAWholeNumberFromOneUpIsTheSaleId) {
+    struct Case {
+        const char* body;
+        std::optional<long long> onlineId; // none: not a success
+        const char* words;
+    };
+    const std::vector<Case> cases = {
+        {R"({"success":1,"id":9223372036854775808})", std::nullopt, "gave no sale id"},
+        {R"({"success":1,"id":18446744073709551615})", std::nullopt, "gave no sale id"},
+        {R"({"success":1,"id":-1})", std::nullopt, "gave no sale id"},
+        {R"({"success":1,"id":0})", std::nullopt, "gave no sale id"},
+        {R"({"success":1,"id":7.5})", std::nullopt, "gave no sale id"},
+        {R"({"success":1,"id":"12"})", std::nullopt, "gave no sale id"},
+        {R"({"success":1,"id":null})", std::nullopt, "gave no sale id"},
+        {R"({"success":1,"id":true})", std::nullopt, "gave no sale id"},
+        {R"({"success":1,"id":1e400})", std::nullopt, "no answer from the server"},
+        {R"({"success":1,"id":12})", 12, ""},
+        {R"({"success":1,"id":9223372036854775807})", 9223372036854775807LL, ""},
+    };
+    SalePosting posting(SalePoster::service(), StoreSyncMarks::shared());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const long long id = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+        const std::string invoiceNo = runTask(SellController().findSell(id))->invoiceNo;
+        m_fake.script("POST", kVerdictSellPath, FakeReply::text(200, c.body, "application/json"));
+
+        const Json payload = {{"sells", {{"invoice_no", invoiceNo}}}};
+        const PostOutcome outcome = runTask(posting.post(SaleRef{id, invoiceNo}, payload, std::nullopt));
+        const std::optional<SellModel> stored = runTask(SellController().findSell(id));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(outcome.accepted(), c.onlineId.has_value());
+        EXPECT_EQ(outcome.onlineId, c.onlineId);
+        EXPECT_EQ(stored->onlineSaleId, c.onlineId);
+        EXPECT_EQ(synced(id), c.onlineId.has_value());
+        if (!c.onlineId) {
+            EXPECT_EQ(outcome.kind, PostOutcome::Kind::unknown);
+            EXPECT_THAT(outcome.reason, HasSubstr(c.words));
         }
     }
 }

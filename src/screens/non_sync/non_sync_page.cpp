@@ -146,15 +146,22 @@ void NonSyncPage::fill(QTableWidget* table, const std::vector<SellModel>& sells)
     table->setRowCount(static_cast<int>(sells.size()));
     for (int row = 0; row < static_cast<int>(sells.size()); ++row) {
         const SellModel& sell = sells[static_cast<size_t>(row)];
-        table->setItem(row, 0, cell(sell.invoiceNo));
-        // Why an "answer unknown" sale waits, on its invoice number.
+        // A sale this till is sending now says so beside its number; why an
+        // "answer unknown" sale waits is on its number's tooltip.
+        const bool beingSent = m_state->isBeingSent(sell);
+        table->setItem(
+            row, 0,
+            cell(beingSent ? sell.invoiceNo + " (" + NonSyncPageState::beingSentText + ")" : sell.invoiceNo));
         table->item(row, 0)->setToolTip(QString::fromStdString(m_state->noteOf(sell)));
+        if (beingSent)
+            table->item(row, 0)->setForeground(ButtonStyle::primaryColor());
         table->setItem(row, 1, cell(NonSyncPageState::onlineIdText(sell)));
         table->setItem(row, 2, cell(std::to_string(sell.contactId)));
         table->setItem(row, 3, cell(std::to_string(sell.products.size())));
         table->setItem(row, 4, cell(NonSyncPageState::totalText(sell.finalTotal)));
         table->setCellWidget(row, 5, actionsFor(table, sell));
     }
+    table->resizeColumnToContents(0);
     table->resizeColumnToContents(5);
     table->resizeRowsToContents();
 }

@@ -59,9 +59,15 @@ bool NonSyncPageState::isAnswerUnknown(const SellModel& sell) const {
     return sell.id && m_unknown.count(*sell.id) > 0;
 }
 
+bool NonSyncPageState::isBeingSent(const SellModel& sell) const {
+    return sell.id && m_sending.count(*sell.id) > 0;
+}
+
 std::string NonSyncPageState::noteOf(const SellModel& sell) const {
     if (!sell.id)
         return {};
+    if (isBeingSent(sell))
+        return beingSentText;
     const auto it = m_unknown.find(*sell.id);
     if (it == m_unknown.end())
         return {};
@@ -112,11 +118,15 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
         if (!self)
             co_return;
         std::map<long long, std::optional<SyncMarks::Row>> unknown;
+        std::set<long long> sending;
+        std::vector<SaleRef> running;
         SyncMarks* marks = self->m_marks;
+        const PostsInFlight& posts = PostsInFlight::shared();
         for (const SellModel& sell : sells) {
             if (!sell.id)
                 continue;
             const SaleRef ref{*sell.id, sell.invoiceNo, onSqlServer};
+            const bool postingBefore = posts.isPosting(ref);
             std::optional<SyncMarks::Row> row;
             try {
                 row = co_await marks->find(ref);
@@ -125,15 +135,28 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
                 Log::line(std::string("❌ Sale post marks unreadable: ") + e.what());
                 row = SyncMarks::Row{{}, SyncMarks::State::unknown, false};
             }
-            if ((row && row->state != SyncMarks::State::free) || PostsInFlight::shared().isPosting(ref))
+            // This till's own post holds the claim while its answer is on the
+            // way: being sent, not unknown. One that ended during the read is
+            // taken as running too; its end reloads the list at once.
+            if (postingBefore || posts.isPosting(ref)) {
+                sending.insert(*sell.id);
+                running.push_back(ref);
+            } else if (row && row->state != SyncMarks::State::free) {
                 unknown[*sell.id] = row;
+            }
         }
         if (!self)
             co_return;
         self->m_unknown = std::move(unknown);
+        self->m_sending = std::move(sending);
         self->m_sells = std::move(sells);
         self->m_onSqlServer = onSqlServer;
         self->m_isLoading = false;
+        emit self->changed();
+        for (const SaleRef& ref : running)
+            if (self && self->m_awaited.insert(ref.entry()).second)
+                reloadWhenSent(self, ref);
+        co_return;
     } catch (const std::exception& e) {
         Log::line(std::string("❌ Error fetching orders: ") + e.what());
         if (!self)
@@ -142,6 +165,20 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
         self->m_errorMessage = loadFailed;
     }
     emit self->changed();
+}
+
+QCoro::Task<void> NonSyncPageState::reloadWhenSent(QPointer<NonSyncPageState> self, SaleRef sale) {
+    co_await PostsInFlight::shared().whenIdle(sale);
+    if (!self)
+        co_return;
+    self->m_awaited.erase(sale.entry());
+    // A run reloads when it ends; it reloads once more when this came
+    // during its own reload.
+    if (self->m_isSyncing) {
+        self->m_reloadDue = true;
+        co_return;
+    }
+    co_await fetch(self);
 }
 
 QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting posting, SellModel listed,
@@ -171,6 +208,9 @@ QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting po
         }
         switch (outcome.kind) {
         case PostOutcome::Kind::busy:
+            // This till's own post of it runs: its answer is on the way.
+            Log::line("⏭️ Sale " + sell.invoiceNo + " is being sent now; skipped.");
+            co_return Synced{Synced::Kind::sending, outcome.text(sell.invoiceNo)};
         case PostOutcome::Kind::held:
         case PostOutcome::Kind::settled:
             Log::line("⏭️ Sale " + sell.invoiceNo + " was sent and its answer is unknown; skipped.");
@@ -224,9 +264,10 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
     const SalePosting posting(*self->m_poster, *self->m_marks);
     self->m_isSyncing = true;
     self->setLoading(true);
-    int sent = 0, failed = 0, skipped = 0;
+    int sent = 0, failed = 0, skipped = 0, sending = 0;
     std::string firstFailure;
     std::string single;
+    MessageKind singleKind = MessageKind::error;
     for (SellModel& sell : sells) {
         const std::string invoiceNo = sell.invoiceNo;
         const Synced synced = co_await syncOrder(posting, std::move(sell), anyway);
@@ -234,6 +275,7 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
         case Synced::Kind::sent:
             ++sent;
             single = "Invoice " + invoiceNo + " was sent.";
+            singleKind = MessageKind::success;
             break;
         case Synced::Kind::failed:
             ++failed;
@@ -245,6 +287,11 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
             ++skipped;
             single = synced.failure;
             break;
+        case Synced::Kind::sending:
+            ++sending;
+            single = synced.failure;
+            singleKind = MessageKind::information;
+            break;
         case Synced::Kind::gone:
             single = "Invoice " + invoiceNo + " is no longer waiting to be synchronised.";
             break;
@@ -253,22 +300,40 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
             co_return;
     }
     if (all) {
-        std::string text = "Sync All: " + std::to_string(sent) + " sent, " + std::to_string(failed) +
-                           " failed, " + std::to_string(skipped) + " skipped as \"answer unknown\".";
+        std::string text =
+            "Sync All: " + std::to_string(sent) + " sent, " + std::to_string(failed) + " failed";
+        // Sales this till is sending now are no "answer unknown": nothing to
+        // check on the back office for them.
+        if (sending)
+            text += ", " + std::to_string(sending) + " being sent now";
+        if (skipped || !sending)
+            text += ", " + std::to_string(skipped) + " skipped as \"answer unknown\"";
+        text += ".";
         if (skipped)
             text += " Check those on the back office before sending them one by one.";
         if (!firstFailure.empty())
             text += " First failure: " + firstFailure;
         ShellEvents::installed().showMessage(text, failed    ? MessageKind::error
                                                    : skipped ? MessageKind::warning
+                                                   : sending ? MessageKind::information
                                                              : MessageKind::success);
     } else if (!single.empty()) {
-        ShellEvents::installed().showMessage(single, sent ? MessageKind::success : MessageKind::error);
+        ShellEvents::installed().showMessage(single, singleKind);
     }
+    co_await endRun(self);
+}
+
+QCoro::Task<void> NonSyncPageState::endRun(QPointer<NonSyncPageState> self) {
     co_await fetch(self);
-    if (self) {
-        self->m_isSyncing = false;
-        emit self->changed();
+    if (!self)
+        co_return;
+    self->m_isSyncing = false;
+    emit self->changed();
+    // A post of this till ended during the reload: the list may show it as
+    // still being sent.
+    if (self->m_reloadDue) {
+        self->m_reloadDue = false;
+        co_await fetch(self);
     }
 }
 
@@ -322,11 +387,7 @@ QCoro::Task<void> NonSyncPageState::settleRun(QPointer<NonSyncPageState> self, l
             MessageKind::error);
     if (!self)
         co_return;
-    co_await fetch(self);
-    if (self) {
-        self->m_isSyncing = false;
-        emit self->changed();
-    }
+    co_await endRun(self);
 }
 
 QCoro::Task<void> NonSyncPageState::openEdit(long long sellId) {

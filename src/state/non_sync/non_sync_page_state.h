@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@
 // A sale whose last send got no answer ("answer unknown", on this till or
 // another on the store) may already be on the back office: it is listed
 // apart, "Sync All" skips it, sending it alone asks the cashier first, and
-// "It is on the back office" settles it.
+// "It is on the back office" settles it. A sale this till is sending now is
+// no such sale: it is listed as being sent, counted apart by "Sync All", and
+// the list reloads when its post ends.
 class NonSyncPageState : public QObject {
     Q_OBJECT
 public:
@@ -46,9 +49,9 @@ public:
     // Sends one sale again (asking first when its answer is unknown), says
     // how it went, then reloads the list. Ignored while a sync runs.
     QCoro::Task<void> syncOne(long long sellId);
-    // Sends every listed sale but those whose answer is unknown, newest
-    // first, says how many were sent, failed and skipped, then reloads.
-    // Ignored while a sync runs.
+    // Sends every listed sale but those whose answer is unknown or that this
+    // till is sending now, newest first, says how many were sent, failed,
+    // skipped and are being sent, then reloads. Ignored while a sync runs.
     QCoro::Task<void> _syncAllOrders();
     // "It is on the back office" for an "answer unknown" sale: asks for the
     // back office's sale id (optional) and marks the sale synchronised (under
@@ -62,12 +65,15 @@ public:
 
     // Every unsynchronised sale, newest first.
     const std::vector<SellModel>& sells() const { return m_sells; }
-    // The last send got no answer (or runs now), or the sale was settled
-    // without its id: it may be on the back office.
+    // The last send got no answer (or another till's send of it runs), or
+    // the sale was settled without its id: it may be on the back office.
     bool isAnswerUnknown(const SellModel& sell) const;
-    // What the list says of an "answer unknown" sale beside it; empty for others.
+    // A post of the sale by this till ran when the list was loaded.
+    bool isBeingSent(const SellModel& sell) const;
+    // What the list says of an "answer unknown" sale or one being sent beside
+    // it; empty for others.
     std::string noteOf(const SellModel& sell) const;
-    // sells() split in two, in order.
+    // sells() split in two, in order: those being sent are among the waiting.
     std::vector<SellModel> waitingSells() const;
     std::vector<SellModel> unknownSells() const;
     bool isLoading() const { return m_isLoading; }
@@ -87,6 +93,8 @@ public:
     static std::string settleText(const SellModel& sell, bool taken);
     // The sale's online id, or "New Sell".
     static std::string onlineIdText(const SellModel& sell);
+    // What the list says beside a sale this till is sending now.
+    static constexpr const char* beingSentText = "being sent now";
 
 signals:
     void changed();
@@ -94,7 +102,7 @@ signals:
 private:
     // What became of one listed sale in a sync.
     struct Synced {
-        enum class Kind { sent, failed, skipped, gone } kind = Kind::gone;
+        enum class Kind { sent, failed, skipped, sending, gone } kind = Kind::gone;
         std::string failure;
     };
     static QCoro::Task<Synced> syncOrder(SalePosting posting, SellModel listed, bool anyway);
@@ -102,6 +110,10 @@ private:
     static QCoro::Task<void> openEditRun(QPointer<NonSyncPageState> self, long long sellId);
     static QCoro::Task<void> syncRun(QPointer<NonSyncPageState> self, std::vector<SellModel> sells, bool all);
     static QCoro::Task<void> settleRun(QPointer<NonSyncPageState> self, long long sellId);
+    // The reload that ends a run, and the run's end.
+    static QCoro::Task<void> endRun(QPointer<NonSyncPageState> self);
+    // Reloads the list once this till's post of the sale has ended.
+    static QCoro::Task<void> reloadWhenSent(QPointer<NonSyncPageState> self, SaleRef sale);
     void setLoading(bool loading);
 
     OrderDetails m_showOrderDetails;
@@ -110,9 +122,14 @@ private:
     SyncMarks* m_marks;
     AskText m_askOnlineId;
     std::vector<SellModel> m_sells;
-    // The "answer unknown" sales, with their marks (none while only a post
-    // of this till runs).
+    // The "answer unknown" sales, with their marks.
     std::map<long long, std::optional<SyncMarks::Row>> m_unknown;
+    // The sales this till was sending when the list was loaded, and the
+    // posts (by SaleRef::entry()) whose end a reload waits for.
+    std::set<long long> m_sending;
+    std::set<std::string> m_awaited;
+    // Such a post ended while a run was under way.
+    bool m_reloadDue = false;
     // The store family the list was read from.
     bool m_onSqlServer = false;
     bool m_isLoading = true;

@@ -4,10 +4,14 @@
 #include "helpers/app_globals.h"
 #include "kitchen_fixture.h"
 
+#include "controller/sale_posting.h"
+#include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
+#include "recording_shell_events.h"
 
 #include <gmock/gmock.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -178,4 +182,74 @@ TEST_F(NonSyncPageTest, AnswerUnknownSalesAreListedApartAndSentOnlyAfterAYes) {
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].header("Idempotency-Key").value_or(""), key);
     EXPECT_FALSE(p.unknownTable()->isVisible());
+}
+
+// A sale this till is sending now (a take-away checkout's background post)
+// is shown and counted as being sent, never as "answer unknown": nothing to
+// check on the back office. It is not sent again, and the list drops it when
+// its post has ended.
+TEST_F(NonSyncPageTest, ASaleThisTillIsSendingIsShownAsBeingSentAndPostedOnce) {
+    const auto ids = store(1);
+    const std::string path = "/connector/api/sell";
+    m_fake.script("POST", path, [](const RecordedRequest&) {
+        FakeReply reply = FakeReply::json(200, {{"success", 1}, {"id", 4100}});
+        reply.delayMs = 2000;
+        return reply;
+    });
+    RecordingShellEvents shell;
+    ShellEvents::install(&shell);
+    const SellModel sale = runTask(SellController().getSells(ids[0])).front();
+    SalePosting posting(SalePoster::service(), StoreSyncMarks::shared());
+    auto background =
+        posting.post(SaleRef{ids[0], sale.invoiceNo}, NonSyncPageState::syncPayload(sale), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_fake.requestsTo(path).size() == 1; }));
+
+    NonSyncPage& p = page();
+    // Every text the page shows, and what the shell was told.
+    const auto shown = [&] {
+        std::string all = shell.allMessages();
+        for (QLabel* label : p.findChildren<QLabel*>())
+            if (label->isVisible())
+                all += label->text().toStdString() + "\n";
+        for (QTableWidget* table : {p.table(), p.unknownTable()})
+            if (table->isVisible())
+                for (int row = 0; row < table->rowCount(); ++row)
+                    for (int column = 0; column < 5; ++column)
+                        all += table->item(row, column)->text().toStdString() + "\n";
+        return all;
+    };
+    ASSERT_EQ(p.table()->rowCount(), 1);
+    const QString marked = p.table()->item(0, 0)->text();
+    EXPECT_EQ(marked.toStdString(), sale.invoiceNo + " (being sent now)");
+    EXPECT_FALSE(p.unknownTable()->isVisible());
+    EXPECT_EQ(row(ids[0])->findChild<QToolButton*>("onBackOffice"), nullptr);
+    // The marked number shows whole, with the whole row, at each screen size.
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        p.resize(size);
+        QTest::qWait(20);
+        const QRect cell = p.table()->visualRect(p.table()->model()->index(0, 0));
+        EXPECT_GE(cell.width(), p.table()->fontMetrics().horizontalAdvance(marked));
+        EXPECT_LE(p.table()->horizontalHeader()->length(), p.table()->viewport()->width());
+    }
+
+    p.findChild<QPushButton*>("Sync All Orders")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.state()->isSyncing(); }, 10000));
+    ASSERT_FALSE(shell.messages().empty());
+    EXPECT_EQ(shell.messages().back().text, "Sync All: 0 sent, 0 failed, 1 being sent now.");
+    EXPECT_EQ(shell.messages().back().kind, MessageKind::information);
+    row(ids[0])->findChild<QToolButton*>("sync")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.state()->isSyncing(); }, 10000));
+    EXPECT_EQ(shell.messages().back().text, "Invoice " + sale.invoiceNo + " is being sent already.");
+    EXPECT_EQ(shell.messages().back().kind, MessageKind::information);
+    EXPECT_THAT(shown(), ::testing::Not(::testing::HasSubstr("answer unknown")));
+    EXPECT_EQ(m_fake.requestsTo(path).size(), 1u) << "the post ran all along";
+
+    // The post's end reloads the list: the sale is synchronised.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.state()->sells().empty(); }, 10000));
+    EXPECT_EQ(shownPage(), "Empty");
+    EXPECT_EQ(runTask(SellController().getSells(ids[0])).front().onlineSaleId, 4100);
+    EXPECT_EQ(m_fake.requestsTo(path).size(), 1u);
+    EXPECT_THAT(shown(), ::testing::Not(::testing::HasSubstr("answer unknown")));
+    ShellEvents::uninstall(&shell);
 }
