@@ -10,9 +10,10 @@ class MessengerState {
 public:
     virtual ~MessengerState() = default;
     // Shows the text in its kind's colour for the given time (the default
-    // duration when 0 or less), replacing a message still shown.
+    // duration when 0 or less), replacing a message still shown; a message
+    // with a topic also replaces one of its topic on show or waiting.
     virtual void showMessage(const std::string& text, int durationMs = 0,
-                             MessageKind kind = MessageKind::information) = 0;
+                             MessageKind kind = MessageKind::information, const std::string& topic = {}) = 0;
 };
 
 // The main window's one message-bar key: the application root hands its

@@ -3,9 +3,10 @@
 WindowShellEvents::WindowShellEvents(NavigatorKey& navigatorKey, MessengerKey& messengerKey)
     : m_navigatorKey(navigatorKey), m_messengerKey(messengerKey) {}
 
-void WindowShellEvents::showMessage(const std::string& text, MessageKind kind, int durationMs) {
+void WindowShellEvents::showMessage(const std::string& text, MessageKind kind, int durationMs,
+                                    const std::string& topic) {
     if (MessengerState* bar = m_messengerKey.currentState())
-        bar->showMessage(text, durationMs, kind);
+        bar->showMessage(text, durationMs, kind, topic);
 }
 
 void WindowShellEvents::goTo(const Route& route, std::function<void()> onEnded) {

@@ -11,7 +11,8 @@ class WindowShellEvents : public ShellEvents {
 public:
     WindowShellEvents(NavigatorKey& navigatorKey, MessengerKey& messengerKey);
 
-    void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) override;
+    void showMessage(const std::string& text, MessageKind kind, int durationMs = 0,
+                     const std::string& topic = {}) override;
     void goTo(const Route& route, std::function<void()> onEnded = nullptr) override;
     void replaceWith(const Route& route) override;
     void goBack() override;

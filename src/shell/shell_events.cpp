@@ -4,7 +4,7 @@ namespace {
 
 class NoShell : public ShellEvents {
 public:
-    void showMessage(const std::string&, MessageKind, int) override {}
+    void showMessage(const std::string&, MessageKind, int, const std::string&) override {}
     void goTo(const Route&, std::function<void()>) override {}
     void replaceWith(const Route&) override {}
     void goBack() override {}

@@ -15,8 +15,11 @@ public:
     virtual ~ShellEvents() = default;
 
     // Shows the text for the given time (the bar's default time when 0 or
-    // less), replacing a message still shown.
-    virtual void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) = 0;
+    // less), replacing a message still shown. A message with a topic is
+    // about what the cashier does right now: it shows at once, in place of
+    // any message of its topic on show or waiting (see MessageBar).
+    virtual void showMessage(const std::string& text, MessageKind kind, int durationMs = 0,
+                             const std::string& topic = {}) = 0;
     // Opens the screen over the current one; onEnded, when given, runs once
     // that screen is closed or replaced (never when the window goes first).
     virtual void goTo(const Route& route, std::function<void()> onEnded = nullptr) = 0;

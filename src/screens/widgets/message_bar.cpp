@@ -1,5 +1,6 @@
 #include "screens/widgets/message_bar.h"
 
+#include "helpers/clock.h"
 #include "helpers/timers.h"
 
 #include <QApplication>
@@ -44,20 +45,41 @@ QColor MessageBar::colourOf(MessageKind kind) {
     return QColor(0x32, 0x32, 0x32);
 }
 
-void MessageBar::showMessage(const std::string& message, int durationMs, MessageKind kind) {
-    const int ms = durationMs > 0 ? durationMs : Timers::durations().messageBarMs;
-    if (m_holding && isVisible()) {
-        m_waiting.push_back({message, ms, kind});
+void MessageBar::showMessage(const std::string& text, int durationMs, MessageKind kind, const std::string& topic) {
+    const int usualMs = Timers::durations().messageBarMs;
+    Message message{text, durationMs > 0 ? durationMs : usualMs, kind, topic, false};
+    message.held = message.durationMs > usualMs;
+    if (!topic.empty()) {
+        // Waiting, it would turn up later beside whatever the cashier does
+        // by then (a payment dialog), naming what is long past.
+        std::erase_if(m_waiting, [&topic](const Message& waiting) { return waiting.topic == topic; });
+        if (isVisible() && m_shown.held && m_shown.topic != topic) {
+            Message rest = m_shown;
+            const auto shownMs = (Clock::localNow().microsSinceEpoch() - m_shownAt.microsSinceEpoch()) / 1000;
+            rest.durationMs = static_cast<int>(m_shown.durationMs - shownMs);
+            if (rest.durationMs > 0)
+                m_waiting.push_front(std::move(rest));
+        }
+        present(message);
         return;
     }
-    m_holding = ms > Timers::durations().messageBarMs;
-    const QString text = QString::fromStdString(message);
-    display(text, ms, kind);
+    if (m_shown.held && isVisible()) {
+        m_waiting.push_back(std::move(message));
+        return;
+    }
+    present(message);
+}
+
+void MessageBar::present(const Message& message) {
+    m_shown = message;
+    m_shownAt = Clock::localNow();
+    const QString text = QString::fromStdString(message.text);
+    display(text, message.durationMs, message.kind);
     QWidget* cover = QApplication::activePopupWidget();
     if (!cover)
         cover = QApplication::activeModalWidget();
     if (cover && cover != window() && cover->isVisible())
-        showOver(cover, text, ms, kind);
+        showOver(cover, text, message.durationMs, message.kind);
 }
 
 void MessageBar::showOver(QWidget* cover, const QString& text, int durationMs, MessageKind kind) {
@@ -88,12 +110,12 @@ void MessageBar::display(const QString& text, int ms, MessageKind kind) {
 }
 
 void MessageBar::showNext() {
-    m_holding = false;
+    m_shown.held = false;
     if (m_waiting.empty())
         return;
-    const Waiting next = m_waiting.front();
+    const Message next = m_waiting.front();
     m_waiting.pop_front();
-    showMessage(next.text, next.durationMs, next.kind);
+    present(next);
 }
 
 void MessageBar::dismiss() {

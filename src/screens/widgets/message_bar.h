@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/date_time.h"
 #include "screens/messenger_key.h"
 
 #include <QColor>
@@ -14,13 +15,20 @@
 // the next message replaces it. A message given more
 // than the usual time (a sale's tickets not printed) is not cut short: the
 // messages after it wait until it is dismissed or its time is up.
+//
+// A message with a topic (an unknown code, named as the next scan begins)
+// tells what happens now, so it never waits: it takes the place of one of
+// its topic on show, drops those of its topic still waiting, and shows at
+// once for its own time. A held message of another topic that it covers
+// is paused, not cut short: the rest of its time comes next, before the
+// messages that were waiting behind it.
 class MessageBar : public QLabel, public MessengerState {
     Q_OBJECT
 public:
     explicit MessageBar(QWidget* parent);
 
     void showMessage(const std::string& text, int durationMs = 0,
-                     MessageKind kind = MessageKind::information) override;
+                     MessageKind kind = MessageKind::information, const std::string& topic = {}) override;
     // Takes the message away before its time is up, and its copy over a
     // dialog with it.
     void dismiss();
@@ -44,6 +52,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    struct Message {
+        std::string text;
+        int durationMs = 0;
+        MessageKind kind = MessageKind::information;
+        std::string topic;
+        bool held = false; // the messages after it wait for it
+    };
+
+    // Shows the message now, and over a dialog that covers the window.
+    void present(const Message& message);
     void display(const QString& text, int durationMs, MessageKind kind);
     void place();
     // The lowest bottom edge, in the host's coordinates, at which the bar
@@ -56,13 +74,10 @@ private:
     // Shows the next waiting message, if any, once a held one has gone.
     void showNext();
 
-    struct Waiting {
-        std::string text;
-        int durationMs;
-        MessageKind kind;
-    };
-    std::deque<Waiting> m_waiting;
-    bool m_holding = false;
+    std::deque<Message> m_waiting;
+    // The message on show (while the bar is visible), and since when.
+    Message m_shown;
+    DateTime m_shownAt;
     quint64 m_generation = 0;
     MessageKind m_kind = MessageKind::information;
     QPointer<MessageBar> m_twin;

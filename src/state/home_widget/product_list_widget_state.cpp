@@ -47,12 +47,16 @@ ProductListWidgetState::ProductListWidgetState(SaleSession& session, QObject* pa
 
 ProductListWidgetState::ProductListWidgetState(SaleSession& session, Collaborators with, QObject* parent)
     : QObject(parent), m_session(session), m_reads(with.reads ? with.reads : SalesReads::controllers()),
-      m_settings(with.settings),
+      m_settings(with.settings), m_shell(with.shell),
       m_grid(
           new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)) {}
 
 Settings& ProductListWidgetState::settings() const {
     return m_settings ? *m_settings : Settings::instance();
+}
+
+ShellEvents& ProductListWidgetState::shell() const {
+    return m_shell ? *m_shell : ShellEvents::installed();
 }
 
 std::string ProductListWidgetState::weightScale() const {
@@ -98,8 +102,8 @@ void ProductListWidgetState::keyAfterEnter() {
 }
 
 void ProductListWidgetState::nameUnknownCode(const std::string& typed) {
-    ShellEvents::installed().showMessage("No product has the code " + trimmed(typed) + ".",
-                                         MessageKind::error, Timers::durations().unknownCodeMessageMs);
+    shell().showMessage("No product has the code " + trimmed(typed) + ".", MessageKind::error,
+                        Timers::durations().unknownCodeMessageMs, unknownCodeTopic);
 }
 
 void ProductListWidgetState::offerNewProduct() {

@@ -19,6 +19,7 @@
 class ProductWidgetState;
 class SaleSession;
 class Settings;
+class ShellEvents;
 
 // The product pane's state: the search text, the products on show (at most
 // 25), the categories and the chosen one. It runs the first load and every
@@ -59,7 +60,12 @@ public:
         std::shared_ptr<SalesReads> reads;    // the controllers when empty
         Settings* settings = nullptr;         // the settings store of the process
         std::optional<PictureCache> pictures; // the documents folder when empty
+        ShellEvents* shell = nullptr;         // the installed shell events, at each use
     };
+
+    // The topic of the message naming an unknown code: the newest one takes
+    // the place of an older one at once.
+    static constexpr const char* unknownCodeTopic = "unknownCode";
 
     // Adds go into `session`, which must outlive this state.
     explicit ProductListWidgetState(SaleSession& session, QObject* parent = nullptr);
@@ -178,6 +184,7 @@ private:
     void replaceSearchText(std::string text);
     std::string weightScale() const;
     Settings& settings() const;
+    ShellEvents& shell() const;
 
     // What Enter does when no exact look-up adds: the text is settled and
     // searched (on Enter only) or swapped for the highlighted SKU.
@@ -196,6 +203,7 @@ private:
     SaleSession& m_session;
     std::shared_ptr<SalesReads> m_reads;
     Settings* m_settings;
+    ShellEvents* m_shell;
     ProductWidgetState* m_grid;
 
     std::string m_searchText;

@@ -4,13 +4,21 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "screens/app_navigator.h"
+#include "screens/home_widget/filter_widget.h"
+#include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/home_screen.h"
+#include "screens/home_widget/product_list_widget.h"
 #include "screens/my_app.h"
 #include "shell_fixture.h"
+#include "state/home_widget/home_screen_state.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <set>
 
 class MessageBarTest : public ShellTest {};
 
@@ -122,6 +130,75 @@ TEST_F(MessageBarTest, ALongMessageIsNotCutShortTheNextOnesWaitForIt) {
     EXPECT_EQ(bar->currentText(), "Sale saved");
 }
 
+// A message with a topic shows at once: it replaces one of its topic on
+// show and drops those still waiting, for its own whole time. The messages
+// without one keep their turn, and a held one it covers shows the rest of
+// its time before them.
+TEST_F(MessageBarTest, AMessageWithATopicReplacesItsOwnAtOnceTheOthersKeepTheirTurn) {
+    auto* window = own(new QWidget);
+    window->resize(1024, 768);
+    auto* bar = new MessageBar(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto shown = [bar]() { return bar->currentText().toStdString(); };
+    const std::string failed = "Invoice W1: Receipt not printed on 192.168.1.50:9100: Connection refused.";
+
+    bar->showMessage("Sale saved", 0, MessageKind::success);
+    bar->showMessage("No product has the code 111.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product has the code 111.");
+    bar->showMessage("Contact not found.");
+    EXPECT_EQ(shown(), "No product has the code 111.") << "a held message keeps the others waiting";
+    m_timers->advance(3000);
+    bar->showMessage("No product has the code 222.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product has the code 222.");
+    m_timers->advance(4999);
+    EXPECT_EQ(shown(), "No product has the code 222.") << "its own whole time";
+    m_timers->advance(1);
+    EXPECT_EQ(shown(), "Contact not found.");
+    m_timers->advance(Timers::durations().messageBarMs);
+    EXPECT_EQ(shown(), "");
+
+    // A held message of no topic is paused: the rest of its time comes
+    // next, then the messages waiting behind it, in order.
+    bar->showMessage(failed, 10000, MessageKind::error);
+    bar->showMessage("Invoice W1 could not be sent", 0, MessageKind::error);
+    bar->showMessage("Sale saved", 0, MessageKind::success);
+    m_timers->advance(2000);
+    bar->showMessage("No product has the code 111.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product has the code 111.");
+    m_timers->advance(1000);
+    bar->showMessage("No product has the code 222.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product has the code 222.");
+    m_timers->advance(4999);
+    EXPECT_EQ(shown(), "No product has the code 222.");
+    m_timers->advance(1);
+    EXPECT_EQ(shown(), failed);
+    EXPECT_EQ(bar->currentKind(), MessageKind::error);
+    m_timers->advance(7999);
+    EXPECT_EQ(shown(), failed);
+    m_timers->advance(1);
+    EXPECT_EQ(shown(), "Invoice W1 could not be sent");
+    m_timers->advance(Timers::durations().messageBarMs);
+    EXPECT_EQ(shown(), "Sale saved");
+    m_timers->advance(Timers::durations().messageBarMs);
+    EXPECT_EQ(shown(), "");
+
+    // One of its topic that waits (paused by another topic's) is dropped:
+    // the newer one shows now, and the older never comes back.
+    bar->showMessage("No product has the code 111.", 5000, MessageKind::error, "code");
+    bar->showMessage("Printer offline", 5000, MessageKind::warning, "printer");
+    EXPECT_EQ(shown(), "Printer offline");
+    bar->showMessage("No product has the code 222.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product has the code 222.");
+    std::vector<std::string> seen;
+    for (int ms = 0; ms < 20000; ms += 100) {
+        m_timers->advance(100);
+        if (seen.empty() || seen.back() != shown())
+            seen.push_back(shown());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"No product has the code 222.", "Printer offline", ""}));
+}
+
 // A control marked to be kept clear lifts the bar above it when it lies
 // under the bar; one beside the bar's columns leaves it at the foot.
 TEST_F(MessageBarTest, TheBarRisesAboveAKeptClearControlBeneathIt) {
@@ -207,4 +284,101 @@ TEST_F(MessageBarTest, OnTheSalesScreenAMessageCoversNothingTheCashierPressesNex
     EXPECT_EQ(bar->currentKind(), MessageKind::error);
     m_timers->advance(1);
     EXPECT_EQ(bar->currentText(), "");
+}
+
+// A scanner on the sales screen, codes 0.3 s apart, unknown ones among
+// them: each unknown code is named as the next code's keys begin, the
+// newest in place of the one on show. None of them turns up later beside
+// the payment dialog; the last stays its own 5 s.
+TEST_F(MessageBarTest, OnTheSalesScreenTheNewestUnknownCodeIsNamedAtOnce) {
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    auto reads = std::make_shared<FakeSalesReads>();
+    seedSalesCatalogue(*reads);
+    for (long long i = 1; i <= 3; ++i) {
+        ProductModel product;
+        product.id = 90 + i;
+        product.name = "Item " + std::to_string(i);
+        product.type = "single";
+        product.sku = "628100000001" + std::to_string(i);
+        product.unitId = 1;
+        reads->products.push_back(product);
+        VariationModel variation;
+        variation.productId = product.id;
+        variation.variationId = product.id * 10;
+        variation.spIncTax = "2.00";
+        reads->variations.push_back(variation);
+    }
+    auto* app = own(new MyApp([reads]() -> QWidget* { return new HomeScreen(std::nullopt, reads); }));
+    app->resize(1024, 768);
+    app->show();
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app));
+    const auto settle = [&reads]() {
+        reads->drain();
+        FakeSalesReads::settle();
+        reads->drain();
+    };
+    settle();
+    auto* screen = qobject_cast<HomeScreen*>(app->navigator()->top());
+    ASSERT_NE(screen, nullptr);
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    MessageBar* bar = app->messageBar();
+    const auto nowMs = [this]() { return m_clock->now().microsSinceEpoch() / 1000; };
+    const auto named = [](const std::string& code) { return "No product has the code " + code + "."; };
+
+    const std::vector<std::pair<std::string, bool>> scans = {
+        {"4800001234511", false}, {"6281000000011", true}, {"6281000000012", true}, {"4800001234528", false},
+        {"6281000000013", true},  {"4800001234535", false}, {"6281000000011", true}};
+    std::string unknown; // the last code scanned, when nothing has it
+    long long lastNamedAt = 0;
+    for (const auto& [code, known] : scans) {
+        SCOPED_TRACE(code);
+        const long long firstKey = nowMs();
+        std::optional<long long> namedAt;
+        for (const char c : code) {
+            QTest::keyClick(search, c);
+            settle();
+            if (!unknown.empty() && !namedAt && bar->currentText().toStdString() == named(unknown))
+                namedAt = nowMs();
+            m_timers->advance(3);
+        }
+        QTest::keyClick(search, Qt::Key_Return);
+        settle();
+        if (!unknown.empty()) {
+            ASSERT_TRUE(namedAt.has_value()) << unknown << " not named; the bar: " << bar->currentText().toStdString();
+            EXPECT_LE(*namedAt - firstKey, 200);
+            lastNamedAt = *namedAt;
+        }
+        unknown = known ? "" : code;
+        m_timers->advance(300);
+        settle();
+    }
+    EXPECT_EQ(screen->state().cart().size(), 3u);
+    EXPECT_EQ(bar->currentText().toStdString(), named("4800001234535"));
+
+    auto* pay = screen->findChild<QWidget*>("paid");
+    ASSERT_NE(pay, nullptr);
+    QTest::mouseClick(pay, Qt::LeftButton);
+    settle();
+    FinalPaidModal* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<FinalPaidModal*>(w); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    // Until its 5 s are up the last named code stays; after, nothing shows.
+    const long long goneAt = lastNamedAt + Timers::durations().unknownCodeMessageMs;
+    while (nowMs() < goneAt - 1) {
+        m_timers->advance(static_cast<int>(std::min<long long>(100, goneAt - 1 - nowMs())));
+        EXPECT_EQ(bar->currentText().toStdString(), named("4800001234535"));
+    }
+    m_timers->advance(1);
+    std::set<std::string> seen{bar->currentText().toStdString()};
+    for (int ms = 0; ms < 20000; ms += 100) {
+        m_timers->advance(100);
+        seen.insert(bar->currentText().toStdString());
+        for (auto* copy : dialog->findChildren<MessageBar*>())
+            seen.insert(copy->currentText().toStdString());
+    }
+    EXPECT_EQ(seen, std::set<std::string>{""});
+    EXPECT_TRUE(dialog->isVisible());
 }

@@ -622,12 +622,19 @@ class ScanPaceTest : public ScannedCodesTest {
 protected:
     void SetUp() override {
         ScannedCodesTest::SetUp();
-        ShellEvents::install(&m_shell);
+        // The pane tells the cashier through the shell events it was given,
+        // not through the installed ones.
+        ShellEvents::install(&m_installed);
+        m_filter.reset();
+        m_state = std::make_unique<ProductListWidgetState>(
+            m_home->session(), ProductListWidgetState::Collaborators{m_reads, nullptr, std::nullopt, &m_shell});
+        m_filter = std::make_unique<FilterWidgetState>(*m_state);
         m_state->start();
         m_timers.advance(0);
     }
     void TearDown() override {
-        ShellEvents::uninstall(&m_shell);
+        ShellEvents::uninstall(&m_installed);
+        EXPECT_EQ(m_installed.allMessages(), "");
         ScannedCodesTest::TearDown();
     }
     void scanAtPace(const std::string& code) {
@@ -642,6 +649,7 @@ protected:
         for (const auto& message : m_shell.messages()) {
             EXPECT_EQ(message.kind, MessageKind::error);
             EXPECT_GE(message.durationMs, 5000);
+            EXPECT_EQ(message.topic, ProductListWidgetState::unknownCodeTopic);
             texts.push_back(message.text);
         }
         return texts;
@@ -650,6 +658,7 @@ protected:
     FakeClock m_clock{DateTime::fromLocal(2024, 5, 1, 9, 0, 0)};
     FakeTimers m_timers{m_clock};
     RecordingShellEvents m_shell;
+    RecordingShellEvents m_installed;
 };
 
 TEST_F(ScanPaceTest, AnUnknownCodeIsNamedAndTheNextCodesAreAdded) {

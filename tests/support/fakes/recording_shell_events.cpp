@@ -1,7 +1,8 @@
 #include "recording_shell_events.h"
 
-void RecordingShellEvents::showMessage(const std::string& text, MessageKind kind, int durationMs) {
-    m_messages.push_back(Message{text, kind, durationMs});
+void RecordingShellEvents::showMessage(const std::string& text, MessageKind kind, int durationMs,
+                                       const std::string& topic) {
+    m_messages.push_back(Message{text, kind, durationMs, topic});
 }
 
 void RecordingShellEvents::goTo(const Route& route, std::function<void()> onEnded) {

@@ -14,6 +14,7 @@ public:
         std::string text;
         MessageKind kind = MessageKind::information;
         int durationMs = 0;
+        std::string topic;
         bool operator==(const Message&) const = default;
     };
     enum class Move { goTo, replaceWith, goBack };
@@ -23,7 +24,8 @@ public:
         bool operator==(const Step&) const = default;
     };
 
-    void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) override;
+    void showMessage(const std::string& text, MessageKind kind, int durationMs = 0,
+                     const std::string& topic = {}) override;
     void goTo(const Route& route, std::function<void()> onEnded = nullptr) override;
     // Runs the end callback of the last route opened with goTo (as if that
     // screen were closed); false when it had none or it already ran.

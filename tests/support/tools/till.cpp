@@ -70,8 +70,9 @@ void say(const std::string& line) {
 
 class TellingShell : public RecordingShellEvents {
 public:
-    void showMessage(const std::string& text, MessageKind kind, int durationMs = 0) override {
-        RecordingShellEvents::showMessage(text, kind, durationMs);
+    void showMessage(const std::string& text, MessageKind kind, int durationMs = 0,
+                     const std::string& topic = {}) override {
+        RecordingShellEvents::showMessage(text, kind, durationMs, topic);
         say(std::string("said ") + kindName(kind) + " " + text);
     }
 };
