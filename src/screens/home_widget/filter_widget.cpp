@@ -11,6 +11,7 @@
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -220,6 +221,19 @@ void FilterWidget::rebuildChips() {
     }
 }
 
+void FilterWidget::typeScan(const std::vector<ScanBurstFilter::Key>& keys) {
+    if (!m_search)
+        return;
+    m_search->window()->activateWindow();
+    m_search->setFocus();
+    for (const ScanBurstFilter::Key& held : keys) {
+        QKeyEvent press(QEvent::KeyPress, held.key, held.modifiers, held.text);
+        QApplication::sendEvent(m_search, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(m_search, &enter);
+}
+
 bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -227,6 +241,16 @@ bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
         // whatever took its selection since.
         if (m_state->textEnded() && m_search->selectedText() != m_search->text())
             m_search->selectAll();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // A scanner's code typed after a click into an ended text: the
+            // code alone, not glued to the old one.
+            if (const auto code = m_state->burstReplacingText()) {
+                m_search->setText(QString::fromStdString(*code));
+                m_state->textEdited(*code);
+            }
+        } else if (ScanBurstFilter::typesText(*key)) {
+            m_state->keyTyped(key->text().toStdString());
+        }
         const size_t count = m_list.products().size();
         if (key->key() == Qt::Key_Down && count > 0) {
             m_state->arrowDown(count);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "screens/home_widget/scan_burst_filter.h"
+
 #include <QWidget>
+
+#include <vector>
 
 class FilterWidgetState;
 class ProductListWidgetState;
@@ -25,6 +29,9 @@ public:
 
     QLineEdit* searchBox() const { return m_search; }
     FilterWidgetState& state() const { return *m_state; }
+    // A scanner's keys that a dialog over the screen passed on: typed into
+    // the search box, then Enter, as if no dialog had been open.
+    void typeScan(const std::vector<ScanBurstFilter::Key>& keys);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

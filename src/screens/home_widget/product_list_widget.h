@@ -2,7 +2,6 @@
 
 #include "state/home_widget/product_list_widget_state.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -10,7 +9,6 @@
 class FilterWidget;
 class ProductWidget;
 class ProductWidgetState;
-class QDialog;
 class QStackedWidget;
 
 // The left pane of the sales screen: the filter bar above the product grid,
@@ -32,5 +30,4 @@ private:
     FilterWidget* m_filter;
     ProductWidget* m_grid;
     QStackedWidget* m_pages;
-    QPointer<QDialog> m_addProduct;
 };

@@ -6,6 +6,7 @@
 #include "screens/home_widget/variation_popup.h"
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
+#include "state/product/add_product_widget_state.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -171,9 +172,30 @@ void ProductWidget::openAddProduct(const QString& sku) {
     bar->addStretch();
     bar->addWidget(close);
     column->addLayout(bar);
-    column->addWidget(new AddProductModalWidget(sku, dialog), 1);
+    auto* form = new AddProductModalWidget(sku, dialog);
+    column->addWidget(form, 1);
+    // A scanner's code is the next item of the sale, not the new product's:
+    // its keys are held from the first one until the burst is told from a
+    // person's typing.
+    new ScanBurstFilter(dialog, [this, dialog, form](const std::vector<ScanBurstFilter::Key>& keys) {
+        QString code;
+        for (const ScanBurstFilter::Key& key : keys)
+            code += key.text;
+        switch (form->state()->scanArrived(code.toStdString())) {
+        case AddProductWidgetState::Scan::handedOn:
+            dialog->reject();
+            emit scanPassedOn(keys);
+            return true;
+        case AddProductWidgetState::Scan::refused:
+            return true;
+        case AddProductWidgetState::Scan::kept:
+            break;
+        }
+        return false;
+    });
     m_addProduct = dialog;
     dialog->open();
+    emit addProductDialogOpened();
 }
 
 void ProductWidget::openVariationPopup(const std::vector<VariationModel>& variations) {

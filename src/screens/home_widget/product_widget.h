@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/variation_model.h"
+#include "screens/home_widget/scan_burst_filter.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -24,6 +25,14 @@ public:
 
     // The "Add Product" dialog while it is open.
     QDialog* addProductDialog() const { return m_addProduct; }
+
+signals:
+    // The "Add Product" offer opened its dialog (addProductDialog()).
+    void addProductDialogOpened();
+    // A scanner's code came while the offer's dialog showed the form as it
+    // opened: the dialog closed unsaved, and the keys are the sales
+    // screen's next scan.
+    void scanPassedOn(const std::vector<ScanBurstFilter::Key>& keys);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

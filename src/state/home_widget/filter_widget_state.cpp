@@ -1,5 +1,6 @@
 #include "state/home_widget/filter_widget_state.h"
 
+#include "helpers/clock.h"
 #include "helpers/language.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
@@ -19,6 +20,7 @@ FilterWidgetState::FilterWidgetState(ProductListWidgetState& list, Settings* set
 void FilterWidgetState::textEdited(const std::string& text) {
     m_suggestionsAllowed = true;
     m_textEnded = false;
+    m_endedUnedited = false;
     if (!m_list)
         return;
     m_list->typeSearchText(text);
@@ -27,12 +29,26 @@ void FilterWidgetState::textEdited(const std::string& text) {
 }
 
 void FilterWidgetState::enter() {
-    if (m_list)
+    if (m_list && (m_searchOnEnterOnly || !QString::fromStdString(m_list->searchText()).trimmed().isEmpty()))
         m_list->submitSearch(m_highlighted, m_searchOnEnterOnly);
     if (!m_searchOnEnterOnly)
         m_suggestionsAllowed = false;
     m_textEnded = true;
+    m_endedUnedited = true;
+    m_keys.clear();
     emit searchTextSelected();
+}
+
+void FilterWidgetState::keyTyped(const std::string& text) {
+    if (m_keys.key(text, Clock::instance().now()))
+        m_runOverEnded = m_endedUnedited;
+}
+
+std::optional<std::string> FilterWidgetState::burstReplacingText() const {
+    if (!m_list || !m_runOverEnded || !m_keys.endsBurst(Clock::instance().now()) ||
+        m_list->searchText() == m_keys.text())
+        return std::nullopt;
+    return m_keys.text();
 }
 
 void FilterWidgetState::loadSOE() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/home_widget/scan_burst.h"
+
 #include <QObject>
 
 #include <optional>
@@ -38,8 +40,16 @@ public:
     void textEdited(const std::string& text);
     // Enter in the search box: the pane's Enter for the highlighted product;
     // then the box takes the focus with its text selected
-    // (searchTextSelected), so the next key replaces it.
+    // (searchTextSelected), so the next key replaces it. Unless search on
+    // Enter only is on, Enter on a blank text chooses nothing: no suggestion
+    // shows for it, and the product on show may be the start grid's first.
     void enter();
+    // A key with text reached the search box, before it edits the text.
+    void keyTyped(const std::string& text);
+    // At Enter: the text of a scanner's burst that went into a text ended
+    // by Enter after a click placed the cursor in it. The burst is a new
+    // code and replaces the whole text; a person's keys still edit it.
+    std::optional<std::string> burstReplacingText() const;
     // Enter ended the text and no edit came since: the next key replaces
     // it, whatever took the selection meanwhile (a dialog, a look-up).
     bool textEnded() const { return m_textEnded; }
@@ -81,4 +91,7 @@ private:
     int m_highlighted = 0;
     bool m_suggestionsAllowed = true;
     bool m_textEnded = false;
+    bool m_endedUnedited = false; // Enter ended the text, no key edited it since (a click may have)
+    ScanBurst m_keys;
+    bool m_runOverEnded = false; // the run of keys began on an ended, unedited text
 };

@@ -7,6 +7,7 @@
 #include "controller/taxonomy_controller.h"
 #include "controller/unit_controller.h"
 #include "helpers/log.h"
+#include "helpers/timers.h"
 #include "model/read_rules.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
@@ -33,6 +34,22 @@ AddProductWidgetState::AddProductWidgetState(Host host, std::string initialSku, 
     : QObject(parent), m_host(host), m_shell(shell) {
     if (host == Host::dialog)
         sku = std::move(initialSku);
+    m_initialSku = sku;
+}
+
+bool AddProductWidgetState::isEdited() const {
+    return !name.empty() || sku != m_initialSku || brandId || categoryId || unitId || m_productType ||
+           m_locationsTouched || !m_purchasePrice.empty() || !m_margin.empty() || !m_sellingPrice.empty();
+}
+
+AddProductWidgetState::Scan AddProductWidgetState::scanArrived(const std::string& code) {
+    if (m_saving) {
+        // The save ends by opening a fresh sales screen, which then takes the code.
+        shell().showMessage("Saving the new product: scan " + code + " again once it is saved.",
+                            MessageKind::error, Timers::durations().unknownCodeMessageMs);
+        return Scan::refused;
+    }
+    return isEdited() ? Scan::kept : Scan::handedOn;
 }
 
 const std::vector<ChoiceEntry>& AddProductWidgetState::productTypes() {
@@ -95,6 +112,7 @@ void AddProductWidgetState::setProductType(std::optional<std::string> type) {
 }
 
 void AddProductWidgetState::toggleLocation(const std::string& id) {
+    m_locationsTouched = true;
     const auto it = std::find(m_chosenLocations.begin(), m_chosenLocations.end(), id);
     if (it == m_chosenLocations.end())
         m_chosenLocations.push_back(id);

@@ -92,6 +92,18 @@ public:
     QCoro::Task<void> save();
     bool isSaving() const { return m_saving; }
 
+    // Whether the user changed the form from what it opened with (the
+    // dialog's own tick of the first location is no change).
+    bool isEdited() const;
+
+    // What the dialog does with a code a scanner sent while it is open.
+    enum class Scan {
+        handedOn, // the form is as it opened: the dialog closes unsaved and the sales screen takes the code
+        refused,  // a save runs: the code is named on the message bar, to be scanned again
+        kept,     // the user is filling the form in: the keys stay in it as typed
+    };
+    Scan scanArrived(const std::string& code);
+
     // The new product's id in the server's answer: an integer, or a text of
     // digits; anything else is none (the whole catalogue is then fetched).
     static std::optional<long long> productIdOf(const Json& answer);
@@ -128,4 +140,6 @@ private:
     std::string m_sellingPrice;
     FieldErrors m_errors;
     bool m_saving = false;
+    std::string m_initialSku;
+    bool m_locationsTouched = false;
 };

@@ -13,11 +13,13 @@
 #include "screens/home_widget/payment_setup_widget.h"
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
+#include "screens/home_widget/product_widget.h"
 #include "screens/home_widget/variation_popup.h"
 #include "screens/widgets/button_text.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/product_list_widget_state.h"
+#include "state/product/add_product_widget_state.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <map>
@@ -371,55 +374,86 @@ TEST_F(HomeScreenTest, TheNextScanReplacesTheCodeLeftInTheBox) {
 // time, nine are named, and the tenth is offered a second after its Enter;
 // once that dialog is closed the next code replaces the tenth. At each
 // window size a shop runs.
-class HomeScreenScanSizes : public HomeScreenTest, public ::testing::WithParamInterface<QSize> {};
-
-TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
-    for (long long i = 2; i <= 4; ++i) {
-        const std::string code = "000" + std::to_string(i);
-        for (const auto& [id, name, sku] : {std::tuple{70 + i, "Item " + code + "0", code},
-                                            std::tuple{80 + i, "Box " + code + "0", code + "9"}}) {
-            ProductModel product;
-            product.id = id;
-            product.name = name;
-            product.type = "single";
-            product.sku = sku;
-            product.unitId = 1;
-            m_reads->products.push_back(product);
-            VariationModel variation;
-            variation.productId = id;
-            variation.variationId = id * 10;
-            variation.spIncTax = "1.00";
-            m_reads->variations.push_back(variation);
+class HomeScreenScanSizes : public HomeScreenTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        for (long long i = 2; i <= 4; ++i) {
+            const std::string code = "000" + std::to_string(i);
+            for (const auto& [id, name, sku] : {std::tuple{70 + i, "Item " + code + "0", code},
+                                                std::tuple{80 + i, "Box " + code + "0", code + "9"}}) {
+                ProductModel product;
+                product.id = id;
+                product.name = name;
+                product.type = "single";
+                product.sku = sku;
+                product.unitId = 1;
+                m_reads->products.push_back(product);
+                VariationModel variation;
+                variation.productId = id;
+                variation.variationId = id * 10;
+                variation.spIncTax = "1.00";
+                m_reads->variations.push_back(variation);
+            }
         }
     }
-    HomeScreen* screen = open(std::nullopt, GetParam());
-    QLineEdit* search = screen->productPane()->filter()->searchBox();
-    const auto scanAtPace = [&](const std::string& code, int gapMs) {
-        for (const char c : code) {
-            QTest::keyClick(search, c);
-            m_timers->advance(3);
-        }
-        EXPECT_EQ(search->text().toStdString(), code);
-        QTest::keyClick(search, Qt::Key_Return);
+    // A scanner's keys 3 ms apart into the search box, Enter, and the gap
+    // to the next code.
+    void scanAtPace(QLineEdit* search, const std::string& code, int gapMs) {
+        keysThenEnter(search, code, 3, [&]() { EXPECT_EQ(search->text().toStdString(), code); });
         m_timers->advance(gapMs);
         settle();
-    };
-    const auto messages = [this]() {
+    }
+    // The keys `keyGapMs` apart into the widget, then Enter as soon; `beforeEnter` looks first.
+    void keysThenEnter(QWidget* target, const std::string& keys, int keyGapMs,
+                       const std::function<void()>& beforeEnter = {}) {
+        for (const char c : keys) {
+            QTest::keyClick(target, c);
+            m_timers->advance(keyGapMs);
+        }
+        if (beforeEnter)
+            beforeEnter();
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+    // Unknown code scanned, and no key for 1.3 s: the offer's dialog, with
+    // the keys going to the widget that has the focus in it.
+    QDialog* offerOpened(HomeScreen* screen) {
+        scanAtPace(screen->productPane()->filter()->searchBox(), "4800001234511", 1300);
+        QDialog* dialog = screen->productPane()->grid()->addProductDialog();
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        EXPECT_TRUE(dialog && dialog->isAncestorOf(QApplication::focusWidget()));
+        return dialog;
+    }
+    bool wentHome() const {
+        const auto routes = m_shell.routes();
+        return std::any_of(routes.begin(), routes.end(),
+                           [](const Route& route) { return route.name == RouteNames::homeScreen; });
+    }
+    std::vector<std::string> messages() const {
         std::vector<std::string> texts;
         for (const auto& message : m_shell.messages())
             texts.push_back(message.text);
         return texts;
-    };
+    }
+    std::vector<long long> added(HomeScreen* screen) const {
+        std::vector<long long> ids;
+        for (const Json& line : screen->state().cart())
+            ids.push_back(line["variationId"].get<long long>());
+        return ids;
+    }
+};
+
+TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
+    HomeScreen* screen = open(std::nullopt, GetParam());
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    const auto scanAtPace = [&](const std::string& code, int gapMs) { this->scanAtPace(search, code, gapMs); };
 
     scanAtPace("4800001234511", 400);
     EXPECT_EQ(search->selectedText(), "4800001234511");
     scanAtPace("0002", 300);
     scanAtPace("0003", 500);
     scanAtPace("0004", 2000);
-    std::vector<long long> added;
-    for (const Json& line : screen->state().cart())
-        added.push_back(line["variationId"].get<long long>());
-    EXPECT_EQ(added, (std::vector<long long>{720, 730, 740}));
+    EXPECT_EQ(added(screen), (std::vector<long long>{720, 730, 740}));
     EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
     ASSERT_EQ(m_shell.messages().size(), 1u);
     EXPECT_GE(m_shell.messages()[0].durationMs, 5000);
@@ -454,12 +488,215 @@ TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
     EXPECT_TRUE(search->text().isEmpty());
 }
 
+// A click in a code that Enter ended puts the cursor in it: a scanner's
+// next codes still replace it, one line each; a person's keys edit it.
+TEST_P(HomeScreenScanSizes, AfterAClickInAnEndedCodeScansReplaceItAndAPersonEditsIt) {
+    HomeScreen* screen = open(std::nullopt, GetParam());
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    scanAtPace(search, "4800001234511", 300);
+    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(20, search->height() / 2));
+    EXPECT_TRUE(search->selectedText().isEmpty());
+    for (const char* code : {"0002", "0003", "0004"}) {
+        keysThenEnter(search, code, 4);
+        m_timers->advance(300);
+        settle();
+    }
+    EXPECT_EQ(added(screen), (std::vector<long long>{720, 730, 740}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
+
+    // A typo mended by hand: the last digit of "0005" made a 4.
+    scanAtPace(search, "0005", 300);
+    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(search->width() - 10, search->height() / 2));
+    QTest::keyClick(search, Qt::Key_Backspace);
+    m_timers->advance(150);
+    keysThenEnter(search, "4", 150);
+    m_timers->advance(300);
+    settle();
+    EXPECT_EQ(added(screen), (std::vector<long long>{720, 730, 740}));
+    EXPECT_EQ(screen->state().cart()[2]["quantity"], 2.0);
+}
+
+// A scanner's code while the "Add Product" offer shows its form as it
+// opened: the dialog closes unsaved and the sales screen takes the code as
+// its next scan, every key of it, the first included.
+TEST_P(HomeScreenScanSizes, AScanClosesTheUneditedOfferAndIsTheNextScan) {
+    struct Case {
+        const char* code;
+        double quantity; // of the coffee's line; 0: no line
+        bool offered;    // the code is offered in turn
+    };
+    for (const Case& c : {Case{"COF-1", 1.0, false}, Case{"9900123001500", 1.5, false},
+                          Case{"4800009999999", 0, true}}) {
+        m_shell = RecordingShellEvents();
+        m_reads->calls.clear();
+        HomeScreen* screen = open(std::nullopt, GetParam());
+        QLineEdit* search = screen->productPane()->filter()->searchBox();
+        QPointer<QDialog> dialog = offerOpened(screen);
+        ASSERT_TRUE(dialog);
+        QSignalSpy saving(dialog->findChild<AddProductModalWidget*>()->state(),
+                          &AddProductWidgetState::savingChanged);
+        keysThenEnter(QApplication::focusWidget(), c.code, 4);
+        settle();
+        EXPECT_TRUE(!dialog || !dialog->isVisible()) << c.code;
+        EXPECT_TRUE(search->hasFocus()) << c.code;
+        EXPECT_EQ(saving.count(), 0) << c.code;
+        EXPECT_FALSE(wentHome()) << c.code;
+        if (c.quantity > 0) {
+            ASSERT_EQ(screen->state().cart().size(), 1u) << c.code;
+            EXPECT_EQ(screen->state().cart()[0]["variationId"], 11) << c.code;
+            EXPECT_EQ(screen->state().cart()[0]["quantity"], c.quantity) << c.code;
+            EXPECT_TRUE(search->text().isEmpty()) << c.code;
+        } else {
+            EXPECT_TRUE(screen->state().cart().empty()) << c.code;
+            EXPECT_EQ(search->text(), c.code);
+            EXPECT_NE(std::find(m_reads->calls.begin(), m_reads->calls.end(),
+                                std::string("findByCode:none,") + c.code),
+                      m_reads->calls.end());
+        }
+        if (c.offered) {
+            m_timers->advance(1300);
+            settle();
+            const auto forms = screen->findChildren<AddProductModalWidget*>();
+            ASSERT_EQ(forms.size(), 1) << c.code;
+            EXPECT_EQ(forms[0]->initialSku(), c.code);
+        }
+        EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+        delete screen;
+    }
+}
+
+// A person's keys in the offer's dialog go into its form, the first one
+// too; once the form is edited a scanner's code stays in it as well (the
+// new product's barcode scanned into its SKU field), and its Enter closes
+// nothing.
+TEST_P(HomeScreenScanSizes, APersonsTypingStaysInTheOffersFormAndSoDoesAScanOnceEdited) {
+    for (const int keyGapMs : {80, 150}) {
+        HomeScreen* screen = open(std::nullopt, GetParam());
+        QLineEdit* search = screen->productPane()->filter()->searchBox();
+        QPointer<QDialog> dialog = offerOpened(screen);
+        ASSERT_TRUE(dialog);
+        auto* name = child<QLineEdit>(dialog, "Product Name *");
+        QTest::mouseClick(name, Qt::LeftButton);
+        for (const char c : std::string("Burger")) {
+            QTest::keyClick(QApplication::focusWidget(), c);
+            m_timers->advance(keyGapMs);
+        }
+        EXPECT_EQ(name->text(), "Burger") << keyGapMs;
+
+        auto* sku = child<QLineEdit>(dialog, "SKU");
+        QTest::mouseClick(sku, Qt::LeftButton);
+        QTest::keyClick(sku, Qt::Key_A, Qt::ControlModifier);
+        keysThenEnter(QApplication::focusWidget(), "6281000000011", 4);
+        m_timers->advance(1300);
+        settle();
+        ASSERT_TRUE(dialog && dialog->isVisible()) << keyGapMs;
+        EXPECT_EQ(sku->text(), "6281000000011");
+        EXPECT_EQ(name->text(), "Burger");
+        EXPECT_TRUE(screen->state().cart().empty());
+        EXPECT_EQ(search->text(), "4800001234511");
+        delete screen;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenScanSizes,
                          ::testing::Values(QSize(1024, 768), QSize(1280, 768), QSize(1920, 1080)),
                          [](const ::testing::TestParamInfo<QSize>& info) {
                              return std::to_string(info.param.width()) + "x" +
                                     std::to_string(info.param.height());
                          });
+
+// Two tins: "5501" is a single hit only when whole, "5503" no SKU but the
+// second tin's sub-SKU, and "Tin" names both.
+class HomeScreenTinsTest : public HomeScreenTest {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        for (const auto& [id, subSku] : {std::pair{90LL, "S901"}, std::pair{91LL, "5503"}}) {
+            ProductModel product;
+            product.id = id;
+            product.name = "Tin " + std::to_string(5411 + id);
+            product.type = "single";
+            product.sku = std::to_string(5411 + id);
+            product.unitId = 1;
+            m_reads->products.push_back(product);
+            VariationModel variation;
+            variation.productId = id;
+            variation.variationId = id * 10 + 1;
+            variation.spIncTax = "3.00";
+            variation.subSku = subSku;
+            m_reads->variations.push_back(variation);
+        }
+    }
+};
+
+class HomeScreenLateEnter : public HomeScreenTinsTest,
+                            public ::testing::WithParamInterface<std::tuple<QSize, int>> {};
+
+// Enter 300 ms after the last key: what the keys found has acted by then
+// (a single hit added, a sub-SKU's product shown and given way to the first
+// products), and Enter on the box they left blank chooses nothing. Keyed at
+// a scanner's pace and a person's, at each window size.
+TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
+    const auto [size, keyGapMs] = GetParam();
+    struct Case {
+        std::string keys;
+        std::vector<long long> lines;
+    };
+    for (const Case& c : {Case{"5501", {901}}, Case{"5503", {}}, Case{"", {}}, Case{"Tin", {901}}}) {
+        HomeScreen* screen = open(std::nullopt, size);
+        QLineEdit* search = screen->productPane()->filter()->searchBox();
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            if (i > 0)
+                m_timers->advance(keyGapMs);
+            QTest::keyClick(search, c.keys[i]);
+        }
+        m_timers->advance(300);
+        QTest::keyClick(search, Qt::Key_Return);
+        m_timers->advance(1500); // past any offer of a new product
+        settle();
+        std::vector<long long> lines;
+        for (const Json& line : screen->state().cart()) {
+            lines.push_back(line["variationId"].get<long long>());
+            EXPECT_EQ(line["quantity"], 1.0) << c.keys;
+        }
+        EXPECT_EQ(lines, c.lines) << "\"" << c.keys << "\"";
+        EXPECT_TRUE(search->text().isEmpty()) << c.keys;
+        EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty()) << c.keys;
+        delete screen;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenLateEnter,
+                         ::testing::Combine(::testing::Values(QSize(1024, 768), QSize(1280, 768),
+                                                              QSize(1920, 1080)),
+                                            ::testing::Values(4, 80, 150)),
+                         [](const ::testing::TestParamInfo<std::tuple<QSize, int>>& info) {
+                             const QSize size = std::get<0>(info.param);
+                             return std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                    "_" + std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
+// Search on Enter only: Enter on a blank text searches it, and the first
+// products come back; nothing is added.
+TEST_F(HomeScreenTinsTest, OnEnterOnlyEnterOnABlankTextListsTheFirstProducts) {
+    Settings::instance().setBool(SettingsKeys::searchOnEnterOnly, true);
+    HomeScreen* screen = open();
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    for (const char c : std::string("tin")) {
+        QTest::keyClick(search, c);
+        m_timers->advance(80);
+    }
+    QTest::keyClick(search, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(screen->productPane()->state().products().size(), 2u);
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    m_timers->advance(300);
+    QTest::keyClick(search, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(screen->productPane()->state().products().size(), 5u);
+    EXPECT_TRUE(screen->state().cart().empty());
+}
 
 TEST_F(HomeScreenTest, ReopenedSaleShowsItsLinesAndHandsItsValuesToThePaymentPane) {
     HomeScreen* screen = open(threeLineSale());

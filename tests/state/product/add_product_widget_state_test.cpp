@@ -303,6 +303,38 @@ TEST_F(AddProductStateTest, SecondPressDuringASaveSendsNothingInEitherHost) {
     }
 }
 
+// A scanner's code while the dialog is open: handed on while the form is
+// as it opened (its own tick of the first location included), kept once
+// the user changed anything, refused with the code named while a save runs.
+TEST_F(AddProductStateTest, AScanIsHandedOnOnlyFromTheFormAsItOpened) {
+    using Scan = AddProductWidgetState::Scan;
+    auto state = form(Host::dialog, "4800001234511");
+    ASSERT_EQ(state->chosenLocations(), std::vector<std::string>{"1"});
+    EXPECT_EQ(state->scanArrived("6281000000011"), Scan::handedOn);
+    const std::vector<std::function<void(AddProductWidgetState&)>> edits = {
+        [](AddProductWidgetState& s) { s.name = "B"; },
+        [](AddProductWidgetState& s) { s.sku = "48000012345"; },
+        [](AddProductWidgetState& s) { s.unitId = "1"; },
+        [](AddProductWidgetState& s) { s.toggleLocation("2"); },
+        [](AddProductWidgetState& s) { s.editSellingPrice("1"); },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        auto edited = form(Host::dialog, "4800001234511");
+        edits[i](*edited);
+        EXPECT_EQ(edited->scanArrived("6281000000011"), Scan::kept) << i;
+    }
+    EXPECT_TRUE(m_shell.messages().empty());
+
+    m_fake.script("POST", productPath, FakeReply{200, R"({"success":1,"product_id":1})", "application/json", 300});
+    auto saving = filled(Host::dialog);
+    auto save = saving->save();
+    ASSERT_TRUE(saving->isSaving());
+    EXPECT_EQ(saving->scanArrived("6281000000011"), Scan::refused);
+    ASSERT_EQ(m_shell.messages().size(), 1u);
+    EXPECT_EQ(m_shell.messages()[0].text, "Saving the new product: scan 6281000000011 again once it is saved.");
+    runTask(std::move(save));
+}
+
 TEST_F(AddProductStateTest, FailedSendKeepsTheFormAndSaysWhy) {
     m_fake.script("POST", productPath, FakeReply::json(422, {{"message", "bad"}}));
     auto state = filled(Host::screen);
