@@ -11,7 +11,6 @@
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -226,12 +225,9 @@ void FilterWidget::typeScan(const std::vector<ScanBurstFilter::Key>& keys) {
         return;
     m_search->window()->activateWindow();
     m_search->setFocus();
-    for (const ScanBurstFilter::Key& held : keys) {
-        QKeyEvent press(QEvent::KeyPress, held.key, held.modifiers, held.text);
-        QApplication::sendEvent(m_search, &press);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(m_search, &enter);
+    std::vector<ScanBurstFilter::Key> withEnter = keys;
+    withEnter.push_back({Qt::Key_Return, Qt::NoModifier, QString()});
+    ScanBurstFilter::type(m_search, withEnter);
 }
 
 bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -76,13 +76,20 @@ void ScanBurstFilter::release() {
     if (!target || !m_window || !m_window->isVisible())
         return;
     m_releasing = true;
-    for (const Key& held : keys) {
-        if (!target)
-            break;
-        QKeyEvent press(QEvent::KeyPress, held.key, held.modifiers, held.text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent up(QEvent::KeyRelease, held.key, held.modifiers, held.text);
-        QApplication::sendEvent(target, &up);
-    }
+    type(target, keys);
     m_releasing = false;
+}
+
+void ScanBurstFilter::type(QWidget* target, const std::vector<Key>& keys) {
+    QPointer<QWidget> alive(target);
+    for (const Key& held : keys) {
+        if (!alive)
+            return;
+        QKeyEvent press(QEvent::KeyPress, held.key, held.modifiers, held.text);
+        QApplication::sendEvent(alive, &press);
+        if (!alive)
+            return;
+        QKeyEvent up(QEvent::KeyRelease, held.key, held.modifiers, held.text);
+        QApplication::sendEvent(alive, &up);
+    }
 }

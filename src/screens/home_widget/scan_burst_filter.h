@@ -33,6 +33,8 @@ public:
 
     // A key that types a character (no Control, Alt or Meta held).
     static bool typesText(const QKeyEvent& key);
+    // Types the keys into the widget, in order, while it lasts.
+    static void type(QWidget* target, const std::vector<Key>& keys);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

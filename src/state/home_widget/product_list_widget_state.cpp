@@ -52,15 +52,18 @@ ProductListWidgetState::ProductListWidgetState(SaleSession& session, Collaborato
       m_grid(new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)),
       m_searches(new SearchScheduler(
           [this](std::string text, std::stop_token stop) {
-              std::optional<long long> categoryId;
-              if (m_chosenCategory)
-                  categoryId = m_categories[*m_chosenCategory].id;
-              return m_reads->searchProducts(categoryId, std::move(text), std::move(stop));
+              return m_reads->searchProducts(chosenCategoryId(), std::move(text), std::move(stop));
           },
           this)) {}
 
 Settings& ProductListWidgetState::settings() const {
     return m_settings ? *m_settings : Settings::instance();
+}
+
+std::optional<long long> ProductListWidgetState::chosenCategoryId() const {
+    if (!m_chosenCategory)
+        return std::nullopt;
+    return m_categories[*m_chosenCategory].id;
 }
 
 ShellEvents& ProductListWidgetState::shell() const {
@@ -470,9 +473,7 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
     // The look-up, and the reads of what it adds, run before any search
     // that keys start meanwhile.
     m_searches->lookupStarted();
-    std::optional<long long> categoryId;
-    if (m_chosenCategory)
-        categoryId = m_categories[*m_chosenCategory].id;
+    const std::optional<long long> categoryId = chosenCategoryId();
     std::optional<long long> variationId;
     std::string code = trimmed(typed);
     try {

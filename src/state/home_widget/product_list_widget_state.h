@@ -188,6 +188,8 @@ private:
     std::string weightScale() const;
     Settings& settings() const;
     ShellEvents& shell() const;
+    // The chosen category's id, which every search and look-up is kept to.
+    std::optional<long long> chosenCategoryId() const;
 
     // What Enter does when no exact look-up adds: the text is settled and
     // searched (on Enter only) or swapped for the highlighted SKU.

@@ -22,7 +22,6 @@ void SearchScheduler::search(std::string text, Done done) {
 void SearchScheduler::overtake() {
     ++m_generation;
     const std::shared_ptr<Job> replaced = std::move(m_waiting);
-    m_waiting.reset();
     stopOutdated();
     if (replaced)
         replaced->done({});
@@ -47,7 +46,6 @@ void SearchScheduler::startWaiting() {
     if (m_running || m_lookups > 0 || !m_waiting)
         return;
     m_running = std::move(m_waiting);
-    m_waiting.reset();
     run(m_running);
 }
 

@@ -20,6 +20,7 @@
 #include "screens/home_widget/product_show_widget.h"
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/sale/sale_session.h"
+#include "window_sizes.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -293,7 +294,7 @@ TEST_F(TotalsPanelTest, APrinterThatNeverReadsHoldsTheSaleBeingFinished) {
     // At every window size it covers the whole cart, inside the window, and
     // its text fits.
     std::vector<QSize> cartSizes;
-    for (const QSize size : {QSize(1024, 768), QSize(1280, 768), QSize(1920, 1080)}) {
+    for (const QSize& size : shopWindowSizes()) {
         screen->resize(size);
         QTest::qWait(50);
         const QWidget* cart = screen->paymentPane()->cartPanel();

@@ -20,6 +20,7 @@
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/product/add_product_widget_state.h"
+#include "window_sizes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -422,6 +423,7 @@ protected:
         QDialog* dialog = screen->productPane()->grid()->addProductDialog();
         EXPECT_TRUE(dialog && dialog->isVisible());
         EXPECT_TRUE(dialog && dialog->isAncestorOf(QApplication::focusWidget()));
+        saveShot(dialog, "offer_dialog");
         return dialog;
     }
     bool wentHome() const {
@@ -546,6 +548,7 @@ TEST_P(HomeScreenScanSizes, AScanClosesTheUneditedOfferAndIsTheNextScan) {
             EXPECT_EQ(screen->state().cart()[0]["variationId"], 11) << c.code;
             EXPECT_EQ(screen->state().cart()[0]["quantity"], c.quantity) << c.code;
             EXPECT_TRUE(search->text().isEmpty()) << c.code;
+            saveShot(screen, std::string("scan_after_offer_") + c.code);
         } else {
             EXPECT_TRUE(screen->state().cart().empty()) << c.code;
             EXPECT_EQ(search->text(), c.code);
@@ -598,12 +601,8 @@ TEST_P(HomeScreenScanSizes, APersonsTypingStaysInTheOffersFormAndSoDoesAScanOnce
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenScanSizes,
-                         ::testing::Values(QSize(1024, 768), QSize(1280, 768), QSize(1920, 1080)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return std::to_string(info.param.width()) + "x" +
-                                    std::to_string(info.param.height());
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenScanSizes, ::testing::ValuesIn(shopWindowSizes()),
+                         [](const ::testing::TestParamInfo<QSize>& info) { return windowSizeName(info.param); });
 
 // Two tins: "5501" is a single hit only when whole, "5503" no SKU but the
 // second tin's sub-SKU, and "Tin" names both.
@@ -667,13 +666,10 @@ TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenLateEnter,
-                         ::testing::Combine(::testing::Values(QSize(1024, 768), QSize(1280, 768),
-                                                              QSize(1920, 1080)),
-                                            ::testing::Values(4, 80, 150)),
+                         ::testing::Combine(::testing::ValuesIn(shopWindowSizes()), ::testing::Values(4, 80, 150)),
                          [](const ::testing::TestParamInfo<std::tuple<QSize, int>>& info) {
-                             const QSize size = std::get<0>(info.param);
-                             return std::to_string(size.width()) + "x" + std::to_string(size.height()) +
-                                    "_" + std::to_string(std::get<1>(info.param)) + "ms";
+                             return windowSizeName(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
                          });
 
 // Search on Enter only: Enter on a blank text searches it, and the first

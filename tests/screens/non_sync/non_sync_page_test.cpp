@@ -8,6 +8,7 @@
 #include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
 #include "recording_shell_events.h"
+#include "window_sizes.h"
 
 #include <gmock/gmock.h>
 
@@ -224,10 +225,11 @@ TEST_F(NonSyncPageTest, ASaleThisTillIsSendingIsShownAsBeingSentAndPostedOnce) {
     EXPECT_FALSE(p.unknownTable()->isVisible());
     EXPECT_EQ(row(ids[0])->findChild<QToolButton*>("onBackOffice"), nullptr);
     // The marked number shows whole, with the whole row, at each screen size.
-    for (const QSize size : {QSize(1024, 768), QSize(1280, 768), QSize(1920, 1080)}) {
+    for (const QSize& size : shopWindowSizes()) {
         SCOPED_TRACE(size.width());
         p.resize(size);
         QTest::qWait(20);
+        saveShot(&p, "being_sent");
         const QRect cell = p.table()->visualRect(p.table()->model()->index(0, 0));
         EXPECT_GE(cell.width(), p.table()->fontMetrics().horizontalAdvance(marked));
         EXPECT_LE(p.table()->horizontalHeader()->length(), p.table()->viewport()->width());

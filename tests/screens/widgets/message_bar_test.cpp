@@ -11,6 +11,7 @@
 #include "screens/my_app.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
+#include "window_sizes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,16 +21,24 @@
 
 #include <set>
 
-class MessageBarTest : public ShellTest {};
+class MessageBarTest : public ShellTest {
+protected:
+    // A 1024x768 window with its bar, shown; none when it never showed.
+    MessageBar* shownBar() {
+        auto* window = own(new QWidget);
+        window->resize(1024, 768);
+        auto* bar = new MessageBar(window);
+        window->show();
+        return QTest::qWaitForWindowExposed(window) ? bar : nullptr;
+    }
+};
 
 // A message told while a dialog or popup covers the window shows inside it
 // too, not only on the covered window's foot.
 TEST_F(MessageBarTest, AMessageShowsOverTheDialogThatCoversItsWindow) {
-    auto* window = own(new QWidget);
-    window->resize(1024, 768);
-    auto* bar = new MessageBar(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    MessageBar* bar = shownBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget* window = bar->window();
 
     // The close-register popup, and a modal dialog.
     for (const bool popup : {true, false}) {
@@ -62,11 +71,9 @@ TEST_F(MessageBarTest, AMessageShowsOverTheDialogThatCoversItsWindow) {
 // it away; the click takes its copy over a dialog too, and the time of the
 // message clicked away does not cut the next one short.
 TEST_F(MessageBarTest, AMessageStaysItsTimeUnlessClickedAway) {
-    auto* window = own(new QWidget);
-    window->resize(1024, 768);
-    auto* bar = new MessageBar(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    MessageBar* bar = shownBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget* window = bar->window();
     const QString text = "Invoice W1: Receipt not printed on 192.168.1.50:9100: Connection refused.";
     bar->showMessage(text.toStdString(), 10000, MessageKind::error);
     m_timers->advance(9999);
@@ -99,11 +106,8 @@ TEST_F(MessageBarTest, AMessageStaysItsTimeUnlessClickedAway) {
 }
 
 TEST_F(MessageBarTest, ALongMessageIsNotCutShortTheNextOnesWaitForIt) {
-    auto* window = own(new QWidget);
-    window->resize(1024, 768);
-    auto* bar = new MessageBar(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    MessageBar* bar = shownBar();
+    ASSERT_NE(bar, nullptr);
     const std::string failed = "Invoice W1: Receipt not printed on 192.168.1.50:9100: Connection refused.";
     bar->showMessage(failed, 10000, MessageKind::error);
     m_timers->advance(100);
@@ -135,11 +139,8 @@ TEST_F(MessageBarTest, ALongMessageIsNotCutShortTheNextOnesWaitForIt) {
 // without one keep their turn, and a held one it covers shows the rest of
 // its time before them.
 TEST_F(MessageBarTest, AMessageWithATopicReplacesItsOwnAtOnceTheOthersKeepTheirTurn) {
-    auto* window = own(new QWidget);
-    window->resize(1024, 768);
-    auto* bar = new MessageBar(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    MessageBar* bar = shownBar();
+    ASSERT_NE(bar, nullptr);
     const auto shown = [bar]() { return bar->currentText().toStdString(); };
     const std::string failed = "Invoice W1: Receipt not printed on 192.168.1.50:9100: Connection refused.";
 
@@ -290,7 +291,9 @@ TEST_F(MessageBarTest, OnTheSalesScreenAMessageCoversNothingTheCashierPressesNex
 // them: each unknown code is named as the next code's keys begin, the
 // newest in place of the one on show. None of them turns up later beside
 // the payment dialog; the last stays its own 5 s.
-TEST_F(MessageBarTest, OnTheSalesScreenTheNewestUnknownCodeIsNamedAtOnce) {
+class MessageBarSalesScreen : public MessageBarTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(MessageBarSalesScreen, TheNewestUnknownCodeIsNamedAtOnce) {
     Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
     auto reads = std::make_shared<FakeSalesReads>();
     seedSalesCatalogue(*reads);
@@ -309,7 +312,7 @@ TEST_F(MessageBarTest, OnTheSalesScreenTheNewestUnknownCodeIsNamedAtOnce) {
         reads->variations.push_back(variation);
     }
     auto* app = own(new MyApp([reads]() -> QWidget* { return new HomeScreen(std::nullopt, reads); }));
-    app->resize(1024, 768);
+    app->resize(GetParam());
     app->show();
     app->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app));
@@ -354,6 +357,7 @@ TEST_F(MessageBarTest, OnTheSalesScreenTheNewestUnknownCodeIsNamedAtOnce) {
         settle();
     }
     EXPECT_EQ(screen->state().cart().size(), 3u);
+    saveShot(app, "unknown_code_named");
     EXPECT_EQ(bar->currentText().toStdString(), named("4800001234535"));
 
     auto* pay = screen->findChild<QWidget*>("paid");
@@ -382,3 +386,6 @@ TEST_F(MessageBarTest, OnTheSalesScreenTheNewestUnknownCodeIsNamedAtOnce) {
     EXPECT_EQ(seen, std::set<std::string>{""});
     EXPECT_TRUE(dialog->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, MessageBarSalesScreen, ::testing::ValuesIn(shopWindowSizes()),
+                         [](const ::testing::TestParamInfo<QSize>& info) { return windowSizeName(info.param); });
