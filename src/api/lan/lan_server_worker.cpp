@@ -5,11 +5,14 @@
 
 #include <QTcpSocket>
 
+#include <linux/sockios.h>
 #include <sodium.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <tuple>
 
 namespace {
 
@@ -18,6 +21,15 @@ bool peerHasGone(QTcpSocket* socket) {
     char byte = 0;
     const ssize_t n = ::recv(static_cast<int>(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+// Whether some of what was written to the connection has not reached its
+// peer yet: still in Qt's buffer, or in the system's unsent or unacknowledged.
+bool writePending(QTcpSocket* socket) {
+    if (socket->bytesToWrite() > 0)
+        return true;
+    int queued = 0;
+    return ::ioctl(static_cast<int>(socket->socketDescriptor()), SIOCOUTQ, &queued) == 0 && queued > 0;
 }
 
 bool unfinished(LanRequestParser::Stage stage) {
@@ -198,17 +210,23 @@ void LanServerWorker::readWaiting() {
 bool LanServerWorker::makeRoomFor(const QHostAddress& peer) {
     // Which connection goes first: an answered one waiting for its peer to
     // close, or one silent past its moment to speak; then one whose request
-    // is still arriving (it may be a drip that never ends); only then a
+    // is still arriving (it may be a drip that never ends) or whose refusal
+    // is still on its way out (closing it would lose the answer); only then a
     // newcomer that has said nothing yet, as its request may be on its way.
-    // A request being handled is never closed. Among equals, the one from
-    // the address holding the most goes, then the oldest.
+    // A request being handled is never closed. Among equals, one from an
+    // address whose connections lately left without a word goes (so a flood
+    // of silent connections cannot push out a terminal that has yet to
+    // speak), then the one from the address holding the most, then the
+    // oldest.
     enum Rank { kept = 0, newcomer = 1, arriving = 2, idle = 3 };
     const auto now = m_now();
     const auto rankOf = [&](const Open& open) {
         if (open.stage == Stage::handedOn)
             return kept;
-        if (open.stage == Stage::refused || open.gone)
+        if (open.gone)
             return idle;
+        if (open.stage == Stage::refused)
+            return writePending(open.socket) ? arriving : idle;
         if (open.heard)
             return arriving;
         return now - open.accepted >= std::chrono::milliseconds(m_limits.settleMs) ? idle : newcomer;
@@ -244,12 +262,13 @@ bool LanServerWorker::makeRoomFor(const QHostAddress& peer) {
     // cannot push out a terminal that holds one.
     while (static_cast<int>(m_open.size()) >= maxConnections) {
         const Open* chosen = nullptr;
-        std::pair<int, int> chosenRank{kept, 0};
+        std::tuple<int, bool, int> chosenRank{kept, false, 0};
         for (const Open& open : m_open) {
             const int rank = rankOf(open);
             if (rank == kept)
                 continue;
-            const std::pair<int, int> ranked{rank, held(open.peer) + (open.peer == peer ? 1 : 0)};
+            const std::tuple<int, bool, int> ranked{rank, silentLately(open.peer, now),
+                                                    held(open.peer) + (open.peer == peer ? 1 : 0)};
             if (!chosen || ranked > chosenRank) {
                 chosen = &open;
                 chosenRank = ranked;
@@ -257,7 +276,7 @@ bool LanServerWorker::makeRoomFor(const QHostAddress& peer) {
         }
         if (!chosen)
             return false;
-        if (chosenRank.first != newcomer) {
+        if (std::get<0>(chosenRank) != newcomer) {
             closeOne(*chosen);
             return true;
         }
@@ -275,6 +294,8 @@ bool LanServerWorker::makeRoomFor(const QHostAddress& peer) {
 }
 
 void LanServerWorker::close(QTcpSocket* socket) {
+    if (const Open* open = find(socket); open && !open->heard)
+        markSilent(open->peer, m_now());
     forget(socket);
     socket->abort();
     socket->deleteLater();
@@ -285,6 +306,22 @@ void LanServerWorker::forget(QTcpSocket* socket) {
                                 [socket](const Open& open) { return open.socket == socket; }),
                  m_open.end());
     countOpen();
+}
+
+void LanServerWorker::markSilent(const QHostAddress& peer, SteadyClock::time_point now) {
+    if (m_silent.size() >= silentAddresses) {
+        m_silent.removeIf([&](const auto& entry) { return now - entry.value() >= silentMemory; });
+        // Still full: a flood from more addresses than that; starting afresh
+        // keeps each mark cheap.
+        if (m_silent.size() >= silentAddresses)
+            m_silent.clear();
+    }
+    m_silent.insert(peer, now);
+}
+
+bool LanServerWorker::silentLately(const QHostAddress& peer, SteadyClock::time_point now) const {
+    const auto it = m_silent.constFind(peer);
+    return it != m_silent.constEnd() && now - it.value() < silentMemory;
 }
 
 void LanServerWorker::logThrottled(const std::string& line) {
@@ -364,6 +401,7 @@ void LanServerWorker::dispatch(Open& open) {
         answer(socket, parser.failureStatus(), reasonOf(parser.failureStatus()), what);
         return;
     }
+    m_silent.remove(open.peer);
     open.stage = Stage::handedOn;
     open.requestId = ++m_lastRequestId;
     m_handOff(open.requestId, parser.body(), what);
@@ -406,8 +444,14 @@ void LanServerWorker::answer(QTcpSocket* socket, int status, const std::string& 
     response += "Content-Length: " + std::to_string(text.size()) + "\r\n";
     response += "Connection: close\r\n\r\n" + text;
     socket->write(response.data(), static_cast<qint64>(response.size()));
-    Log::line("LAN " + socket->peerAddress().toString().toStdString() + " " + what + " → " +
-              std::to_string(status));
+    const std::string line =
+        "LAN " + socket->peerAddress().toString().toStdString() + " " + what + " → " + std::to_string(status);
+    // A machine sending bad requests as fast as it can must not fill the
+    // console (nor hold its lock, which the window's thread shares).
+    if (status == 200)
+        Log::line(line);
+    else
+        logThrottled(line);
     if (status == 200) {
         socket->disconnectFromHost();
         return;

@@ -2,6 +2,7 @@
 
 #include "api/lan/lan_request_parser.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
@@ -61,6 +62,10 @@ public:
     static constexpr int acceptBatch = 16;
     // Connections the system holds for us until they are accepted.
     static constexpr int backlog = 1024;
+    // How long, and for how many addresses at most, a silent close is kept
+    // in mind.
+    static constexpr std::chrono::seconds silentMemory{30};
+    static constexpr int silentAddresses = 4096;
 
     // The limits, read once on the main thread when the server starts.
     struct Limits {
@@ -117,6 +122,10 @@ private:
     bool makeRoomFor(const QHostAddress& peer);
     void close(QTcpSocket* socket);
     void forget(QTcpSocket* socket);
+    // Remembers that a connection from the address was closed before it
+    // said anything.
+    void markSilent(const QHostAddress& peer, SteadyClock::time_point now);
+    bool silentLately(const QHostAddress& peer, SteadyClock::time_point now) const;
     void logThrottled(const std::string& line);
     void onReadyRead(QTcpSocket* socket);
     // Feeds the parser what has come for the connection, with what still
@@ -134,6 +143,9 @@ private:
     Gauges& m_gauges;
     QTcpServer m_server;
     std::vector<Open> m_open; // oldest first, never more than maxConnections
+    // Addresses that lately had a connection closed before it said anything,
+    // and when; forgotten once a request from the address is whole.
+    QHash<QHostAddress, SteadyClock::time_point> m_silent;
     QTimer m_sweep;           // runs only while connections are open
     std::optional<SteadyClock::time_point> m_lastThrottledLog;
     int m_unloggedLines = 0;

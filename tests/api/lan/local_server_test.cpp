@@ -461,6 +461,55 @@ TEST_F(LocalServerTest, WhichConnectionGivesWayForANewOne) {
     m_speech.release();
 }
 
+// At the cap, with every place held by a newcomer that has said nothing
+// yet, one from an address whose connections lately left without a word
+// gives way before a terminal's, however long the terminal has held its
+// place: a flood of silent connections from many addresses cannot push out
+// a waiter that connected and has yet to send its call.
+TEST_F(LocalServerTest, SilentAddressesGiveWayBeforeATerminalYetToSpeak) {
+    m_time.emplace();
+    startServer();
+    const auto port = static_cast<quint16>(m_server->port());
+    constexpr int addresses = 40;
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    const auto connectFrom = [&](const QString& address) {
+        auto socket = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(socket->bind(QHostAddress(address)));
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        return socket;
+    };
+    const auto round = [&] {
+        for (int i = 0; i < addresses; ++i)
+            silent.push_back(connectFrom("127.0.0." + QString::number(2 + i)));
+    };
+    round();
+    auto terminal = connectFrom("127.0.0.1");
+    round();
+    const auto closed = [&] {
+        return std::count_if(silent.begin(), silent.end(),
+                             [](const auto& s) { return s->state() != QAbstractSocket::ConnectedState; }) +
+               (terminal->state() != QAbstractSocket::ConnectedState ? 1 : 0);
+    };
+    const long expectedClosed = 2 * addresses + 1 - LocalServer::maxConnections;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed() >= expectedClosed; }, 10000)) << closed();
+    QTest::qWait(100);
+    ASSERT_EQ(terminal->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(closed(), expectedClosed);
+
+    const std::string request = post(R"({"title":"Table 4","message":"Ready"})");
+    terminal->write(request.data(), static_cast<qint64>(request.size()));
+    std::string answer;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            answer += terminal->readAll().toStdString();
+            return statusOf(answer) != 0 || terminal->state() != QAbstractSocket::ConnectedState;
+        },
+        5000));
+    answer += terminal->readAll().toStdString();
+    EXPECT_EQ(statusOf(answer), 200) << answer;
+}
+
 // When every place of an address holds a request being handled, a new
 // connection from it is closed at once, its request unread; the others are
 // still answered.
@@ -1143,26 +1192,32 @@ public:
     bool started() const { return m_output.find("started\n") != std::string::npos; }
     bool ended() const { return m_process.state() == QProcess::NotRunning; }
     // The connections the server took, once the flood has ended.
-    long connections() const {
-        const auto at = m_output.find("connections ");
-        return at == std::string::npos ? -1 : std::stol(m_output.substr(at + 12));
-    }
+    long connections() const { return figure("connections "); }
+    // How many of them got an answer before they were closed.
+    long answered() const { return figure(" answered "); }
 
 private:
+    long figure(const std::string& name) const {
+        const auto at = m_output.find(name);
+        return at == std::string::npos ? -1 : std::stol(m_output.substr(at + name.size()));
+    }
+
     QProcess m_process;
     std::string m_output;
 };
 
 // One waiter call given `limit` in all; counts it, and counts it answered
 // when 200 came within the limit.
-QCoro::Task<void> waiterCallInto(quint16 port, int limit, int* calls, int* answered) {
+QCoro::Task<void> waiterCallInto(quint16 port, int limit, int* calls, int* answered, std::string* missed) {
     QElapsedTimer clock;
     clock.start();
     const auto left = [&] { return static_cast<int>(std::max<qint64>(1, limit - clock.elapsed())); };
     QTcpSocket socket;
     std::string answer;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (co_await qCoro(socket).waitForConnected(left())) {
+    const bool connected = co_await qCoro(socket).waitForConnected(left());
+    const qint64 connectedAt = clock.elapsed();
+    if (connected) {
         const std::string request = post(R"({"title":"Table 4","message":"Ready"})");
         socket.write(request.data(), static_cast<qint64>(request.size()));
         while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < limit) {
@@ -1172,13 +1227,22 @@ QCoro::Task<void> waiterCallInto(quint16 port, int limit, int* calls, int* answe
         }
         answer += socket.readAll().toStdString();
     }
-    *answered += statusOf(answer) == 200 && clock.elapsed() <= limit ? 1 : 0;
+    const bool ok = statusOf(answer) == 200 && clock.elapsed() <= limit;
+    *answered += ok ? 1 : 0;
+    if (!ok)
+        *missed += std::string(missed->empty() ? "" : "; ") +
+                   (connected ? "connected after " + std::to_string(connectedAt) + " ms, " +
+                                    (answer.empty() ? "no answer" : "status " + std::to_string(statusOf(answer))) +
+                                    " after " + std::to_string(clock.elapsed()) + " ms"
+                              : "not connected in " + std::to_string(clock.elapsed()) + " ms");
     ++*calls;
 }
 
 struct ChildFloodShape {
     const char* name;
     const char* shape; // lan-flood's --shape
+    int addresses;     // from 127.0.0.2 on
+    bool answered;     // the server answers the flood's requests (and so ends them)
 };
 
 } // namespace
@@ -1186,13 +1250,13 @@ struct ChildFloodShape {
 class LocalServerChildFloodTest : public LocalServerFloodTest,
                                   public ::testing::WithParamInterface<ChildFloodShape> {};
 
-// A flood from a hundred addresses, from a process of its own, as fast as
-// the server takes connections: the till's main thread keeps its pace, a
-// waiter calling every half second from its own address gets its calls in,
-// each within 5 s, a sale rung up meanwhile is stored, printed and posted
-// within twice its time without the flood, memory stays where it was, and
-// soon after the flood has gone no connection is held.
-TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) {
+// A flood from a hundred addresses or a thousand, from a process of its own,
+// as fast as the server takes connections: the till's main thread keeps its
+// pace, a waiter calling every half second from its own address gets its
+// calls in, each within 5 s, a sale rung up meanwhile is stored, printed and
+// posted without being held, memory stays where it was, and soon after the
+// flood has gone no connection is held.
+TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     const ChildFloodShape& shape = GetParam();
     FakeReceiptPrinter printer;
     printCustomerReceiptsOn(printer);
@@ -1208,8 +1272,8 @@ TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) 
     FakeTimers::settle();
     const long memoryBefore = residentBytes();
 
-    constexpr int seconds = 5, addresses = 100, callCount = 10, callLimitMs = 5000;
-    ChildFlood flood(port, shape.shape, addresses, seconds);
+    constexpr int seconds = 5, callCount = 10, callLimitMs = 5000;
+    ChildFlood flood(port, shape.shape, shape.addresses, seconds);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood.started() || flood.ended(); }, 10000));
     ASSERT_TRUE(flood.started()) << "lan-flood did not start";
 
@@ -1223,11 +1287,12 @@ TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) 
 
     // Ten calls within the flood's time, from 127.0.0.1.
     int started = 0, calls = 0, answered = 0;
+    std::string missed;
     QTimer nextCall;
     QObject::connect(&nextCall, &QTimer::timeout, [&] {
         if (started < callCount) {
             ++started;
-            waiterCallInto(port, callLimitMs, &calls, &answered);
+            waiterCallInto(port, callLimitMs, &calls, &answered, &missed);
         }
     });
     nextCall.start(seconds * 1000 / (callCount + 1));
@@ -1246,17 +1311,23 @@ TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls == callCount; }, callLimitMs + 5000)) << calls;
     const long memoryRise = residentBytes() - memoryBefore;
 
-    std::cout << "[ flood    ] " << shape.name << " from " << addresses
-              << " addresses: " << flood.connections() << " connections taken in " << seconds
-              << " s, worst gap " << worstGap << " ms, " << answered << " of " << callCount
-              << " calls answered, checkout " << checkoutAlone << " ms alone and " << checkoutUnderFlood
-              << " ms under the flood, no connection " << heldAfter << " ms after, memory "
-              << memoryRise / 1024 << " KiB over" << std::endl;
+    std::cout << "[ flood    ] " << shape.name << " from " << shape.addresses
+              << " addresses: " << flood.connections() << " connections taken (" << flood.answered()
+              << " answered) in " << seconds << " s, worst gap " << worstGap << " ms, " << answered << " of "
+              << callCount << " calls answered, checkout " << checkoutAlone << " ms alone and "
+              << checkoutUnderFlood << " ms under the flood, no connection " << heldAfter
+              << " ms after, memory " << memoryRise / 1024 << " KiB over"
+              << (missed.empty() ? "" : "; calls missed: " + missed) << std::endl;
     // Tens of thousands a second on an idle machine; a machine loaded twice
     // over slows the flooding process itself to some thousand a second.
     EXPECT_GE(flood.connections(), 400L * seconds) << "the flood ran";
+    if (shape.answered) {
+        EXPECT_GE(flood.answered() * 2, flood.connections()) << "the refusals were written before the close";
+    }
     EXPECT_LT(worstGap, 200) << "the main thread's worst stall";
-    EXPECT_GE(answered, 8) << answered << " of " << callCount << " calls";
+    // A call may miss only when the system itself turned it away, its queue
+    // of connections waiting to be accepted full.
+    EXPECT_GE(answered, callCount - 1) << answered << " of " << callCount << " calls";
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(answered));
     // Coarse: beside the whole suite the flooded checkout took some 1.8 s
     // against 0.34 s alone; the hold this guards against lasted tens of seconds.
@@ -1271,7 +1342,13 @@ TEST_P(LocalServerChildFloodTest, AFloodFromAHundredAddressesCannotHoldTheTill) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LocalServerChildFloodTest,
-                         ::testing::Values(ChildFloodShape{"Idle", "idle"}, ChildFloodShape{"Drip", "drip"}),
+                         ::testing::Values(ChildFloodShape{"Idle", "idle", 100, false},
+                                           ChildFloodShape{"Drip", "drip", 100, false},
+                                           ChildFloodShape{"Slowloris", "slowloris", 100, false},
+                                           ChildFloodShape{"Junk", "junk", 100, false},
+                                           ChildFloodShape{"HalfClosed", "halfclosed", 100, false},
+                                           ChildFloodShape{"HugeContentLength", "biglength", 100, true},
+                                           ChildFloodShape{"IdleFromAThousandAddresses", "idle", 1000, false}),
                          [](const ::testing::TestParamInfo<ChildFloodShape>& info) {
                              return std::string(info.param.name);
                          });

@@ -2,17 +2,24 @@
 // process of its own, for the LAN server's flood tests and probes by hand.
 // Not part of the product.
 //
-//   lan-flood --port PORT [--shape idle|drip] [--addresses N] [--first K]
+//   lan-flood --port PORT [--shape SHAPE] [--addresses N] [--first K]
 //             [--connections C] [--seconds S]
 //
-// Holds C connections (default 1000) to 127.0.0.1:PORT from 127.0.0.K to
-// 127.0.0.(K+N-1) in turn (default 2 and 100), each opened again at once when
-// the server closes it, so the flood runs as fast as the server takes it.
-// idle: a connection sends nothing. drip: it sends a request line at once
-// and then a byte of headers every 100 ms, never finishing. Writes "started"
-// once every connection was asked for, and at the end (after S seconds,
-// default 5) "connections M", the connections the server took; then exits,
-// closing them all.
+// Holds C connections (default 1000) to 127.0.0.1:PORT from the N loopback
+// addresses 127.0.0.0 + K to 127.0.0.0 + K + N - 1 in turn (default 2 and
+// 100, so 127.0.0.2 to 127.0.0.101; 1,000 addresses run on into 127.0.3.x),
+// each opened again at once when the server closes it, so the flood runs as
+// fast as the server takes it. What a connection does, by shape:
+//   idle       sends nothing
+//   drip       a request line at once, then a byte of headers every 100 ms
+//   slowloris  a well-formed request head one byte every 20 ms, never ending
+//   junk       2 KB of junk bytes at once, then nothing
+//   halfclosed a request cut short in its body, then shuts its sending side
+//   biglength  a whole head declaring a body of 25 digits' length
+// Writes "started" once every connection was asked for, and at the end
+// (after S seconds, default 5) "connections M answered A", the connections
+// the server took and how many of them were answered (an HTTP status line
+// came back); then exits, closing them all.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -26,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,15 +41,54 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+struct Shape {
+    const char* name;
+    std::string opening;              // sent as soon as the connection is made
+    std::string dripped;              // then sent a byte at a time,
+    size_t repeatFrom = 0;            // going on from here once at its end
+    std::chrono::milliseconds every{0}; // the pace of the dripped bytes
+    bool shutWrite = false;           // ends its sending side after the opening
+};
+
+std::string junk() {
+    // Bytes as a broken or hostile program sends them, but never the blank
+    // line that would end a head: the server cannot tell it from a slow one.
+    std::mt19937 random(7);
+    std::string bytes;
+    while (bytes.size() < 2048) {
+        const char c = static_cast<char>(random() & 0xff);
+        if (c != '\r' && c != '\n')
+            bytes += c;
+        else if (random() % 8 == 0)
+            bytes += "\r\n";
+    }
+    return bytes;
+}
+
+std::vector<Shape> shapes() {
+    const std::string head = "POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    return {
+        {"idle", "", "", 0, {}, false},
+        {"drip", head, "X", 0, std::chrono::milliseconds(100), false},
+        {"slowloris", "", head + "X-Padding: a\r\n", head.size(), std::chrono::milliseconds(20), false},
+        {"junk", junk(), "", 0, {}, false},
+        {"halfclosed", head + "Content-Type: application/json\r\nContent-Length: 40\r\n\r\n{\"title\":", "", 0, {},
+         true},
+        {"biglength", head + "Content-Length: 1000000000000000000000000\r\n\r\n", "", 0, {}, false},
+    };
+}
+
 struct Slot {
     int fd = -1;
     bool connected = false;
+    bool answered = false;
+    size_t dripped = 0;
     SteadyClock::time_point nextDrip{};
 };
 
 struct Flood {
     int port = 0;
-    bool drip = false;
+    Shape shape;
     int addresses = 100;
     int first = 2;
     int connections = 1000;
@@ -49,25 +96,35 @@ struct Flood {
 };
 
 bool parse(int argc, char** argv, Flood& flood) {
+    const std::vector<Shape> known = shapes();
+    flood.shape = known.front();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const std::string value = argv[i + 1];
-        if (name == "--port")
+        if (name == "--port") {
             flood.port = std::atoi(value.c_str());
-        else if (name == "--shape" && (value == "idle" || value == "drip"))
-            flood.drip = value == "drip";
-        else if (name == "--addresses")
+        } else if (name == "--shape") {
+            bool found = false;
+            for (const Shape& shape : known)
+                if (value == shape.name) {
+                    flood.shape = shape;
+                    found = true;
+                }
+            if (!found)
+                return false;
+        } else if (name == "--addresses") {
             flood.addresses = std::atoi(value.c_str());
-        else if (name == "--first")
+        } else if (name == "--first") {
             flood.first = std::atoi(value.c_str());
-        else if (name == "--connections")
+        } else if (name == "--connections") {
             flood.connections = std::atoi(value.c_str());
-        else if (name == "--seconds")
+        } else if (name == "--seconds") {
             flood.seconds = std::atoi(value.c_str());
-        else
+        } else {
             return false;
+        }
     }
-    return flood.port > 0 && flood.addresses > 0 && flood.first > 0 && flood.first + flood.addresses <= 255 &&
+    return flood.port > 0 && flood.addresses > 0 && flood.first > 0 && flood.first + flood.addresses <= 65535 &&
            flood.connections > 0 && flood.seconds > 0;
 }
 
@@ -76,8 +133,8 @@ bool parse(int argc, char** argv, Flood& flood) {
 int main(int argc, char** argv) {
     Flood flood;
     if (argc % 2 == 0 || !parse(argc, argv, flood)) {
-        std::fprintf(stderr, "usage: lan-flood --port PORT [--shape idle|drip] [--addresses N] [--first K] "
-                             "[--connections C] [--seconds S]\n");
+        std::fprintf(stderr, "usage: lan-flood --port PORT [--shape idle|drip|slowloris|junk|halfclosed|biglength] "
+                             "[--addresses N] [--first K] [--connections C] [--seconds S]\n");
         return 2;
     }
     rlimit limit{};
@@ -85,7 +142,7 @@ int main(int argc, char** argv) {
     limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &limit);
 
-    const std::string head = "POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const Shape& shape = flood.shape;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -95,7 +152,7 @@ int main(int argc, char** argv) {
     std::vector<size_t> closed;
     for (size_t i = 0; i < places.size(); ++i)
         closed.push_back(i);
-    long taken = 0;
+    long taken = 0, answered = 0;
     unsigned turn = 0;
 
     const auto open = [&](size_t i) {
@@ -108,7 +165,7 @@ int main(int argc, char** argv) {
         ::setsockopt(slot.fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
         sockaddr_in from{};
         from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<uint32_t>(flood.first) +
+        from.sin_addr.s_addr = htonl((INADDR_LOOPBACK & 0xffff0000u) + static_cast<uint32_t>(flood.first) +
                                      turn++ % static_cast<unsigned>(flood.addresses));
         epoll_event event{};
         event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;
@@ -121,6 +178,8 @@ int main(int argc, char** argv) {
             return false;
         }
         slot.connected = false;
+        slot.answered = false;
+        slot.dripped = 0;
         return true;
     };
     const auto drop = [&](size_t i) {
@@ -154,16 +213,21 @@ int main(int argc, char** argv) {
             if (slot.fd < 0)
                 continue;
             const uint32_t what = events[static_cast<size_t>(k)].events;
-            if (what & (EPOLLERR | EPOLLHUP | EPOLLRDHUP)) {
-                drop(i);
-                continue;
-            }
             if (what & EPOLLIN) {
+                // An answer that came before the close counts.
                 const ssize_t got = ::recv(slot.fd, sink, sizeof sink, MSG_DONTWAIT);
+                if (got > 0 && !slot.answered && std::strncmp(sink, "HTTP/1.", 7) == 0) {
+                    slot.answered = true;
+                    ++answered;
+                }
                 if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
                     drop(i);
                     continue;
                 }
+            }
+            if (what & (EPOLLERR | EPOLLHUP | EPOLLRDHUP)) {
+                drop(i);
+                continue;
             }
             if ((what & EPOLLOUT) && !slot.connected) {
                 slot.connected = true;
@@ -172,20 +236,25 @@ int main(int argc, char** argv) {
                 event.events = EPOLLIN | EPOLLRDHUP;
                 event.data.u64 = i;
                 ::epoll_ctl(poller, EPOLL_CTL_MOD, slot.fd, &event);
-                if (flood.drip) {
-                    (void)::send(slot.fd, head.data(), head.size(), MSG_NOSIGNAL);
-                    slot.nextDrip = now + std::chrono::milliseconds(100);
-                }
+                if (!shape.opening.empty())
+                    (void)::send(slot.fd, shape.opening.data(), shape.opening.size(), MSG_NOSIGNAL);
+                if (shape.shutWrite)
+                    ::shutdown(slot.fd, SHUT_WR);
+                slot.nextDrip = now + shape.every;
             }
         }
-        if (flood.drip)
+        if (!shape.dripped.empty())
             for (Slot& slot : places)
                 if (slot.fd >= 0 && slot.connected && now >= slot.nextDrip) {
-                    (void)::send(slot.fd, "X", 1, MSG_NOSIGNAL);
-                    slot.nextDrip = now + std::chrono::milliseconds(100);
+                    const size_t size = shape.dripped.size(), from = shape.repeatFrom;
+                    const size_t at = slot.dripped < size ? slot.dripped : from + (slot.dripped - from) % (size - from);
+                    const char byte = shape.dripped[at];
+                    ++slot.dripped;
+                    (void)::send(slot.fd, &byte, 1, MSG_NOSIGNAL);
+                    slot.nextDrip = now + shape.every;
                 }
     }
-    std::printf("connections %ld\n", taken);
+    std::printf("connections %ld answered %ld\n", taken, answered);
     std::fflush(stdout);
     return 0;
 }
