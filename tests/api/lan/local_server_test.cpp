@@ -1272,7 +1272,9 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     FakeTimers::settle();
     const long memoryBefore = residentBytes();
 
-    constexpr int seconds = 5, callCount = 10, callLimitMs = 5000;
+    // 5 s unless POS_LAN_FLOOD_SECONDS asks for a longer run.
+    const int seconds = qEnvironmentVariableIsSet("POS_LAN_FLOOD_SECONDS") ? floodSeconds() : 5;
+    constexpr int callCount = 10, callLimitMs = 5000;
     ChildFlood flood(port, shape.shape, shape.addresses, seconds);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood.started() || flood.ended(); }, 10000));
     ASSERT_TRUE(flood.started()) << "lan-flood did not start";
