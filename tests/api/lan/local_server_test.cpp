@@ -770,6 +770,34 @@ private:
     std::thread m_thread;
 };
 
+// The worst gap between the beats of a precise timer on the main thread,
+// and when it came, counted from the start.
+class WorstGap {
+public:
+    explicit WorstGap(int everyMs) {
+        m_sinceStart.start();
+        m_sinceBeat.start();
+        m_beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            if (const qint64 gap = m_sinceBeat.restart(); gap > m_worst) {
+                m_worst = gap;
+                m_at = m_sinceStart.elapsed();
+            }
+        });
+        m_beat.start(everyMs);
+    }
+    void stop() { m_beat.stop(); }
+    qint64 worst() const { return m_worst; }
+    qint64 at() const { return m_at; }
+
+private:
+    QElapsedTimer m_sinceStart;
+    QElapsedTimer m_sinceBeat;
+    QTimer m_beat;
+    qint64 m_worst = 0;
+    qint64 m_at = 0;
+};
+
 // One waiter call; counts it, and counts it in when it was answered 200.
 QCoro::Task<void> callWaiterInto(int port, int* calls, int* gotIn) {
     NotificationSender sender("127.0.0.1", port);
@@ -1068,20 +1096,7 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
         sources.push_back(INADDR_LOOPBACK + static_cast<uint32_t>(i));
     ConnectCloseFlood flood(static_cast<quint16>(port), sources, 4, 3000, std::chrono::seconds(seconds));
 
-    qint64 worstGap = 0, worstGapAt = 0;
-    QElapsedTimer sinceFloodStart;
-    sinceFloodStart.start();
-    QElapsedTimer sinceBeat;
-    sinceBeat.start();
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        if (const qint64 gap = sinceBeat.restart(); gap > worstGap) {
-            worstGap = gap;
-            worstGapAt = sinceFloodStart.elapsed();
-        }
-    });
-    beat.start(5);
+    WorstGap gaps(5);
 
     const int callCount = seconds;
     int started = 0, calls = 0, gotIn = 0;
@@ -1099,7 +1114,7 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     runTask(SellController::generatePayload(checkout()));
     const qint64 checkoutUnderFlood = clock.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return started > callCount; }, seconds * 1000 + 5000));
-    beat.stop();
+    gaps.stop();
     flood.stop();
     const long floodConnections = flood.connections();
 
@@ -1121,8 +1136,8 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     FakeTimers::settle();
 
     std::cout << "[ flood    ] " << shape.name << ": " << floodConnections << " connections ("
-              << flood.failures() << " failed) in " << seconds << " s, worst gap " << worstGap << " ms ("
-              << worstGapAt << " ms in), " << gotIn << " of " << callCount << " calls in, checkout "
+              << flood.failures() << " failed) in " << seconds << " s, worst gap " << gaps.worst() << " ms ("
+              << gaps.at() << " ms in), " << gotIn << " of " << callCount << " calls in, checkout "
               << checkoutAlone << " ms alone and " << checkoutUnderFlood << " ms under the flood, idle "
               << idleAfter << " ms after, memory " << (residentBytes() - memoryBefore) / 1024 << " KiB over"
               << std::endl;
@@ -1130,7 +1145,7 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     // a stalled server (a full backlog, each connect given up after 50 ms)
     // leaves them at a few hundred a second.
     EXPECT_GE(floodConnections + flood.failures(), 1500L * seconds) << "the flood ran at its pace";
-    EXPECT_LT(worstGap, 200) << "the event loop's worst stall";
+    EXPECT_LT(gaps.worst(), 200) << "the event loop's worst stall";
     EXPECT_GE(gotIn * 10, callCount * 8) << gotIn << " of " << callCount << " calls";
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(gotIn + 1));
     EXPECT_LT(checkoutUnderFlood, checkoutAlone + 1000);
@@ -1279,13 +1294,7 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood.started() || flood.ended(); }, 10000));
     ASSERT_TRUE(flood.started()) << "lan-flood did not start";
 
-    qint64 worstGap = 0;
-    QElapsedTimer sinceBeat;
-    sinceBeat.start();
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&beat, &QTimer::timeout, [&] { worstGap = std::max(worstGap, sinceBeat.restart()); });
-    beat.start(20);
+    WorstGap gaps(20);
 
     // Ten calls within the flood's time, from 127.0.0.1.
     int started = 0, calls = 0, answered = 0;
@@ -1304,7 +1313,7 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     runTask(SellController::generatePayload(checkout()));
     const qint64 checkoutUnderFlood = clock.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood.ended(); }, seconds * 1000 + 10000));
-    beat.stop();
+    gaps.stop();
     QElapsedTimer sinceEnd;
     sinceEnd.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->openConnections() == 0; }, 10000))
@@ -1315,7 +1324,7 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
 
     std::cout << "[ flood    ] " << shape.name << " from " << shape.addresses
               << " addresses: " << flood.connections() << " connections taken (" << flood.answered()
-              << " answered) in " << seconds << " s, worst gap " << worstGap << " ms, " << answered << " of "
+              << " answered) in " << seconds << " s, worst gap " << gaps.worst() << " ms, " << answered << " of "
               << callCount << " calls answered, checkout " << checkoutAlone << " ms alone and "
               << checkoutUnderFlood << " ms under the flood, no connection " << heldAfter
               << " ms after, memory " << memoryRise / 1024 << " KiB over"
@@ -1326,7 +1335,7 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     if (shape.answered) {
         EXPECT_GE(flood.answered() * 2, flood.connections()) << "the refusals were written before the close";
     }
-    EXPECT_LT(worstGap, 200) << "the main thread's worst stall";
+    EXPECT_LT(gaps.worst(), 200) << "the main thread's worst stall";
     // A call may miss only when the system itself turned it away, its queue
     // of connections waiting to be accepted full.
     EXPECT_GE(answered, callCount - 1) << answered << " of " << callCount << " calls";
