@@ -18,6 +18,7 @@
 #include "screens/widgets/button_text.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
+#include "state/home_widget/key_pace.h"
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/product/add_product_widget_state.h"
 #include "window_sizes.h"
@@ -212,12 +213,12 @@ TEST_F(HomeScreenTest, TypedCodeAddsALineAndTheSubTotal) {
     HomeScreen* screen = open();
     EXPECT_TRUE(child<QLabel>(screen, "NoProductsSelected")->isVisible());
     // At a scanner's speed: the first digits match nothing, yet offer no
-    // new product; the whole code adds once the keys stop.
+    // new product; the whole code adds once the burst is over.
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "9900123002000");
     settle();
     EXPECT_TRUE(screen->state().cart().empty());
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
-    m_timers->advance(ProductListWidgetState::scanQuietMs);
+    m_timers->advance(KeyPace::burstEndMs);
     settle();
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
     ASSERT_EQ(screen->state().cart().size(), 1u);
@@ -229,36 +230,49 @@ TEST_F(HomeScreenTest, TypedCodeAddsALineAndTheSubTotal) {
     EXPECT_EQ(child<QLabel>(screen, "SubTotal")->text(), "﷼ 11.00");
 }
 
-TEST_F(HomeScreenTest, AddProductDialogOffersTheSettledTextOnceAndNeverWhenHidden) {
-    // A code scanned without Enter: offered whole once the keys stop.
+// The offer never opens while keys are still coming: only once none came
+// for a second, with the whole text.
+TEST_F(HomeScreenTest, AddProductDialogOffersTheRestingTextOnceAndNeverWhenHidden) {
+    const auto offered = [](HomeScreen* screen) {
+        QStringList skus;
+        for (const auto* form : screen->findChildren<AddProductModalWidget*>())
+            skus << form->initialSku();
+        return skus;
+    };
+    // A code scanned without Enter: offered whole once the keys rest.
     HomeScreen* screen = open();
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "4006381333931");
+    m_timers->advance(999);
     settle();
-    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
-    m_timers->advance(ProductListWidgetState::scanQuietMs);
+    EXPECT_TRUE(offered(screen).isEmpty());
+    m_timers->advance(1);
     settle();
-    auto dialogs = screen->findChildren<AddProductModalWidget*>();
-    ASSERT_EQ(dialogs.size(), 1);
-    EXPECT_EQ(dialogs[0]->initialSku(), "4006381333931");
+    EXPECT_EQ(offered(screen), QStringList{"4006381333931"});
     delete screen;
 
-    // A person's pace: the text typed so far is offered as soon as it rests.
+    // A person's pace: the first keys find nothing ("z" and on), yet nothing
+    // is offered until the whole text has rested a second.
     screen = open();
-    QTest::keyClick(screen->productPane()->filter()->searchBox(), Qt::Key_Z);
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    for (const char c : std::string("zqx")) {
+        QTest::keyClick(search, c);
+        m_timers->advance(250);
+        settle();
+        EXPECT_TRUE(offered(screen).isEmpty()) << c;
+        m_timers->advance(300);
+    }
+    m_timers->advance(1000 - 550);
     settle();
-    m_timers->advance(ProductListWidgetState::scanQuietMs + 50);
-    settle();
-    dialogs = screen->findChildren<AddProductModalWidget*>();
-    ASSERT_EQ(dialogs.size(), 1);
-    EXPECT_EQ(dialogs[0]->initialSku(), "z");
+    EXPECT_EQ(offered(screen), QStringList{"zqx"});
+    EXPECT_EQ(search->text(), "zqx");
     delete screen;
 
     AppGlobals::userRoles = {"addNewProduct"};
     screen = open();
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "zzz");
-    m_timers->advance(ProductListWidgetState::scanQuietMs);
+    m_timers->advance(2000);
     settle();
-    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+    EXPECT_TRUE(offered(screen).isEmpty());
 }
 
 // In search-box mode each suggestion names its product and, for a single
@@ -631,17 +645,21 @@ protected:
 class HomeScreenLateEnter : public HomeScreenTinsTest,
                             public ::testing::WithParamInterface<std::tuple<QSize, int>> {};
 
-// Enter 300 ms after the last key: what the keys found has acted by then
-// (a single hit added, a sub-SKU's product shown and given way to the first
-// products), and Enter on the box they left blank chooses nothing. Keyed at
-// a scanner's pace and a person's, at each window size.
+// Enter 300 ms after the last key. A scanner's burst has acted by then (a
+// single hit added, a sub-SKU's product shown and given way to the first
+// products), and Enter on the box it left blank chooses nothing. A
+// person's text waits for Enter, which looks it up exactly first (the
+// sub-SKU adds its variation). At each window size.
 TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
     const auto [size, keyGapMs] = GetParam();
+    const bool scanner = keyGapMs <= ScanBurst::maxGapMs;
     struct Case {
         std::string keys;
-        std::vector<long long> lines;
+        std::vector<long long> scanned;
+        std::vector<long long> typed;
     };
-    for (const Case& c : {Case{"5501", {901}}, Case{"5503", {}}, Case{"", {}}, Case{"Tin", {901}}}) {
+    for (const Case& c : {Case{"5501", {901}, {901}}, Case{"5503", {}, {911}}, Case{"", {}, {}},
+                          Case{"Tin", {901}, {901}}}) {
         HomeScreen* screen = open(std::nullopt, size);
         QLineEdit* search = screen->productPane()->filter()->searchBox();
         for (size_t i = 0; i < c.keys.size(); ++i) {
@@ -658,7 +676,7 @@ TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
             lines.push_back(line["variationId"].get<long long>());
             EXPECT_EQ(line["quantity"], 1.0) << c.keys;
         }
-        EXPECT_EQ(lines, c.lines) << "\"" << c.keys << "\"";
+        EXPECT_EQ(lines, scanner ? c.scanned : c.typed) << "\"" << c.keys << "\"";
         EXPECT_TRUE(search->text().isEmpty()) << c.keys;
         EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty()) << c.keys;
         delete screen;
@@ -1134,8 +1152,8 @@ TEST_F(HomeScreenStoreTest, SearchShowsTheStoresHitsAndASingleHitAddsIt) {
     QTest::keyClicks(search, "product");
     ASSERT_TRUE(QTest::qWaitFor([&]() { return cards().size() == 3 && !cards().count("Shirt"); }, 5000));
     EXPECT_TRUE(m_screen->state().cart().empty());
-    QTest::keyClicks(search, " 3");
-    m_timers->advance(ProductListWidgetState::scanQuietMs);
+    QTest::keyClicks(search, " 3"); // no time between the keys: a scanner's burst
+    m_timers->advance(KeyPace::burstEndMs);
     ASSERT_TRUE(waitForLines(1));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return search->text().isEmpty() && cards().size() == 4; }, 5000));
     EXPECT_EQ(m_screen->state().cart()[0], (Json{{"variationId", 103}, {"price", 13.0}, {"quantity", 1.0}}));
