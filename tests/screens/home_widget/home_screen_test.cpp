@@ -658,8 +658,8 @@ TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
         std::vector<long long> scanned;
         std::vector<long long> typed;
     };
-    for (const Case& c : {Case{"5501", {901}, {901}}, Case{"5503", {}, {911}}, Case{"", {}, {}},
-                          Case{"Tin", {901}, {901}}}) {
+    for (const Case& c :
+         {Case{"5501", {901}, {901}}, Case{"5503", {}, {911}}, Case{"", {}, {}}, Case{"Tin", {901}, {901}}}) {
         HomeScreen* screen = open(std::nullopt, size);
         QLineEdit* search = screen->productPane()->filter()->searchBox();
         for (size_t i = 0; i < c.keys.size(); ++i) {
@@ -685,6 +685,113 @@ TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
 
 INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenLateEnter,
                          ::testing::Combine(::testing::ValuesIn(shopWindowSizes()), ::testing::Values(4, 80, 150)),
+                         [](const ::testing::TestParamInfo<std::tuple<QSize, int>>& info) {
+                             return windowSizeName(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
+// A shop where codes hide in other codes: barcodes and a name hold other
+// products' sub-SKUs and the first digits of a scale label, and the first
+// keys of every code below find one product of their own ("7700" the
+// yoghurt, "99" the tuna, "6281" the dates, "48" the item, "ol" the oil).
+class HomeScreenKeyedByHand : public HomeScreenTest,
+                              public ::testing::WithParamInterface<std::tuple<QSize, int>> {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        const auto add = [this](long long id, const std::string& name, const std::string& type,
+                                const std::string& sku,
+                                std::vector<std::pair<std::string, std::string>> variations) {
+            ProductModel product;
+            product.id = id;
+            product.name = name;
+            product.type = type;
+            product.sku = sku;
+            product.unitId = 1;
+            m_reads->products.push_back(product);
+            long long variationId = id * 10;
+            for (const auto& [subSku, price] : variations) {
+                VariationModel variation;
+                variation.productId = id;
+                variation.variationId = ++variationId;
+                variation.subSku = subSku;
+                variation.spIncTax = price;
+                m_reads->variations.push_back(variation);
+            }
+        };
+        add(500, "Burger", "variable", "BRG-5", {{"000111", "10.00"}, {"000112", "14.00"}}); // 5001, 5002
+        add(510, "Item 000112", "single", "4800000001120", {{"", "3.00"}});                  // 5101
+        add(530, "Labneh", "single", "LBN-53", {{"77002", "8.00"}});                         // 5301
+        add(531, "Yoghurt", "single", "6287700901", {{"", "4.00"}});
+        add(532, "Milk", "single", "6297701009", {{"", "6.00"}});
+        add(540, "Lamb", "single", "LMB-54", {{"77001", "40.00"}}); // 5401, weighed
+        add(541, "Tuna Tin", "single", "99770123", {{"", "7.00"}});
+        add(550, "Dates", "single", "6281000000011", {{"", "12.00"}}); // 5501
+        add(560, "Olive Oil", "single", "OLV-56", {{"", "18.00"}});    // 5601
+    }
+};
+
+// Keyed by hand, Enter 0.1 to 1 s after the last key: nothing joins the
+// sale and the box keeps every key while they come; Enter adds what the
+// whole text names (a sub-SKU its variation, a scale label its weighed
+// line, a SKU its product, a name with one hit that product), once. An
+// unknown code adds nothing and is offered whole, once, when the keys
+// have rested.
+TEST_P(HomeScreenKeyedByHand, EnterAddsWhatTheWholeTextNamesOnce) {
+    const auto [size, keyGapMs] = GetParam();
+    struct Case {
+        const char* keys;
+        long long variationId; // 0: nothing
+        double quantity;
+    };
+    const Case cases[] = {
+        {"000112", 5002, 1.0},        // Burger Large's sub-SKU, inside "Item 000112"
+        {"77002", 5301, 1.0},         // a sub-SKU no name or SKU holds: the labneh shown alone
+        {"9977001000500", 5401, 0.5}, // half a kilo of lamb
+        {"6281000000011", 5501, 1.0}, // the dates' SKU
+        {"Olive", 5601, 1.0},         // a name with one hit
+        {"4800009999999", 0, 0},      // unknown
+    };
+    for (const int enterAfterMs : {100, 300, 1000}) {
+        for (const Case& c : cases) {
+            const std::string keys = c.keys;
+            const std::string at = keys + " at " + std::to_string(keyGapMs) + " ms, Enter after " +
+                                   std::to_string(enterAfterMs) + " ms";
+            m_shell = RecordingShellEvents();
+            HomeScreen* screen = open(std::nullopt, size);
+            QLineEdit* search = screen->productPane()->filter()->searchBox();
+            QSignalSpy offered(&screen->productPane()->state(), &ProductListWidgetState::addProductRequested);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                QTest::keyClick(search, keys[i]);
+                m_timers->advance(i + 1 < keys.size() ? keyGapMs : enterAfterMs);
+                settle();
+                ASSERT_TRUE(screen->state().cart().empty()) << at << ", key " << i;
+                ASSERT_EQ(search->text().toStdString(), keys.substr(0, i + 1)) << at;
+            }
+            QTest::keyClick(search, Qt::Key_Return);
+            m_timers->advance(1500);
+            settle();
+            const Json cart = screen->state().cart();
+            if (c.variationId == 0) {
+                EXPECT_TRUE(cart.empty()) << at << ": " << cart.dump();
+                ASSERT_EQ(offered.size(), 1) << at;
+                EXPECT_EQ(offered.at(0).at(0).toString().toStdString(), keys) << at;
+            } else {
+                ASSERT_EQ(cart.size(), 1u) << at << ": " << cart.dump();
+                EXPECT_EQ(cart[0]["variationId"], c.variationId) << at;
+                EXPECT_EQ(cart[0]["quantity"], c.quantity) << at;
+                EXPECT_TRUE(search->text().isEmpty()) << at;
+                EXPECT_EQ(offered.size(), 0) << at;
+            }
+            EXPECT_TRUE(m_shell.messages().empty()) << at << ": " << m_shell.allMessages();
+            delete screen;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenKeyedByHand,
+                         ::testing::Combine(::testing::ValuesIn(shopWindowSizes()),
+                                            ::testing::Values(80, 150, 250)),
                          [](const ::testing::TestParamInfo<std::tuple<QSize, int>>& info) {
                              return windowSizeName(std::get<0>(info.param)) + "_" +
                                     std::to_string(std::get<1>(info.param)) + "ms";
