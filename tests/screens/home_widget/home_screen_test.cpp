@@ -504,6 +504,35 @@ TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
     EXPECT_TRUE(search->text().isEmpty());
 }
 
+// A scanner that sends no Enter: each code ends with its burst, so the
+// next code replaces an unknown one instead of joining it, a code with one
+// hit is added, and the last unknown code is offered once the keys rest.
+TEST_P(HomeScreenScanSizes, ScansWithoutEnterReplaceAnUnknownCodeAndAddASingleHit) {
+    HomeScreen* screen = open(std::nullopt, GetParam());
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    const auto scan = [&](const char* code) {
+        QTest::keyClicks(search, code); // no time between the keys
+        m_timers->advance(300);
+        settle();
+    };
+    scan("4800001234511");
+    EXPECT_EQ(search->text(), "4800001234511");
+    EXPECT_EQ(search->selectedText(), "4800001234511");
+    scan("COF-1");
+    EXPECT_EQ(added(screen), std::vector<long long>{11});
+    EXPECT_TRUE(search->text().isEmpty());
+    scan("4800001234528");
+    scan("4800001234535");
+    EXPECT_EQ(search->text(), "4800001234535");
+    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+    m_timers->advance(700);
+    settle();
+    const auto forms = screen->findChildren<AddProductModalWidget*>();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_EQ(forms[0]->initialSku(), "4800001234535");
+    EXPECT_EQ(added(screen), std::vector<long long>{11});
+}
+
 // A click in a code that Enter ended puts the cursor in it: a scanner's
 // next codes still replace it, one line each; a person's keys edit it.
 TEST_P(HomeScreenScanSizes, AfterAClickInAnEndedCodeScansReplaceItAndAPersonEditsIt) {
