@@ -14,6 +14,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -799,6 +800,54 @@ TEST_F(ScanPaceTest, APersonsSingleHitWaitsForEnterAScannersBurstAddsIt) {
     }
     EXPECT_TRUE(offered.isEmpty());
     EXPECT_TRUE(messages().empty());
+}
+
+// Where nobody is typing the single hit still joins the sale at once,
+// even after a person's keys: a chip holding one product, a suggestion
+// tapped, and Enter with search on Enter only.
+TEST_F(ScanPaceTest, AChoiceOrEnterOnlyAddsItsSingleHitAfterAPersonsKeys) {
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        long long variationId;
+    };
+    const std::vector<Case> cases = {
+        {"chip with one product",
+         [this]() {
+             m_filter->textEdited("");
+             m_state->chooseCategory(1); // clothes: the shirt alone
+         },
+         21},
+        {"suggestion",
+         [this]() {
+             m_state->setSearchText("COF-1");
+             m_state->filterProducts("search changed");
+         },
+         11},
+        {"Enter on Enter only",
+         [this]() {
+             FilterWidgetState enterOnly(*m_state);
+             Settings::instance().setBool(SettingsKeys::searchOnEnterOnly, true);
+             enterOnly.loadSOE();
+             Settings::instance().setBool(SettingsKeys::searchOnEnterOnly, false);
+             enterOnly.textEdited("coff");
+             m_timers.advance(150);
+             enterOnly.enter();
+         },
+         11},
+    };
+    for (const Case& c : cases) {
+        emptyCart();
+        m_state->chooseCategory(std::nullopt);
+        m_timers.advance(2000);
+        m_filter->textEdited("c"); // a person's key, still open
+        m_timers.advance(150);
+        settle();
+        c.choose();
+        m_timers.advance(10);
+        settle();
+        EXPECT_EQ(quantities(), (std::map<long long, double>{{c.variationId, 1.0}})) << c.name;
+    }
 }
 
 TEST(FilterWidgetState, ArrowsCycleThroughAtMostFiveProducts) {
