@@ -31,6 +31,8 @@ struct Durations {
     int checkoutPostWaitMs = 10000;    // a checkout waits this long for a delivery sale's post
     int enteredCodeOfferMs = 1000;     // an unknown code ended by Enter is offered as a new product
                                        // when no key came for this long
+    int typingRestMs = 1000;           // a text that found nothing is offered as a new product only
+                                       // when no key came for this long
     int unknownCodeMessageMs = 5000;   // the message naming an unknown code that the next key overtook
 };
 

@@ -15,7 +15,16 @@ FilterWidgetState::FilterWidgetState(Settings* settings, QObject* parent)
     : QObject(parent), m_settings(settings) {}
 
 FilterWidgetState::FilterWidgetState(ProductListWidgetState& list, Settings* settings, QObject* parent)
-    : QObject(parent), m_list(&list), m_settings(settings) {}
+    : QObject(parent), m_list(&list), m_settings(settings) {
+    // A scanner that sends no Enter ends its code with the burst: the next
+    // code replaces it, as after Enter, instead of joining it.
+    connect(&list.pace(), &KeyPace::burstEnded, this, [this]() {
+        m_textEnded = true;
+        m_endedUnedited = true;
+        m_keys.clear();
+        emit searchTextSelected();
+    });
+}
 
 void FilterWidgetState::textEdited(const std::string& text) {
     m_suggestionsAllowed = true;

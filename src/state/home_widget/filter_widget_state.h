@@ -50,8 +50,9 @@ public:
     // by Enter after a click placed the cursor in it. The burst is a new
     // code and replaces the whole text; a person's keys still edit it.
     std::optional<std::string> burstReplacingText() const;
-    // Enter ended the text and no edit came since: the next key replaces
-    // it, whatever took the selection meanwhile (a dialog, a look-up).
+    // Enter or the end of a scanner's burst ended the text and no edit came
+    // since: the next key replaces it, whatever took the selection
+    // meanwhile (a dialog, a look-up).
     bool textEnded() const { return m_textEnded; }
     // The cashier put the cursor into the text: the next key edits it.
     void cursorPlaced() { m_textEnded = false; }

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <stdexcept>
 #include <stop_token>
+#include <utility>
 
 namespace {
 
@@ -48,13 +49,20 @@ ProductListWidgetState::ProductListWidgetState(SaleSession& session, QObject* pa
 
 ProductListWidgetState::ProductListWidgetState(SaleSession& session, Collaborators with, QObject* parent)
     : QObject(parent), m_session(session), m_reads(with.reads ? with.reads : SalesReads::controllers()),
-      m_settings(with.settings), m_shell(with.shell),
+      m_settings(with.settings), m_shell(with.shell), m_pace(new KeyPace(this)),
       m_grid(new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)),
       m_searches(new SearchScheduler(
           [this](std::string text, std::stop_token stop) {
               return m_reads->searchProducts(chosenCategoryId(), std::move(text), std::move(stop));
           },
-          this)) {}
+          this)) {
+    connect(m_pace, &KeyPace::burstEnded, this, &ProductListWidgetState::textEnded);
+    connect(m_pace, &KeyPace::keysRested, this, &ProductListWidgetState::keysRested);
+    connect(m_pace, &KeyPace::enteredQuiet, this, [this]() {
+        if (m_pace->entered()->unknown)
+            offerNewProduct();
+    });
+}
 
 Settings& ProductListWidgetState::settings() const {
     return m_settings ? *m_settings : Settings::instance();
@@ -80,28 +88,23 @@ void ProductListWidgetState::start() {
 }
 
 void ProductListWidgetState::setSearchText(std::string text) {
-    m_entered.reset(); // the text Enter ended is gone: nothing is offered for it
+    m_pace->takeEntered(); // the text Enter ended is gone: nothing is offered for it
     m_searchText = std::move(text);
-    m_textSettled = true;
-    ++m_keySerial;
+    m_pace->end();
     m_heldAction = {};
+    m_heldOffer = {};
 }
 
 void ProductListWidgetState::typeSearchText(std::string text) {
     keyAfterEnter();
     m_searchText = std::move(text);
-    m_textSettled = false;
     m_heldAction = {};
-    const long long key = ++m_keySerial;
-    Timers::singleShot(scanQuietMs, this, [this, key]() {
-        if (key == m_keySerial)
-            textSettled();
-    });
+    m_heldOffer = {};
+    m_pace->key(m_searchText);
 }
 
 void ProductListWidgetState::keyAfterEnter() {
-    const std::shared_ptr<Entered> entered = std::move(m_entered);
-    m_entered.reset();
+    const std::shared_ptr<Entered> entered = m_pace->takeEntered();
     if (!entered)
         return;
     // The next scan has begun: the entered code is not offered, but named,
@@ -120,31 +123,42 @@ void ProductListWidgetState::nameUnknownCode(const std::string& typed) {
 void ProductListWidgetState::offerNewProduct() {
     if (isBlank(m_searchText))
         return;
-    if (m_entered) {
+    if (const std::shared_ptr<Entered>& entered = m_pace->entered()) {
         // A scanner's next code comes within the second: the dialog would take its keys.
-        m_entered->unknown = true;
-        if (!m_entered->quiet)
+        entered->unknown = true;
+        if (!entered->quiet)
             return;
-        m_entered.reset();
+        m_pace->takeEntered();
     }
     if (!AppGlobals::isHidden("addNewProduct"))
         emit addProductRequested(QString::fromStdString(m_searchText));
 }
 
-void ProductListWidgetState::textSettled() {
-    m_textSettled = true;
-    ++m_keySerial;
-    auto action = std::move(m_heldAction);
-    m_heldAction = {};
+void ProductListWidgetState::textEnded() {
+    m_pace->end();
+    auto action = std::exchange(m_heldAction, nullptr);
     if (action)
         action();
 }
 
-void ProductListWidgetState::whenTextSettled(std::function<void()> action) {
-    if (m_textSettled)
+void ProductListWidgetState::whenTextEnded(std::function<void()> action) {
+    if (m_pace->isEnded())
         action();
     else
         m_heldAction = std::move(action);
+}
+
+void ProductListWidgetState::keysRested() {
+    auto action = std::exchange(m_heldOffer, nullptr);
+    if (action)
+        action();
+}
+
+void ProductListWidgetState::whenKeysRest(std::function<void()> action) {
+    if (m_pace->keysComing())
+        m_heldOffer = std::move(action);
+    else
+        action();
 }
 
 std::shared_ptr<ProductListWidgetState::Answer> ProductListWidgetState::begin(std::string text) {
@@ -152,7 +166,9 @@ std::shared_ptr<ProductListWidgetState::Answer> ProductListWidgetState::begin(st
     answer->serial = ++m_serial;
     answer->text = std::move(text);
     m_latest = answer;
-    m_heldAction = {}; // held for an older answer, which this one overtakes
+    // Held for an older answer, which this one overtakes.
+    m_heldAction = {};
+    m_heldOffer = {};
     m_searches->overtake();
     return answer;
 }
@@ -176,7 +192,7 @@ void ProductListWidgetState::enterAnswered(Answer& answer) {
         return;
     // The text has hits: Enter goes on with them, and it is no unknown code.
     if (!answer.products.empty())
-        m_entered.reset();
+        m_pace->takeEntered();
     if (*highlighted < 0 || static_cast<size_t>(*highlighted) >= answer.products.size())
         return;
     const std::string sku = answer.products[static_cast<size_t>(*highlighted)].sku;
@@ -208,7 +224,7 @@ void ProductListWidgetState::show(std::vector<ProductModel> products) {
     // A one-product list under a search text gives way, once the list has
     // shown, to the first products (the text is cleared and searched).
     if (m_products.size() == 1 && !isBlank(m_searchText)) {
-        whenTextSettled([this, listNumber]() {
+        whenTextEnded([this, listNumber]() {
             QTimer::singleShot(0, this, [this, listNumber]() {
                 if (m_listNumber != listNumber || isBlank(m_searchText))
                     return;
@@ -270,6 +286,8 @@ void ProductListWidgetState::chooseCategory(std::optional<size_t> index) {
         return;
     m_chosenCategory = index;
     emit categoriesChanged();
+    // A chip is a choice, not typing: what it finds may act by itself.
+    m_pace->end();
     filterProducts(" category Changed");
 }
 
@@ -303,7 +321,7 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
                 Log::line(code.noMatchLine());
             } else {
                 const long long variationId = variations.front().variationId;
-                whenTextSettled([this, answer, variationId, code]() {
+                whenTextEnded([this, answer, variationId, code]() {
                     if (!isLatest(*answer))
                         return;
                     answer->added = true;
@@ -349,7 +367,7 @@ QCoro::Task<void> ProductListWidgetState::searched(std::shared_ptr<Answer> answe
                 if (isLatest(*answer) && !variations.empty()) {
                     const long long variationId = variations.front().variationId;
                     show(std::move(products));
-                    whenTextSettled([this, answer, variationId]() {
+                    whenTextEnded([this, answer, variationId]() {
                         if (!isLatest(*answer))
                             return;
                         Log::line("✅ Single match, auto-selecting variation " + std::to_string(variationId) +
@@ -388,7 +406,7 @@ QCoro::Task<void> ProductListWidgetState::searched(std::shared_ptr<Answer> answe
                 }
                 if (isLatest(*answer) && !shown) {
                     show({});
-                    whenTextSettled([this, answer]() {
+                    whenKeysRest([this, answer]() {
                         if (isLatest(*answer))
                             offerNewProduct();
                     });
@@ -437,8 +455,7 @@ void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnl
         // look-up whose add the next scan cannot drop.
         auto answer = begin(lowerCased(m_searchText));
         answer->typed = m_searchText;
-        m_textSettled = true;
-        ++m_keySerial;
+        m_pace->end();
         searchCode(answer, true);
         return;
     }
@@ -446,23 +463,11 @@ void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnl
         enterAsTyped(highlighted, searchOnEnterOnly);
         return;
     }
-    // Until the look-up answers the text is not settled: what the
+    // Until the look-up answers the text is not ended: what the
     // keystrokes' answers hold (a single hit's add among them) waits for it,
     // so the text is never added twice.
-    m_textSettled = false;
-    ++m_keySerial;
-    auto entered = std::make_shared<Entered>();
-    entered->typed = m_searchText;
-    m_entered = entered;
-    Timers::singleShot(Timers::durations().enteredCodeOfferMs, this,
-                       [this, quiet = std::weak_ptr<Entered>(entered)]() {
-                           const std::shared_ptr<Entered> entered = quiet.lock();
-                           if (!entered || entered != m_entered)
-                               return;
-                           entered->quiet = true;
-                           if (entered->unknown)
-                               offerNewProduct();
-                       });
+    m_pace->hold();
+    const std::shared_ptr<Entered> entered = m_pace->enter(m_searchText);
     enterExact(m_searchText, highlighted, searchOnEnterOnly, OnNoMatch::enterAsTyped, entered);
 }
 
@@ -531,14 +536,14 @@ void ProductListWidgetState::addEntered(const ProductAdd& add, const std::string
 
 void ProductListWidgetState::enterAsTyped(int highlighted, bool searchOnEnterOnly) {
     if (searchOnEnterOnly) {
-        textSettled();
+        textEnded();
         filterProducts("search changed");
         return;
     }
     // Taken before the held action runs: an add it makes starts a reload.
     const std::shared_ptr<Answer> answer = m_latest;
     const bool forThisText = answer && answer->text == lowerCased(m_searchText);
-    textSettled();
+    textEnded();
     if (!forThisText)
         return;
     // No coroutine waits for the answer: the answer's own end takes the

@@ -3,6 +3,7 @@
 #include "model/product_model.h"
 #include "model/taxonomy_model.h"
 #include "sale/product_add.h"
+#include "state/home_widget/key_pace.h"
 #include "state/home_widget/reads/picture_cache.h"
 #include "state/home_widget/reads/sales_reads.h"
 #include "state/home_widget/search_scheduler.h"
@@ -31,10 +32,13 @@ class ShellEvents;
 // newer one was started is dropped whole (nothing shown, nothing added), so
 // a scanner's keys can never leave an older answer on show or in the cart.
 //
-// Keys typed faster than a person types are one input: the answers still
-// show as they come, but what acts on the text (a single hit's add, a
-// weighed code's add, the "Add Product" offer, the one-product reset) waits
-// until no key came for scanQuietMs, or until Enter.
+// A product joins the sale by itself only where nobody is typing. The
+// answers show as they come, but what acts on the text by itself (a single
+// hit's add, a weighed code's add, the one-product reset) waits until the
+// text is ended (KeyPace): by Enter, by the end of a scanner's burst, or by
+// being set whole (a suggestion, a chip). A person's text stays as typed,
+// whatever the pause, until Enter. The "Add Product" offer never opens
+// while keys are still coming: it waits until none came for a second.
 //
 // Enter looks the text up exactly (a weighed code, else a SKU, else a
 // sub-SKU) before anything else acts on it. What Enter adds is added even
@@ -53,10 +57,6 @@ class ShellEvents;
 class ProductListWidgetState : public QObject {
     Q_OBJECT
 public:
-    // A scanner sends its keys a few milliseconds apart, a person rarely
-    // faster than every 100 ms.
-    static constexpr int scanQuietMs = 100;
-
     struct Collaborators {
         std::shared_ptr<SalesReads> reads;    // the controllers when empty
         Settings* settings = nullptr;         // the settings store of the process
@@ -89,13 +89,15 @@ public:
     const std::shared_ptr<SalesReads>& readsPointer() const { return m_reads; }
 
     // The search text set as a whole (a suggestion's SKU, a test's input):
-    // it counts as settled. Searching is the caller's choice.
+    // it counts as ended. Searching is the caller's choice.
     void setSearchText(std::string text);
-    // A key in the search box: the text is not settled until the quiet time
-    // passes without another key. Searching is the caller's choice.
+    // A key in the search box: the text is open until Enter or the end of a
+    // scanner's burst. Searching is the caller's choice.
     void typeSearchText(std::string text);
-    // No key for scanQuietMs, or Enter: the actions held for the text run.
-    bool isTextSettled() const { return m_textSettled; }
+    // Enter, a burst's end, or a text set whole: the actions held for the
+    // text run.
+    bool isTextEnded() const { return m_pace->isEnded(); }
+    const KeyPace& pace() const { return *m_pace; }
 
     QCoro::Task<void> loadProducts();
     QCoro::Task<void> loadCategories();
@@ -119,7 +121,7 @@ public:
     // added. Any other text, trimmed, is looked up exactly in the search's
     // scope: one product with that SKU (ignoring case), else (no product
     // with it) one variation with it as sub-SKU, is added as a single hit
-    // is. Otherwise the text is settled: with `searchOnEnterOnly` it is
+    // is. Otherwise the text is ended: with `searchOnEnterOnly` it is
     // searched as typed; else, once the answer to the text as it stands has
     // come (still the latest, and it added nothing by itself), the text
     // becomes the SKU of the highlighted product of that answer, which is
@@ -133,9 +135,9 @@ signals:
     // The state replaced the search text (cleared it, or put a SKU in it).
     void searchTextReplaced(const QString& text);
     // A search answered nothing for a non-blank text: the "Add Product"
-    // dialog, with the text as the new product's SKU. Once per answer (for
-    // a text Enter ended, a second after Enter), and never while
-    // "addNewProduct" is hidden.
+    // dialog, with the text as the new product's SKU. Once per answer, once
+    // no key came for a second (for a text Enter ended, a second after
+    // Enter), and never while "addNewProduct" is hidden.
     void addProductRequested(const QString& sku);
     // An answer settled (applied, dropped or failed).
     void answerSettled(long long serial);
@@ -159,23 +161,20 @@ private:
     // The end of every load and search: the indicator cleared while it is
     // the latest, then settled.
     void finish(Answer& answer);
-    // Runs the action now when the text is settled, else holds it (one at a
-    // time) until it is; a newer search drops it.
-    void whenTextSettled(std::function<void()> action);
-    void textSettled();
+    // Runs the action now when the text is ended, else holds it (one at a
+    // time) until it is; a newer search or a key drops it.
+    void whenTextEnded(std::function<void()> action);
+    void textEnded();
+    // Runs the action now when no key came for a second, else holds it (one
+    // at a time) until then; a newer search or a key drops it.
+    void whenKeysRest(std::function<void()> action);
+    void keysRested();
     void enterAnswered(Answer& answer);
     // The scheduler's answer to a text: what it found acted on while it is
     // the latest; a dropped answer is only settled.
     QCoro::Task<void> searched(std::shared_ptr<Answer> answer, SearchScheduler::Answer found);
 
-    // A text that Enter ended, until it is replaced.
-    struct Entered {
-        std::string typed;
-        bool notFound = false; // no product has it as SKU, no variation as sub-SKU
-        bool unknown = false;  // and its search found nothing: the new product's offer is due
-        bool quiet = false;    // no key came for enteredCodeOfferMs after Enter
-        bool keyed = false;    // a key came while its look-up ran
-    };
+    using Entered = KeyPace::Entered;
     // A text with no hit: the "Add Product" offer, held for a text Enter
     // ended until the quiet second after it has passed.
     void offerNewProduct();
@@ -191,7 +190,7 @@ private:
     // The chosen category's id, which every search and look-up is kept to.
     std::optional<long long> chosenCategoryId() const;
 
-    // What Enter does when no exact look-up adds: the text is settled and
+    // What Enter does when no exact look-up adds: the text is ended and
     // searched (on Enter only) or swapped for the highlighted SKU.
     enum class OnNoMatch { enterAsTyped, search };
     void enterAsTyped(int highlighted, bool searchOnEnterOnly);
@@ -219,9 +218,8 @@ private:
     int m_listNumber = 0;
     long long m_serial = 0;
     std::shared_ptr<Answer> m_latest;
-    bool m_textSettled = true;
-    long long m_keySerial = 0;
+    KeyPace* m_pace;
     std::function<void()> m_heldAction;
-    std::shared_ptr<Entered> m_entered;
+    std::function<void()> m_heldOffer;
     SearchScheduler* m_searches;
 };

@@ -18,6 +18,7 @@
 #include "screens/widgets/button_text.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
+#include "state/home_widget/key_pace.h"
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/product/add_product_widget_state.h"
 #include "window_sizes.h"
@@ -212,12 +213,12 @@ TEST_F(HomeScreenTest, TypedCodeAddsALineAndTheSubTotal) {
     HomeScreen* screen = open();
     EXPECT_TRUE(child<QLabel>(screen, "NoProductsSelected")->isVisible());
     // At a scanner's speed: the first digits match nothing, yet offer no
-    // new product; the whole code adds once the keys stop.
+    // new product; the whole code adds once the burst is over.
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "9900123002000");
     settle();
     EXPECT_TRUE(screen->state().cart().empty());
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
-    m_timers->advance(ProductListWidgetState::scanQuietMs);
+    m_timers->advance(KeyPace::burstEndMs);
     settle();
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
     ASSERT_EQ(screen->state().cart().size(), 1u);
@@ -229,36 +230,49 @@ TEST_F(HomeScreenTest, TypedCodeAddsALineAndTheSubTotal) {
     EXPECT_EQ(child<QLabel>(screen, "SubTotal")->text(), "﷼ 11.00");
 }
 
-TEST_F(HomeScreenTest, AddProductDialogOffersTheSettledTextOnceAndNeverWhenHidden) {
-    // A code scanned without Enter: offered whole once the keys stop.
+// The offer never opens while keys are still coming: only once none came
+// for a second, with the whole text.
+TEST_F(HomeScreenTest, AddProductDialogOffersTheRestingTextOnceAndNeverWhenHidden) {
+    const auto offered = [](HomeScreen* screen) {
+        QStringList skus;
+        for (const auto* form : screen->findChildren<AddProductModalWidget*>())
+            skus << form->initialSku();
+        return skus;
+    };
+    // A code scanned without Enter: offered whole once the keys rest.
     HomeScreen* screen = open();
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "4006381333931");
+    m_timers->advance(999);
     settle();
-    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
-    m_timers->advance(ProductListWidgetState::scanQuietMs);
+    EXPECT_TRUE(offered(screen).isEmpty());
+    m_timers->advance(1);
     settle();
-    auto dialogs = screen->findChildren<AddProductModalWidget*>();
-    ASSERT_EQ(dialogs.size(), 1);
-    EXPECT_EQ(dialogs[0]->initialSku(), "4006381333931");
+    EXPECT_EQ(offered(screen), QStringList{"4006381333931"});
     delete screen;
 
-    // A person's pace: the text typed so far is offered as soon as it rests.
+    // A person's pace: the first keys find nothing ("z" and on), yet nothing
+    // is offered until the whole text has rested a second.
     screen = open();
-    QTest::keyClick(screen->productPane()->filter()->searchBox(), Qt::Key_Z);
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    for (const char c : std::string("zqx")) {
+        QTest::keyClick(search, c);
+        m_timers->advance(250);
+        settle();
+        EXPECT_TRUE(offered(screen).isEmpty()) << c;
+        m_timers->advance(300);
+    }
+    m_timers->advance(1000 - 550);
     settle();
-    m_timers->advance(ProductListWidgetState::scanQuietMs + 50);
-    settle();
-    dialogs = screen->findChildren<AddProductModalWidget*>();
-    ASSERT_EQ(dialogs.size(), 1);
-    EXPECT_EQ(dialogs[0]->initialSku(), "z");
+    EXPECT_EQ(offered(screen), QStringList{"zqx"});
+    EXPECT_EQ(search->text(), "zqx");
     delete screen;
 
     AppGlobals::userRoles = {"addNewProduct"};
     screen = open();
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "zzz");
-    m_timers->advance(ProductListWidgetState::scanQuietMs);
+    m_timers->advance(2000);
     settle();
-    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+    EXPECT_TRUE(offered(screen).isEmpty());
 }
 
 // In search-box mode each suggestion names its product and, for a single
@@ -490,6 +504,35 @@ TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
     EXPECT_TRUE(search->text().isEmpty());
 }
 
+// A scanner that sends no Enter: each code ends with its burst, so the
+// next code replaces an unknown one instead of joining it, a code with one
+// hit is added, and the last unknown code is offered once the keys rest.
+TEST_P(HomeScreenScanSizes, ScansWithoutEnterReplaceAnUnknownCodeAndAddASingleHit) {
+    HomeScreen* screen = open(std::nullopt, GetParam());
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    const auto scan = [&](const char* code) {
+        QTest::keyClicks(search, code); // no time between the keys
+        m_timers->advance(300);
+        settle();
+    };
+    scan("4800001234511");
+    EXPECT_EQ(search->text(), "4800001234511");
+    EXPECT_EQ(search->selectedText(), "4800001234511");
+    scan("COF-1");
+    EXPECT_EQ(added(screen), std::vector<long long>{11});
+    EXPECT_TRUE(search->text().isEmpty());
+    scan("4800001234528");
+    scan("4800001234535");
+    EXPECT_EQ(search->text(), "4800001234535");
+    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+    m_timers->advance(700);
+    settle();
+    const auto forms = screen->findChildren<AddProductModalWidget*>();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_EQ(forms[0]->initialSku(), "4800001234535");
+    EXPECT_EQ(added(screen), std::vector<long long>{11});
+}
+
 // A click in a code that Enter ended puts the cursor in it: a scanner's
 // next codes still replace it, one line each; a person's keys edit it.
 TEST_P(HomeScreenScanSizes, AfterAClickInAnEndedCodeScansReplaceItAndAPersonEditsIt) {
@@ -631,17 +674,21 @@ protected:
 class HomeScreenLateEnter : public HomeScreenTinsTest,
                             public ::testing::WithParamInterface<std::tuple<QSize, int>> {};
 
-// Enter 300 ms after the last key: what the keys found has acted by then
-// (a single hit added, a sub-SKU's product shown and given way to the first
-// products), and Enter on the box they left blank chooses nothing. Keyed at
-// a scanner's pace and a person's, at each window size.
+// Enter 300 ms after the last key. A scanner's burst has acted by then (a
+// single hit added, a sub-SKU's product shown and given way to the first
+// products), and Enter on the box it left blank chooses nothing. A
+// person's text waits for Enter, which looks it up exactly first (the
+// sub-SKU adds its variation). At each window size.
 TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
     const auto [size, keyGapMs] = GetParam();
+    const bool scanner = keyGapMs <= ScanBurst::maxGapMs;
     struct Case {
         std::string keys;
-        std::vector<long long> lines;
+        std::vector<long long> scanned;
+        std::vector<long long> typed;
     };
-    for (const Case& c : {Case{"5501", {901}}, Case{"5503", {}}, Case{"", {}}, Case{"Tin", {901}}}) {
+    for (const Case& c :
+         {Case{"5501", {901}, {901}}, Case{"5503", {}, {911}}, Case{"", {}, {}}, Case{"Tin", {901}, {901}}}) {
         HomeScreen* screen = open(std::nullopt, size);
         QLineEdit* search = screen->productPane()->filter()->searchBox();
         for (size_t i = 0; i < c.keys.size(); ++i) {
@@ -658,7 +705,7 @@ TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
             lines.push_back(line["variationId"].get<long long>());
             EXPECT_EQ(line["quantity"], 1.0) << c.keys;
         }
-        EXPECT_EQ(lines, c.lines) << "\"" << c.keys << "\"";
+        EXPECT_EQ(lines, scanner ? c.scanned : c.typed) << "\"" << c.keys << "\"";
         EXPECT_TRUE(search->text().isEmpty()) << c.keys;
         EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty()) << c.keys;
         delete screen;
@@ -667,6 +714,113 @@ TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
 
 INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenLateEnter,
                          ::testing::Combine(::testing::ValuesIn(shopWindowSizes()), ::testing::Values(4, 80, 150)),
+                         [](const ::testing::TestParamInfo<std::tuple<QSize, int>>& info) {
+                             return windowSizeName(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
+// A shop where codes hide in other codes: barcodes and a name hold other
+// products' sub-SKUs and the first digits of a scale label, and the first
+// keys of every code below find one product of their own ("7700" the
+// yoghurt, "99" the tuna, "6281" the dates, "48" the item, "ol" the oil).
+class HomeScreenKeyedByHand : public HomeScreenTest,
+                              public ::testing::WithParamInterface<std::tuple<QSize, int>> {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        const auto add = [this](long long id, const std::string& name, const std::string& type,
+                                const std::string& sku,
+                                std::vector<std::pair<std::string, std::string>> variations) {
+            ProductModel product;
+            product.id = id;
+            product.name = name;
+            product.type = type;
+            product.sku = sku;
+            product.unitId = 1;
+            m_reads->products.push_back(product);
+            long long variationId = id * 10;
+            for (const auto& [subSku, price] : variations) {
+                VariationModel variation;
+                variation.productId = id;
+                variation.variationId = ++variationId;
+                variation.subSku = subSku;
+                variation.spIncTax = price;
+                m_reads->variations.push_back(variation);
+            }
+        };
+        add(500, "Burger", "variable", "BRG-5", {{"000111", "10.00"}, {"000112", "14.00"}}); // 5001, 5002
+        add(510, "Item 000112", "single", "4800000001120", {{"", "3.00"}});                  // 5101
+        add(530, "Labneh", "single", "LBN-53", {{"77002", "8.00"}});                         // 5301
+        add(531, "Yoghurt", "single", "6287700901", {{"", "4.00"}});
+        add(532, "Milk", "single", "6297701009", {{"", "6.00"}});
+        add(540, "Lamb", "single", "LMB-54", {{"77001", "40.00"}}); // 5401, weighed
+        add(541, "Tuna Tin", "single", "99770123", {{"", "7.00"}});
+        add(550, "Dates", "single", "6281000000011", {{"", "12.00"}}); // 5501
+        add(560, "Olive Oil", "single", "OLV-56", {{"", "18.00"}});    // 5601
+    }
+};
+
+// Keyed by hand, Enter 0.1 to 1 s after the last key: nothing joins the
+// sale and the box keeps every key while they come; Enter adds what the
+// whole text names (a sub-SKU its variation, a scale label its weighed
+// line, a SKU its product, a name with one hit that product), once. An
+// unknown code adds nothing and is offered whole, once, when the keys
+// have rested.
+TEST_P(HomeScreenKeyedByHand, EnterAddsWhatTheWholeTextNamesOnce) {
+    const auto [size, keyGapMs] = GetParam();
+    struct Case {
+        const char* keys;
+        long long variationId; // 0: nothing
+        double quantity;
+    };
+    const Case cases[] = {
+        {"000112", 5002, 1.0},        // Burger Large's sub-SKU, inside "Item 000112"
+        {"77002", 5301, 1.0},         // a sub-SKU no name or SKU holds: the labneh shown alone
+        {"9977001000500", 5401, 0.5}, // half a kilo of lamb
+        {"6281000000011", 5501, 1.0}, // the dates' SKU
+        {"Olive", 5601, 1.0},         // a name with one hit
+        {"4800009999999", 0, 0},      // unknown
+    };
+    for (const int enterAfterMs : {100, 300, 1000}) {
+        for (const Case& c : cases) {
+            const std::string keys = c.keys;
+            const std::string at = keys + " at " + std::to_string(keyGapMs) + " ms, Enter after " +
+                                   std::to_string(enterAfterMs) + " ms";
+            m_shell = RecordingShellEvents();
+            HomeScreen* screen = open(std::nullopt, size);
+            QLineEdit* search = screen->productPane()->filter()->searchBox();
+            QSignalSpy offered(&screen->productPane()->state(), &ProductListWidgetState::addProductRequested);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                QTest::keyClick(search, keys[i]);
+                m_timers->advance(i + 1 < keys.size() ? keyGapMs : enterAfterMs);
+                settle();
+                ASSERT_TRUE(screen->state().cart().empty()) << at << ", key " << i;
+                ASSERT_EQ(search->text().toStdString(), keys.substr(0, i + 1)) << at;
+            }
+            QTest::keyClick(search, Qt::Key_Return);
+            m_timers->advance(1500);
+            settle();
+            const Json cart = screen->state().cart();
+            if (c.variationId == 0) {
+                EXPECT_TRUE(cart.empty()) << at << ": " << cart.dump();
+                ASSERT_EQ(offered.size(), 1) << at;
+                EXPECT_EQ(offered.at(0).at(0).toString().toStdString(), keys) << at;
+            } else {
+                ASSERT_EQ(cart.size(), 1u) << at << ": " << cart.dump();
+                EXPECT_EQ(cart[0]["variationId"], c.variationId) << at;
+                EXPECT_EQ(cart[0]["quantity"], c.quantity) << at;
+                EXPECT_TRUE(search->text().isEmpty()) << at;
+                EXPECT_EQ(offered.size(), 0) << at;
+            }
+            EXPECT_TRUE(m_shell.messages().empty()) << at << ": " << m_shell.allMessages();
+            delete screen;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenKeyedByHand,
+                         ::testing::Combine(::testing::ValuesIn(shopWindowSizes()),
+                                            ::testing::Values(80, 150, 250)),
                          [](const ::testing::TestParamInfo<std::tuple<QSize, int>>& info) {
                              return windowSizeName(std::get<0>(info.param)) + "_" +
                                     std::to_string(std::get<1>(info.param)) + "ms";
@@ -1134,8 +1288,8 @@ TEST_F(HomeScreenStoreTest, SearchShowsTheStoresHitsAndASingleHitAddsIt) {
     QTest::keyClicks(search, "product");
     ASSERT_TRUE(QTest::qWaitFor([&]() { return cards().size() == 3 && !cards().count("Shirt"); }, 5000));
     EXPECT_TRUE(m_screen->state().cart().empty());
-    QTest::keyClicks(search, " 3");
-    m_timers->advance(ProductListWidgetState::scanQuietMs);
+    QTest::keyClicks(search, " 3"); // no time between the keys: a scanner's burst
+    m_timers->advance(KeyPace::burstEndMs);
     ASSERT_TRUE(waitForLines(1));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return search->text().isEmpty() && cards().size() == 4; }, 5000));
     EXPECT_EQ(m_screen->state().cart()[0], (Json{{"variationId", 103}, {"price", 13.0}, {"quantity", 1.0}}));

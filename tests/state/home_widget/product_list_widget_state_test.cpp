@@ -14,6 +14,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -652,6 +653,7 @@ class ScanPaceTest : public ScannedCodesTest {
 protected:
     void SetUp() override {
         ScannedCodesTest::SetUp();
+        Clock::setInstance(&m_clock);
         // The pane tells the cashier through the shell events it was given,
         // not through the installed ones.
         ShellEvents::install(&m_installed);
@@ -742,18 +744,110 @@ TEST_F(ScanPaceTest, ACodeOvertakenBeforeItsLookUpAnsweredIsNamedWhenItDoes) {
     EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
 }
 
-// A person typing a name that nothing matches, without Enter: the dialog
-// comes as soon as the text rests, with no message.
-TEST_F(ScanPaceTest, ASlowlyTypedUnknownNameIsOfferedWithoutEnter) {
+// A person typing a name that nothing matches from its first key, without
+// Enter: nothing is offered while the keys come, the whole name once they
+// have rested a second, with no message.
+TEST_F(ScanPaceTest, ASlowlyTypedUnknownNameIsOfferedWholeOnceTheKeysRest) {
     QSignalSpy addProduct(m_state.get(), &ProductListWidgetState::addProductRequested);
-    const std::string name = "Boxq";
+    const std::string name = "Qbox";
     for (size_t i = 1; i <= name.size(); ++i) {
         m_filter->textEdited(name.substr(0, i));
         m_timers.advance(250);
+        EXPECT_EQ(addProduct.size(), 0) << name.substr(0, i);
     }
+    m_timers.advance(1000 - 250 - 1);
+    EXPECT_EQ(addProduct.size(), 0);
+    m_timers.advance(1);
     ASSERT_EQ(addProduct.size(), 1);
-    EXPECT_EQ(addProduct.at(0).at(0).toString(), "Boxq");
+    EXPECT_EQ(addProduct.at(0).at(0).toString(), "Qbox");
     EXPECT_TRUE(messages().empty());
+}
+
+// A person's keys, however long the pause after them: a single hit is
+// shown, neither added nor cleared, until Enter adds it once. The same keys
+// at a scanner's pace add it when the burst ends; a burst broken by one key
+// 44 ms late is a person's text.
+TEST_F(ScanPaceTest, APersonsSingleHitWaitsForEnterAScannersBurstAddsIt) {
+    QSignalSpy offered(m_state.get(), &ProductListWidgetState::addProductRequested);
+    struct Case {
+        int keyGapMs;
+        size_t lateKey; // this key (from 1) comes 44 ms after the one before, as under load
+        bool addedBeforeEnter;
+    };
+    constexpr size_t noLateKey = 99;
+    for (const Case& c : {Case{150, noLateKey, false}, Case{80, noLateKey, false}, Case{3, 5, false},
+                          Case{3, noLateKey, true}}) {
+        emptyCart();
+        m_state->setSearchText({});
+        m_timers.advance(2000);
+        const std::string keys = "box 0013"; // "Box 00130" alone from its last two keys
+        for (size_t i = 1; i <= keys.size(); ++i) {
+            m_filter->textEdited(keys.substr(0, i));
+            m_timers.advance(i + 1 == c.lateKey ? 44 : c.keyGapMs);
+        }
+        m_timers.advance(5000);
+        settle();
+        if (!c.addedBeforeEnter) {
+            EXPECT_TRUE(cart().empty()) << c.keyGapMs;
+            EXPECT_EQ(m_state->searchText(), keys) << c.keyGapMs;
+            EXPECT_EQ(namesOnShow(), std::vector<std::string>{"Box 00130"}) << c.keyGapMs;
+            m_filter->enter();
+            m_timers.advance(2000);
+            settle();
+        }
+        EXPECT_EQ(quantities(), (std::map<long long, double>{{2013, 1.0}})) << c.keyGapMs;
+        EXPECT_EQ(m_state->searchText(), "") << c.keyGapMs;
+    }
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_TRUE(messages().empty());
+}
+
+// Where nobody is typing the single hit still joins the sale at once,
+// even after a person's keys: a chip holding one product, a suggestion
+// tapped, and Enter with search on Enter only.
+TEST_F(ScanPaceTest, AChoiceOrEnterOnlyAddsItsSingleHitAfterAPersonsKeys) {
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        long long variationId;
+    };
+    const std::vector<Case> cases = {
+        {"chip with one product",
+         [this]() {
+             m_filter->textEdited("");
+             m_state->chooseCategory(1); // clothes: the shirt alone
+         },
+         21},
+        {"suggestion",
+         [this]() {
+             m_state->setSearchText("COF-1");
+             m_state->filterProducts("search changed");
+         },
+         11},
+        {"Enter on Enter only",
+         [this]() {
+             FilterWidgetState enterOnly(*m_state);
+             Settings::instance().setBool(SettingsKeys::searchOnEnterOnly, true);
+             enterOnly.loadSOE();
+             Settings::instance().setBool(SettingsKeys::searchOnEnterOnly, false);
+             enterOnly.textEdited("coff");
+             m_timers.advance(150);
+             enterOnly.enter();
+         },
+         11},
+    };
+    for (const Case& c : cases) {
+        emptyCart();
+        m_state->chooseCategory(std::nullopt);
+        m_timers.advance(2000);
+        m_filter->textEdited("c"); // a person's key, still open
+        m_timers.advance(150);
+        settle();
+        c.choose();
+        m_timers.advance(10);
+        settle();
+        EXPECT_EQ(quantities(), (std::map<long long, double>{{c.variationId, 1.0}})) << c.name;
+    }
 }
 
 TEST(FilterWidgetState, ArrowsCycleThroughAtMostFiveProducts) {

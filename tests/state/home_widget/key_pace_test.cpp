@@ -1,0 +1,124 @@
+#include "state/home_widget/key_pace.h"
+
+#include "fake_timers.h"
+#include "helpers/timers.h"
+#include "pos_test.h"
+
+#include <QSignalSpy>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyPaceTest : public PosTest {
+protected:
+    void SetUp() override {
+        PosTest::SetUp();
+        Clock::setInstance(&m_clock);
+    }
+    // Keys at the given times (ms from now, in order), each adding a "7" to
+    // `start`, the text the first key finds.
+    void keys(const std::vector<int>& timesMs, std::string start = {}) {
+        int now = 0;
+        std::string text = std::move(start);
+        for (const int at : timesMs) {
+            m_timers.advance(at - now);
+            now = at;
+            text += "7";
+            m_pace.key(text);
+        }
+    }
+
+    FakeClock m_clock{DateTime::fromLocal(2024, 5, 1, 9, 0, 0)};
+    FakeTimers m_timers{m_clock};
+    KeyPace m_pace;
+};
+
+struct PaceCase {
+    const char* name;
+    std::vector<int> keyTimesMs;
+    const char* start; // the text before the first key
+    bool ended;        // the text ends by itself once the keys stop
+};
+
+class KeyPaceRuns : public KeyPaceTest, public ::testing::WithParamInterface<PaceCase> {};
+
+// Only a scanner's burst that keyed the whole text ends it; a person's text
+// stays open however long the pause after it.
+TEST_P(KeyPaceRuns, OnlyAWholeBurstEndsTheText) {
+    const PaceCase c = GetParam();
+    QSignalSpy ended(&m_pace, &KeyPace::burstEnded);
+    keys(c.keyTimesMs, c.start);
+    EXPECT_FALSE(m_pace.isEnded());
+    m_timers.advance(KeyPace::burstEndMs - 1);
+    EXPECT_FALSE(m_pace.isEnded());
+    m_timers.advance(5000);
+    EXPECT_EQ(m_pace.isEnded(), c.ended);
+    EXPECT_EQ(ended.size(), c.ended ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, KeyPaceRuns,
+    ::testing::Values(PaceCase{"Scanner", {0, 3, 6, 9, 12}, "", true},
+                      PaceCase{"ScannerAtTheGap", {0, 30, 60, 90}, "", true},
+                      PaceCase{"ThreeKeys", {0, 3, 6}, "", false},
+                      PaceCase{"BrokenByALateKey", {0, 3, 6, 50, 53, 56, 59, 62}, "", false},
+                      PaceCase{"APersonFast", {0, 80, 160, 240, 320}, "", false},
+                      PaceCase{"APersonSlow", {0, 250, 500, 750}, "", false},
+                      PaceCase{"BurstAfterAPersonsKeys", {0, 3, 6, 9}, "ab", false}),
+    [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+// A burst over a text selected whole (the first key leaves one character)
+// keys that text; Enter's look-up holds the end a burst would have made.
+TEST_F(KeyPaceTest, ABurstOverASelectedTextEndsItUnlessEnterHoldsIt) {
+    m_pace.key("7"); // the old code selected and replaced
+    keys({3, 6, 9}, "7");
+    m_timers.advance(KeyPace::burstEndMs);
+    EXPECT_TRUE(m_pace.isEnded());
+
+    keys({100, 103, 106, 109});
+    m_pace.hold();
+    m_timers.advance(1000);
+    EXPECT_FALSE(m_pace.isEnded());
+    m_pace.end();
+    EXPECT_TRUE(m_pace.isEnded());
+}
+
+// Keys are coming while one came within the rest time; the rest is told
+// once, a second after the last key.
+TEST_F(KeyPaceTest, KeysRestASecondAfterTheLastKey) {
+    QSignalSpy rested(&m_pace, &KeyPace::keysRested);
+    EXPECT_FALSE(m_pace.keysComing());
+    keys({0, 250, 500});
+    m_timers.advance(999);
+    EXPECT_TRUE(m_pace.keysComing());
+    EXPECT_EQ(rested.size(), 0);
+    m_timers.advance(1);
+    EXPECT_FALSE(m_pace.keysComing());
+    EXPECT_EQ(rested.size(), 1);
+    m_timers.advance(5000);
+    EXPECT_EQ(rested.size(), 1);
+}
+
+// The text Enter ended is quiet once no key came for the offer's time after
+// Enter; taken (replaced) before that, it is never told.
+TEST_F(KeyPaceTest, TheEnteredTextIsQuietASecondAfterEnterUnlessReplaced) {
+    QSignalSpy quiet(&m_pace, &KeyPace::enteredQuiet);
+    const auto first = m_pace.enter("4800001234511");
+    m_timers.advance(500);
+    EXPECT_EQ(m_pace.takeEntered(), first);
+    EXPECT_FALSE(m_pace.entered());
+    const auto second = m_pace.enter("4800001234528");
+    m_timers.advance(Timers::durations().enteredCodeOfferMs - 1);
+    EXPECT_FALSE(second->quiet);
+    m_timers.advance(1);
+    EXPECT_TRUE(second->quiet);
+    EXPECT_FALSE(first->quiet);
+    EXPECT_EQ(quiet.size(), 1);
+    EXPECT_EQ(m_pace.entered(), second);
+}
+
+} // namespace
