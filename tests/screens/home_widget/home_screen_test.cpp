@@ -1,10 +1,15 @@
 #include "screens/home_widget/home_screen.h"
 
+#include "controller/auth_requirements_controller.h"
+#include "controller/business_location_controller.h"
+#include "controller/unit_controller.h"
+#include "fake_back_office.h"
 #include "fake_sales_reads.h"
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "recording_shell_events.h"
+#include "sale/checkout_map.h"
 #include "sale_fixture.h"
 #include "screens/home_widget/add_product_modal_widget.h"
 #include "screens/home_widget/cart_line_widget.h"
@@ -1168,6 +1173,134 @@ TEST_F(HomeScreenStoreTest, CardTapAndVariationPopupAddLines) {
         [&]() { return ButtonText::words(line->findChild<QPushButton*>("LineName")) == "Shirt - Red"; },
         5000));
     ASSERT_TRUE(QTest::qWaitFor([&]() { return m_screen->paymentPane()->subTotal() == 22.0 + 21.0; }, 5000));
+}
+
+// The sales screen over the local store with the fake back office behind
+// the "Add Product" form.
+class HomeScreenNewProductTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(m_fake.listen());
+        runTask(AuthRequirementsController().insertAuthData(m_fake.baseUrl(), FakeBackOffice::demoClientId,
+                                                            FakeBackOffice::demoClientSecret));
+        Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+        // The register is open: no opening-cash dialog comes over the sale.
+        m_fake.script("GET", "/connector/api/register-report",
+                      FakeReply::json(200, Json::array({Json{{"closed_date", nullptr}}})));
+        seedSaleCatalogue(3, {});
+        UnitModel unit;
+        unit.id = 3;
+        unit.actualName = "Piece";
+        runTask(UnitController().addUnit(unit));
+        BusinessLocation location;
+        location.id = 1;
+        location.name = "Main";
+        runTask(BusinessLocationController().addBusinessLocation(location));
+        ShellEvents::install(&m_shell);
+    }
+    void TearDown() override {
+        ShellEvents::uninstall(&m_shell);
+        ShellTest::TearDown();
+    }
+    // The keys `gapMs` apart into whatever has the focus, then Enter when asked.
+    void keys(const std::string& text, int gapMs, bool enter) {
+        for (const char c : text) {
+            QTest::keyClick(QApplication::focusWidget(), c);
+            m_timers->advance(gapMs);
+        }
+        if (enter)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    static std::vector<std::string> cardNames(HomeScreen* screen) {
+        std::vector<std::string> names;
+        for (QLabel* name : screen->productPane()->findChildren<QLabel*>("CardName"))
+            names.push_back(name->text().toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void choose(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    FakeBackOffice m_fake;
+    RecordingShellEvents m_shell;
+};
+
+// A sale of three lines with its customer, type of service, charge and a
+// typed discount; an unknown code is offered and the new product saved.
+// The cashier is back on the same sale with an empty search box, the new
+// product among the first products, and scanning its code adds it.
+TEST_F(HomeScreenNewProductTest, TheSaleSurvivesANewProductAndItsCodeThenAddsIt) {
+    const Json sale = {
+        {"products", Json::array({Json{{"variationId", 101}, {"price", 11.0}, {"quantity", 2.0}},
+                                  Json{{"variationId", 102}, {"price", 12.0}, {"quantity", 1.0}}})},
+        {"types_of_service_id", "2"},
+        {"contact_id", 2},
+        {"charge", 3.0}};
+    auto* screen = own(new HomeScreen(sale));
+    screen->resize(1280, 768);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return cardNames(screen).size() == 3; }, 5000));
+    QTest::mouseClick(screen->productPane()->findChild<QPushButton*>("Product 3"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return screen->state().cart().size() == 3; }, 5000));
+    auto* discount = screen->findChild<QLineEdit*>("Discount");
+    QTest::mouseClick(discount, Qt::LeftButton);
+    discount->selectAll();
+    keys("1.5", 150, false);
+    const Json lines = screen->state().cart();
+    const Json values = CheckoutMap::placeOrder(screen->state().checkoutValues());
+    EXPECT_EQ(values["discount"], 1.5);
+    EXPECT_EQ(values["serviceCharge"], 3.0);
+
+    search->setFocus();
+    keys("4800001234511", 3, true);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !screen->productPane()->state().isLoading(); }, 5000));
+    m_timers->advance(1300);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return screen->productPane()->grid()->addProductDialog(); }, 5000));
+    QPointer<QDialog> dialog = screen->productPane()->grid()->addProductDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return dialog->findChild<QComboBox*>("Unit")->count() == 2; }, 5000));
+    QTest::mouseClick(dialog->findChild<QLineEdit*>("Product Name *"), Qt::LeftButton);
+    keys("Karak", 120, false);
+    choose(dialog->findChild<QComboBox*>("Unit"), 1);
+    choose(dialog->findChild<QComboBox*>("Product Type *"), 1);
+    QTest::mouseClick(dialog->findChild<QLineEdit*>("Selling Price"), Qt::LeftButton);
+    keys("4", 120, false);
+    m_timers->advance(250);
+    QTest::mouseClick(dialog->findChild<QWidget*>("Save Product"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !dialog || !dialog->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() {
+            return cardNames(screen) ==
+                   std::vector<std::string>{"Karak", "Product 1", "Product 2", "Product 3"};
+        },
+        5000))
+        << ::testing::PrintToString(cardNames(screen));
+
+    EXPECT_TRUE(m_shell.routes().empty()) << "no screen opened over the sale";
+    EXPECT_EQ(m_shell.messages().back().text, "Product added successfully!") << m_shell.allMessages();
+    EXPECT_EQ(screen->state().cart(), lines);
+    EXPECT_EQ(CheckoutMap::placeOrder(screen->state().checkoutValues()), values);
+    EXPECT_EQ(discount->text(), "1.5");
+    EXPECT_EQ(m_fake.requestsTo("/public/connector/api/product").back().json()["sku"], "4800001234511");
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(QApplication::activeWindow(), screen);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+
+    keys("4800001234511", 3, true);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return screen->state().cart().size() == 4; }, 5000))
+        << screen->state().cart().dump();
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(screen->state().cart()[i], lines[i]) << i;
+    auto* added = screen->findChild<CartLineWidget*>("CartLine3");
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return ButtonText::words(added->findChild<QPushButton*>("LineName")).startsWith("Karak"); },
+        5000));
+    EXPECT_TRUE(search->text().isEmpty());
 }
 
 } // namespace
