@@ -8,18 +8,24 @@
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "recording_checkout.h"
 #include "recording_shell_events.h"
 #include "sale/checkout_map.h"
 #include "sale_fixture.h"
+#include "screens/app_navigator.h"
 #include "screens/home_widget/add_product_modal_widget.h"
 #include "screens/home_widget/cart_line_widget.h"
+#include "screens/home_widget/contact_info_modal.h"
 #include "screens/home_widget/filter_widget.h"
+#include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/line_edit_dialog.h"
 #include "screens/home_widget/payment_setup_widget.h"
+#include "screens/home_widget/print_question_dialog.h"
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
 #include "screens/home_widget/product_widget.h"
 #include "screens/home_widget/variation_popup.h"
+#include "screens/kitchen_display/kitchen_display_page.h"
 #include "screens/widgets/button_text.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
@@ -41,6 +47,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <map>
 #include <random>
@@ -909,6 +917,230 @@ TEST_F(HomeScreenTest, SectionsSlideAndTheLineDialogPopsIn) {
     EXPECT_GE(dialog->width(), full.width());
     dialog->reject();
 }
+
+// The dialogs the sales screen opens, each closed as the cashier closes it
+// after a tap on the discount field: the sales window is active again and
+// the search box has the keys, so the next scan is rung up rather than typed
+// into the discount. Without a search box (declined, or collapsed) the
+// screen itself takes them. At each window size a shop runs.
+class HomeScreenDialogSizes : public HomeScreenTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    }
+    HomeScreen* openSale(const char* service, long long contactId) {
+        HomeScreen* screen =
+            open(Json{{"products", Json::array({Json{{"variationId", 11}, {"quantity", 2.0}}})},
+                      {"types_of_service_id", service},
+                      {"contact_id", contactId}},
+                 GetParam());
+        screen->state().session().setCheckoutRoutine(m_checkout.routine());
+        return screen;
+    }
+    // The dialog of that type on show, the last one opened.
+    template <typename D> static D* shown() {
+        D* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<D*>(w); dialog && dialog->isVisible())
+                found = dialog;
+        return found;
+    }
+    void press(QWidget* in, const char* name) {
+        m_timers->advance(250); // past a button's press guard
+        QWidget* button = in ? in->findChild<QWidget*>(name) : nullptr;
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    // The cashier's last tap before the dialog: an amount field.
+    void tapDiscount(HomeScreen* screen) {
+        auto* discount = child<QLineEdit>(screen, "Discount");
+        ASSERT_TRUE(discount);
+        QTest::mouseClick(discount, Qt::LeftButton);
+        ASSERT_TRUE(discount->hasFocus());
+    }
+    // What is wrong with where the keys went; empty when they are with
+    // `keys` in the active sales window.
+    static std::string keysAway(HomeScreen* screen, QWidget* keys) {
+        settleFocus();
+        if (QApplication::activeWindow() != screen->window())
+            return "active window " + name(QApplication::activeWindow());
+        if (QApplication::focusWidget() != keys)
+            return "keys with " + name(QApplication::focusWidget());
+        return {};
+    }
+    static void settleFocus() {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    static std::string name(const QWidget* widget) {
+        return widget
+                   ? widget->metaObject()->className() + std::string(" ") + widget->objectName().toStdString()
+                   : "none";
+    }
+
+    RecordingCheckout m_checkout;
+};
+
+TEST_P(HomeScreenDialogSizes, EveryDialogGivesTheKeysBackToTheSearchBox) {
+    struct Case {
+        const char* dialog;
+        const char* service;
+        long long contactId;
+        std::function<void(HomeScreen*)> openAndClose;
+    };
+    const std::vector<Case> cases = {
+        {"payment dialog, clicked away", "2", 1,
+         [this](HomeScreen* screen) {
+             press(screen, "paid");
+             ASSERT_TRUE(shown<FinalPaidModal>());
+             QWidget* grid = screen->productPane()->grid();
+             QTest::mouseClick(grid, Qt::LeftButton, {}, grid->rect().bottomRight() - QPoint(4, 4));
+             settle();
+             EXPECT_FALSE(shown<FinalPaidModal>());
+         }},
+        {"payment dialog confirmed, print question answered", "2", 1,
+         [this](HomeScreen* screen) {
+             Settings::instance().setBool(SettingsKeys::printConfirmAlert, true);
+             press(screen, "paid");
+             auto* dialog = shown<FinalPaidModal>();
+             ASSERT_TRUE(dialog);
+             press(dialog, "confirm");
+             auto* question = shown<PrintQuestionDialog>();
+             ASSERT_TRUE(question);
+             press(question, "No");
+             EXPECT_FALSE(shown<FinalPaidModal>());
+             EXPECT_EQ(m_checkout.maps().size(), 1u);
+             Settings::instance().setBool(SettingsKeys::printConfirmAlert, false);
+         }},
+        {"line edit dialog", "2", 1,
+         [this](HomeScreen* screen) {
+             QTest::mouseClick(child<QPushButton>(child<CartLineWidget>(screen, "CartLine0"), "LineName"),
+                               Qt::LeftButton);
+             auto* dialog = shown<LineEditDialog>();
+             ASSERT_TRUE(dialog);
+             press(dialog, "Submit");
+             EXPECT_FALSE(shown<LineEditDialog>());
+         }},
+        {"customer info dialog", "1", 2,
+         [this](HomeScreen* screen) {
+             press(screen, "placeOrder");
+             auto* dialog = shown<ContactInfoModal>();
+             ASSERT_TRUE(dialog);
+             press(dialog, "Cancel");
+             EXPECT_FALSE(shown<ContactInfoModal>());
+         }},
+        {"variation popup", "2", 1,
+         [this](HomeScreen* screen) {
+             QTest::mouseClick(screen->productPane()->findChild<QPushButton*>("Shirt"), Qt::LeftButton);
+             settle();
+             auto* popup = shown<VariationPopup>();
+             ASSERT_TRUE(popup);
+             press(popup, "Red");
+             EXPECT_FALSE(shown<VariationPopup>());
+             EXPECT_EQ(screen->state().cart().size(), 2u);
+         }},
+        {"add product offer closed", "2", 1,
+         [this](HomeScreen* screen) {
+             QLineEdit* search = screen->productPane()->filter()->searchBox();
+             search->setFocus();
+             for (const char c : std::string("4800001234511")) {
+                 QTest::keyClick(search, c);
+                 m_timers->advance(3);
+             }
+             QTest::keyClick(search, Qt::Key_Return);
+             m_timers->advance(500);
+             settle();
+             tapDiscount(screen); // while the offer is still to come
+             m_timers->advance(800);
+             settle();
+             QDialog* dialog = screen->productPane()->grid()->addProductDialog();
+             ASSERT_TRUE(dialog && dialog->isVisible());
+             press(dialog, "Close");
+             EXPECT_FALSE(screen->productPane()->grid()->addProductDialog());
+         }},
+    };
+    for (const Case& c : cases) {
+        HomeScreen* screen = openSale(c.service, c.contactId);
+        tapDiscount(screen);
+        c.openAndClose(screen);
+        EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "") << c.dialog;
+        delete screen;
+    }
+}
+
+TEST_P(HomeScreenDialogSizes, WithoutASearchBoxTheScreenTakesTheKeysNotAField) {
+    const auto lineDialog = [this](HomeScreen* screen) {
+        tapDiscount(screen);
+        QTest::mouseClick(child<QPushButton>(child<CartLineWidget>(screen, "CartLine0"), "LineName"),
+                          Qt::LeftButton);
+        auto* dialog = shown<LineEditDialog>();
+        ASSERT_TRUE(dialog);
+        press(dialog, "Cancel");
+    };
+    AppGlobals::userRoles = {"search"};
+    HomeScreen* screen = openSale("2", 1);
+    ASSERT_FALSE(screen->productPane()->filter()->searchBox());
+    lineDialog(screen);
+    EXPECT_EQ(keysAway(screen, screen), "") << "search declined";
+    delete screen;
+
+    AppGlobals::userRoles.clear();
+    screen = openSale("2", 1);
+    auto* section = child<QWidget>(screen, "SearchSection");
+    QTest::mouseClick(child<QPushButton>(screen, "HideSearchAndBrand"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([section]() { return section->isHidden(); }, 2000));
+    lineDialog(screen);
+    EXPECT_EQ(keysAway(screen, screen), "") << "search collapsed";
+
+    // Opened again, the box takes them after the next dialog.
+    QTest::mouseClick(child<QPushButton>(screen, "HideSearchAndBrand"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([section]() { return section->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+    lineDialog(screen);
+    EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "") << "search shown again";
+}
+
+// The kitchen display's Return Home while another window had the keys (no
+// window manager hands them back): the sales window is active again and
+// its search box has them.
+TEST_P(HomeScreenDialogSizes, ReturnHomeFromTheKitchenDisplayGivesTheKeysBack) {
+    NavigatorKey key; // outlives the window's navigator
+    auto window = std::make_unique<QWidget>();
+    window->resize(GetParam());
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* navigator = new AppNavigator(key, window.get());
+    column->addWidget(navigator);
+    auto* screen = new HomeScreen(std::nullopt, m_reads);
+    navigator->pushWidget(screen);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settle();
+    tapDiscount(screen);
+    m_shell.onNavigate = [&]() {
+        if (m_shell.steps().back().move == RecordingShellEvents::Move::goBack)
+            navigator->pop();
+    };
+    auto* display = new KitchenDisplayPage(std::nullopt, std::nullopt);
+    navigator->pushWidget(display);
+    settle();
+
+    QWidget* elsewhere = own(new QWidget());
+    elsewhere->show();
+    elsewhere->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere));
+    QTest::mouseClick(display->findChild<QToolButton*>("Return Home"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(navigator->top(), screen);
+    EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "");
+    m_shell.onNavigate = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenDialogSizes, ::testing::ValuesIn(shopWindowSizes()),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return windowSizeName(info.param);
+                         });
 
 // The product grid in windows of many sizes: groups of products that one
 // search text each finds, 0 to 25 of them, so every count of rows meets
