@@ -13,7 +13,8 @@ FocusReturn::FocusReturn(QWidget* screen, std::function<QWidget*()> typingTarget
 }
 
 FocusReturn::~FocusReturn() {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 bool FocusReturn::eventFilter(QObject* watched, QEvent* event) {
