@@ -7,7 +7,7 @@ class ProductForm;
 
 // The product form inside the sales screen's "Add Product" dialog, its SKU
 // starting as the search text that found nothing. After a save it closes
-// the dialog and a fresh sales screen opens.
+// the dialog, back to the sale on the screen beneath.
 class AddProductModalWidget : public QWidget {
     Q_OBJECT
 public:

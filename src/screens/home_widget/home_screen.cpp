@@ -6,6 +6,8 @@
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
 #include "screens/home_widget/top_bar_widget.h"
+#include "screens/widgets/focus_return.h"
+#include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/home_screen_state.h"
 
 #include <QEvent>
@@ -63,6 +65,13 @@ HomeScreen::HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesRe
     // The search box takes the keyboard first; the customer field yields.
     if (auto* search = m_products->filter()->searchBox())
         search->setFocus();
+    // And again after every dialog, and whenever the screen shows again: a
+    // scan goes to the search box, never into a field tapped before (the
+    // screen itself takes the keys while there is no search box).
+    new FocusReturn(this, [this]() -> QWidget* {
+        FilterWidget* filter = m_products->filter();
+        return filter->state().searchShown() ? filter->searchBox() : nullptr;
+    });
 }
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -6,8 +6,6 @@
 #include "screens/widgets/progress_ring.h"
 #include "state/home_widget/product_widget_state.h"
 
-#include <QDialog>
-#include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -35,19 +33,6 @@ ProductListWidget::ProductListWidget(SaleSession& session, std::shared_ptr<Sales
     column->addWidget(m_pages, 1);
     connect(m_state, &ProductListWidgetState::loadingChanged, this,
             [this](bool loading) { m_pages->setCurrentIndex(loading ? 1 : 0); });
-    // Once the "Add Product" dialog is closed, the search box takes the keys again.
-    connect(m_grid, &ProductWidget::addProductDialogOpened, this, [this]() {
-        QDialog* dialog = m_grid->addProductDialog();
-        QLineEdit* box = m_filter->searchBox();
-        if (!dialog || !box)
-            return;
-        // With no window manager nothing gives the sales screen's window
-        // the keys back.
-        connect(dialog, &QDialog::finished, box, [box]() {
-            box->window()->activateWindow();
-            box->setFocus();
-        });
-    });
     connect(m_grid, &ProductWidget::scanPassedOn, m_filter, &FilterWidget::typeScan);
     m_state->start();
 }

@@ -174,6 +174,10 @@ void ProductWidget::openAddProduct(const QString& sku) {
     column->addLayout(bar);
     auto* form = new AddProductModalWidget(sku, dialog);
     column->addWidget(form, 1);
+    // Saved: the dialog closes onto the same sale, whose search box is
+    // emptied for the new product's code.
+    connect(form->state(), &AddProductWidgetState::finished, this,
+            [this]() { m_list.reloadFirstProducts(); });
     // A scanner's code is the next item of the sale, not the new product's:
     // its keys are held from the first one until the burst is told from a
     // person's typing.

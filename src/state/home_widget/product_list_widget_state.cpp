@@ -254,6 +254,11 @@ QCoro::Task<void> ProductListWidgetState::loadProducts() {
         finish(*answer);
 }
 
+void ProductListWidgetState::reloadFirstProducts() {
+    replaceSearchText({});
+    loadProducts();
+}
+
 QCoro::Task<void> ProductListWidgetState::loadCategories() {
     QPointer<ProductListWidgetState> self(this);
     try {

@@ -101,6 +101,10 @@ public:
 
     QCoro::Task<void> loadProducts();
     QCoro::Task<void> loadCategories();
+    // The search text cleared and the first products loaded again: a
+    // product saved meanwhile is among them, and its code, scanned next,
+    // adds it. Overtakes every search and what it held.
+    void reloadFirstProducts();
     // A search on the current text; the reason only goes to the console.
     QCoro::Task<void> filterProducts(std::string reason);
     // A chip: choosing the chosen one again clears the category. Searches.

@@ -44,7 +44,7 @@ bool AddProductWidgetState::isEdited() const {
 
 AddProductWidgetState::Scan AddProductWidgetState::scanArrived(const std::string& code) {
     if (m_saving) {
-        // The save ends by opening a fresh sales screen, which then takes the code.
+        // The dialog closes once the save ends; the sales screen then takes the code.
         shell().showMessage("Saving the new product: scan " + code + " again once it is saved.",
                             MessageKind::error, Timers::durations().unknownCodeMessageMs);
         return Scan::refused;
@@ -276,11 +276,11 @@ QCoro::Task<void> AddProductWidgetState::runSave(QPointer<AddProductWidgetState>
     if (self)
         self->setSaving(false);
     // The product exists on the server now: the form leaves either way, so
-    // a second save cannot make a duplicate.
+    // a second save cannot make a duplicate. The dialog closes onto the sale
+    // it was opened from, which goes on with the new product in the store.
     if (host == Host::dialog) {
         if (self)
             emit self->finished();
-        shell.goTo(Route{RouteNames::homeScreen, Json(), {}});
     } else {
         shell.replaceWith(Route{RouteNames::addProductWidget, Json(), {}});
     }

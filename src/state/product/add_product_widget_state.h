@@ -115,7 +115,8 @@ signals:
     void locationsChanged();
     void fieldErrorsChanged();
     void savingChanged(bool saving);
-    // The dialog twin is done and its dialog closes.
+    // The dialog twin saved its product and its dialog closes, back to
+    // the sale it was opened from.
     void finished();
 
 private:

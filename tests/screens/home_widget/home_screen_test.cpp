@@ -1,20 +1,31 @@
 #include "screens/home_widget/home_screen.h"
 
+#include "controller/auth_requirements_controller.h"
+#include "controller/business_location_controller.h"
+#include "controller/unit_controller.h"
+#include "fake_back_office.h"
 #include "fake_sales_reads.h"
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "recording_checkout.h"
 #include "recording_shell_events.h"
+#include "sale/checkout_map.h"
 #include "sale_fixture.h"
+#include "screens/app_navigator.h"
 #include "screens/home_widget/add_product_modal_widget.h"
 #include "screens/home_widget/cart_line_widget.h"
+#include "screens/home_widget/contact_info_modal.h"
 #include "screens/home_widget/filter_widget.h"
+#include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/line_edit_dialog.h"
 #include "screens/home_widget/payment_setup_widget.h"
+#include "screens/home_widget/print_question_dialog.h"
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
 #include "screens/home_widget/product_widget.h"
 #include "screens/home_widget/variation_popup.h"
+#include "screens/kitchen_display/kitchen_display_page.h"
 #include "screens/widgets/button_text.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
@@ -37,6 +48,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <map>
 #include <random>
@@ -1059,6 +1072,230 @@ TEST_F(HomeScreenTest, SectionsSlideAndTheLineDialogPopsIn) {
     dialog->reject();
 }
 
+// The dialogs the sales screen opens, each closed as the cashier closes it
+// after a tap on the discount field: the sales window is active again and
+// the search box has the keys, so the next scan is rung up rather than typed
+// into the discount. Without a search box (declined, or collapsed) the
+// screen itself takes them. At each window size a shop runs.
+class HomeScreenDialogSizes : public HomeScreenTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    }
+    HomeScreen* openSale(const char* service, long long contactId) {
+        HomeScreen* screen =
+            open(Json{{"products", Json::array({Json{{"variationId", 11}, {"quantity", 2.0}}})},
+                      {"types_of_service_id", service},
+                      {"contact_id", contactId}},
+                 GetParam());
+        screen->state().session().setCheckoutRoutine(m_checkout.routine());
+        return screen;
+    }
+    // The dialog of that type on show, the last one opened.
+    template <typename D> static D* shown() {
+        D* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<D*>(w); dialog && dialog->isVisible())
+                found = dialog;
+        return found;
+    }
+    void press(QWidget* in, const char* name) {
+        m_timers->advance(250); // past a button's press guard
+        QWidget* button = in ? in->findChild<QWidget*>(name) : nullptr;
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    // The cashier's last tap before the dialog: an amount field.
+    void tapDiscount(HomeScreen* screen) {
+        auto* discount = child<QLineEdit>(screen, "Discount");
+        ASSERT_TRUE(discount);
+        QTest::mouseClick(discount, Qt::LeftButton);
+        ASSERT_TRUE(discount->hasFocus());
+    }
+    // What is wrong with where the keys went; empty when they are with
+    // `keys` in the active sales window.
+    static std::string keysAway(HomeScreen* screen, QWidget* keys) {
+        settleFocus();
+        if (QApplication::activeWindow() != screen->window())
+            return "active window " + name(QApplication::activeWindow());
+        if (QApplication::focusWidget() != keys)
+            return "keys with " + name(QApplication::focusWidget());
+        return {};
+    }
+    static void settleFocus() {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    static std::string name(const QWidget* widget) {
+        return widget
+                   ? widget->metaObject()->className() + std::string(" ") + widget->objectName().toStdString()
+                   : "none";
+    }
+
+    RecordingCheckout m_checkout;
+};
+
+TEST_P(HomeScreenDialogSizes, EveryDialogGivesTheKeysBackToTheSearchBox) {
+    struct Case {
+        const char* dialog;
+        const char* service;
+        long long contactId;
+        std::function<void(HomeScreen*)> openAndClose;
+    };
+    const std::vector<Case> cases = {
+        {"payment dialog, clicked away", "2", 1,
+         [this](HomeScreen* screen) {
+             press(screen, "paid");
+             ASSERT_TRUE(shown<FinalPaidModal>());
+             QWidget* grid = screen->productPane()->grid();
+             QTest::mouseClick(grid, Qt::LeftButton, {}, grid->rect().bottomRight() - QPoint(4, 4));
+             settle();
+             EXPECT_FALSE(shown<FinalPaidModal>());
+         }},
+        {"payment dialog confirmed, print question answered", "2", 1,
+         [this](HomeScreen* screen) {
+             Settings::instance().setBool(SettingsKeys::printConfirmAlert, true);
+             press(screen, "paid");
+             auto* dialog = shown<FinalPaidModal>();
+             ASSERT_TRUE(dialog);
+             press(dialog, "confirm");
+             auto* question = shown<PrintQuestionDialog>();
+             ASSERT_TRUE(question);
+             press(question, "No");
+             EXPECT_FALSE(shown<FinalPaidModal>());
+             EXPECT_EQ(m_checkout.maps().size(), 1u);
+             Settings::instance().setBool(SettingsKeys::printConfirmAlert, false);
+         }},
+        {"line edit dialog", "2", 1,
+         [this](HomeScreen* screen) {
+             QTest::mouseClick(child<QPushButton>(child<CartLineWidget>(screen, "CartLine0"), "LineName"),
+                               Qt::LeftButton);
+             auto* dialog = shown<LineEditDialog>();
+             ASSERT_TRUE(dialog);
+             press(dialog, "Submit");
+             EXPECT_FALSE(shown<LineEditDialog>());
+         }},
+        {"customer info dialog", "1", 2,
+         [this](HomeScreen* screen) {
+             press(screen, "placeOrder");
+             auto* dialog = shown<ContactInfoModal>();
+             ASSERT_TRUE(dialog);
+             press(dialog, "Cancel");
+             EXPECT_FALSE(shown<ContactInfoModal>());
+         }},
+        {"variation popup", "2", 1,
+         [this](HomeScreen* screen) {
+             QTest::mouseClick(screen->productPane()->findChild<QPushButton*>("Shirt"), Qt::LeftButton);
+             settle();
+             auto* popup = shown<VariationPopup>();
+             ASSERT_TRUE(popup);
+             press(popup, "Red");
+             EXPECT_FALSE(shown<VariationPopup>());
+             EXPECT_EQ(screen->state().cart().size(), 2u);
+         }},
+        {"add product offer closed", "2", 1,
+         [this](HomeScreen* screen) {
+             QLineEdit* search = screen->productPane()->filter()->searchBox();
+             search->setFocus();
+             for (const char c : std::string("4800001234511")) {
+                 QTest::keyClick(search, c);
+                 m_timers->advance(3);
+             }
+             QTest::keyClick(search, Qt::Key_Return);
+             m_timers->advance(500);
+             settle();
+             tapDiscount(screen); // while the offer is still to come
+             m_timers->advance(800);
+             settle();
+             QDialog* dialog = screen->productPane()->grid()->addProductDialog();
+             ASSERT_TRUE(dialog && dialog->isVisible());
+             press(dialog, "Close");
+             EXPECT_FALSE(screen->productPane()->grid()->addProductDialog());
+         }},
+    };
+    for (const Case& c : cases) {
+        HomeScreen* screen = openSale(c.service, c.contactId);
+        tapDiscount(screen);
+        c.openAndClose(screen);
+        EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "") << c.dialog;
+        delete screen;
+    }
+}
+
+TEST_P(HomeScreenDialogSizes, WithoutASearchBoxTheScreenTakesTheKeysNotAField) {
+    const auto lineDialog = [this](HomeScreen* screen) {
+        tapDiscount(screen);
+        QTest::mouseClick(child<QPushButton>(child<CartLineWidget>(screen, "CartLine0"), "LineName"),
+                          Qt::LeftButton);
+        auto* dialog = shown<LineEditDialog>();
+        ASSERT_TRUE(dialog);
+        press(dialog, "Cancel");
+    };
+    AppGlobals::userRoles = {"search"};
+    HomeScreen* screen = openSale("2", 1);
+    ASSERT_FALSE(screen->productPane()->filter()->searchBox());
+    lineDialog(screen);
+    EXPECT_EQ(keysAway(screen, screen), "") << "search declined";
+    delete screen;
+
+    AppGlobals::userRoles.clear();
+    screen = openSale("2", 1);
+    auto* section = child<QWidget>(screen, "SearchSection");
+    QTest::mouseClick(child<QPushButton>(screen, "HideSearchAndBrand"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([section]() { return section->isHidden(); }, 2000));
+    lineDialog(screen);
+    EXPECT_EQ(keysAway(screen, screen), "") << "search collapsed";
+
+    // Opened again, the box takes them after the next dialog.
+    QTest::mouseClick(child<QPushButton>(screen, "HideSearchAndBrand"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([section]() { return section->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+    lineDialog(screen);
+    EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "") << "search shown again";
+}
+
+// The kitchen display's Return Home while another window had the keys (no
+// window manager hands them back): the sales window is active again and
+// its search box has them.
+TEST_P(HomeScreenDialogSizes, ReturnHomeFromTheKitchenDisplayGivesTheKeysBack) {
+    NavigatorKey key; // outlives the window's navigator
+    auto window = std::make_unique<QWidget>();
+    window->resize(GetParam());
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* navigator = new AppNavigator(key, window.get());
+    column->addWidget(navigator);
+    auto* screen = new HomeScreen(std::nullopt, m_reads);
+    navigator->pushWidget(screen);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settle();
+    tapDiscount(screen);
+    m_shell.onNavigate = [&]() {
+        if (m_shell.steps().back().move == RecordingShellEvents::Move::goBack)
+            navigator->pop();
+    };
+    auto* display = new KitchenDisplayPage(std::nullopt, std::nullopt);
+    navigator->pushWidget(display);
+    settle();
+
+    QWidget* elsewhere = own(new QWidget());
+    elsewhere->show();
+    elsewhere->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(elsewhere));
+    QTest::mouseClick(display->findChild<QToolButton*>("Return Home"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(navigator->top(), screen);
+    EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "");
+    m_shell.onNavigate = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenDialogSizes, ::testing::ValuesIn(shopWindowSizes()),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return windowSizeName(info.param);
+                         });
+
 // The product grid in windows of many sizes: groups of products that one
 // search text each finds, 0 to 25 of them, so every count of rows meets
 // every height, with the vertical scroll bar needed or not.
@@ -1322,6 +1559,134 @@ TEST_F(HomeScreenStoreTest, CardTapAndVariationPopupAddLines) {
         [&]() { return ButtonText::words(line->findChild<QPushButton*>("LineName")) == "Shirt - Red"; },
         5000));
     ASSERT_TRUE(QTest::qWaitFor([&]() { return m_screen->paymentPane()->subTotal() == 22.0 + 21.0; }, 5000));
+}
+
+// The sales screen over the local store with the fake back office behind
+// the "Add Product" form.
+class HomeScreenNewProductTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(m_fake.listen());
+        runTask(AuthRequirementsController().insertAuthData(m_fake.baseUrl(), FakeBackOffice::demoClientId,
+                                                            FakeBackOffice::demoClientSecret));
+        Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+        // The register is open: no opening-cash dialog comes over the sale.
+        m_fake.script("GET", "/connector/api/register-report",
+                      FakeReply::json(200, Json::array({Json{{"closed_date", nullptr}}})));
+        seedSaleCatalogue(3, {});
+        UnitModel unit;
+        unit.id = 3;
+        unit.actualName = "Piece";
+        runTask(UnitController().addUnit(unit));
+        BusinessLocation location;
+        location.id = 1;
+        location.name = "Main";
+        runTask(BusinessLocationController().addBusinessLocation(location));
+        ShellEvents::install(&m_shell);
+    }
+    void TearDown() override {
+        ShellEvents::uninstall(&m_shell);
+        ShellTest::TearDown();
+    }
+    // The keys `gapMs` apart into whatever has the focus, then Enter when asked.
+    void keys(const std::string& text, int gapMs, bool enter) {
+        for (const char c : text) {
+            QTest::keyClick(QApplication::focusWidget(), c);
+            m_timers->advance(gapMs);
+        }
+        if (enter)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    static std::vector<std::string> cardNames(HomeScreen* screen) {
+        std::vector<std::string> names;
+        for (QLabel* name : screen->productPane()->findChildren<QLabel*>("CardName"))
+            names.push_back(name->text().toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void choose(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    FakeBackOffice m_fake;
+    RecordingShellEvents m_shell;
+};
+
+// A sale of three lines with its customer, type of service, charge and a
+// typed discount; an unknown code is offered and the new product saved.
+// The cashier is back on the same sale with an empty search box, the new
+// product among the first products, and scanning its code adds it.
+TEST_F(HomeScreenNewProductTest, TheSaleSurvivesANewProductAndItsCodeThenAddsIt) {
+    const Json sale = {
+        {"products", Json::array({Json{{"variationId", 101}, {"price", 11.0}, {"quantity", 2.0}},
+                                  Json{{"variationId", 102}, {"price", 12.0}, {"quantity", 1.0}}})},
+        {"types_of_service_id", "2"},
+        {"contact_id", 2},
+        {"charge", 3.0}};
+    auto* screen = own(new HomeScreen(sale));
+    screen->resize(1280, 768);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return cardNames(screen).size() == 3; }, 5000));
+    QTest::mouseClick(screen->productPane()->findChild<QPushButton*>("Product 3"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return screen->state().cart().size() == 3; }, 5000));
+    auto* discount = screen->findChild<QLineEdit*>("Discount");
+    QTest::mouseClick(discount, Qt::LeftButton);
+    discount->selectAll();
+    keys("1.5", 150, false);
+    const Json lines = screen->state().cart();
+    const Json values = CheckoutMap::placeOrder(screen->state().checkoutValues());
+    EXPECT_EQ(values["discount"], 1.5);
+    EXPECT_EQ(values["serviceCharge"], 3.0);
+
+    search->setFocus();
+    keys("4800001234511", 3, true);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !screen->productPane()->state().isLoading(); }, 5000));
+    m_timers->advance(1300);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return screen->productPane()->grid()->addProductDialog(); }, 5000));
+    QPointer<QDialog> dialog = screen->productPane()->grid()->addProductDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return dialog->findChild<QComboBox*>("Unit")->count() == 2; }, 5000));
+    QTest::mouseClick(dialog->findChild<QLineEdit*>("Product Name *"), Qt::LeftButton);
+    keys("Karak", 120, false);
+    choose(dialog->findChild<QComboBox*>("Unit"), 1);
+    choose(dialog->findChild<QComboBox*>("Product Type *"), 1);
+    QTest::mouseClick(dialog->findChild<QLineEdit*>("Selling Price"), Qt::LeftButton);
+    keys("4", 120, false);
+    m_timers->advance(250);
+    QTest::mouseClick(dialog->findChild<QWidget*>("Save Product"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !dialog || !dialog->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() {
+            return cardNames(screen) ==
+                   std::vector<std::string>{"Karak", "Product 1", "Product 2", "Product 3"};
+        },
+        5000))
+        << ::testing::PrintToString(cardNames(screen));
+
+    EXPECT_TRUE(m_shell.routes().empty()) << "no screen opened over the sale";
+    EXPECT_EQ(m_shell.messages().back().text, "Product added successfully!") << m_shell.allMessages();
+    EXPECT_EQ(screen->state().cart(), lines);
+    EXPECT_EQ(CheckoutMap::placeOrder(screen->state().checkoutValues()), values);
+    EXPECT_EQ(discount->text(), "1.5");
+    EXPECT_EQ(m_fake.requestsTo("/public/connector/api/product").back().json()["sku"], "4800001234511");
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(QApplication::activeWindow(), screen);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+
+    keys("4800001234511", 3, true);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return screen->state().cart().size() == 4; }, 5000))
+        << screen->state().cart().dump();
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(screen->state().cart()[i], lines[i]) << i;
+    auto* added = screen->findChild<CartLineWidget*>("CartLine3");
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return ButtonText::words(added->findChild<QPushButton*>("LineName")).startsWith("Karak"); },
+        5000));
+    EXPECT_TRUE(search->text().isEmpty());
 }
 
 } // namespace

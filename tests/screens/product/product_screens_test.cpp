@@ -70,7 +70,7 @@ protected:
     RecordingShellEvents m_shell;
 };
 
-TEST_F(ProductScreensTest, DialogTwinSavesOnceThenClosesAndOpensASalesScreen) {
+TEST_F(ProductScreensTest, DialogTwinSavesOnceThenClosesOntoTheScreenBeneath) {
     m_fake.script("POST", productPath,
                   FakeReply{200, R"({"success":1,"product_id":1})", "application/json", 300});
     QDialog dialog;
@@ -87,7 +87,8 @@ TEST_F(ProductScreensTest, DialogTwinSavesOnceThenClosesAndOpensASalesScreen) {
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 5000));
     EXPECT_EQ(posts(), 1u);
-    EXPECT_EQ(m_shell.routes().at(0).name, "HomeScreen");
+    EXPECT_TRUE(m_shell.routes().empty());
+    EXPECT_EQ(m_shell.messages().back().text, "Product added successfully!");
     EXPECT_EQ(m_fake.requestsTo(productPath)[0].json()["sku"], "6281");
 }
 

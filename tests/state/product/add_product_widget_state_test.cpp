@@ -277,14 +277,17 @@ TEST_F(AddProductStateTest, ScreenReplacesItselfWithAFreshForm) {
     EXPECT_FALSE(state->isSaving());
 }
 
-TEST_F(AddProductStateTest, DialogClosesAndOpensAFreshSalesScreen) {
+// The dialog closes onto the sale it was opened from: no screen is opened
+// in its place, which would leave that sale unreachable.
+TEST_F(AddProductStateTest, DialogClosesOntoTheSaleItWasOpenedFrom) {
     LogCapture log;
     auto state = filled(Host::dialog);
     QSignalSpy finished(state.get(), &AddProductWidgetState::finished);
     runTask(state->save());
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(m_shell.steps(), (std::vector<RecordingShellEvents::Step>{
-                                   {RecordingShellEvents::Move::goTo, {"HomeScreen", Json(), ""}}}));
+    EXPECT_TRUE(m_shell.steps().empty());
+    EXPECT_EQ(m_shell.messages(), (std::vector<RecordingShellEvents::Message>{
+                                      {"Product added successfully!", MessageKind::success, 3000}}));
     EXPECT_TRUE(log.contains("Product Data JSON:"));
     EXPECT_EQ(posts()[0].json()["product_locations"], Json::array({"1"}));
 }
