@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -348,6 +349,43 @@ TEST_F(MyAppTest, NotificationsInARowRefreshTheDisplayOnTopInsteadOfStacking) {
     app->shellEvents().goBack();
     EXPECT_EQ(qobject_cast<KitchenDisplayPage*>(app->navigator()->top()), nullptr);
     EXPECT_EQ(app->navigator()->depth(), depth);
+}
+
+// Three calls 2 s apart, then the cashier presses the display's back arrow
+// about once a second, through the window as a person does. Each call used
+// to add a pop-up of its own whose veil took the presses until 6 s after the
+// last call: five presses to reach the sales screen.
+TEST_F(MyAppTest, AfterThreeCallsTheSalesScreenIsTwoPressesAway) {
+    FakeSpeech speech;
+    auto* app = loggedInRoot();
+    QWidget* sales = app->navigator()->top();
+    NotificationSender sender("127.0.0.1", app->localServer()->port());
+    for (int call = 0; call < 3; ++call) {
+        if (call > 0)
+            m_timers->advance(2000);
+        ASSERT_TRUE(runTask(sender.sendNotification("Table " + std::to_string(call), "Order ready")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->findChild<ArrivalPopup*>() != nullptr; }));
+    }
+    auto* display = qobject_cast<KitchenDisplayPage*>(app->navigator()->top());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(app->navigator()->depth(), 3) << "the login, the sales screen and one display";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto popups = app->findChildren<ArrivalPopup*>();
+    ASSERT_EQ(popups.size(), 1u) << "one veil, the latest call's";
+    EXPECT_EQ(popups[0]->findChild<QLabel*>("PopupTitle")->text(), "Table 2");
+
+    auto* back = display->findChild<QToolButton*>("Return Home");
+    ASSERT_NE(back, nullptr);
+    const QPoint at = back->mapTo(app, back->rect().center());
+    int presses = 0;
+    while (app->navigator()->top() != sales && presses < 10) {
+        m_timers->advance(1000);
+        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++presses;
+    }
+    EXPECT_EQ(app->navigator()->top(), sales);
+    EXPECT_EQ(presses, 2) << "one press closes the pop-up, the next goes back";
 }
 
 TEST_F(MyAppTest, ASecondWindowFindingThePortTakenGoesOnWithoutItsServer) {
