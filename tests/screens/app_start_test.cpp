@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -232,11 +233,33 @@ TEST_F(AppStartTest, MultiWindowArgumentsStartTheCustomerDisplayWithoutAStore) {
     }
 }
 
+namespace {
+
+// Set by TheProgramEndsWhenItsMainWindowCloses for the program it starts:
+// the run checked there ends the application's event loop, after which
+// Qt's state no longer fits the tests that would follow in this process.
+const char* const programEndUnderTest = "POS_PROGRAM_END_UNDER_TEST";
+
+class ProgramEndInThisProcess : public AppStartTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty(programEndUnderTest))
+            GTEST_SKIP() << "started by ProgramEnd.TheProgramEndsWhenItsMainWindowCloses";
+        AppStartTest::SetUp();
+    }
+    void TearDown() override {
+        if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+            AppStartTest::TearDown();
+    }
+};
+
+} // namespace
+
 // The program's own run, as main() runs it: the cashier closes the main
 // window while waiter calls flood in, or just after a flood; the event loop
 // ends within 2 s, the customer window goes with the main one, no call is
 // handled after the close and the port is free for the next start.
-TEST_F(AppStartTest, ClosingTheMainWindowEndsTheProgramAndItsLanServerDuringOrAfterAFlood) {
+TEST_F(ProgramEndInThisProcess, ClosingTheMainWindowEndsTheProgramAndItsLanServerDuringOrAfterAFlood) {
     FakeSpeech speech;
     Settings::instance().setBool(SettingsKeys::showSubWindow, true);
     for (const bool during : {true, false}) {
@@ -299,4 +322,22 @@ TEST_F(AppStartTest, ClosingTheMainWindowEndsTheProgramAndItsLanServerDuringOrAf
         QTcpServer next;
         EXPECT_TRUE(next.listen(QHostAddress::LocalHost, port)) << "the port is free again";
     }
+}
+
+TEST(ProgramEnd, TheProgramEndsWhenItsMainWindowCloses) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(programEndUnderTest, "1");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProgramEndInThisProcess.*"});
+    ASSERT_TRUE(program.waitForFinished(90000));
+    const std::string output = program.readAll().toStdString();
+    const auto tail = [&] { return output.substr(output.size() > 4000 ? output.size() - 4000 : 0); };
+    EXPECT_EQ(program.exitCode(), 0) << tail();
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << tail();
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << tail();
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << tail();
 }
