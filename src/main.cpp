@@ -8,17 +8,6 @@
 #include "screens/web_view/web_engine_controller.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QTimer>
-
-namespace {
-QCoro::Task<void> run(QStringList arguments) {
-    QWidget* window = co_await AppStart::start(std::move(arguments));
-    // A customer window started on its own is shown by nobody else.
-    if (window && !window->isVisible())
-        window->show();
-}
-} // namespace
 
 int main(int argc, char* argv[]) {
     // Before anything is opened: sockets, pipes and event handles all count
@@ -39,9 +28,8 @@ int main(int argc, char* argv[]) {
     ApiCredentials::install(&credentials);
     AppStart::registerRoutes();
 
-    const QStringList arguments = QApplication::arguments().mid(1);
-    QTimer::singleShot(0, &app, [arguments] { run(arguments); });
-    const int code = app.exec();
+    // The windows, and the LAN server with them, are gone when this returns.
+    const int code = AppStart::exec(QApplication::arguments().mid(1));
     // Settings reach their file from a writer thread: nothing still queued is lost.
     Settings::instance().flush();
     return code;

@@ -30,6 +30,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -76,6 +80,18 @@ QCoro::Task<QWidget*> startMainWindow(AppStartState::Collaborators with) {
     co_return window;
 }
 
+QCoro::Task<void> run(QStringList arguments, std::shared_ptr<QPointer<QWidget>> started) {
+    QWidget* window = co_await AppStart::start(std::move(arguments));
+    *started = window;
+    if (auto* main = qobject_cast<MainWindowApp*>(window))
+        // Queued: the window is still inside its close when it says so, and
+        // a customer window open beside it would keep the program running.
+        QObject::connect(main, &MainWindowApp::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A customer window started on its own is shown by nobody else.
+    if (window && !window->isVisible())
+        window->show();
+}
+
 } // namespace
 
 namespace AppStart {
@@ -114,6 +130,17 @@ QCoro::Task<QWidget*> start(QStringList arguments, AppStartState::Collaborators 
         co_return new SubWindowApp(launch.windowId, std::move(launch.arguments), std::move(language));
     currentLanguage() = std::move(language);
     co_return co_await startMainWindow(std::move(with));
+}
+
+int exec(QStringList arguments) {
+    auto started = std::make_shared<QPointer<QWidget>>();
+    QTimer::singleShot(0, qApp, [arguments, started] { run(arguments, started); });
+    const int code = QApplication::exec();
+    delete started->data();
+    MultiWindow::closeAll();
+    // Screens and pop-ups already let go of, before the globals they use.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
 }
 
 } // namespace AppStart

@@ -23,4 +23,11 @@ void registerRoutes();
 // that says why the store could not be opened.
 QCoro::Task<QWidget*> start(QStringList arguments, AppStartState::Collaborators with = {});
 
+// Runs the program: starts the window for the arguments once the event loop
+// runs, ends the loop when the main window is closed, and then deletes the
+// windows it started (their roots stop their LAN servers and join their
+// threads) before answering the loop's exit code, so nothing of them outlives
+// the process's globals.
+int exec(QStringList arguments);
+
 } // namespace AppStart

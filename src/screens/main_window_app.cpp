@@ -2,6 +2,7 @@
 
 #include "screens/my_app.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -25,4 +26,15 @@ void MainWindowApp::run() {
         return;
     m_root = new MyApp({}, this);
     setCentralWidget(m_root);
+}
+
+void MainWindowApp::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // Now, not when the event loop ends: calls still queued would otherwise
+    // be shown, spoken and answered long after the till was closed.
+    if (m_root)
+        m_root->stopLanServer();
+    emit closed();
 }

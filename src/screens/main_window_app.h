@@ -7,7 +7,9 @@
 class MyApp;
 
 // The point-of-sale main window. It is shown before the store is open; the
-// application root goes in once it is.
+// application root goes in once it is. Closing it ends the till: the LAN
+// server stops at once (nothing queued is handled after) and closed() asks
+// the program to end.
 class MainWindowApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -20,6 +22,13 @@ public:
     void run();
     MyApp* root() const { return m_root; }
     WindowManager& windowManager() { return m_windowManager; }
+
+signals:
+    // The window was closed; its LAN server has already stopped.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     WindowManager m_windowManager{this};

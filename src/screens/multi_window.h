@@ -58,6 +58,7 @@ public:
     // std::runtime_error when the window has no handler or the handler fails.
     static QCoro::Task<void> invokeMethod(int windowId, std::string method, std::string argument);
 
-    // Closes every secondary window and starts the ids again at 1 (tests).
+    // Closes every secondary window and starts the ids again at 1 (the
+    // program's end, and between tests).
     static void closeAll();
 };

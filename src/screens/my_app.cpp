@@ -8,11 +8,14 @@
 #include "helpers/settings_keys.h"
 #include "helpers/timers.h"
 #include "screens/app_navigator.h"
+#include "screens/home_widget/home_screen.h"
 #include "screens/kitchen_display/kitchen_display_page.h"
+#include "screens/login_screen.h"
 #include "screens/multi_window.h"
 #include "screens/splash_screen.h"
 #include "screens/widgets/message_bar.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,15 +35,16 @@ MyApp::MyApp(HomeFactory home, QWidget* parent)
 }
 
 MyApp::MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messengerKey, QWidget* parent)
-    : QWidget(parent), m_navigatorKey(navigatorKey), m_messengerKey(messengerKey),
-      m_shellEvents(navigatorKey, messengerKey), m_navigator(new AppNavigator(navigatorKey, this)),
-      m_messageBar(new MessageBar(this)) {
+    : QWidget(parent), m_mainWindow(&navigatorKey == &::navigatorKey()), m_navigatorKey(navigatorKey),
+      m_messengerKey(messengerKey), m_shellEvents(navigatorKey, messengerKey),
+      m_navigator(new AppNavigator(navigatorKey, this)), m_messageBar(new MessageBar(this)) {
     setObjectName("MyApp");
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
     m_messengerKey.attach(m_messageBar);
+    connect(m_navigator, &AppNavigator::currentChanged, this, &MyApp::showHeldPortNotice);
     initState();
     m_navigator->pushWidget(home ? home() : new SplashScreen());
 }
@@ -48,8 +52,7 @@ MyApp::MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messeng
 MyApp::~MyApp() {
     // The server's connections close and its thread ends before the
     // notification helper it hands requests to goes with the other children.
-    delete m_localServer;
-    m_localServer = nullptr;
+    stopLanServer();
     ShellEvents::uninstall(&m_shellEvents);
     if (auto* manager = WindowManager::instance())
         manager->removeListener(this);
@@ -69,15 +72,53 @@ void MyApp::initState() {
 }
 
 QCoro::Task<void> MyApp::startLanServer() {
+    QPointer<MyApp> self(this);
+    LocalServer* server = m_localServer;
+    const int port = server->port();
     try {
-        co_await m_localServer->start();
+        co_await server->start();
     } catch (const std::exception& e) {
         // A second window finds the port taken by the first: it goes on without.
         Log::line(std::string("❌ LAN notification server: ") + e.what());
+        // The main window's cashier would otherwise never learn why the
+        // waiters' calls do not come; a customer window's fails by design.
+        if (self && self->m_mainWindow) {
+            self->m_portNotice =
+                "Waiter calls are off: port " + std::to_string(port) + " is used by another program.";
+            self->showHeldPortNotice();
+        }
     }
 }
 
+void MyApp::showHeldPortNotice() {
+    if (m_portNotice.empty() || !qobject_cast<HomeScreen*>(m_navigator->currentWidget()))
+        return;
+    m_shellEvents.showMessage(m_portNotice, MessageKind::error, Timers::durations().lanPortNoticeMs);
+    m_portNotice.clear();
+}
+
+bool MyApp::loggedIn() const {
+    for (int i = m_navigator->depth() - 1; i >= 0; --i) {
+        QWidget* screen = m_navigator->widget(i);
+        if (qobject_cast<HomeScreen*>(screen))
+            return true;
+        if (qobject_cast<LoginScreen*>(screen))
+            return false;
+    }
+    return false;
+}
+
+void MyApp::stopLanServer() {
+    // Its calls still queued on this thread go with it.
+    delete m_localServer;
+    m_localServer = nullptr;
+}
+
 void MyApp::onNotificationArrived(const std::string& title, const std::string& message) {
+    // Before a login the toast and the speech tell the call: anyone at the
+    // till, or any machine when no key is set, would open the held orders.
+    if (m_mainWindow && !loggedIn())
+        return;
     // A display already on top takes the notification itself: a stack of
     // displays would keep every one alive behind the others.
     if (auto* display = qobject_cast<KitchenDisplayPage*>(m_navigator->top())) {

@@ -37,11 +37,18 @@ public:
     MessageBar* messageBar() const { return m_messageBar; }
     ShellEvents& shellEvents() { return m_shellEvents; }
     LocalServer* localServer() const { return m_localServer; }
+    // Closes the LAN server's connections, joins its thread and drops the
+    // calls it handed on that are still waiting; the window goes on without.
+    void stopLanServer();
 
     // A LAN notification was shown: the kitchen display on top refreshes
     // with it; otherwise a display opens with it, when a screen is mounted
-    // on this window's navigator.
+    // on this window's navigator. The main window opens none before a user
+    // has logged in: the display shows the held orders and their actions.
     void onNotificationArrived(const std::string& title, const std::string& message);
+    // Whether a user has logged in on this window: the sales screen is in
+    // its stack with no login screen opened over it since.
+    bool loggedIn() const;
 
     static constexpr const char* title = "Quorbel POS";
 
@@ -50,7 +57,11 @@ private:
     QCoro::Task<void> _setupMainWindow();
     QCoro::Task<void> _createNewWindow();
     QCoro::Task<void> startLanServer();
+    // Tells the cashier that waiter calls are off, once the sales screen is on show.
+    void showHeldPortNotice();
 
+    // The main window's root (on the global keys), not a customer window's.
+    const bool m_mainWindow;
     NavigatorKey& m_navigatorKey;
     MessengerKey& m_messengerKey;
     WindowShellEvents m_shellEvents;
@@ -58,4 +69,6 @@ private:
     MessageBar* m_messageBar;
     NotificationHelper* m_notificationHelper = nullptr;
     LocalServer* m_localServer = nullptr;
+    // Why waiter calls are off, until the sales screen has shown it.
+    std::string m_portNotice;
 };

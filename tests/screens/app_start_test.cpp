@@ -1,14 +1,18 @@
+#include "api/lan/local_server.h"
 #include "database/database_helper.h"
 #include "database/mssql/mssql_connection.h"
+#include "fake_speech.h"
 #include "helpers/app_paths.h"
 #include "helpers/language.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "helpers/timers.h"
 #include "process_mssql.h"
 #include "screens/app_navigator.h"
 #include "screens/app_start.h"
 #include "screens/login_screen.h"
 #include "screens/main_window_app.h"
+#include "screens/multi_window.h"
 #include "screens/my_app.h"
 #include "screens/splash_screen.h"
 #include "screens/sub_window_app.h"
@@ -21,6 +25,65 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Whole waiter calls, each sent from one of 50 loopback addresses on a
+// connection closed at once, as fast as they go until it is stopped or its
+// time is up (so a program that never ends does not grow without bound).
+class WholeCallFlood {
+public:
+    WholeCallFlood(quint16 port, std::chrono::seconds limit)
+        : m_until(std::chrono::steady_clock::now() + limit), m_thread([this, port] { run(port); }) {}
+    ~WholeCallFlood() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void run(quint16 port) {
+        const std::string body = R"({"title":"Table 4","message":"Order ready"})";
+        const std::string request = "POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                    "application/json\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n\r\n" + body;
+        for (unsigned i = 0; !m_stop && std::chrono::steady_clock::now() < m_until; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7f000002 + i % 50);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool sent = ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+                              ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                              ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                                  static_cast<ssize_t>(request.size());
+            ::close(fd);
+            if (!sent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    const std::chrono::steady_clock::time_point m_until;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
 
 class AppStartTest : public ShellTest {
 protected:
@@ -168,4 +231,113 @@ TEST_F(AppStartTest, MultiWindowArgumentsStartTheCustomerDisplayWithoutAStore) {
         EXPECT_FALSE(databaseFileExists());
         EXPECT_TRUE(openWindows<MainWindowApp>().empty());
     }
+}
+
+namespace {
+
+// Set by TheProgramEndsWhenItsMainWindowCloses for the program it starts:
+// the run checked there ends the application's event loop, after which
+// Qt's state no longer fits the tests that would follow in this process.
+const char* const programEndUnderTest = "POS_PROGRAM_END_UNDER_TEST";
+
+class ProgramEndInThisProcess : public AppStartTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty(programEndUnderTest))
+            GTEST_SKIP() << "started by ProgramEnd.TheProgramEndsWhenItsMainWindowCloses";
+        AppStartTest::SetUp();
+    }
+    void TearDown() override {
+        if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+            AppStartTest::TearDown();
+    }
+};
+
+} // namespace
+
+// The program's own run, as main() runs it: the cashier closes the main
+// window while waiter calls flood in, or just after a flood; the event loop
+// ends within 2 s, the customer window goes with the main one, no call is
+// handled after the close and the port is free for the next start.
+TEST_F(ProgramEndInThisProcess, ClosingTheMainWindowEndsTheProgramAndItsLanServerDuringOrAfterAFlood) {
+    FakeSpeech speech;
+    Settings::instance().setBool(SettingsKeys::showSubWindow, true);
+    for (const bool during : {true, false}) {
+        SCOPED_TRACE(during ? "during a flood" : "after a flood");
+        QPointer<MainWindowApp> main;
+        QPointer<QWidget> customer;
+        quint16 port = 0;
+        std::unique_ptr<WholeCallFlood> flood;
+        const size_t spokenBefore = speech.spoken().size();
+        size_t spokenAtClose = 0;
+        QElapsedTimer sinceClose;
+        QTimer step;
+        step.setInterval(10);
+        QObject::connect(&step, &QTimer::timeout, [&] {
+            if (!main) {
+                const auto windows = openWindows<MainWindowApp>();
+                if (windows.empty() || !windows[0]->root() || !windows[0]->root()->localServer())
+                    return;
+                main = windows[0];
+                port = static_cast<quint16>(main->root()->localServer()->port());
+                m_timers->advance(Timers::durations().customerWindowDelayMs);
+                return;
+            }
+            if (!customer) {
+                customer = MultiWindow::fromWindowId(1).window();
+                if (customer)
+                    flood = std::make_unique<WholeCallFlood>(port, std::chrono::seconds(8));
+                return;
+            }
+            if (sinceClose.isValid() || speech.spoken().size() < spokenBefore + 200)
+                return;
+            if (!during)
+                flood.reset();
+            spokenAtClose = speech.spoken().size();
+            sinceClose.start();
+            main->close();
+        });
+        step.start();
+        bool stuck = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stuck = true;
+            QCoreApplication::quit();
+        });
+        watchdog.start(20000);
+        const int code = AppStart::exec({});
+        const qint64 closeToEnd = sinceClose.isValid() ? sinceClose.elapsed() : -1;
+        step.stop();
+        flood.reset();
+
+        ASSERT_FALSE(stuck) << "the program was still running 20 s after its start";
+        EXPECT_EQ(code, 0);
+        ASSERT_GE(closeToEnd, 0) << "the calls reached the window";
+        EXPECT_LT(closeToEnd, 2000);
+        EXPECT_TRUE(main.isNull());
+        EXPECT_TRUE(customer.isNull()) << "the customer window goes with the till";
+        QTest::qWait(100);
+        EXPECT_EQ(speech.spoken().size(), spokenAtClose) << "a call handled after the close";
+        QTcpServer next;
+        EXPECT_TRUE(next.listen(QHostAddress::LocalHost, port)) << "the port is free again";
+    }
+}
+
+TEST(ProgramEnd, TheProgramEndsWhenItsMainWindowCloses) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(programEndUnderTest, "1");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProgramEndInThisProcess.*"});
+    ASSERT_TRUE(program.waitForFinished(90000));
+    const std::string output = program.readAll().toStdString();
+    const auto tail = [&] { return output.substr(output.size() > 4000 ? output.size() - 4000 : 0); };
+    EXPECT_EQ(program.exitCode(), 0) << tail();
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << tail();
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << tail();
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << tail();
 }

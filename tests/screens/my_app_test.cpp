@@ -12,6 +12,7 @@
 #include "screens/multi_window.h"
 #include "screens/my_app.h"
 #include "screens/setting_widget/settings_screen.h"
+#include "screens/splash_screen.h"
 #include "screens/sub_window_app.h"
 #include "screens/sub_window_screen.h"
 #include "screens/widgets/message_bar.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -30,6 +32,20 @@ protected:
         auto* app = own(new MyApp());
         app->resize(1024, 768);
         app->show();
+        return app;
+    }
+    // The main window's root once a saved login has opened the sales screen
+    // after the splash.
+    MyApp* loggedInRoot() {
+        auto& s = Settings::instance();
+        for (const char* key : {SettingsKeys::username, SettingsKeys::password, SettingsKeys::token})
+            s.setString(key, "saved");
+        // With a location chosen the sales screen's top bar opens no other screen.
+        s.setInt(SettingsKeys::selectedLocationId, 1);
+        auto* app = root();
+        m_timers->advance(Timers::durations().splashMs);
+        FakeTimers::settle();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<HomeScreen*>(app->navigator()->top()); }));
         return app;
     }
     std::vector<int> subWindowIds() { return runTask(MultiWindow::getAllSubWindowIds()); }
@@ -120,7 +136,7 @@ TEST_F(MyAppTest, AWindowThatCannotBeMadeIsOnlyLogged) {
     EXPECT_TRUE(qobject_cast<LoginScreen*>(app->navigator()->top())) << "the main window goes on";
 }
 
-TEST_F(MyAppTest, ALanNotificationOpensTheKitchenDisplayOfItsOwnWindow) {
+TEST_F(MyAppTest, ALanNotificationOpensTheKitchenDisplayOfItsOwnWindowOnceLoggedIn) {
     std::vector<Json> opened;
     AppNavigator::registerRoute(RouteNames::kitchenDisplayPage, [&opened](const Json& arguments) -> QWidget* {
         opened.push_back(arguments);
@@ -137,19 +153,59 @@ TEST_F(MyAppTest, ALanNotificationOpensTheKitchenDisplayOfItsOwnWindow) {
     EXPECT_EQ(navigatorKey().currentState(), main->navigator()) << "a second window keeps its own navigator";
 
     customer->root()->onNotificationArrived("Table 4", "Order ready");
-    EXPECT_EQ(customer->root()->navigator()->depth(), 2);
-    EXPECT_EQ(main->navigator()->depth(), 1);
-
+    EXPECT_EQ(customer->root()->navigator()->depth(), 2) << "the customer window needs no login";
     main->onNotificationArrived("Waiter", "Come to the kitchen");
-    EXPECT_EQ(main->navigator()->depth(), 2);
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], (Json{{"title", "Waiter"}, {"message", "Come to the kitchen"}}));
+    EXPECT_EQ(main->navigator()->depth(), 1) << "nothing over the splash";
+    ASSERT_EQ(opened.size(), 1u);
 
     delete customer;
     EXPECT_EQ(navigatorKey().currentState(), main->navigator());
     delete main;
     EXPECT_EQ(navigatorKey().currentState(), nullptr);
     EXPECT_EQ(messengerKey().currentState(), nullptr);
+
+    main = loggedInRoot();
+    const int depth = main->navigator()->depth();
+    main->onNotificationArrived("Waiter", "Come to the kitchen");
+    EXPECT_EQ(main->navigator()->depth(), depth + 1);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], (Json{{"title", "Waiter"}, {"message", "Come to the kitchen"}}));
+}
+
+// Before anyone logged in on the main window, and again once they logged
+// out, a call is shown and spoken but opens nothing; a screen opened from the
+// sales screen does not count as a logout.
+TEST_F(MyAppTest, BeforeALoginACallOpensNoScreen) {
+    FakeSpeech speech;
+    LogCapture log;
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    auto* app = root();
+    NotificationSender sender("127.0.0.1", app->localServer()->port());
+    ASSERT_TRUE(runTask(sender.sendNotification("Table 4", "Order ready"))) << "answered as always";
+    EXPECT_TRUE(qobject_cast<SplashScreen*>(app->navigator()->top()));
+    m_timers->advance(Timers::durations().splashMs);
+    FakeTimers::settle();
+    ASSERT_TRUE(qobject_cast<LoginScreen*>(app->navigator()->top()));
+    app->shellEvents().goTo(Route{RouteNames::settingsScreen, nullptr});
+    ASSERT_TRUE(runTask(sender.sendNotification("Table 5", "Order ready")));
+    EXPECT_TRUE(qobject_cast<SettingsScreen*>(app->navigator()->top())) << "settings from the login screen";
+    EXPECT_EQ(app->navigator()->depth(), 2);
+    EXPECT_TRUE(log.contains("🔔 Table 5: Order ready")) << log.all();
+    EXPECT_EQ(speech.spoken().size(), 2u);
+    EXPECT_EQ(app->findChild<ArrivalPopup*>(), nullptr);
+
+    // Logged in, a screen over the sales screen; then logged out over it.
+    app->shellEvents().replaceWith(Route{RouteNames::homeScreen, nullptr});
+    FakeTimers::settle();
+    app->shellEvents().goTo(Route{RouteNames::settingsScreen, nullptr});
+    EXPECT_TRUE(app->loggedIn());
+    app->shellEvents().goTo(Route{RouteNames::loginScreen, nullptr});
+    EXPECT_FALSE(app->loggedIn());
+    app->onNotificationArrived("Table 6", "Order ready");
+    EXPECT_TRUE(qobject_cast<LoginScreen*>(app->navigator()->top()));
+    app->shellEvents().goBack();
+    app->onNotificationArrived("Table 6", "Order ready");
+    EXPECT_TRUE(qobject_cast<KitchenDisplayPage*>(app->navigator()->top()));
 }
 
 TEST_F(MyAppTest, AMessageStaysFourSecondsUnlessTheNextReplacesIt) {
@@ -237,8 +293,8 @@ TEST_F(MyAppTest, APushedRouteKeepsItsNameAndReportsItsEndOnceWhenPoppedOrReplac
 
 TEST_F(MyAppTest, ANotificationFromAnotherTerminalOpensTheKitchenDisplay) {
     FakeSpeech speech;
+    auto* app = loggedInRoot();
     LogCapture log;
-    auto* app = root();
     ASSERT_NE(app->localServer(), nullptr);
     NotificationSender sender("127.0.0.1", app->localServer()->port());
     EXPECT_TRUE(runTask(sender.sendNotification("Table 4", "Order ready")));
@@ -254,7 +310,7 @@ TEST_F(MyAppTest, ANotificationFromAnotherTerminalOpensTheKitchenDisplay) {
 TEST_F(MyAppTest, NotificationsInARowRefreshTheDisplayOnTopInsteadOfStacking) {
     FakeSpeech speech;
     FakeDesktopNotifications toasts;
-    auto* app = root();
+    auto* app = loggedInRoot();
     const int depth = app->navigator()->depth();
     NotificationSender sender("127.0.0.1", app->localServer()->port());
     ASSERT_TRUE(runTask(sender.sendNotification("Table 4", "Order ready")));
@@ -295,6 +351,43 @@ TEST_F(MyAppTest, NotificationsInARowRefreshTheDisplayOnTopInsteadOfStacking) {
     EXPECT_EQ(app->navigator()->depth(), depth);
 }
 
+// Three calls 2 s apart, then the cashier presses the display's back arrow
+// about once a second, through the window as a person does. Each call used
+// to add a pop-up of its own whose veil took the presses until 6 s after the
+// last call: five presses to reach the sales screen.
+TEST_F(MyAppTest, AfterThreeCallsTheSalesScreenIsTwoPressesAway) {
+    FakeSpeech speech;
+    auto* app = loggedInRoot();
+    QWidget* sales = app->navigator()->top();
+    NotificationSender sender("127.0.0.1", app->localServer()->port());
+    for (int call = 0; call < 3; ++call) {
+        if (call > 0)
+            m_timers->advance(2000);
+        ASSERT_TRUE(runTask(sender.sendNotification("Table " + std::to_string(call), "Order ready")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->findChild<ArrivalPopup*>() != nullptr; }));
+    }
+    auto* display = qobject_cast<KitchenDisplayPage*>(app->navigator()->top());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(app->navigator()->depth(), 3) << "the login, the sales screen and one display";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto popups = app->findChildren<ArrivalPopup*>();
+    ASSERT_EQ(popups.size(), 1u) << "one veil, the latest call's";
+    EXPECT_EQ(popups[0]->findChild<QLabel*>("PopupTitle")->text(), "Table 2");
+
+    auto* back = display->findChild<QToolButton*>("Return Home");
+    ASSERT_NE(back, nullptr);
+    const QPoint at = back->mapTo(app, back->rect().center());
+    int presses = 0;
+    while (app->navigator()->top() != sales && presses < 10) {
+        m_timers->advance(1000);
+        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++presses;
+    }
+    EXPECT_EQ(app->navigator()->top(), sales);
+    EXPECT_EQ(presses, 2) << "one press closes the pop-up, the next goes back";
+}
+
 TEST_F(MyAppTest, ASecondWindowFindingThePortTakenGoesOnWithoutItsServer) {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
@@ -309,4 +402,41 @@ TEST_F(MyAppTest, ASecondWindowFindingThePortTakenGoesOnWithoutItsServer) {
     EXPECT_FALSE(log.contains("Server running")) << log.all();
     m_timers->advance(Timers::durations().splashMs);
     EXPECT_TRUE(qobject_cast<LoginScreen*>(app->navigator()->top())) << "the window goes on";
+}
+
+TEST_F(MyAppTest, APortTakenAtStartIsToldOnceWhenTheSalesScreenIsOnShow) {
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const quint16 saved = LocalServer::defaults().port;
+    LocalServer::defaults().port = holder.serverPort();
+    LogCapture log;
+    auto& s = Settings::instance();
+    for (const char* key : {SettingsKeys::username, SettingsKeys::password, SettingsKeys::token})
+        s.setString(key, "saved");
+    s.setInt(SettingsKeys::selectedLocationId, 1);
+    auto* app = root();
+    LocalServer::defaults().port = saved;
+    EXPECT_TRUE(log.contains("❌ LAN notification server: cannot listen on 127.0.0.1:" +
+                             std::to_string(holder.serverPort())))
+        << "the console line stays: " << log.all();
+    EXPECT_EQ(app->messageBar()->currentText(), "") << "held over the splash";
+
+    m_timers->advance(Timers::durations().splashMs);
+    FakeTimers::settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<HomeScreen*>(app->navigator()->top()); }));
+    const QString notice =
+        QString("Waiter calls are off: port %1 is used by another program.").arg(holder.serverPort());
+    EXPECT_EQ(app->messageBar()->currentText(), notice);
+    EXPECT_EQ(app->messageBar()->currentKind(), MessageKind::error);
+    app->shellEvents().showMessage("Login Successful!", MessageKind::success);
+    EXPECT_EQ(app->messageBar()->currentText(), notice) << "the next message waits for it";
+    m_timers->advance(Timers::durations().lanPortNoticeMs);
+    EXPECT_EQ(app->messageBar()->currentText(), "Login Successful!");
+    m_timers->advance(Timers::durations().messageBarMs);
+
+    // Told once: the sales screen on show again says nothing more.
+    app->shellEvents().goTo(Route{RouteNames::settingsScreen, nullptr});
+    app->shellEvents().goBack();
+    ASSERT_TRUE(qobject_cast<HomeScreen*>(app->navigator()->top()));
+    EXPECT_EQ(app->messageBar()->currentText(), "");
 }

@@ -8,6 +8,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 #include <QTimer>
@@ -98,4 +99,12 @@ void ArrivalPopup::shake() {
 void ArrivalPopup::resizeEvent(QResizeEvent* event) {
     BlurredBackdrop::resizeEvent(event);
     placeCard();
+}
+
+void ArrivalPopup::mouseReleaseEvent(QMouseEvent* event) {
+    BlurredBackdrop::mouseReleaseEvent(event);
+    // A cashier pressing the screen has seen the call: the next press (the
+    // display's back arrow) must not be lost under the veil for seconds.
+    hide();
+    deleteLater();
 }

@@ -9,7 +9,8 @@ class RingingBell;
 // The pop-up of a received waiter notification: the shared blurred veil
 // over the whole main window with a card in the middle whose bell rocks and
 // which shakes. It belongs to the window, not to the screen that showed it,
-// and removes itself after its time.
+// and removes itself after its time, or at once when pressed (the press goes
+// no further, so nothing beneath is touched through the veil).
 class ArrivalPopup : public BlurredBackdrop {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     ArrivalPopup(QWidget* window, const QString& title, const QString& message);

@@ -373,6 +373,9 @@ void KitchenDisplayPage::showArrival() {
     if (!m_title || !m_message)
         return;
     Log::line(Log::printable(m_title->toStdString()));
+    // A newer call takes the place of this display's pop-up still up: one
+    // veil over the window, not one more for every call.
+    delete m_popup.data();
     m_popup = ArrivalPopup::show(window(), *m_title, *m_message);
 }
 

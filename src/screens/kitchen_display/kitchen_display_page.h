@@ -49,7 +49,8 @@ public:
     void pullToRefresh();
     bool isPullRefreshing() const { return m_pulling; }
     // A display already open takes a new notification: it reloads the held
-    // orders and shows the title and message as one opened with them does.
+    // orders and shows the title and message as one opened with them does,
+    // its pop-up in place of the one it may still show.
     void refreshInPlace(std::optional<QString> title, std::optional<QString> message);
 
     // The card calls and the waiter sender the program uses.

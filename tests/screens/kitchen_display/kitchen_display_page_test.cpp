@@ -423,12 +423,14 @@ TEST_F(KitchenDisplayPageTest, ArrivalPopupNeedsBothTextsAndOutlivesTheDisplay) 
     QPointer<ArrivalPopup> popup = m_window->findChild<ArrivalPopup*>();
     EXPECT_EQ(popup->parentWidget(), m_window.get()) << "an entry of the window, not of the display";
     EXPECT_EQ(named<QLabel>(popup, "PopupMessage")->text(), "Dine In: Burger (COMPLETED)");
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(600, 400));
-    EXPECT_EQ(clicks, 0) << "the veil takes every click";
 
     delete page.data();
-    EXPECT_TRUE(popup);
+    QTest::qWait(30);
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible()) << "the display's end leaves it up";
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(600, 400));
+    EXPECT_EQ(clicks, 0) << "the veil takes the press";
+    EXPECT_FALSE(popup && popup->isVisible()) << "and the press takes the pop-up away";
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 2000));
 }
 
