@@ -5,7 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <string_view>
 
 bool SqlError::isConstraint() const {
@@ -33,29 +32,33 @@ void SqlError::passOnDamage(const std::exception& e) {
 namespace {
 
 // pos_fold(text): the text as the product search folds it; NULL stays NULL.
-// It runs for every name and SKU the search reads: most fold to themselves
-// and are handed back as they are, and plain ASCII with capitals is lowered
-// here as TextFold lowers it, without Qt.
+// It runs for every name and SKU a search reads, so plain ASCII (nearly all
+// of them) is lowered here in one pass, as TextFold lowers it, and only
+// other texts go to TextFold.
 void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* text = sqlite3_value_text(argv[0]);
     const int size = sqlite3_value_bytes(argv[0]);
-    const std::string_view view(text, size_t(size));
-    if (TextFold::isFolded(view)) {
-        sqlite3_result_text(context, text, size, SQLITE_TRANSIENT); // text, as LOWER() answers
+    bool capitals = false;
+    int ascii = 0;
+    for (; ascii < size && text[ascii] < 0x80; ++ascii)
+        capitals = capitals || (text[ascii] >= 'A' && text[ascii] <= 'Z');
+    const std::string_view view(reinterpret_cast<const char*>(text), size_t(size));
+    if (ascii < size ? TextFold::isFolded(view) : !capitals) {
+        sqlite3_result_text(context, view.data(), size, SQLITE_TRANSIENT); // text, as LOWER() answers
         return;
     }
-    if (std::all_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (ascii == size) {
         auto* lower = static_cast<char*>(sqlite3_malloc(size > 0 ? size : 1));
         if (!lower) {
             sqlite3_result_error_nomem(context);
             return;
         }
         for (int i = 0; i < size; ++i)
-            lower[i] = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+            lower[i] = static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] - 'A' + 'a' : text[i]);
         sqlite3_result_text(context, lower, size, sqlite3_free);
         return;
     }
