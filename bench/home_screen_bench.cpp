@@ -3,6 +3,7 @@
 #include "database/schema/code_queries.h"
 #include "database/sqlite/product_search_index.h"
 #include "database/sqlite/product_sqlite.h"
+#include "database/sqlite/variation_sqlite.h"
 #include "database/sqlite_connection.h"
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
@@ -28,6 +29,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +211,8 @@ public:
     PlainReader() {
         sqlite3_open_v2(AppPaths::file(DatabaseHelper::fileName).c_str(), &m_db, SQLITE_OPEN_READONLY,
                         nullptr);
+        // The search's statements fold through the program's own function.
+        SqliteConnection::addFunctions(m_db);
     }
     ~PlainReader() {
         for (sqlite3_stmt* st : m_statements)
@@ -514,6 +518,36 @@ void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     samples.report(state);
 }
 BENCHMARK(BM_HomeScanAtScannerSpeed)->Apply(scanCounts);
+
+// A text of digits that names no product is looked up as a variation's
+// sub-SKU (the product pane's last step, also for an unknown code scanned
+// before the next one): the store's read for a 13-digit code that no
+// variation has (the shop's sub-SKUs are "SUB-..."), and beside it
+// (`found_us`) a sub-SKU late in the table.
+void BM_HomeSubSkuLookup(benchmark::State& state) {
+    const BenchHome home;
+    const QuietConsole quiet;
+    const BenchShop shop(state.range(0));
+    VariationSqlite store;
+    char known[32];
+    std::snprintf(known, sizeof known, "SUB-%07lld", state.range(0) * 5 - 7);
+    Samples unknown;
+    Samples found;
+    const auto lookUp = [&](Samples& samples, const std::string& code, size_t rows) {
+        samples.start();
+        const Rows read = TaskRunner::waitFor(store.getVariations(std::nullopt, std::nullopt, code));
+        samples.stop();
+        if (read.size() != rows)
+            state.SkipWithError("unexpected number of rows");
+    };
+    for (auto _ : state) {
+        lookUp(unknown, "4800001234599", 0);
+        lookUp(found, known, 1);
+    }
+    unknown.report(state);
+    state.counters["found_us"] = found.median();
+}
+BENCHMARK(BM_HomeSubSkuLookup)->Apply(scanCounts);
 
 // The plain window of rows shown and its first frame painted: the paints
 // so far.

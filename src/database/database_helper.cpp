@@ -53,18 +53,19 @@ void DatabaseHelper::createLookupIndexes(SqliteConnection& connection) {
     // The sales list reads each sale's lines and payments by sell_id; the
     // sales screen reads a product's variations by product_id (every card's
     // price, every tap) and a variation by variation_id (every add, every
-    // cart line). The stock screen's first cards are the location's first
-    // products by name, read through the name and the link's product id.
+    // cart line), and a text of digits that found nothing by its sub-SKU as
+    // written (also an unknown code scanned before the next one). The stock
+    // screen's first cards are the location's first products by name, read
+    // through the name and the link's product id.
     // Without these each read scans (or sorts) the whole table. They are
     // kept apart from the table creation so the tables stay exactly as they
     // were defined, and are made only where the table has the column (a file
     // at another version may lack it).
-    static const std::pair<const char*, const char*> indexes[] = {{"product_sell", "sell_id"},
-                                                                  {"payments", "sell_id"},
-                                                                  {"product_variations", "product_id"},
-                                                                  {"product_variations", "variation_id"},
-                                                                  {"products", "name"},
-                                                                  {"product_locations", "product_id"}};
+    static const std::pair<const char*, const char*> indexes[] = {
+        {"product_sell", "sell_id"},          {"payments", "sell_id"},
+        {"product_variations", "product_id"}, {"product_variations", "variation_id"},
+        {"product_variations", "sub_sku"},    {"products", "name"},
+        {"product_locations", "product_id"}};
     for (const auto& [table, column] : indexes) {
         const SqlArgs args{std::string(table), std::string(column)};
         if (connection.rawQuery("SELECT 1 FROM pragma_table_info(?) WHERE name = ?", args).empty())

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 bool SqlError::isConstraint() const {
     return (m_code & 0xff) == SQLITE_CONSTRAINT;
 }
@@ -30,17 +32,46 @@ void SqlError::passOnDamage(const std::exception& e) {
 namespace {
 
 // pos_fold(text): the text as the product search folds it; NULL stays NULL.
+// It runs for every name and SKU a search reads, so plain ASCII (nearly all
+// of them) is lowered here in one pass, as TextFold lowers it, and only
+// other texts go to TextFold.
 void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const std::string folded = TextFold::folded({text, size_t(sqlite3_value_bytes(argv[0]))});
+    const auto* text = sqlite3_value_text(argv[0]);
+    const int size = sqlite3_value_bytes(argv[0]);
+    bool capitals = false;
+    int ascii = 0;
+    for (; ascii < size && text[ascii] < 0x80; ++ascii)
+        capitals = capitals || (text[ascii] >= 'A' && text[ascii] <= 'Z');
+    const std::string_view view(reinterpret_cast<const char*>(text), size_t(size));
+    if (ascii < size ? TextFold::isFolded(view) : !capitals) {
+        sqlite3_result_text(context, view.data(), size, SQLITE_TRANSIENT); // text, as LOWER() answers
+        return;
+    }
+    if (ascii == size) {
+        auto* lower = static_cast<char*>(sqlite3_malloc(size > 0 ? size : 1));
+        if (!lower) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        for (int i = 0; i < size; ++i)
+            lower[i] = static_cast<char>(text[i] >= 'A' && text[i] <= 'Z' ? text[i] - 'A' + 'a' : text[i]);
+        sqlite3_result_text(context, lower, size, sqlite3_free);
+        return;
+    }
+    const std::string folded = TextFold::folded(view);
     sqlite3_result_text(context, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
+
+void SqliteConnection::addFunctions(sqlite3* db) {
+    sqlite3_create_function(db, "pos_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                            nullptr, nullptr);
+}
 
 SqliteConnection::SqliteConnection(const std::string& path) : m_path(path) {
     const int rc = sqlite3_open_v2(path.c_str(), &m_db,
@@ -53,8 +84,7 @@ SqliteConnection::SqliteConnection(const std::string& path) : m_path(path) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
-    sqlite3_create_function(m_db, "pos_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
-                            nullptr, nullptr);
+    addFunctions(m_db);
     try {
         // The first statements read the file: a file that is no database fails here.
         execute("PRAGMA journal_mode=WAL");

@@ -91,6 +91,10 @@ public:
 
     // Quotes a table or column name for statement text.
     static std::string quoteIdentifier(const std::string& name);
+    // The SQL functions every connection of the program has: pos_fold(text),
+    // the text folded as the product search folds it (TextFold). For a
+    // handle opened elsewhere that runs the stores' statements.
+    static void addFunctions(sqlite3* db);
 
 private:
     sqlite3_stmt* prepare(const std::string& sql);

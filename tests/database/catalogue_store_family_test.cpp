@@ -165,6 +165,18 @@ TEST_P(CatalogueStoreFamily, SearchFindsPercentUnderscoreAndBracketAsTyped) {
     EXPECT_EQ(search("[a-z]"), Names{});
 }
 
+// A name in capitals beyond ASCII is found by its words in any case on both
+// families (the local store folds both sides alike, SQL Server's LOWER()
+// and collation do), ranked alike.
+TEST_P(CatalogueStoreFamily, SearchFindsAccentedCapitalsByTheirWordsInAnyCase) {
+    add({{1, "CRÈME BRÛLÉE", "CB1"}, {2, "CAFÉ", "CF2"}, {3, "Café Latte", "CL3"}, {4, "Tea", "ÇAY-4"}});
+    for (const char* text : {"crème", "CRÈME", "brûlée", "Brûlée"})
+        EXPECT_EQ(search(text), Names{"CRÈME BRÛLÉE"}) << text;
+    EXPECT_EQ(search("café"), (Names{"CAFÉ", "Café Latte"}));
+    EXPECT_EQ(search("CAFÉ"), search("café"));
+    EXPECT_EQ(search("çay-4"), Names{"Tea"}) << "an SKU too";
+}
+
 TEST_P(CatalogueStoreFamily, SearchFiltersByBrandAndCategoryAndStopsAtTwentyFive) {
     std::vector<Item> items;
     for (int i = 1; i <= 30; ++i)

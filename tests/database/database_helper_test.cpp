@@ -172,7 +172,7 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
             // are read.
             const Rows made = c.rawQuery("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN "
                                          "('index','view','trigger') AND sql IS NOT NULL ORDER BY name");
-            ASSERT_EQ(made.size(), 8u);
+            ASSERT_EQ(made.size(), 9u);
             EXPECT_EQ(made[0]["sql"], "CREATE INDEX \"payments_sell_id\" ON \"payments\" (sell_id)");
             EXPECT_EQ(made[1]["sql"],
                       "CREATE INDEX \"product_locations_product_id\" ON \"product_locations\" (product_id)");
@@ -180,16 +180,18 @@ TEST_F(DatabaseHelperTest, ANewFileGetsTheWholeSchemaAtVersionOne) {
             EXPECT_EQ(
                 made[3]["sql"],
                 "CREATE INDEX \"product_variations_product_id\" ON \"product_variations\" (product_id)");
-            EXPECT_EQ(made[4]["sql"], "CREATE INDEX \"product_variations_sub_sku_lower\" ON "
+            EXPECT_EQ(made[4]["sql"],
+                      "CREATE INDEX \"product_variations_sub_sku\" ON \"product_variations\" (sub_sku)");
+            EXPECT_EQ(made[5]["sql"], "CREATE INDEX \"product_variations_sub_sku_lower\" ON "
                                       "\"product_variations\" (LOWER(sub_sku))");
             EXPECT_EQ(
-                made[5]["sql"],
+                made[6]["sql"],
                 "CREATE INDEX \"product_variations_variation_id\" ON \"product_variations\" (variation_id)");
-            EXPECT_EQ(made[6]["sql"], "CREATE INDEX \"products_name\" ON \"products\" (name)");
-            EXPECT_EQ(made[7]["sql"], "CREATE INDEX \"products_sku_lower\" ON \"products\" (LOWER(sku))");
+            EXPECT_EQ(made[7]["sql"], "CREATE INDEX \"products_name\" ON \"products\" (name)");
+            EXPECT_EQ(made[8]["sql"], "CREATE INDEX \"products_sku_lower\" ON \"products\" (LOWER(sku))");
             EXPECT_EQ(c.rawQuery("SELECT sql FROM sqlite_master WHERE name = ?",
                                  {std::string(ProductSearchIndex::table)})[0]["sql"],
-                      "CREATE VIRTUAL TABLE \"product_name_sku_trigrams\" USING fts5(name, sku, "
+                      "CREATE VIRTUAL TABLE \"product_folded_trigrams\" USING fts5(name, sku, "
                       "tokenize='trigram')");
             EXPECT_EQ(c.rawQuery("PRAGMA journal_mode")[0]["journal_mode"], "wal");
         });
@@ -310,15 +312,14 @@ TEST_F(DatabaseHelperTest, AnUnopenableFileIsAnErrorForTheCaller) {
 }
 
 // A file made before the indexes gets them at its next open, and a sale's
-// lines and payments, a product's variations and a variation by its id are
-// then found through them, not by reading every row.
+// lines and payments, a product's variations and a variation by its id or
+// its sub-SKU are then found through them, not by reading every row.
 TEST_F(DatabaseHelperTest, AnExistingFileGetsTheLookupIndexesAndTheReadsUseThem) {
-    static const std::pair<const char*, const char*> lookups[] = {{"product_sell", "sell_id"},
-                                                                  {"payments", "sell_id"},
-                                                                  {"product_variations", "product_id"},
-                                                                  {"product_variations", "variation_id"},
-                                                                  {"products", "name"},
-                                                                  {"product_locations", "product_id"}};
+    static const std::pair<const char*, const char*> lookups[] = {
+        {"product_sell", "sell_id"},          {"payments", "sell_id"},
+        {"product_variations", "product_id"}, {"product_variations", "variation_id"},
+        {"product_variations", "sub_sku"},    {"products", "name"},
+        {"product_locations", "product_id"}};
     open();
     DatabaseHelper::instance().closeAllForTests();
     {

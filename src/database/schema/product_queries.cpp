@@ -4,8 +4,6 @@
 #include "helpers/settings_keys.h"
 #include "helpers/text_fold.h"
 
-#include <QString>
-
 #include <algorithm>
 
 namespace ProductQueries {
@@ -101,21 +99,22 @@ Query listingOf(const Json& location, const std::vector<long long>& productIds) 
 
 Query search(const Json& location, std::optional<long long> brandId, std::optional<long long> categoryId,
              const std::string& query, TextMatch match) {
-    const std::string lower = QString::fromStdString(query).toLower().toStdString();
+    const std::string lower = TextFold::folded(query);
     // The text always means itself: instr() has no wildcards, and on SQL
-    // Server LIKE's own characters stand in brackets. instr() in LOWER()
-    // finds what LIKE did there, which folds ASCII letters alone as LOWER().
-    const bool local = match != TextMatch::collation;
+    // Server LIKE's own characters stand in brackets. Locally both sides
+    // fold alike through pos_fold(); SQL Server's collation decides there.
+    const bool local = match == TextMatch::folded;
     const std::string holds =
-        local ? " AND (instr(LOWER(products.name), ?) > 0 OR instr(LOWER(products.sku), ?) > 0)"
+        local ? " AND (instr(pos_fold(products.name), ?) > 0 OR instr(pos_fold(products.sku), ?) > 0)"
               : " AND (LOWER(products.name) LIKE ? OR LOWER(products.sku) LIKE ?)";
     const std::string contains = local ? lower : tsqlContaining(lower);
     Query q{std::string(kLinkedProducts) +
                 " WHERE product_locations.location_id = ?"
                 " AND products.is_inactive = 0 AND products.not_for_selling = 0" +
                 holds,
-            std::string("CASE WHEN LOWER(products.sku) = ? THEN 0 WHEN ") +
-                (local ? "instr(LOWER(products.name), ?) = 1" : "LOWER(products.name) LIKE ?") +
+            std::string(local ? "CASE WHEN pos_fold(products.sku) = ? THEN 0 WHEN "
+                              : "CASE WHEN LOWER(products.sku) = ? THEN 0 WHEN ") +
+                (local ? "instr(pos_fold(products.name), ?) = 1" : "LOWER(products.name) LIKE ?") +
                 " THEN 1 ELSE 2 END, products.name, products.id",
             {location, contains, contains}};
     if (brandId) {

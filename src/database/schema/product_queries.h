@@ -33,11 +33,9 @@ Query listingCards(const Json& location);
 
 // How a store family compares typed text with names and SKUs.
 enum class TextMatch {
-    // Both sides through pos_fold(), the local store's TextFold function.
+    // Both sides through pos_fold(), the local store's TextFold function,
+    // found with instr().
     folded,
-    // The column through SQLite's LOWER() holding the text as given (already
-    // lower-cased), found with instr(): the local store's product search.
-    lowered,
     // LIKE in the database's collation (SQL Server): it decides on case.
     collation,
 };
@@ -66,8 +64,8 @@ Query listingOf(const Json& location, const std::vector<long long>& productIds);
 // Sellable products of the location whose name or SKU holds the query
 // (without regard to case), optionally of one brand and category: an equal
 // SKU first, then names that start with it, then the rest, each by name
-// (equal names by id). The query is lower-cased here and matched as it
-// stands: a typed % or _ means itself. `match` is lowered or collation.
+// (equal names by id). The query is folded here (TextFold) and matched as
+// it stands: a typed % or _ means itself.
 Query search(const Json& location, std::optional<long long> brandId, std::optional<long long> categoryId,
              const std::string& query, TextMatch match);
 

@@ -6,6 +6,10 @@
 
 namespace {
 
+// What an entry holds: the texts as the search compares them, so that a
+// text the search's condition finds is always among the candidates.
+const std::string foldedTexts = "pos_fold(name), pos_fold(sku)";
+
 std::string quoted() {
     return SqliteConnection::quoteIdentifier(ProductSearchIndex::table);
 }
@@ -30,6 +34,7 @@ void ProductSearchIndex::prepare(SqliteConnection& c) {
     try {
         c.inTransaction(
             [](SqliteConnection& c) {
+                c.execute("DROP TABLE IF EXISTS " + SqliteConnection::quoteIdentifier(formerTable));
                 create(c);
                 if (count(c, quoted()) != count(c, "products"))
                     rebuild(c);
@@ -49,7 +54,7 @@ bool ProductSearchIndex::present(SqliteConnection& c) {
 void ProductSearchIndex::rebuild(SqliteConnection& c) {
     c.execute("DROP TABLE IF EXISTS " + quoted());
     create(c);
-    c.execute("INSERT INTO " + quoted() + " (rowid, name, sku) SELECT id, name, sku FROM products");
+    c.execute("INSERT INTO " + quoted() + " (rowid, name, sku) SELECT id, " + foldedTexts + " FROM products");
 }
 
 void ProductSearchIndex::refresh(SqliteConnection& c, const std::vector<long long>& productIds) {
@@ -57,8 +62,8 @@ void ProductSearchIndex::refresh(SqliteConnection& c, const std::vector<long lon
         return;
     const SqlArgs ids{Json(productIds).dump()};
     c.execute("DELETE FROM " + quoted() + " WHERE rowid IN (SELECT value FROM json_each(?))", ids);
-    c.execute("INSERT INTO " + quoted() +
-                  " (rowid, name, sku) SELECT id, name, sku FROM products WHERE id IN "
+    c.execute("INSERT INTO " + quoted() + " (rowid, name, sku) SELECT id, " + foldedTexts +
+                  " FROM products WHERE id IN "
                   "(SELECT value FROM json_each(?))",
               ids);
 }

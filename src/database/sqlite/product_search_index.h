@@ -5,9 +5,10 @@
 
 class SqliteConnection;
 
-// Every product's name and SKU under the product's id, cut into trigrams
-// (an FTS5 table), so that a typed text of three or more characters finds
-// its few candidate products without reading the catalogue. It only narrows:
+// Every product's name and SKU, folded as the search folds them (pos_fold),
+// under the product's id, cut into trigrams (an FTS5 table), so that a typed
+// text of three or more characters finds its few candidate products without
+// reading the catalogue. It only narrows:
 // the search's own condition still decides which candidates match, so the
 // results are those of the plain statement. The table stands beside the
 // schema's own, as the lookup indexes do, and is no table of the delete
@@ -15,7 +16,10 @@ class SqliteConnection;
 // (no triggers, so the schema's tables stay as defined).
 class ProductSearchIndex {
 public:
-    static constexpr const char* table = "product_name_sku_trigrams";
+    static constexpr const char* table = "product_folded_trigrams";
+    // The table of earlier versions, which held the texts as written (FTS5's
+    // own case folding differs from the search's beyond ASCII); dropped.
+    static constexpr const char* formerTable = "product_name_sku_trigrams";
 
     // Makes the table when it is missing and fills it again from products
     // when their row counts differ. A file whose SQLite cannot make it is

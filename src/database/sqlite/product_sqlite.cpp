@@ -7,9 +7,8 @@
 #include "database/sqlite/catalogue_statements.h"
 #include "database/sqlite/product_search_index.h"
 #include "helpers/log.h"
+#include "helpers/text_fold.h"
 #include "model/read_rules.h"
-
-#include <QString>
 
 #include <sqlite3.h>
 
@@ -259,7 +258,7 @@ ProductSqlite::Statement ProductSqlite::searchStatement(const Json& location,
                                                         std::optional<long long> categoryId,
                                                         const std::string& query, bool narrowed) {
     ProductQueries::Query q =
-        ProductQueries::search(location, brandId, categoryId, query, ProductQueries::TextMatch::lowered);
+        ProductQueries::search(location, brandId, categoryId, query, ProductQueries::TextMatch::folded);
     if (narrowed) {
         // The candidates come from the trigram index, in id order, each
         // product and its link looked up; the search's own condition then
@@ -271,8 +270,7 @@ ProductSqlite::Statement ProductSqlite::searchStatement(const Json& location,
                            ".rowid CROSS JOIN ");
         const std::string where = " WHERE ";
         q.body.replace(q.body.find(where), where.size(), where + index + " MATCH ? AND ");
-        q.args.insert(q.args.begin(),
-                      ProductSearchIndex::phrase(QString::fromStdString(query).toLower().toStdString()));
+        q.args.insert(q.args.begin(), ProductSearchIndex::phrase(TextFold::folded(query)));
     }
     q.args.emplace_back(25);
     return {"SELECT" + q.body + " ORDER BY " + q.order + " LIMIT ?", std::move(q.args)};
@@ -282,43 +280,56 @@ std::optional<ProductSqlite::Statement> ProductSqlite::prefixStatement(const Jso
                                                                        std::optional<long long> brandId,
                                                                        std::optional<long long> categoryId,
                                                                        const std::string& query) {
-    const std::string lower = QString::fromStdString(query).toLower().toStdString();
-    if (lower.empty() || static_cast<unsigned char>(lower.back()) == 0xFF)
+    const std::string lower = TextFold::folded(query);
+    // Up to three ASCII letters, as many ranges as that takes in either case
+    // (eight); other characters written another way (É for é, the Kelvin
+    // sign for k) add theirs.
+    if (lower.empty() ||
+        std::count_if(lower.begin(), lower.end(), [](char c) { return c >= 'a' && c <= 'z'; }) > 3)
         return std::nullopt;
-    // LOWER() folds ASCII letters alone: the names it makes begin with the
-    // text are those that begin with one of these byte strings.
-    std::vector<std::string> starts{std::string()};
-    for (const char c : lower) {
-        std::vector<std::string> next;
-        for (const std::string& start : starts) {
-            next.push_back(start + c);
-            if (c >= 'a' && c <= 'z')
-                next.push_back(start + static_cast<char>(c - 'a' + 'A'));
-        }
-        starts = std::move(next);
-        if (starts.size() > 8)
-            return std::nullopt;
+    // The names that fold to a text beginning with it are those that begin
+    // with one of these byte strings.
+    const std::optional<std::vector<std::string>> starts = TextFold::beginnings(lower, 64);
+    if (!starts || std::any_of(starts->begin(), starts->end(), [](const std::string& start) {
+            return start.empty() || static_cast<unsigned char>(start.back()) == 0xFF;
+        }))
+        return std::nullopt;
+    // The SKUs that fold to the text, found through the LOWER(sku) index: LOWER()
+    // folds their ASCII letters, so they are among these.
+    std::vector<std::string> loweredSkus;
+    for (const std::string& start : *starts) {
+        std::string lowered = start;
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        if (std::find(loweredSkus.begin(), loweredSkus.end(), lowered) == loweredSkus.end())
+            loweredSkus.push_back(std::move(lowered));
     }
     const ProductQueries::Query q =
-        ProductQueries::search(location, brandId, categoryId, query, ProductQueries::TextMatch::lowered);
+        ProductQueries::search(location, brandId, categoryId, query, ProductQueries::TextMatch::folded);
     const auto orderValues = static_cast<std::ptrdiff_t>(std::count(q.order.begin(), q.order.end(), '?'));
     const SqlArgs conditionValues(q.args.begin(), q.args.end() - orderValues);
     const std::string each = "SELECT * FROM (SELECT" + walkedByName(q.body);
     const std::string byName = " ORDER BY products.name, products.id LIMIT 25)";
-    Statement statement{"SELECT * FROM (" + each + " AND LOWER(products.sku) = ?" + byName, conditionValues};
+    Statement statement{"SELECT * FROM (" + each + " AND LOWER(products.sku)" +
+                            ProductQueries::placeholders(loweredSkus.size()) +
+                            " AND pos_fold(products.sku) = ?" + byName,
+                        conditionValues};
+    statement.args.insert(statement.args.end(), loweredSkus.begin(), loweredSkus.end());
     statement.args.emplace_back(lower);
-    for (const std::string& start : starts) {
+    for (const std::string& start : *starts) {
         // Each start's names are one range of the name index.
         std::string end = start;
         end.back() = static_cast<char>(end.back() + 1);
-        statement.sql += " UNION ALL " + each +
-                         " AND (LOWER(products.sku) = ?) IS NOT 1 AND instr(LOWER(products.name), ?) = 1"
-                         " AND products.name >= ? AND products.name < ?" +
-                         byName;
+        statement.sql +=
+            " UNION ALL " + each +
+            " AND (pos_fold(products.sku) = ?) IS NOT 1 AND instr(pos_fold(products.name), ?) = 1"
+            " AND products.name >= ? AND products.name < ?" +
+            byName;
         statement.args.insert(statement.args.end(), conditionValues.begin(), conditionValues.end());
         statement.args.insert(statement.args.end(), {lower, lower, start, end});
     }
-    statement.sql += ") ORDER BY CASE WHEN LOWER(sku) = ? THEN 0 ELSE 1 END, name, id LIMIT 25";
+    statement.sql += ") ORDER BY CASE WHEN pos_fold(sku) = ? THEN 0 ELSE 1 END, name, id LIMIT 25";
     statement.args.emplace_back(lower);
     return statement;
 }
@@ -336,7 +347,7 @@ QCoro::Task<std::optional<Rows>> ProductSqlite::searchProducts(std::optional<lon
     const Json location = selectedLocation();
     // Texts of three characters or more narrow through the trigram index;
     // shorter ones have no trigram to look up.
-    const std::string lower = QString::fromStdString(query).toLower().toStdString();
+    const std::string lower = TextFold::folded(query);
     Statement plain = searchStatement(location, brandId, categoryId, query, false);
     std::optional<Statement> narrowed;
     if (ProductSearchIndex::narrows(lower))

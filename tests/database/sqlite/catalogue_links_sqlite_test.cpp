@@ -96,7 +96,8 @@ TEST_F(CatalogueLinksSqliteTest, VariationsAreFoundByProductThenVariationThenSub
         long long variation;
         const char* subSku;
         const char* name;
-    } rows[] = {{1, 11, "A-1", "صغير"}, {1, 12, "A-2", "Large"}, {2, 21, "", "Only"}};
+    } rows[] = {
+        {1, 11, "A-1", "صغير"}, {1, 12, "A-2", "Large"}, {2, 21, "", "Only"}, {3, 31, "a-1", "Lower"}};
     for (const auto& r : rows) {
         Json v = {{"product_id", r.product},  {"template_name", "Size"},    {"variation_id", r.variation},
                   {"variation_name", r.name}, {"sub_sku", r.subSku},        {"dpp_inc_tax", "1.50"},
@@ -113,8 +114,12 @@ TEST_F(CatalogueLinksSqliteTest, VariationsAreFoundByProductThenVariationThenSub
     EXPECT_EQ(ids(runTask(m_variations.getVariations(1))), (Ids{11, 12}));
     EXPECT_EQ(ids(runTask(m_variations.getVariations(2, 11, std::string("A-2")))), (Ids{21}));
     EXPECT_EQ(ids(runTask(m_variations.getVariations(std::nullopt, 12, std::string("A-1")))), (Ids{12}));
+    // The sub-SKU as written: a code in other letters' case is another code.
     EXPECT_EQ(ids(runTask(m_variations.getVariations(std::nullopt, std::nullopt, std::string("A-1")))),
               (Ids{11}));
+    EXPECT_EQ(ids(runTask(m_variations.getVariations(std::nullopt, std::nullopt, std::string("a-1")))),
+              (Ids{31}));
+    EXPECT_TRUE(runTask(m_variations.getVariations(std::nullopt, std::nullopt, std::string("A-3"))).empty());
     EXPECT_EQ(ids(runTask(m_variations.getVariations(std::nullopt, std::nullopt, std::string("")))),
               (Ids{21}));
     EXPECT_TRUE(runTask(m_variations.getVariations()).empty());

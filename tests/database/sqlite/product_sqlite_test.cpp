@@ -172,6 +172,14 @@ QCoro::Task<long long> rowCountOf(std::string table) {
     co_return rows.at(0)["n"].get<long long>();
 }
 
+QCoro::Task<long long> tablesNamed(std::string name) {
+    Database* db = co_await DatabaseHelper::instance().database();
+    SqlArgs args{Json(name)};
+    const Rows rows = co_await db->rawQuery(
+        "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?", std::move(args));
+    co_return rows.at(0)["n"].get<long long>();
+}
+
 } // namespace
 
 class ProductSqliteSearchTest : public PosTest {
@@ -251,9 +259,9 @@ TEST_F(ProductSqliteSearchTest, NarrowedSearchGivesThePlainStatementsRowsInItsOr
         {"kar", Ids{7, 100, 101}}, // the equal SKU, then names that begin with it, by bytes
         {"KARAK", std::nullopt},
         {"karak 12", Ids{120, 121, 122, 123, 124, 125, 126, 127, 128, 129}},
-        {"çay", Ids{16}}, // LOWER() leaves Ç as it is, as it always did
-        {"ÇAY", Ids{16}},
-        {"éco", Ids{11}},
+        {"çay", Ids{16, 1, 2}}, // Ç folds as ç, on both sides
+        {"ÇAY", Ids{16, 1, 2}},
+        {"éco", Ids{10, 11}},
         {"%", Ids{4}}, // typed wildcards mean themselves
         {"_", Ids{2}},
         {"0%", Ids{4}},
@@ -333,6 +341,64 @@ TEST_F(ProductSqliteSearchTest, SkuAndNameBeginningsAnswerWhenTheyFillTheRows) {
     EXPECT_EQ(inCategory, Ids{30});
 }
 
+// A name in capitals beyond ASCII is found by its words typed in any case:
+// the typed text and the stored names fold alike, through the plain, the
+// narrowed and the beginnings' statements, which give the same rows. Accents
+// still count: "cafe" is not "café".
+TEST_F(ProductSqliteSearchTest, NamesInAccentedCapitalsAreFoundByTheirWordsInAnyCase) {
+    add({{40, "CRÈME BRÛLÉE", "CB40"},
+         {41, "CAFÉ", "CF41"},
+         {42, "Café Latte", "CL42"},
+         {43, "\u212AETTLE CHIPS", "KC43"}, // a Kelvin sign for its K
+         {44, "İSKENDER KEBAB", "IK44"},
+         {45, "ÖZEL ÇAY", "ÖZ45"},
+         {46, "CAFE NOIR", "CN46"}});
+    const struct {
+        const char* text;
+        Ids expected;
+    } cases[] = {
+        {"crème", Ids{40}},        {"CRÈME", Ids{40}},
+        {"Crème brûlée", Ids{40}}, {"brûlée", Ids{40}},
+        {"BRÛ", Ids{40}},          {"café", Ids{41, 42}},
+        {"CAFÉ", Ids{41, 42}},     {"caf", Ids{41, 42, 46}},
+        {"cafe", Ids{46}},         {"é", Ids{10, 11, 40, 41, 42}},
+        {"kettle", Ids{43}},       {"İskender", Ids{44}},
+        {"özel", Ids{45}},         {"öz45", Ids{45}}, // the equal SKU
+        {"ÖZ", Ids{45}},
+    };
+    ProductSqlite capped(0); // never narrowed: the beginnings, or the plain statement
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Ids found = searchIdsOf(viaStore(c.text));
+        EXPECT_EQ(found.size(), c.expected.size()) << "found only these";
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.expected);
+        expectSameAsPlain(c.text);
+        expectSameAsPlain(c.text, std::nullopt, false, capped);
+    }
+    EXPECT_EQ(searchIdsOf(viaStore("cAfÉ")), (Ids{41, 42})) << "names that begin with it, by name";
+    EXPECT_EQ(searchIdsOf(viaStore("Öz45")).front(), 45);
+}
+
+// The equal SKU and each beginning are read through their indexes: no
+// reading of the catalogue, whatever the letters.
+TEST_F(ProductSqliteSearchTest, TheBeginningsStatementReadsThroughTheIndexes) {
+    for (const char* text : {"k", "ka", "é", "ÇA", "i"}) {
+        SCOPED_TRACE(text);
+        std::optional<ProductSqlite::Statement> prefixed =
+            ProductSqlite::prefixStatement(1, std::nullopt, std::nullopt, text);
+        ASSERT_TRUE(prefixed);
+        std::string plan;
+        for (const Row& step :
+             runTask(runSearchStatement({"EXPLAIN QUERY PLAN " + prefixed->sql, prefixed->args})))
+            plan += step["detail"].get<std::string>() + "; ";
+        EXPECT_NE(plan.find("USING INDEX products_sku_lower"), std::string::npos) << plan;
+        EXPECT_NE(plan.find("USING INDEX products_name"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("SCAN products"), std::string::npos) << plan;
+    }
+    EXPECT_FALSE(ProductSqlite::prefixStatement(1, std::nullopt, std::nullopt, "kara")) << "four letters";
+}
+
 // A search whose stop was asked for (a newer text waits for the worker)
 // answers "stopped", not an empty list, whether the stop came before it
 // started or as its statements stepped; one never stopped answers its rows,
@@ -408,11 +474,18 @@ TEST_F(ProductSqliteSearchTest, AFileWithoutItOrOutOfStepGetsItFilledAtTheNextSt
     {
         SqliteConnection c(file);
         c.execute(std::string("DROP TABLE ") + ProductSearchIndex::table);
+        // An earlier version's table, which held the texts as written.
+        c.execute(std::string("CREATE VIRTUAL TABLE ") + ProductSearchIndex::formerTable +
+                  " USING fts5(name, sku, tokenize='trigram')");
+        c.execute(std::string("INSERT INTO ") + ProductSearchIndex::formerTable +
+                  " (rowid, name, sku) SELECT id, name, sku FROM products");
     }
     reopen();
     expectSameAsPlain("karak");
+    expectSameAsPlain("ÇAY");
     EXPECT_EQ(searchIdsOf(viaStore("karak milk")), Ids{3});
     EXPECT_EQ(runTask(rowCountOf(ProductSearchIndex::table)), runTask(rowCountOf("products")));
+    EXPECT_EQ(runTask(tablesNamed(ProductSearchIndex::formerTable)), 0) << "the former table is gone";
 
     DatabaseHelper::instance().closeAllForTests();
     {

@@ -1,5 +1,7 @@
 #include "screens/home_widget/top_bar_widget.h"
 
+#include "controller/auth_requirements_controller.h"
+#include "fake_back_office.h"
 #include "fake_connectivity.h"
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
@@ -214,6 +216,67 @@ TEST_F(TopBarWidgetTest, OpenDialogWithoutCashLineSubmitsAndCloses) {
     EXPECT_FALSE(host->findChild<QWidget*>("OpenRegisterShade"));
 }
 
+// The open-register dialog against the fake back office: what reaches it
+// is what the cashier pressed Submit for.
+class OpenRegisterKeysTest : public TopBarWidgetTest {
+protected:
+    void SetUp() override {
+        TopBarWidgetTest::SetUp();
+        ASSERT_TRUE(m_fake.listen());
+        runTask(AuthRequirementsController().insertAuthData(m_fake.baseUrl(), FakeBackOffice::demoClientId,
+                                                            FakeBackOffice::demoClientSecret));
+        Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    }
+    // The keys `gapMs` apart into the field, then Enter `enterAfterMs` after
+    // the last, and time for whatever Enter started to reach the back office.
+    void keysThenEnter(QLineEdit* field, const std::string& keys, int gapMs, int enterAfterMs) {
+        for (const char c : keys) {
+            QTest::keyClick(field, c);
+            m_timers->advance(gapMs);
+        }
+        m_timers->advance(enterAfterMs);
+        QTest::keyClick(field, Qt::Key_Return);
+        m_timers->advance(300);
+        QTest::qWait(50);
+    }
+    std::vector<RecordedRequest> openings() const {
+        return m_fake.requestsTo("/connector/api/cash-register");
+    }
+
+    FakeBackOffice m_fake;
+};
+
+TEST_F(OpenRegisterKeysTest, AScannedCodeIsNeitherSubmittedNorAcceptedAndThePersonsAmountIs) {
+    auto* host = own(new QWidget());
+    host->resize(1024, 768);
+    host->show();
+    QPointer<OpenRegisterModal> modal = OpenRegisterModal::show(host, 2, std::nullopt);
+    auto* field = modal->findChild<QLineEdit*>("InitialAmount");
+    auto* submit = modal->findChild<AppButton*>("Submit");
+    ASSERT_TRUE(field && submit);
+
+    keysThenEnter(field, "4800001234511", 3, 3);
+    EXPECT_TRUE(openings().empty()) << "the scanner's Enter submitted the code";
+    EXPECT_TRUE(modal && modal->isVisible());
+    EXPECT_EQ(field->text(), "04800001234511");
+
+    press(submit);
+    QTest::qWait(50);
+    EXPECT_TRUE(openings().empty());
+    EXPECT_TRUE(modal && modal->isVisible());
+    ASSERT_FALSE(m_shell.messages().empty());
+    EXPECT_EQ(m_shell.messages().back().text, "Enter an opening amount between 0 and 10,000,000.");
+    EXPECT_EQ(submit->text(), "Submit");
+
+    field->selectAll();
+    keysThenEnter(field, "150", 150, 1000);
+    EXPECT_TRUE(openings().empty()) << "Enter after a person's amount submits nothing either";
+    press(submit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal || !modal->isVisible(); }, 3000));
+    ASSERT_EQ(openings().size(), 1u);
+    EXPECT_EQ(openings()[0].json(), (Json{{"location_id", 2}, {"initial_amount", 150.0}}));
+}
+
 TEST_F(TopBarWidgetTest, RegisterCardComputesAndHandsOverItsFigures) {
     std::vector<std::array<double, 4>> handed;
     auto* card = own(new RegisterCard(registerWith(), [&](double a, double b, double c, double d) {
@@ -294,6 +357,33 @@ TEST_F(TopBarWidgetTest, CloseDialogPostsTheCardsValuesOnce) {
     EXPECT_EQ(mode->text(), "New Receipt");
     QTest::mouseClick(mode, Qt::LeftButton);
     EXPECT_EQ(mode->text(), "Bind with Past Receipt");
+}
+
+TEST_F(TopBarWidgetTest, EnterInTheClosingAmountsClosesNothingAndFlipsNothing) {
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 6);
+    CloseRegisterDialogState::Collaborators with;
+    with.shell = &m_shell;
+    with.fetchOpenRegisters = [](long long) { return openRegisters(); };
+    with.hasNonSync = [] { return noNonSync(); };
+    with.closeRegister = [this](Json map) { return refuseClose(this, std::move(map)); };
+    auto* dialog = own(new CloseRegisterDialog(new CloseRegisterDialogState(with), nullptr));
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<RegisterCard*>() != nullptr; }, 2000));
+    for (const char* name : {"💵 Closing Amount", "💳 Cash Deposit"}) {
+        SCOPED_TRACE(name);
+        auto* field = dialog->findChild<QLineEdit*>(QString::fromUtf8(name));
+        ASSERT_TRUE(field);
+        field->setFocus();
+        for (const char c : std::string("4800001234511")) {
+            QTest::keyClick(field, c);
+            m_timers->advance(3);
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::qWait(20);
+        EXPECT_TRUE(m_posted.empty());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->findChild<QPushButton*>("ReceiptMode")->text().toStdString(), "New Receipt");
+    }
 }
 
 TEST_F(TopBarWidgetTest, DrawerDialogCancelKeepsTheReason) {

@@ -121,6 +121,8 @@ QWidget* CloseRegisterDialog::closeForm() {
     titleRow->addStretch();
     auto* mode = new QPushButton(form);
     mode->setObjectName("ReceiptMode");
+    // Not the dialog's default button: Enter in an amount flips nothing.
+    mode->setAutoDefault(false);
     m_mode = mode;
     connect(mode, &QPushButton::clicked, m_state, &CloseRegisterDialogState::toggleBound);
     titleRow->addWidget(mode);

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QDoubleValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -49,6 +50,8 @@ OpenRegisterModal::OpenRegisterModal(QWidget* window, OpenRegisterModalState* st
     m_amount->setObjectName("InitialAmount");
     m_amount->setPlaceholderText(tr("Enter Initial Amount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // A scanner ends its code with Enter: in the amount Enter submits nothing.
+    m_amount->installEventFilter(this);
     column->addWidget(m_amount);
     if (m_state->cashReturned()) {
         auto* cash = new QLabel(QStringLiteral("Cash returned from last register: ") +
@@ -68,6 +71,9 @@ OpenRegisterModal::OpenRegisterModal(QWidget* window, OpenRegisterModalState* st
     submit.onPressed = [s] { s->submit(); };
     m_submit = new AppButton(submit, this);
     m_submit->setObjectName("Submit");
+    // Only a press submits: never Enter as the dialog's default button.
+    m_submit->setAutoDefault(false);
+    m_submit->setDefault(false);
     column->addWidget(m_submit);
 
     connect(m_amount, &QLineEdit::textChanged, this,
@@ -81,6 +87,15 @@ void OpenRegisterModal::refresh() {
 }
 
 void OpenRegisterModal::reject() {}
+
+bool OpenRegisterModal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_amount && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void OpenRegisterModal::closeEvent(QCloseEvent* event) {
     if (!m_finished) {

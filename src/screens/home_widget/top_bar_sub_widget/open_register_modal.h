@@ -12,6 +12,7 @@ class QLineEdit;
 
 // Asks for the float and opens the register. It cannot be dismissed (no
 // Esc, no window close, no cancel): only the back office's answer closes it.
+// Only the Submit button submits: Enter in the amount does nothing.
 // The window behind is blurred and darkened while it shows.
 class OpenRegisterModal : public QDialog {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     OpenRegisterModal(QWidget* window, OpenRegisterModalState* state);

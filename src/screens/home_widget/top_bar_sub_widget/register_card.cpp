@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -130,6 +131,9 @@ RegisterCard::RegisterCard(RegisterModel registerModel, ValuesCallback onValues,
         validator->setNotation(QDoubleValidator::StandardNotation);
         validator->setLocale(QLocale::c());
         edit->setValidator(validator);
+        // Enter (a scanner's last key too) closes nothing: only the
+        // dialog's buttons act.
+        edit->installEventFilter(this);
         box->addWidget(edit);
         inputs->addLayout(box, 1);
         return edit;
@@ -215,6 +219,15 @@ QWidget* RegisterCard::section(const QString& title, QWidget* content) {
         tile->setArrowType(expand ? Qt::UpArrow : Qt::DownArrow);
     });
     return box;
+}
+
+bool RegisterCard::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void RegisterCard::showEvent(QShowEvent* event) {

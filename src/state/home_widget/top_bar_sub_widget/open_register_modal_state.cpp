@@ -3,6 +3,7 @@
 #include "api/register_service.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
+#include "sale/final_total.h"
 #include "shell/shell_events.h"
 
 namespace {
@@ -40,9 +41,16 @@ void OpenRegisterModalState::setAmountText(std::string text) {
 QCoro::Task<void> OpenRegisterModalState::submit() {
     if (!m_valid || m_submitting)
         co_return;
+    const double amount = ReadRules::decimalNumber(m_amountText).value_or(0);
+    // The bound every amount the cashier types has: beyond it the field
+    // holds a scanned code or a slip of the finger, not a float.
+    if (FinalTotal::outOfRange(amount)) {
+        ShellEvents& events = m_with.shell ? *m_with.shell : ShellEvents::installed();
+        events.showMessage(outOfRangeMessage, MessageKind::error);
+        co_return;
+    }
     m_submitting = true;
     emit changed();
-    const double amount = ReadRules::decimalNumber(m_amountText).value_or(0);
     co_await run(QPointer<OpenRegisterModalState>(this), m_with.createRegister, m_with.shell, m_locationId,
                  amount);
 }

@@ -38,8 +38,11 @@ public:
 
     void setAmountText(std::string text);
     // Opens the register with the typed amount (0 when it is no number);
-    // ignored while the text is empty or an opening runs.
+    // ignored while the text is empty or an opening runs. An amount out of
+    // range (FinalTotal::outOfRange) is refused with outOfRangeMessage.
     QCoro::Task<void> submit();
+
+    static constexpr const char* outOfRangeMessage = "Enter an opening amount between 0 and 10,000,000.";
 
 signals:
     void changed();

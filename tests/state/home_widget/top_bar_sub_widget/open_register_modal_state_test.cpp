@@ -65,6 +65,33 @@ TEST_F(OpenRegisterModalStateTest, AmountTextsAreSentAsNumbersAndAnEmptyOneNotAt
     EXPECT_TRUE(m_shell.messages().empty());
 }
 
+TEST_F(OpenRegisterModalStateTest, AmountsBeyondTheBoundAreRefusedWithAMessage) {
+    struct Case {
+        const char* text;
+        bool sent;
+    };
+    for (const Case& c : {Case{"10000000", true}, Case{"10000000.01", false}, Case{"-5", false},
+                          Case{"04800001234511", false}, Case{"1e8", false}}) {
+        SCOPED_TRACE(c.text);
+        m_openings.clear();
+        const size_t messagesBefore = m_shell.messages().size();
+        const int finishedBefore = m_finished;
+        auto state = makeState();
+        state->setAmountText(c.text);
+        runTask(state->submit());
+        EXPECT_EQ(m_openings.size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(m_finished - finishedBefore, c.sent ? 1 : 0) << "a refused amount keeps the dialog";
+        EXPECT_FALSE(state->isSubmitting());
+        if (c.sent) {
+            EXPECT_EQ(m_shell.messages().size(), messagesBefore);
+            continue;
+        }
+        ASSERT_EQ(m_shell.messages().size(), messagesBefore + 1);
+        EXPECT_EQ(m_shell.messages().back().text, "Enter an opening amount between 0 and 10,000,000.");
+        EXPECT_EQ(m_shell.messages().back().kind, MessageKind::error);
+    }
+}
+
 TEST_F(OpenRegisterModalStateTest, ASecondPressWhileOpeningDoesNothing) {
     auto state = makeState();
     bool sawSubmitting = false;
