@@ -77,6 +77,18 @@ protected:
         widget->show();
         return widget;
     }
+    // The close dialog over one open register at location 6, whose close the server refuses.
+    CloseRegisterDialog* closeDialogAtLocation6() {
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 6);
+        CloseRegisterDialogState::Collaborators with;
+        with.shell = &m_shell;
+        with.fetchOpenRegisters = [](long long) { return openRegisters(); };
+        with.hasNonSync = [] { return noNonSync(); };
+        with.closeRegister = [this](Json map) { return refuseClose(this, std::move(map)); };
+        auto* dialog = own(new CloseRegisterDialog(new CloseRegisterDialogState(with), nullptr));
+        dialog->show();
+        return dialog;
+    }
     static QCoro::Task<Json> answer(TopBarWidgetTest* test) { co_return test->m_answer; }
     static QCoro::Task<Json> create(TopBarWidgetTest* test, double amount) {
         test->m_amounts.push_back(amount);
@@ -331,15 +343,8 @@ TEST_F(TopBarWidgetTest, RegisterCardLabelsMissingValuesAndSections) {
 }
 
 TEST_F(TopBarWidgetTest, CloseDialogPostsTheCardsValuesOnce) {
-    Settings::instance().setInt(SettingsKeys::selectedLocationId, 6);
     const std::vector<Json>& posted = m_posted;
-    CloseRegisterDialogState::Collaborators with;
-    with.shell = &m_shell;
-    with.fetchOpenRegisters = [](long long) { return openRegisters(); };
-    with.hasNonSync = [] { return noNonSync(); };
-    with.closeRegister = [this](Json map) { return refuseClose(this, std::move(map)); };
-    auto* dialog = own(new CloseRegisterDialog(new CloseRegisterDialogState(with), nullptr));
-    dialog->show();
+    CloseRegisterDialog* dialog = closeDialogAtLocation6();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<RegisterCard*>() != nullptr; }, 2000));
     EXPECT_FALSE(dialog->findChild<QLabel*>("Close all running orders before closing the register."));
     QTest::qWait(10);
@@ -360,14 +365,7 @@ TEST_F(TopBarWidgetTest, CloseDialogPostsTheCardsValuesOnce) {
 }
 
 TEST_F(TopBarWidgetTest, EnterInTheClosingAmountsClosesNothingAndFlipsNothing) {
-    Settings::instance().setInt(SettingsKeys::selectedLocationId, 6);
-    CloseRegisterDialogState::Collaborators with;
-    with.shell = &m_shell;
-    with.fetchOpenRegisters = [](long long) { return openRegisters(); };
-    with.hasNonSync = [] { return noNonSync(); };
-    with.closeRegister = [this](Json map) { return refuseClose(this, std::move(map)); };
-    auto* dialog = own(new CloseRegisterDialog(new CloseRegisterDialogState(with), nullptr));
-    dialog->show();
+    CloseRegisterDialog* dialog = closeDialogAtLocation6();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<RegisterCard*>() != nullptr; }, 2000));
     for (const char* name : {"💵 Closing Amount", "💳 Cash Deposit"}) {
         SCOPED_TRACE(name);
