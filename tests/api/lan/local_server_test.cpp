@@ -1611,7 +1611,14 @@ TEST_P(LocalServerChildFloodTest, StoppingTheServerDuringTheFloodReturnsSoonAndH
     const std::unique_ptr<ChildFlood> flood = startFlood(5);
     ASSERT_TRUE(flood->started());
     const auto port = static_cast<quint16>(m_server->port());
-    QTest::qWait(1500);
+    // Well into the flood: its calls reach the window when it sends whole ones.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (shape.whole) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_arrivals.empty(); }, 4000)) << "no call handled";
+    }
+    const qint64 firstAfter = sinceStart.elapsed();
+    QTest::qWait(static_cast<int>(std::max<qint64>(500, 1500 - firstAfter)));
 
     QElapsedTimer clock;
     clock.start();
@@ -1620,7 +1627,7 @@ TEST_P(LocalServerChildFloodTest, StoppingTheServerDuringTheFloodReturnsSoonAndH
     const size_t handledBefore = m_arrivals.size();
     QTest::qWait(300);
     std::cout << "[ flood    ] " << shape.name << ": stopped in " << stopTook << " ms after " << handledBefore
-              << " calls handled" << std::endl;
+              << " calls handled, the first " << firstAfter << " ms in" << std::endl;
     EXPECT_LE(stopTook, 2000);
     EXPECT_EQ(m_arrivals.size(), handledBefore) << "handed on after the stop";
     EXPECT_EQ(m_server->openConnections(), 0);
