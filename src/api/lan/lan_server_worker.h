@@ -75,10 +75,11 @@ public:
     static constexpr std::chrono::seconds silentMemory{30};
     static constexpr int silentAddresses = 4096;
     // Requests handed on and not yet answered, in all and from one address.
-    // The main thread runs what waits for it back to back, so the total
-    // bounds its longest stall; one address may hand on more than it can
-    // hold connections, so a terminal waiting for its answers is never
-    // refused by it, and one that closes at once still gets a run of calls in.
+    // The total bounds what waits on the main thread (its memory, and how
+    // long the last one waits once a flood is over); one address may hand on
+    // more than it can hold connections, so a terminal waiting for its
+    // answers is never refused by it, and one that closes at once still gets
+    // a run of calls in.
     static constexpr int maxHandedOn = 16;
     static constexpr int maxHandedOnPerPeer = 8;
     // What a request refused for the bound is asked to wait, in seconds.

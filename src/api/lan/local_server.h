@@ -52,7 +52,7 @@ public:
     // Stops the server (see stop()).
     ~LocalServer() override;
 
-    // Stops the server for good, as the window closes: no request is taken
+    // Stops the server, as the window closes: no request is taken
     // or handed on any more, the requests handed on that wait to be handled
     // are dropped (never shown), every connection is closed and the server's
     // thread is joined. A handling already under way runs to its end but is
