@@ -29,6 +29,8 @@ struct Durations {
     int lanSweepMs = 250;              // how often open LAN connections are checked against their limits
     int lanAcceptPauseMs = 100;        // LAN accepting pauses this long after the system refused one
                                        // (out of file handles)
+    int lanHandlingMs = 10000;         // a LAN request handed on that has no answer after this frees its
+                                       // place (answered 500 if its connection is still open)
     int checkoutPostWaitMs = 10000;    // a checkout waits this long for a delivery sale's post
     int enteredCodeOfferMs = 1000;     // an unknown code ended by Enter is offered as a new product
                                        // when no key came for this long

@@ -52,6 +52,8 @@ const char* reasonOf(int status) {
         return "Request Header Fields Too Large";
     case 501:
         return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Internal Server Error";
     }
@@ -94,6 +96,7 @@ LanServerWorker::~LanServerWorker() {
     for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
         QObject::disconnect(socket, nullptr, this, nullptr);
     m_gauges.open = 0;
+    m_gauges.handedOn = 0;
     m_gauges.sweeping = false;
 }
 
@@ -146,10 +149,7 @@ void LanServerWorker::admit(QTcpSocket* socket) {
         socket->deleteLater();
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-    if (!m_sweep.isActive()) {
-        m_sweep.start(m_limits.sweepMs);
-        m_gauges.sweeping = true;
-    }
+    startSweep();
     // A terminal's request often came with its connection.
     readRequest(socket, true);
 }
@@ -164,8 +164,34 @@ void LanServerWorker::countOpen() {
     m_gauges.open = static_cast<int>(m_open.size());
 }
 
+void LanServerWorker::startSweep() {
+    if (m_sweep.isActive())
+        return;
+    m_sweep.start(m_limits.sweepMs);
+    m_gauges.sweeping = true;
+}
+
 void LanServerWorker::sweep() {
     const auto now = m_now();
+    // A handling that never ends (a toast or a speech that never comes back)
+    // must not keep later calls out for good. Its connection, when still
+    // open, is told it failed; an answer that comes after is dropped.
+    std::vector<quint64> overdue;
+    for (const HandedOn& handedOn : m_handedOn)
+        if (now >= handedOn.deadline)
+            overdue.push_back(handedOn.id);
+    for (quint64 id : overdue) {
+        std::erase_if(m_handedOn, [id](const HandedOn& handedOn) { return handedOn.id == id; });
+        const auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Open& open) {
+            return open.stage == Stage::handedOn && open.requestId == id;
+        });
+        logThrottled("LAN request " + std::to_string(id) + " not answered within " +
+                     std::to_string(m_limits.handlingMs / 1000) + " s: its place is freed");
+        if (it != m_open.end())
+            answer(it->socket, 500, "Internal Server Error", "(handling not finished)");
+    }
+    if (!overdue.empty())
+        countHandedOn();
     std::vector<QTcpSocket*> expired;
     for (const Open& open : m_open) {
         if (open.stage == Stage::reading && open.parser->stage() == LanRequestParser::Stage::head &&
@@ -185,10 +211,22 @@ void LanServerWorker::sweep() {
     }
     for (QTcpSocket* socket : expired)
         close(socket);
-    if (m_open.empty()) {
+    if (m_open.empty() && m_handedOn.empty()) {
         m_sweep.stop();
         m_gauges.sweeping = false;
     }
+}
+
+bool LanServerWorker::roomToHandOn(const QHostAddress& peer) const {
+    if (static_cast<int>(m_handedOn.size()) >= maxHandedOn)
+        return false;
+    const auto fromPeer = std::count_if(m_handedOn.begin(), m_handedOn.end(),
+                                        [&peer](const HandedOn& handedOn) { return handedOn.peer == peer; });
+    return fromPeer < maxHandedOnPerPeer;
+}
+
+void LanServerWorker::countHandedOn() {
+    m_gauges.handedOn = static_cast<int>(m_handedOn.size());
 }
 
 void LanServerWorker::readWaiting() {
@@ -401,14 +439,28 @@ void LanServerWorker::dispatch(Open& open) {
         answer(socket, parser.failureStatus(), reasonOf(parser.failureStatus()), what);
         return;
     }
+    // Checked only now: a request that is refused anyway must not take the
+    // place of one that would be shown.
+    if (!roomToHandOn(open.peer)) {
+        answer(socket, 503, "Service Unavailable", what);
+        return;
+    }
     m_silent.remove(open.peer);
     open.stage = Stage::handedOn;
     open.requestId = ++m_lastRequestId;
+    m_handedOn.push_back(
+        HandedOn{open.requestId, open.peer, m_now() + std::chrono::milliseconds(m_limits.handlingMs)});
+    countHandedOn();
+    startSweep();
     m_handOff(open.requestId, parser.body(), what);
 }
 
 void LanServerWorker::answerHandedOn(quint64 id, int status, const std::string& text,
                                      const std::string& what) {
+    // Past its limit its place was freed and its connection told: too late.
+    if (std::erase_if(m_handedOn, [id](const HandedOn& handedOn) { return handedOn.id == id; }) == 0)
+        return;
+    countHandedOn();
     const auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Open& open) {
         return open.stage == Stage::handedOn && open.requestId == id;
     });
@@ -442,6 +494,8 @@ void LanServerWorker::answer(QTcpSocket* socket, int status, const std::string& 
     std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) + "\r\n";
     response += "Content-Type: text/plain; charset=utf-8\r\n";
     response += "Content-Length: " + std::to_string(text.size()) + "\r\n";
+    if (status == 503)
+        response += "Retry-After: " + std::to_string(retryAfterSeconds) + "\r\n";
     response += "Connection: close\r\n\r\n" + text;
     socket->write(response.data(), static_cast<qint64>(response.size()));
     const std::string line =

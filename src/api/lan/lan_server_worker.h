@@ -37,6 +37,14 @@ class QTcpSocket;
 // With nothing to give way, a new connection is closed unread. A connection
 // whose peer has already gone takes no place.
 //
+// Requests handed on and not yet answered are bounded too, in all and from
+// one address, whether or not their connections are still open: a sender
+// that closes right after its request frees its connection's place at once,
+// while its request would still go on to the main thread. A whole request
+// beyond the bound is answered 503 here and never handed on. A handing-on
+// that has no answer within its limit frees its place; an answer that comes
+// later is dropped.
+//
 // Accepting takes at most acceptBatch connections before the thread's other
 // events (reads, the sweep, answers, deletions) have their turn, as a flood
 // that reconnects at once would never let the accepting end. Whatever came
@@ -66,18 +74,31 @@ public:
     // in mind.
     static constexpr std::chrono::seconds silentMemory{30};
     static constexpr int silentAddresses = 4096;
+    // Requests handed on and not yet answered, in all and from one address.
+    // The total bounds what waits on the main thread (its memory, and how
+    // long the last one waits once a flood is over); one address may hand on
+    // more than it can hold connections, so a terminal waiting for its
+    // answers is never refused by it, and one that closes at once still gets
+    // a run of calls in.
+    static constexpr int maxHandedOn = 16;
+    static constexpr int maxHandedOnPerPeer = 8;
+    // What a request refused for the bound is asked to wait, in seconds.
+    static constexpr int retryAfterSeconds = 1;
 
-    // The limits, read once on the main thread when the server starts.
+    // The time limits (Timers::durations()), read once on the main thread
+    // when the server starts.
     struct Limits {
-        int requestLineMs = 2000;
-        int requestMs = 10000;
-        int settleMs = 1000;
-        int sweepMs = 250;
-        int acceptPauseMs = 100;
+        int requestLineMs;
+        int requestMs;
+        int settleMs;
+        int sweepMs;
+        int acceptPauseMs;
+        int handlingMs;
     };
     // What the main thread may read at any time.
     struct Gauges {
         std::atomic<int> open{0};
+        std::atomic<int> handedOn{0};
         std::atomic<bool> sweeping{false};
     };
 
@@ -88,7 +109,8 @@ public:
     std::optional<std::string> listen(const QHostAddress& address, quint16 port);
     quint16 serverPort() const { return m_server.serverPort(); }
     // Writes the answer of a request handed on, when its connection is still
-    // open; otherwise the answer is dropped.
+    // open and its handing-on has not run out of time; otherwise the answer
+    // is dropped. Either way its place is freed.
     void answerHandedOn(quint64 id, int status, const std::string& text, const std::string& what);
 
 private:
@@ -107,14 +129,25 @@ private:
         bool gone = false;  // the peer closed before its request was whole
         quint64 requestId = 0;
     };
+    // A request handed on and not yet answered.
+    struct HandedOn {
+        quint64 id;
+        QHostAddress peer;
+        SteadyClock::time_point deadline;
+    };
 
     void onNewConnection();
     void takePending();
     void admit(QTcpSocket* socket);
     Open* find(QTcpSocket* socket);
     void countOpen();
-    // Closes connections past their limits.
+    void startSweep();
+    // Closes connections past their limits, and frees the places of
+    // handings-on past theirs.
     void sweep();
+    // Whether a request from `peer` may be handed on now.
+    bool roomToHandOn(const QHostAddress& peer) const;
+    void countHandedOn();
     // Reads what waits for each connection whose request is still arriving.
     void readWaiting();
     // Makes room for a connection from `peer`; false when every connection
@@ -142,11 +175,12 @@ private:
     HandOff m_handOff;
     Gauges& m_gauges;
     QTcpServer m_server;
-    std::vector<Open> m_open; // oldest first, never more than maxConnections
+    std::vector<Open> m_open;         // oldest first, never more than maxConnections
+    std::vector<HandedOn> m_handedOn; // never more than maxHandedOn
     // Addresses that lately had a connection closed before it said anything,
     // and when; forgotten once a request from the address is whole.
     QHash<QHostAddress, SteadyClock::time_point> m_silent;
-    QTimer m_sweep;           // runs only while connections are open
+    QTimer m_sweep; // runs only while connections are open or requests handed on
     std::optional<SteadyClock::time_point> m_lastThrottledLog;
     int m_unloggedLines = 0;
     bool m_acceptPaused = false;

@@ -7,6 +7,7 @@
 #include "helpers/speech.h"
 #include "helpers/timers.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QSemaphore>
@@ -46,12 +47,18 @@ LocalServer::~LocalServer() {
 void LocalServer::stop() {
     if (!m_thread)
         return;
-    // The worker closes its connections as its thread ends; what it handed on
-    // meanwhile waits in this object's queue and goes with it.
+    // Nothing more crosses over, and a handling under way finds no worker to
+    // answer through. The worker closes its connections as its thread ends.
+    *m_handingOn = false;
     m_worker = nullptr;
     m_thread->quit();
     m_thread->wait();
     m_thread.reset();
+    // What was handed on and waits in this object's queue is never run (each
+    // also checks the flag); dropping it now frees what a flood queued.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    m_waiting.clear();
+    m_nextQueued = false;
 }
 
 QCoro::Task<void> LocalServer::start() {
@@ -62,16 +69,26 @@ QCoro::Task<void> LocalServer::start() {
     std::string key = Installation::notificationKey();
     const bool withoutKey = key.empty();
     const Timers::Durations& durations = Timers::durations();
-    const LanServerWorker::Limits limits{durations.lanRequestLineMs, durations.lanRequestMs,
-                                         durations.lanSettleMs, durations.lanSweepMs,
-                                         durations.lanAcceptPauseMs};
+    const LanServerWorker::Limits limits{.requestLineMs = durations.lanRequestLineMs,
+                                         .requestMs = durations.lanRequestMs,
+                                         .settleMs = durations.lanSettleMs,
+                                         .sweepMs = durations.lanSweepMs,
+                                         .acceptPauseMs = durations.lanAcceptPauseMs,
+                                         .handlingMs = durations.lanHandlingMs};
     // Every hand-off goes through this object's queue, so it runs on this
-    // object's thread and is dropped once this object has gone.
-    LanServerWorker::HandOff handOff = [this](quint64 id, std::string body, std::string what) {
+    // object's thread and is dropped once this object has gone or stopped.
+    m_handingOn = std::make_shared<std::atomic<bool>>(true);
+    LanServerWorker::HandOff handOff = [this, handingOn = m_handingOn](quint64 id, std::string body,
+                                                                       std::string what) {
+        if (!*handingOn)
+            return;
         QMetaObject::invokeMethod(
             this,
-            [this, id, body = std::move(body), what = std::move(what)]() mutable {
-                handle(id, std::move(body), std::move(what));
+            [this, handingOn, id, body = std::move(body), what = std::move(what)]() mutable {
+                if (!*handingOn)
+                    return;
+                m_waiting.push_back(Waiting{id, std::move(body), std::move(what)});
+                startNextSoon();
             },
             Qt::QueuedConnection);
     };
@@ -114,6 +131,25 @@ QCoro::Task<void> LocalServer::start() {
                   "is set in installation.json");
     const std::string address = NetworkHelper::getLocalIp(m_options.interfaces);
     Log::line("✅ Server running on http://" + address + ":" + std::to_string(m_port));
+}
+
+void LocalServer::startNextSoon() {
+    if (m_nextQueued || m_waiting.empty())
+        return;
+    m_nextQueued = true;
+    QMetaObject::invokeMethod(this, &LocalServer::startNext, Qt::QueuedConnection);
+}
+
+void LocalServer::startNext() {
+    m_nextQueued = false;
+    if (m_waiting.empty() || !m_worker)
+        return;
+    Waiting next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    // Queued before this one runs, so the next starts on the loop's next turn
+    // whatever this one does.
+    startNextSoon();
+    handle(next.id, std::move(next.body), std::move(next.what));
 }
 
 QCoro::Task<void> LocalServer::handle(quint64 id, std::string body, std::string what) {

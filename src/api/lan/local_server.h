@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ class QThread;
 // room for each other); only a complete request that passed the key check
 // comes to this object, on the thread it lives on (the main window's), to be
 // shown, handed to the root and spoken, and its answer goes back by its id.
+// What comes is started one per turn of that thread's event loop, so while a
+// flood keeps the window busy, input, painting and timers still come between.
+// The worker also bounds how many such requests wait for their answers
+// (LanServerWorker::maxHandedOn); its constants are the server's.
 class LocalServer : public QObject {
     Q_OBJECT
 public:
@@ -42,17 +47,18 @@ public:
     // What a server made without options listens on (mutable, for tests).
     static Options& defaults();
 
-    static constexpr const char* keyHeader = LanServerWorker::keyHeader;
-
-    // Connections held open at once, in all and from one address.
-    static constexpr int maxConnections = LanServerWorker::maxConnections;
-    static constexpr int maxConnectionsPerPeer = LanServerWorker::maxConnectionsPerPeer;
-
     explicit LocalServer(NotificationHelper& helper, QObject* parent = nullptr);
     LocalServer(NotificationHelper& helper, Options options, QObject* parent = nullptr);
-    // Closes every connection and ends the server's thread; a request handed
-    // on after that is dropped.
+    // Stops the server (see stop()).
     ~LocalServer() override;
+
+    // Stops the server, as the window closes: no request is taken
+    // or handed on any more, the requests handed on that wait to be handled
+    // are dropped (never shown), every connection is closed and the server's
+    // thread is joined. A handling already under way runs to its end but is
+    // not answered. Returns at once however busy the port is; does nothing
+    // when the server is not running.
+    void stop();
 
     // Listens and writes the start line; throws std::runtime_error when the
     // address cannot be bound (another window holds the port).
@@ -61,18 +67,33 @@ public:
     int port() const { return m_port; }
     // Connections held open now.
     int openConnections() const { return m_gauges.open; }
+    // Requests handed on to this object and not yet answered.
+    int handedOn() const { return m_gauges.handedOn; }
     // Whether the connections' time limits are being checked (only while
-    // some are open).
+    // some are open or requests handed on).
     bool sweeping() const { return m_gauges.sweeping; }
 
 private:
+    // A request handed on, waiting for its turn.
+    struct Waiting {
+        quint64 id;
+        std::string body;
+        std::string what;
+    };
+
+    void startNextSoon();
+    void startNext();
     QCoro::Task<void> handle(quint64 id, std::string body, std::string what);
-    void stop();
 
     NotificationHelper& m_helper;
     Options m_options;
     LanServerWorker::Gauges m_gauges;
     std::atomic<int> m_port;
     std::unique_ptr<QThread> m_thread;
+    // Whether hand-offs are still taken; the worker's thread reads it too.
+    std::shared_ptr<std::atomic<bool>> m_handingOn;
+    // Never more than LanServerWorker::maxHandedOn.
+    std::deque<Waiting> m_waiting;
+    bool m_nextQueued = false;
     LanServerWorker* m_worker = nullptr; // lives on m_thread while it runs
 };

@@ -1,7 +1,7 @@
 #include "api/lan/notification_sender.h"
 
 #include "api/http_client.h"
-#include "api/lan/local_server.h"
+#include "api/lan/lan_server_worker.h"
 #include "helpers/installation.h"
 #include "helpers/json.h"
 #include "helpers/log.h"
@@ -25,7 +25,7 @@ QCoro::Task<bool> NotificationSender::sendNotification(std::string title, std::s
         HttpHeaders headers{{"Content-Type", "application/json"}};
         const std::string key = Installation::notificationKey();
         if (!key.empty())
-            headers.emplace_back(LocalServer::keyHeader, key);
+            headers.emplace_back(LanServerWorker::keyHeader, key);
         const std::string body = Json{{"title", title}, {"message", message}}.dump();
         const HttpResponse response =
             co_await HttpClient::sendWithin(timeoutMs(), HttpClient::Method::Post, url, headers, body);

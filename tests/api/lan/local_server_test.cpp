@@ -43,6 +43,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -72,6 +73,55 @@ QCoro::Task<void> exchangeInto(quint16 port, std::string request, std::string* a
 std::string post(const std::string& body, const std::string& extraHeaders = {}) {
     return "POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + extraHeaders +
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Sends a whole request from `from` (a loopback address) on a blocking
+// socket of this thread, and closes at once; or, given `answer`, reads what
+// comes back until the server closes (at most 5 s) without running the event
+// loop, so only the server's own thread can answer.
+void sendFrom(quint16 port, const char* from, const std::string& request, std::string* answer = nullptr) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &source.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    const bool connected = ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0 &&
+                           ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    EXPECT_TRUE(connected) << "from " << from << ": " << std::strerror(errno);
+    if (connected) {
+        EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(request.size()));
+        char piece[4096];
+        ssize_t n = 0;
+        while (answer && (n = ::recv(fd, piece, sizeof piece, 0)) > 0)
+            answer->append(piece, static_cast<size_t>(n));
+    }
+    ::close(fd);
+}
+
+// Whether nothing listens on the port any more.
+bool portRefuses(quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    const bool refused =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return refused;
+}
+
+void writeNotificationKey(const std::string& folder, const std::string& key) {
+    QFile file(QString::fromStdString(folder + "/installation.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(Json{{"notification_key", key}}.dump()));
 }
 
 int statusOf(const std::string& answer) {
@@ -117,11 +167,7 @@ protected:
         PosTest::TearDown();
     }
 
-    void writeKey(const std::string& key) {
-        QFile file(QString::fromStdString(supportDir() + "/installation.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(Json{{"notification_key", key}}.dump()));
-    }
+    void writeKey(const std::string& key) { writeNotificationKey(supportDir(), key); }
 
     void startServer(NetworkHelper::InterfaceList interfaces = {}) {
         LocalServer::Options options;
@@ -445,7 +491,7 @@ TEST_F(LocalServerTest, WhichConnectionGivesWayForANewOne) {
     m_time->advance(Timers::durations().lanSettleMs + 100);
     open("");
     open("POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    ASSERT_EQ(m_server->openConnections(), LocalServer::maxConnectionsPerPeer);
+    ASSERT_EQ(m_server->openConnections(), LanServerWorker::maxConnectionsPerPeer);
 
     const std::vector<std::vector<bool>> expected{
         {true, false, true, true, true},               // the silent one past its moment
@@ -456,7 +502,7 @@ TEST_F(LocalServerTest, WhichConnectionGivesWayForANewOne) {
         open("");
         (void)QTest::qWaitFor([&] { return connected() == states; }, 3000);
         EXPECT_EQ(connected(), states);
-        EXPECT_EQ(m_server->openConnections(), LocalServer::maxConnectionsPerPeer);
+        EXPECT_EQ(m_server->openConnections(), LanServerWorker::maxConnectionsPerPeer);
     }
     m_speech.release();
 }
@@ -491,7 +537,7 @@ TEST_F(LocalServerTest, SilentAddressesGiveWayBeforeATerminalYetToSpeak) {
                              [](const auto& s) { return s->state() != QAbstractSocket::ConnectedState; }) +
                (terminal->state() != QAbstractSocket::ConnectedState ? 1 : 0);
     };
-    const long expectedClosed = 2 * addresses + 1 - LocalServer::maxConnections;
+    const long expectedClosed = 2 * addresses + 1 - LanServerWorker::maxConnections;
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed() >= expectedClosed; }, 10000)) << closed();
     QTest::qWait(100);
     ASSERT_EQ(terminal->state(), QAbstractSocket::ConnectedState);
@@ -517,14 +563,14 @@ TEST_F(LocalServerTest, WithNothingToGiveWayANewConnectionIsClosedUnread) {
     startServer();
     m_speech.hold(true);
     const auto port = static_cast<quint16>(m_server->port());
-    std::vector<std::string> answers(LocalServer::maxConnectionsPerPeer + 1);
-    bool done[LocalServer::maxConnectionsPerPeer + 1] = {};
-    for (int i = 0; i < LocalServer::maxConnectionsPerPeer; ++i)
+    std::vector<std::string> answers(LanServerWorker::maxConnectionsPerPeer + 1);
+    bool done[LanServerWorker::maxConnectionsPerPeer + 1] = {};
+    for (int i = 0; i < LanServerWorker::maxConnectionsPerPeer; ++i)
         exchangeInto(port, post(R"({"title":"T","message":"m"})"), &answers[i], &done[i]);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_speech.waiting() == LocalServer::maxConnectionsPerPeer; }, 5000));
+        QTest::qWaitFor([&] { return m_speech.waiting() == LanServerWorker::maxConnectionsPerPeer; }, 5000));
     LogCapture log;
-    const int last = LocalServer::maxConnectionsPerPeer;
+    const int last = LanServerWorker::maxConnectionsPerPeer;
     exchangeInto(port, post(R"({"title":"Late","message":"m"})"), &answers[last], &done[last]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done[last]; }, 5000));
     EXPECT_EQ(answers[last], "");
@@ -536,6 +582,111 @@ TEST_F(LocalServerTest, WithNothingToGiveWayANewConnectionIsClosedUnread) {
     for (int i = 0; i < last; ++i)
         EXPECT_EQ(statusOf(answers[i]), 200);
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(last));
+}
+
+// Requests handed on and not yet answered are bounded, from one address and
+// in all, whether their senders wait for the answer or closed at once: a
+// kitchen terminal's run of calls goes through while the first is still
+// being spoken, and beyond the bounds a whole request is answered 503 on the
+// server's own thread (this one is blocked meanwhile) and never shown, the
+// key checked first. A handling that never ends frees its place at the
+// limit, its waiting sender told it failed; its late answer goes nowhere.
+TEST_F(LocalServerTest, WholeRequestsBeyondTheBoundsAreRefusedOnTheServersThread) {
+    writeKey("secret-key");
+    m_time.emplace();
+    startServer();
+    m_speech.hold(true);
+    const auto port = static_cast<quint16>(m_server->port());
+    const std::string call = post(R"({"title":"T","message":"m"})", "X-Notification-Key: secret-key\r\n");
+    constexpr int perPeer = LanServerWorker::maxHandedOnPerPeer, inAll = LanServerWorker::maxHandedOn;
+    // Handed on, being spoken, and the closed connections forgotten.
+    const auto handedOnSettle = [&](int count, int open) {
+        return QTest::qWaitFor(
+            [&] {
+                return m_server->handedOn() == count && m_speech.waiting() == count &&
+                       m_server->openConnections() == open;
+            },
+            5000);
+    };
+
+    // The run: the first waits for its answer, the others close at once.
+    std::string first;
+    bool firstDone = false;
+    exchangeInto(port, call, &first, &firstDone);
+    ASSERT_TRUE(handedOnSettle(1, 1));
+    for (int i = 1; i < perPeer; ++i) {
+        sendFrom(port, "127.0.0.1", call);
+        ASSERT_TRUE(handedOnSettle(i + 1, 1)) << i;
+    }
+    EXPECT_EQ(m_speech.waiting(), perPeer);
+    EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(perPeer)) << "the whole run was shown";
+
+    const auto refusal = [&](const char* from, const std::string& request) {
+        std::string answer;
+        sendFrom(port, from, request, &answer);
+        return answer;
+    };
+    const std::string overPeer = refusal("127.0.0.1", call);
+    EXPECT_EQ(statusOf(overPeer), 503) << overPeer;
+    EXPECT_NE(
+        overPeer.find("\r\nRetry-After: " + std::to_string(LanServerWorker::retryAfterSeconds) + "\r\n"),
+        std::string::npos)
+        << overPeer;
+
+    // Other addresses take the places left, one each.
+    for (int i = perPeer; i < inAll; ++i) {
+        sendFrom(port, ("127.0.0." + std::to_string(10 + i)).c_str(), call);
+        ASSERT_TRUE(handedOnSettle(i + 1, 1)) << i;
+    }
+    EXPECT_EQ(statusOf(refusal("127.0.0.200", call)), 503) << "the bound in all";
+    EXPECT_EQ(statusOf(refusal("127.0.0.201", post("{}"))), 403) << "the key is checked first";
+    QTest::qWait(50);
+    EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(inAll)) << "no refused request was shown";
+    EXPECT_EQ(m_speech.waiting(), inAll);
+
+    // At the limit every place is freed, and a new call is taken again.
+    m_time->advance(Timers::durations().lanHandlingMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->handedOn() == 0 && firstDone; }, 5000));
+    EXPECT_EQ(statusOf(first), 500) << first;
+    std::string later;
+    bool laterDone = false;
+    exchangeInto(port, call, &later, &laterDone);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_server->handedOn() == 1 && m_speech.waiting() == inAll + 1; }, 5000));
+
+    // Every handling now ends: only the new call's answer is written.
+    m_speech.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return laterDone; }, 5000));
+    EXPECT_EQ(statusOf(later), 200) << later;
+    EXPECT_EQ(later.find("HTTP/1.1", 1), std::string::npos) << later;
+    EXPECT_EQ(first.find("HTTP/1.1", 1), std::string::npos) << first;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_server->handedOn() == 0 && !m_server->sweeping(); }, 5000));
+}
+
+// Stopping, as the window closes: what was handed on but waits for the
+// window's thread is dropped unshown, and the port takes nothing more.
+TEST_F(LocalServerTest, StoppingDropsTheHandOffsStillQueuedAndClosesThePort) {
+    startServer();
+    const auto port = static_cast<quint16>(m_server->port());
+    for (int i = 0; i < 3; ++i)
+        sendFrom(port, "127.0.0.1", post(R"({"title":"T","message":"m"})"));
+    // This thread runs no events meanwhile, so the hand-offs wait in its queue.
+    QElapsedTimer clock;
+    clock.start();
+    while (m_server->handedOn() < 3 && clock.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(m_server->handedOn(), 3);
+    ASSERT_TRUE(m_toasts.toasts().empty());
+
+    m_server->stop();
+    EXPECT_EQ(m_server->handedOn(), 0);
+    EXPECT_EQ(m_server->openConnections(), 0);
+    EXPECT_TRUE(portRefuses(port));
+    QTest::qWait(100);
+    EXPECT_TRUE(m_toasts.toasts().empty());
+    EXPECT_TRUE(m_arrivals.empty());
+    EXPECT_TRUE(m_speech.spoken().empty());
+    m_server->stop(); // a second stop (the destructor's) does nothing
 }
 
 namespace {
@@ -813,9 +964,9 @@ QCoro::Task<void> callWaiterInto(int port, int* calls, int* gotIn) {
 // they make room for it and cannot hold their places past the head limit.
 TEST_F(LocalServerTest, AWaiterCallingOnceASecondGetsThroughADripFromManyAddresses) {
     startServer();
-    LanDrip drip(static_cast<quint16>(m_server->port()), 20, LocalServer::maxConnectionsPerPeer);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_server->openConnections() >= LocalServer::maxConnections; }, 10000))
+    LanDrip drip(static_cast<quint16>(m_server->port()), 20, LanServerWorker::maxConnectionsPerPeer);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_server->openConnections() >= LanServerWorker::maxConnections; }, 10000))
         << m_server->openConnections();
 
     constexpr int callCount = 6;
@@ -830,8 +981,8 @@ TEST_F(LocalServerTest, AWaiterCallingOnceASecondGetsThroughADripFromManyAddress
     everySecond.stop();
     EXPECT_GE(gotIn, callCount - 1) << "of " << callCount << " calls";
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(gotIn));
-    EXPECT_GT(drip.opened(), LocalServer::maxConnections) << "the drip went on all along";
-    EXPECT_LE(m_server->openConnections(), LocalServer::maxConnections);
+    EXPECT_GT(drip.opened(), LanServerWorker::maxConnections) << "the drip went on all along";
+    EXPECT_LE(m_server->openConnections(), LanServerWorker::maxConnections);
 }
 
 // A flood of idle connections from one machine, more than the process may
@@ -845,15 +996,36 @@ protected:
         signIn();
         seedSaleCatalogue(3, {});
         ShellEvents::install(&m_shell);
+        m_clock.start();
         m_helper = std::make_unique<NotificationHelper>(m_toasts);
-        runTask(m_helper->init([](const std::string&, const std::string&) {}));
+        runTask(m_helper->init([this](const std::string& title, const std::string&) { arrived(title); }));
+        startServer();
+        ::getrlimit(RLIMIT_NOFILE, &m_savedLimit);
+    }
+
+    // A server of its own (again, after the installation's key changed).
+    void startServer() {
+        m_server.reset();
         LocalServer::Options options;
         options.address = QHostAddress(QHostAddress::LocalHost);
         options.port = 0;
         options.interfaces = [] { return std::vector<std::vector<QHostAddress>>{}; };
         m_server = std::make_unique<LocalServer>(*m_helper, options);
         runTask(m_server->start());
-        ::getrlimit(RLIMIT_NOFILE, &m_savedLimit);
+    }
+
+    // The application's handling of a call, standing in: it holds the main
+    // thread for m_handlingCost, and is noted with its title and time.
+    void arrived(const std::string& title) {
+        const auto until = std::chrono::steady_clock::now() + m_handlingCost;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        m_arrivals.push_back({title, m_clock.elapsed()});
+    }
+    size_t arrivalsTitled(const std::string& title) const {
+        return static_cast<size_t>(
+            std::count_if(m_arrivals.begin(), m_arrivals.end(),
+                          [&](const Arrival& arrival) { return arrival.title == title; }));
     }
     void TearDown() override {
         ::setrlimit(RLIMIT_NOFILE, &m_savedLimit);
@@ -902,12 +1074,20 @@ protected:
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     }
 
+    struct Arrival {
+        std::string title;
+        qint64 at; // ms on m_clock
+    };
+
     RecordingShellEvents m_shell;
     FakeDesktopNotifications m_toasts;
     FakeSpeech m_speech;
     std::unique_ptr<NotificationHelper> m_helper;
     std::unique_ptr<LocalServer> m_server;
     rlimit m_savedLimit{};
+    QElapsedTimer m_clock; // from the test's start
+    std::chrono::milliseconds m_handlingCost{0};
+    std::vector<Arrival> m_arrivals;
 };
 
 TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
@@ -923,7 +1103,7 @@ TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
     QObject::connect(&watch, &QTimer::timeout,
                      [&] { mostOpen = std::max(mostOpen, m_server->openConnections()); });
     watch.start(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mostOpen >= LocalServer::maxConnectionsPerPeer; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mostOpen >= LanServerWorker::maxConnectionsPerPeer; }, 10000));
 
     runTask(SellController::generatePayload(checkout()));
 
@@ -933,7 +1113,7 @@ TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
         notified =
             runTask(NotificationSender("127.0.0.1", m_server->port()).sendNotification("Table 4", "Ready"));
     EXPECT_TRUE(notified);
-    EXPECT_LE(mostOpen, LocalServer::maxConnectionsPerPeer);
+    EXPECT_LE(mostOpen, LanServerWorker::maxConnectionsPerPeer);
     flood.stop();
 
     const Rows stored = runTask(SellSqlite().getSells(1));
@@ -1186,11 +1366,15 @@ namespace {
 // 127.0.0.2 and up, in a process of its own, until it has run its time.
 class ChildFlood {
 public:
-    ChildFlood(int port, const char* shape, int addresses, int seconds) {
+    ChildFlood(int port, const char* shape, int addresses, int seconds, const std::string& key) {
         m_process.setProgram(QCoreApplication::applicationDirPath() + "/lan-flood");
-        m_process.setArguments({"--port", QString::number(port), "--shape", QString::fromLatin1(shape),
-                                "--addresses", QString::number(addresses), "--first", "2", "--seconds",
-                                QString::number(seconds)});
+        QStringList arguments{
+            "--port",      QString::number(port),      "--shape", QString::fromLatin1(shape),
+            "--addresses", QString::number(addresses), "--first", "2",
+            "--seconds",   QString::number(seconds)};
+        if (!key.empty())
+            arguments << "--key" << QString::fromStdString(key);
+        m_process.setArguments(arguments);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
                          [this] { m_output += m_process.readAllStandardOutput().toStdString(); });
         m_process.start();
@@ -1221,9 +1405,16 @@ private:
     std::string m_output;
 };
 
-// One waiter call given `limit` in all; counts it, and counts it answered
-// when 200 came within the limit.
-QCoro::Task<void> waiterCallInto(quint16 port, int limit, int* calls, int* answered, std::string* missed) {
+// Waiter calls and what came of them.
+struct WaiterCalls {
+    int made = 0;
+    int shown = 0;   // answered 200 within the call's limit
+    int refused = 0; // answered 503 within the call's limit: the server is busy
+    std::string missed;
+};
+
+// One waiter call (with the shop's key, when given) given `limit` in all.
+QCoro::Task<void> waiterCallInto(quint16 port, int limit, std::string key, WaiterCalls* calls) {
     QElapsedTimer clock;
     clock.start();
     const auto left = [&] { return static_cast<int>(std::max<qint64>(1, limit - clock.elapsed())); };
@@ -1233,7 +1424,8 @@ QCoro::Task<void> waiterCallInto(quint16 port, int limit, int* calls, int* answe
     const bool connected = co_await qCoro(socket).waitForConnected(left());
     const qint64 connectedAt = clock.elapsed();
     if (connected) {
-        const std::string request = post(R"({"title":"Table 4","message":"Ready"})");
+        const std::string request = post(R"({"title":"Table 4","message":"Ready"})",
+                                         key.empty() ? std::string() : "X-Notification-Key: " + key + "\r\n");
         socket.write(request.data(), static_cast<qint64>(request.size()));
         while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < limit) {
             if (!co_await qCoro(socket).waitForReadyRead(left()))
@@ -1242,15 +1434,18 @@ QCoro::Task<void> waiterCallInto(quint16 port, int limit, int* calls, int* answe
         }
         answer += socket.readAll().toStdString();
     }
-    const bool ok = statusOf(answer) == 200 && clock.elapsed() <= limit;
-    *answered += ok ? 1 : 0;
-    if (!ok)
-        *missed += std::string(missed->empty() ? "" : "; ") +
-                   (connected ? "connected after " + std::to_string(connectedAt) + " ms, " +
-                                    (answer.empty() ? "no answer" : "status " + std::to_string(statusOf(answer))) +
-                                    " after " + std::to_string(clock.elapsed()) + " ms"
-                              : "not connected in " + std::to_string(clock.elapsed()) + " ms");
-    ++*calls;
+    const bool inTime = clock.elapsed() <= limit;
+    const int status = statusOf(answer);
+    calls->shown += inTime && status == 200 ? 1 : 0;
+    calls->refused += inTime && status == 503 ? 1 : 0;
+    if (!inTime || status != 200)
+        calls->missed +=
+            std::string(calls->missed.empty() ? "" : "; ") +
+            (connected ? "connected after " + std::to_string(connectedAt) + " ms, " +
+                             (answer.empty() ? "no answer" : "status " + std::to_string(status)) + " after " +
+                             std::to_string(clock.elapsed()) + " ms"
+                       : "not connected in " + std::to_string(clock.elapsed()) + " ms");
+    ++calls->made;
 }
 
 struct ChildFloodShape {
@@ -1258,25 +1453,52 @@ struct ChildFloodShape {
     const char* shape; // lan-flood's --shape
     int addresses;     // from 127.0.0.2 on
     bool answered;     // the server answers the flood's requests (and so ends them)
+    // Whole notifications, closed at once: each the bound lets in is handled
+    // on the main thread, at 5 ms a call.
+    bool whole = false;
+    bool withKey = false; // the shop has a key, and the flood sends it
 };
+
+constexpr const char* floodKey = "flood-shop-key";
 
 } // namespace
 
 class LocalServerChildFloodTest : public LocalServerFloodTest,
-                                  public ::testing::WithParamInterface<ChildFloodShape> {};
+                                  public ::testing::WithParamInterface<ChildFloodShape> {
+protected:
+    // The shape's key and handling cost, and the flood under way.
+    std::unique_ptr<ChildFlood> startFlood(int seconds) {
+        const ChildFloodShape& shape = GetParam();
+        if (shape.withKey) {
+            writeNotificationKey(supportDir(), floodKey);
+            startServer();
+        }
+        if (shape.whole)
+            m_handlingCost = std::chrono::milliseconds(5);
+        auto flood = std::make_unique<ChildFlood>(m_server->port(), shape.shape, shape.addresses, seconds,
+                                                  shape.withKey ? floodKey : "");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return flood->started() || flood->ended(); }, 10000));
+        EXPECT_TRUE(flood->started()) << "lan-flood did not start";
+        return flood;
+    }
+};
 
 // A flood from a hundred addresses or a thousand, from a process of its own,
 // as fast as the server takes connections: the till's main thread keeps its
 // pace, a waiter calling every half second from its own address gets its
-// calls in, each within 5 s, a sale rung up meanwhile is stored, printed and
-// posted without being held, memory stays where it was, and soon after the
-// flood has gone no connection is held.
+// calls in (or, while whole requests fill the bound, is at least told to
+// come back), a sale rung up meanwhile is stored, printed and posted without
+// being held, memory stays where it was, soon after the flood has gone
+// nothing is held or left to handle, a call then gets in at once, and the
+// server stops at once.
 TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     const ChildFloodShape& shape = GetParam();
     FakeReceiptPrinter printer;
     printCustomerReceiptsOn(printer);
-    const auto port = static_cast<quint16>(m_server->port());
+    const std::string key = shape.withKey ? floodKey : "";
 
+    // 5 s unless POS_LAN_FLOOD_SECONDS asks for a longer run.
+    const int seconds = qEnvironmentVariableIsSet("POS_LAN_FLOOD_SECONDS") ? floodSeconds() : 5;
     // Two sales without the flood: the second, with everything warmed up, is
     // what the one under the flood is held to.
     runTask(SellController::generatePayload(checkout()));
@@ -1287,63 +1509,92 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     FakeTimers::settle();
     const long memoryBefore = residentBytes();
 
-    // 5 s unless POS_LAN_FLOOD_SECONDS asks for a longer run.
-    const int seconds = qEnvironmentVariableIsSet("POS_LAN_FLOOD_SECONDS") ? floodSeconds() : 5;
-    constexpr int callCount = 10, callLimitMs = 5000;
-    ChildFlood flood(port, shape.shape, shape.addresses, seconds);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.started() || flood.ended(); }, 10000));
-    ASSERT_TRUE(flood.started()) << "lan-flood did not start";
+    const int callCount = shape.whole ? 8 : 10;
+    const int callLimitMs = shape.whole ? 4000 : 5000;
+    const int callEveryMs = shape.whole ? 500 : seconds * 1000 / (callCount + 1);
+    const std::unique_ptr<ChildFlood> flood = startFlood(seconds);
+    ASSERT_TRUE(flood->started());
+    const auto port = static_cast<quint16>(m_server->port());
 
     WorstGap gaps(20);
 
-    // Ten calls within the flood's time, from 127.0.0.1.
-    int started = 0, calls = 0, answered = 0;
-    std::string missed;
+    // The calls within the flood's time, from 127.0.0.1.
+    int started = 0;
+    WaiterCalls calls;
     QTimer nextCall;
     QObject::connect(&nextCall, &QTimer::timeout, [&] {
         if (started < callCount) {
             ++started;
-            waiterCallInto(port, callLimitMs, &calls, &answered, &missed);
+            waiterCallInto(port, callLimitMs, key, &calls);
         }
     });
-    nextCall.start(seconds * 1000 / (callCount + 1));
+    nextCall.start(callEveryMs);
 
     QTest::qWait(seconds * 1000 / 2);
     clock.restart();
     runTask(SellController::generatePayload(checkout()));
     const qint64 checkoutUnderFlood = clock.elapsed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.ended(); }, seconds * 1000 + 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood->ended(); }, seconds * 1000 + 10000));
+    const qint64 floodEnd = m_clock.elapsed();
     gaps.stop();
-    QElapsedTimer sinceEnd;
-    sinceEnd.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->openConnections() == 0; }, 10000))
         << m_server->openConnections() << " connections held";
-    const qint64 heldAfter = sinceEnd.elapsed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == callCount; }, callLimitMs + 5000)) << calls;
+    const qint64 heldAfter = m_clock.elapsed() - floodEnd;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->handedOn() == 0; }, 10000))
+        << m_server->handedOn() << " calls still to handle";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.made == callCount; }, callLimitMs + 5000)) << calls.made;
     const long memoryRise = residentBytes() - memoryBefore;
+    qint64 lastHandledAfter = 0;
+    for (const Arrival& arrival : m_arrivals)
+        lastHandledAfter = std::max(lastHandledAfter, arrival.at - floodEnd);
+    const size_t floodHandled = arrivalsTitled("Flood");
+
+    // A call 3 s after the flood gets in at once.
+    QTest::qWait(static_cast<int>(std::max<qint64>(0, floodEnd + 3000 - m_clock.elapsed())));
+    WaiterCalls after;
+    waiterCallInto(port, 1000, key, &after);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after.made == 1; }, 5000));
+
+    clock.restart();
+    m_server->stop();
+    const qint64 stopTook = clock.elapsed();
 
     std::cout << "[ flood    ] " << shape.name << " from " << shape.addresses
-              << " addresses: " << flood.connections() << " connections taken (" << flood.answered()
-              << " answered) in " << seconds << " s, worst gap " << gaps.worst() << " ms, " << answered << " of "
-              << callCount << " calls answered, checkout " << checkoutAlone << " ms alone and "
-              << checkoutUnderFlood << " ms under the flood, no connection " << heldAfter
-              << " ms after, memory " << memoryRise / 1024 << " KiB over"
-              << (missed.empty() ? "" : "; calls missed: " + missed) << std::endl;
+              << " addresses: " << flood->connections() << " connections taken (" << flood->answered()
+              << " answered, " << floodHandled << " handled) in " << seconds << " s, worst gap "
+              << gaps.worst() << " ms, " << calls.shown << " of " << callCount << " calls shown and "
+              << calls.refused << " refused, the last handled " << lastHandledAfter << " ms after, checkout "
+              << checkoutAlone << " ms alone and " << checkoutUnderFlood
+              << " ms under the flood, no connection " << heldAfter << " ms after, memory "
+              << memoryRise / 1024 << " KiB over, stopped in " << stopTook << " ms"
+              << (calls.missed.empty() ? "" : "; calls missed: " + calls.missed) << std::endl;
     // Tens of thousands a second on an idle machine; a machine loaded twice
     // over slows the flooding process itself to some thousand a second.
-    EXPECT_GE(flood.connections(), 400L * seconds) << "the flood ran";
+    EXPECT_GE(flood->connections(), 400L * seconds) << "the flood ran";
     if (shape.answered) {
-        EXPECT_GE(flood.answered() * 2, flood.connections()) << "the refusals were written before the close";
+        EXPECT_GE(flood->answered() * 2, flood->connections())
+            << "the refusals were written before the close";
     }
     EXPECT_LT(gaps.worst(), 200) << "the main thread's worst stall";
-    // A call may miss only when the system itself turned it away, its queue
-    // of connections waiting to be accepted full.
-    EXPECT_GE(answered, callCount - 1) << answered << " of " << callCount << " calls";
-    EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(answered));
+    if (shape.whole) {
+        EXPECT_GT(floodHandled, 0u) << "the flood's calls reached the window";
+        // Every place of the bound is taken again as soon as it is freed, so
+        // a call may be told to come back; it must be told, and soon.
+        EXPECT_GE(calls.shown + calls.refused, 6)
+            << calls.shown << " + " << calls.refused << " of " << callCount;
+    } else {
+        // A call may miss only when the system itself turned it away, its
+        // queue of connections waiting to be accepted full.
+        EXPECT_GE(calls.shown, callCount - 1) << calls.shown << " of " << callCount << " calls";
+    }
+    EXPECT_EQ(arrivalsTitled("Table 4"), static_cast<size_t>(calls.shown + after.shown));
+    EXPECT_EQ(after.shown, 1) << "3 s after the flood: " << after.missed;
+    EXPECT_LE(lastHandledAfter, 2000) << "nothing queued to handle long after the flood";
     // Coarse: beside the whole suite the flooded checkout took some 1.8 s
     // against 0.34 s alone; the hold this guards against lasted tens of seconds.
     EXPECT_LE(checkoutUnderFlood, 2 * checkoutAlone + 3000);
     EXPECT_LE(heldAfter, 2000);
+    EXPECT_LE(stopTook, 2000);
     // AddressSanitizer keeps freed memory in quarantine (see the test above).
     if (!underAddressSanitizer) {
         EXPECT_LT(memoryRise, 50L * 1024 * 1024);
@@ -1352,14 +1603,50 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     expectSalesStoredPostedAndPrinted(printer, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LocalServerChildFloodTest,
-                         ::testing::Values(ChildFloodShape{"Idle", "idle", 100, false},
-                                           ChildFloodShape{"Drip", "drip", 100, false},
-                                           ChildFloodShape{"Slowloris", "slowloris", 100, false},
-                                           ChildFloodShape{"Junk", "junk", 100, false},
-                                           ChildFloodShape{"HalfClosed", "halfclosed", 100, false},
-                                           ChildFloodShape{"HugeContentLength", "biglength", 100, true},
-                                           ChildFloodShape{"IdleFromAThousandAddresses", "idle", 1000, false}),
-                         [](const ::testing::TestParamInfo<ChildFloodShape>& info) {
-                             return std::string(info.param.name);
-                         });
+// Closing the till in the middle of a flood of any shape: the server stops
+// within 2 s, hands nothing more to the window's thread (what waited there
+// is dropped), and takes no more connections.
+TEST_P(LocalServerChildFloodTest, StoppingTheServerDuringTheFloodReturnsSoonAndHandsNothingOn) {
+    const ChildFloodShape& shape = GetParam();
+    const std::unique_ptr<ChildFlood> flood = startFlood(5);
+    ASSERT_TRUE(flood->started());
+    const auto port = static_cast<quint16>(m_server->port());
+    // Well into the flood, and when it sends whole requests, once they reach
+    // the window (on a loaded machine the flood's first ones may all be
+    // pushed out, unread, by the ones after them for a while).
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (shape.whole)
+        (void)QTest::qWaitFor([&] { return !m_arrivals.empty(); }, 3000);
+    const qint64 firstAfter = sinceStart.elapsed();
+    QTest::qWait(static_cast<int>(std::max<qint64>(500, 1500 - firstAfter)));
+
+    QElapsedTimer clock;
+    clock.start();
+    m_server->stop();
+    const qint64 stopTook = clock.elapsed();
+    const size_t handledBefore = m_arrivals.size();
+    QTest::qWait(300);
+    std::cout << "[ flood    ] " << shape.name << ": stopped in " << stopTook << " ms after " << handledBefore
+              << " calls handled, the first " << firstAfter << " ms in" << std::endl;
+    EXPECT_LE(stopTook, 2000);
+    EXPECT_EQ(m_arrivals.size(), handledBefore) << "handed on after the stop";
+    EXPECT_EQ(m_server->openConnections(), 0);
+    EXPECT_EQ(m_server->handedOn(), 0);
+    EXPECT_TRUE(portRefuses(port));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LocalServerChildFloodTest,
+    ::testing::Values(ChildFloodShape{"Idle", "idle", 100, false},
+                      ChildFloodShape{"Drip", "drip", 100, false},
+                      ChildFloodShape{"Slowloris", "slowloris", 100, false},
+                      ChildFloodShape{"Junk", "junk", 100, false},
+                      ChildFloodShape{"HalfClosed", "halfclosed", 100, false},
+                      ChildFloodShape{"HugeContentLength", "biglength", 100, true},
+                      ChildFloodShape{"IdleFromAThousandAddresses", "idle", 1000, false},
+                      ChildFloodShape{"WholeSmall", "whole", 100, false, true, false},
+                      ChildFloodShape{"Whole8K", "whole8k", 100, false, true, false},
+                      ChildFloodShape{"WholeSmallWithKey", "whole", 100, false, true, true},
+                      ChildFloodShape{"Whole8KWithKey", "whole8k", 100, false, true, true}),
+    [](const ::testing::TestParamInfo<ChildFloodShape>& info) { return std::string(info.param.name); });

@@ -3,7 +3,7 @@
 // Not part of the product.
 //
 //   lan-flood --port PORT [--shape SHAPE] [--addresses N] [--first K]
-//             [--connections C] [--seconds S]
+//             [--connections C] [--seconds S] [--key KEY]
 //
 // Holds C connections (default 1000) to 127.0.0.1:PORT from the N loopback
 // addresses 127.0.0.0 + K to 127.0.0.0 + K + N - 1 in turn (default 2 and
@@ -16,6 +16,10 @@
 //   junk       2 KB of junk bytes at once, then nothing
 //   halfclosed a request cut short in its body, then shuts its sending side
 //   biglength  a whole head declaring a body of 25 digits' length
+//   whole      a whole notification with a small body, then closes at once
+//              without reading the answer
+//   whole8k    the same with a body of 8 KB
+// With --key, whole requests carry it as the notification key.
 // Writes "started" once every connection was asked for, and at the end
 // (after S seconds, default 5) "connections M answered A", the connections
 // the server took and how many of them were answered (an HTTP status line
@@ -48,6 +52,7 @@ struct Shape {
     size_t repeatFrom = 0;            // going on from here once at its end
     std::chrono::milliseconds every{0}; // the pace of the dripped bytes
     bool shutWrite = false;           // ends its sending side after the opening
+    bool closeAtOnce = false;         // closes right after the opening
 };
 
 std::string junk() {
@@ -65,7 +70,17 @@ std::string junk() {
     return bytes;
 }
 
-std::vector<Shape> shapes() {
+// A whole notification whose body is `size` bytes long.
+std::string wholeRequest(size_t size, const std::string& key) {
+    std::string body = R"({"title":"Flood","message":")";
+    body += std::string(size > body.size() + 2 ? size - body.size() - 2 : 1, 'm') + "\"}";
+    std::string request = "POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    if (!key.empty())
+        request += "X-Notification-Key: " + key + "\r\n";
+    return request + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::vector<Shape> shapes(const std::string& key) {
     const std::string head = "POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     return {
         {"idle", "", "", 0, {}, false},
@@ -75,6 +90,8 @@ std::vector<Shape> shapes() {
         {"halfclosed", head + "Content-Type: application/json\r\nContent-Length: 40\r\n\r\n{\"title\":", "", 0, {},
          true},
         {"biglength", head + "Content-Length: 1000000000000000000000000\r\n\r\n", "", 0, {}, false},
+        {"whole", wholeRequest(40, key), "", 0, {}, false, true},
+        {"whole8k", wholeRequest(8192, key), "", 0, {}, false, true},
     };
 }
 
@@ -96,7 +113,12 @@ struct Flood {
 };
 
 bool parse(int argc, char** argv, Flood& flood) {
-    const std::vector<Shape> known = shapes();
+    // The key first: the shapes' requests are made with it.
+    std::string key;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::string(argv[i]) == "--key")
+            key = argv[i + 1];
+    const std::vector<Shape> known = shapes(key);
     flood.shape = known.front();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
@@ -120,7 +142,7 @@ bool parse(int argc, char** argv, Flood& flood) {
             flood.connections = std::atoi(value.c_str());
         } else if (name == "--seconds") {
             flood.seconds = std::atoi(value.c_str());
-        } else {
+        } else if (name != "--key") {
             return false;
         }
     }
@@ -133,8 +155,10 @@ bool parse(int argc, char** argv, Flood& flood) {
 int main(int argc, char** argv) {
     Flood flood;
     if (argc % 2 == 0 || !parse(argc, argv, flood)) {
-        std::fprintf(stderr, "usage: lan-flood --port PORT [--shape idle|drip|slowloris|junk|halfclosed|biglength] "
-                             "[--addresses N] [--first K] [--connections C] [--seconds S]\n");
+        std::fprintf(stderr,
+                     "usage: lan-flood --port PORT [--shape idle|drip|slowloris|junk|halfclosed|biglength|"
+                     "whole|whole8k] [--addresses N] [--first K] [--connections C] [--seconds S] "
+                     "[--key KEY]\n");
         return 2;
     }
     rlimit limit{};
@@ -240,6 +264,10 @@ int main(int argc, char** argv) {
                     (void)::send(slot.fd, shape.opening.data(), shape.opening.size(), MSG_NOSIGNAL);
                 if (shape.shutWrite)
                     ::shutdown(slot.fd, SHUT_WR);
+                if (shape.closeAtOnce) {
+                    drop(i);
+                    continue;
+                }
                 slot.nextDrip = now + shape.every;
             }
         }
