@@ -1,5 +1,6 @@
 #include "api/lan/notification_helper.h"
 
+#include <QPointer>
 #include <QString>
 
 NotificationHelper::NotificationHelper(DesktopNotifications& notifications, QObject* parent)
@@ -18,7 +19,10 @@ QCoro::Task<void> NotificationHelper::showNotification(std::string message, std:
     const auto escaped = [](const std::string& text) {
         return QString::fromStdString(text).toHtmlEscaped().toStdString();
     };
+    QPointer<NotificationHelper> self(this);
     co_await m_notifications.show(0, escaped(title), escaped(message));
-    if (m_onArrival)
-        m_onArrival(title, message);
+    // The window that owns this helper may have closed while the toast was
+    // being handed over: its arrival callback is gone with it.
+    if (self && self->m_onArrival)
+        self->m_onArrival(title, message);
 }

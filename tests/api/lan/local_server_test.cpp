@@ -335,6 +335,22 @@ TEST_F(LocalServerTest, WithoutANotificationServiceTheToastIsAConsoleLine) {
     m_server.reset();
 }
 
+TEST_F(LocalServerTest, AHelperGoneWhileItsToastIsHandedOverCallsNoArrival) {
+    FakeDesktopNotifications slow;
+    slow.hold(true);
+    auto helper = std::make_unique<NotificationHelper>(slow);
+    int arrived = 0;
+    runTask(helper->init([&](const std::string&, const std::string&) { ++arrived; }));
+    QCoro::Task<void> showing = helper->showNotification("Soup", "Table 2");
+    ASSERT_EQ(slow.toasts().size(), 1u);
+    // The window that owned the helper closes while the toast is on its way.
+    helper.reset();
+    slow.release();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(showing.isReady());
+    EXPECT_EQ(arrived, 0);
+}
+
 TEST_F(LocalServerTest, AStalledRequestIsDroppedWithoutAnAnswer) {
     const int saved = Timers::durations().lanRequestMs;
     Timers::durations().lanRequestMs = 300;
