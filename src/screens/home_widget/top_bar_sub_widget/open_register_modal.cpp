@@ -2,11 +2,11 @@
 
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/blurred_backdrop.h"
+#include "screens/widgets/enter_ignored.h"
 #include "state/home_widget/top_bar_sub_widget/open_register_modal_state.h"
 
 #include <QCloseEvent>
 #include <QDoubleValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -51,7 +51,7 @@ OpenRegisterModal::OpenRegisterModal(QWidget* window, OpenRegisterModalState* st
     m_amount->setPlaceholderText(tr("Enter Initial Amount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // A scanner ends its code with Enter: in the amount Enter submits nothing.
-    m_amount->installEventFilter(this);
+    new EnterIgnored(m_amount);
     column->addWidget(m_amount);
     if (m_state->cashReturned()) {
         auto* cash = new QLabel(QStringLiteral("Cash returned from last register: ") +
@@ -87,15 +87,6 @@ void OpenRegisterModal::refresh() {
 }
 
 void OpenRegisterModal::reject() {}
-
-bool OpenRegisterModal::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_amount && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void OpenRegisterModal::closeEvent(QCloseEvent* event) {
     if (!m_finished) {

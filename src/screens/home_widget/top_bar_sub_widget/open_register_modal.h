@@ -30,7 +30,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     OpenRegisterModal(QWidget* window, OpenRegisterModalState* state);

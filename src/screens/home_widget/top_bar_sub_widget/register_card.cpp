@@ -1,10 +1,11 @@
 #include "screens/home_widget/top_bar_sub_widget/register_card.h"
 
+#include "screens/widgets/enter_ignored.h"
+
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -133,7 +134,7 @@ RegisterCard::RegisterCard(RegisterModel registerModel, ValuesCallback onValues,
         edit->setValidator(validator);
         // Enter (a scanner's last key too) closes nothing: only the
         // dialog's buttons act.
-        edit->installEventFilter(this);
+        new EnterIgnored(edit);
         box->addWidget(edit);
         inputs->addLayout(box, 1);
         return edit;
@@ -219,15 +220,6 @@ QWidget* RegisterCard::section(const QString& title, QWidget* content) {
         tile->setArrowType(expand ? Qt::UpArrow : Qt::DownArrow);
     });
     return box;
-}
-
-bool RegisterCard::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return true;
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 void RegisterCard::showEvent(QShowEvent* event) {
