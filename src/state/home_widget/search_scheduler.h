@@ -28,13 +28,14 @@ class SearchScheduler : public QObject {
 public:
     using Products = std::vector<ProductModel>;
     // The store's search of a text: its products, none when `stop` stopped
-    // it under way. Throws on an error.
+    // it under way. The stores answer their own errors with no products (and
+    // a console line); what a search throws (a damaged file) is a failure.
     using Search = std::function<QCoro::Task<std::optional<Products>>(std::string text, std::stop_token stop)>;
 
     enum class Outcome {
         found,   // the newest text's answer
         dropped, // outdated: never run, stopped, or answered too late
-        failed,
+        failed,  // the search threw
     };
     struct Answer {
         Outcome outcome = Outcome::dropped;
