@@ -11,10 +11,14 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <tuple>
 
 namespace {
+
+// The last request id given, by any server of the process.
+std::atomic<quint64> lastRequestId{0};
 
 // Whether the peer closed (or reset) the connection before we looked at it.
 bool peerHasGone(QTcpSocket* socket) {
@@ -69,9 +73,9 @@ std::string printable(std::string text) {
 } // namespace
 
 LanServerWorker::LanServerWorker(std::string key, Limits limits, TimeSource now, HandOff handOff,
-                                 Gauges& gauges)
+                                 GiveUp giveUp, Gauges& gauges)
     : m_key(std::move(key)), m_limits(limits), m_now(std::move(now)), m_handOff(std::move(handOff)),
-      m_gauges(gauges), m_sweep(this) {
+      m_giveUp(std::move(giveUp)), m_gauges(gauges), m_sweep(this) {
     m_server.setMaxPendingConnections(acceptBatch);
     m_server.setListenBacklogSize(backlog);
     connect(&m_server, &QTcpServer::newConnection, this, &LanServerWorker::onNewConnection);
@@ -189,6 +193,7 @@ void LanServerWorker::sweep() {
                      std::to_string(m_limits.handlingMs / 1000) + " s: its place is freed");
         if (it != m_open.end())
             answer(it->socket, 500, "Internal Server Error", "(handling not finished)");
+        m_giveUp(id);
     }
     if (!overdue.empty())
         countHandedOn();
@@ -447,7 +452,7 @@ void LanServerWorker::dispatch(Open& open) {
     }
     m_silent.remove(open.peer);
     open.stage = Stage::handedOn;
-    open.requestId = ++m_lastRequestId;
+    open.requestId = ++lastRequestId;
     m_handedOn.push_back(
         HandedOn{open.requestId, open.peer, m_now() + std::chrono::milliseconds(m_limits.handlingMs)});
     countHandedOn();

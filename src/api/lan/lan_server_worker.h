@@ -42,8 +42,10 @@ class QTcpSocket;
 // that closes right after its request frees its connection's place at once,
 // while its request would still go on to the main thread. A whole request
 // beyond the bound is answered 503 here and never handed on. A handing-on
-// that has no answer within its limit frees its place; an answer that comes
-// later is dropped.
+// that has no answer within its limit frees its place and is given up (the
+// main thread is told, so it never starts one it had not begun); an answer
+// that comes later is dropped. Request ids are unique in the process, so an
+// answer from before a restart never meets a request of the new server.
 //
 // Accepting takes at most acceptBatch connections before the thread's other
 // events (reads, the sweep, answers, deletions) have their turn, as a flood
@@ -60,6 +62,10 @@ public:
     // Called on the worker's thread with a request's id, its body and what it
     // was (method and target, as a console line may show them).
     using HandOff = std::function<void(quint64 id, std::string body, std::string what)>;
+    // Called on the worker's thread with the id of a request handed on whose
+    // handling ran out of time: its place is free and its sender told it
+    // failed, so a hand-off of it not yet started must not start.
+    using GiveUp = std::function<void(quint64 id)>;
 
     static constexpr const char* keyHeader = "X-Notification-Key";
 
@@ -102,7 +108,8 @@ public:
         std::atomic<bool> sweeping{false};
     };
 
-    LanServerWorker(std::string key, Limits limits, TimeSource now, HandOff handOff, Gauges& gauges);
+    LanServerWorker(std::string key, Limits limits, TimeSource now, HandOff handOff, GiveUp giveUp,
+                    Gauges& gauges);
     ~LanServerWorker() override;
 
     // Listens; the reason when the address cannot be bound.
@@ -173,6 +180,7 @@ private:
     Limits m_limits;
     TimeSource m_now;
     HandOff m_handOff;
+    GiveUp m_giveUp;
     Gauges& m_gauges;
     QTcpServer m_server;
     std::vector<Open> m_open;         // oldest first, never more than maxConnections
@@ -185,5 +193,4 @@ private:
     int m_unloggedLines = 0;
     bool m_acceptPaused = false;
     bool m_takeQueued = false;
-    quint64 m_lastRequestId = 0;
 };

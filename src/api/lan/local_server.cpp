@@ -92,6 +92,18 @@ QCoro::Task<void> LocalServer::start() {
             },
             Qt::QueuedConnection);
     };
+    // Queued after its hand-off, so it finds the hand-off waiting or begun.
+    LanServerWorker::GiveUp giveUp = [this, handingOn = m_handingOn](quint64 id) {
+        if (!*handingOn)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, handingOn, id] {
+                if (*handingOn)
+                    std::erase_if(m_waiting, [id](const Waiting& waiting) { return waiting.id == id; });
+            },
+            Qt::QueuedConnection);
+    };
     struct Started {
         QSemaphore ready;
         std::optional<std::string> error;
@@ -100,10 +112,12 @@ QCoro::Task<void> LocalServer::start() {
     };
     auto started = std::make_shared<Started>();
     m_thread.reset(QThread::create([started, key = std::move(key), limits, now = m_options.now,
-                                    handOff = std::move(handOff), gauges = &m_gauges,
+                                    handOff = std::move(handOff), giveUp = std::move(giveUp),
+                                    gauges = &m_gauges,
                                     address = m_options.address, port = m_options.port]() mutable {
         // Made on this thread, so the server, its sockets and its timers live here.
-        LanServerWorker worker(std::move(key), limits, std::move(now), std::move(handOff), *gauges);
+        LanServerWorker worker(std::move(key), limits, std::move(now), std::move(handOff), std::move(giveUp),
+                               *gauges);
         started->error = worker.listen(address, port);
         started->port = worker.serverPort();
         if (!started->error)
@@ -117,7 +131,17 @@ QCoro::Task<void> LocalServer::start() {
     }));
     m_thread->setObjectName(QStringLiteral("LAN server"));
     m_thread->start();
-    started->ready.acquire();
+    // Binding takes no time; a thread that never got going (the system
+    // refused it one) must not hold the window.
+    if (!started->ready.tryAcquire(1, startLimitMs)) {
+        *m_handingOn = false;
+        // Its loop, if it ever gets there, ends at once.
+        m_thread->quit();
+        m_thread->wait();
+        m_thread.reset();
+        throw std::runtime_error("the LAN server's thread did not start within " +
+                                 std::to_string(startLimitMs / 1000) + " s");
+    }
     if (started->error) {
         m_thread->wait();
         m_thread.reset();

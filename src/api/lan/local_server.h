@@ -31,7 +31,9 @@ class QThread;
 // What comes is started one per turn of that thread's event loop, so while a
 // flood keeps the window busy, input, painting and timers still come between.
 // The worker also bounds how many such requests wait for their answers
-// (LanServerWorker::maxHandedOn); its constants are the server's.
+// (LanServerWorker::maxHandedOn); its constants are the server's. When it
+// gives one up (no answer within its limit) this object is told and drops
+// it if it has not started it; one already being shown runs to its end.
 class LocalServer : public QObject {
     Q_OBJECT
 public:
@@ -60,8 +62,12 @@ public:
     // when the server is not running.
     void stop();
 
+    // How long start() waits for the server's thread to listen.
+    static constexpr int startLimitMs = 10000;
+
     // Listens and writes the start line; throws std::runtime_error when the
-    // address cannot be bound (another window holds the port).
+    // address cannot be bound (another window holds the port) or the
+    // server's thread did not listen within startLimitMs.
     QCoro::Task<void> start();
     // The port listened on (the one chosen when 0 was asked for).
     int port() const { return m_port; }
@@ -92,7 +98,8 @@ private:
     std::unique_ptr<QThread> m_thread;
     // Whether hand-offs are still taken; the worker's thread reads it too.
     std::shared_ptr<std::atomic<bool>> m_handingOn;
-    // Never more than LanServerWorker::maxHandedOn.
+    // Handed on, not given up and not yet started: never more than
+    // LanServerWorker::maxHandedOn, as the worker bounds those.
     std::deque<Waiting> m_waiting;
     bool m_nextQueued = false;
     LanServerWorker* m_worker = nullptr; // lives on m_thread while it runs

@@ -705,6 +705,79 @@ TEST_F(LocalServerTest, StoppingDropsTheHandOffsStillQueuedAndClosesThePort) {
     m_server->stop(); // a second stop (the destructor's) does nothing
 }
 
+// Calls the window had not begun when the server gave them up (their
+// senders told 500) are never shown: while the window's thread is busy, the
+// bound fills, runs out of time and fills again with new calls, and only
+// the new ones are shown once the window gets to them.
+TEST_F(LocalServerTest, ACallGivenUpBeforeTheWindowBeganItIsNeverShown) {
+    m_time.emplace();
+    startServer();
+    const auto port = static_cast<quint16>(m_server->port());
+    constexpr int inAll = LanServerWorker::maxHandedOn;
+    // This thread runs no events meanwhile, so the hand-offs wait in its queue.
+    const auto handedOnReaches = [&](int count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_server->handedOn() != count && clock.elapsed() < 5000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_server->handedOn() == count;
+    };
+    const auto sendRun = [&](const char* title) {
+        for (int i = 0; i < inAll; ++i)
+            sendFrom(port, ("127.0.0." + std::to_string(10 + i)).c_str(),
+                     post(std::string(R"({"title":")") + title + R"(","message":"m"})"));
+    };
+    sendRun("early");
+    ASSERT_TRUE(handedOnReaches(inAll));
+    m_time->advance(Timers::durations().lanHandlingMs);
+    ASSERT_TRUE(handedOnReaches(0)) << "given up at the limit";
+    sendRun("late");
+    ASSERT_TRUE(handedOnReaches(inAll));
+    ASSERT_TRUE(m_toasts.toasts().empty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->handedOn() == 0; }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(inAll));
+    for (const auto& toast : m_toasts.toasts())
+        EXPECT_EQ(toast.title, "late");
+    EXPECT_EQ(m_speech.spoken().size(), static_cast<size_t>(inAll));
+}
+
+// A call still being handled when the server stopped ends unanswered; it
+// never answers a call of the server started again, which is answered only
+// once its own handling is done.
+TEST_F(LocalServerTest, AnAnswerFromBeforeARestartNeverAnswersACallOfTheNewServer) {
+    startServer();
+    m_toasts.hold(true);
+    std::string before;
+    bool beforeDone = false;
+    exchangeInto(static_cast<quint16>(m_server->port()), post(R"({"title":"A","message":"one"})"), &before,
+                 &beforeDone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_toasts.toasts().size() == 1; }, 5000));
+    m_server->stop();
+    runTask(m_server->start());
+    m_toasts.hold(false);
+    m_speech.hold(true);
+    std::string after;
+    bool afterDone = false;
+    exchangeInto(static_cast<quint16>(m_server->port()), post(R"({"title":"B","message":"two"})"), &after,
+                 &afterDone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_speech.waiting() == 1; }, 5000));
+    m_speech.hold(false);
+
+    // The call from before the restart goes on: shown, spoken, then its answer.
+    m_toasts.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_speech.spoken().size() == 1; }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(after.empty()) << "answered before its own speech started: " << after;
+    EXPECT_EQ(m_speech.waiting(), 1);
+
+    m_speech.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return afterDone; }, 5000));
+    EXPECT_EQ(statusOf(after), 200) << after;
+    EXPECT_EQ(after.find("HTTP/1.1", 1), std::string::npos) << after;
+}
+
 namespace {
 
 // Many idle connections to one port from a child process (so only the
