@@ -111,24 +111,24 @@ QCoro::Task<void> LocalServer::start() {
         LanServerWorker* worker = nullptr;
     };
     auto started = std::make_shared<Started>();
-    m_thread.reset(QThread::create([started, key = std::move(key), limits, now = m_options.now,
-                                    handOff = std::move(handOff), giveUp = std::move(giveUp),
-                                    gauges = &m_gauges,
-                                    address = m_options.address, port = m_options.port]() mutable {
-        // Made on this thread, so the server, its sockets and its timers live here.
-        LanServerWorker worker(std::move(key), limits, std::move(now), std::move(handOff), std::move(giveUp),
-                               *gauges);
-        started->error = worker.listen(address, port);
-        started->port = worker.serverPort();
-        if (!started->error)
-            started->worker = &worker;
-        const bool listening = !started->error;
-        started->ready.release();
-        if (!listening)
-            return;
-        QEventLoop loop;
-        loop.exec();
-    }));
+    m_thread.reset(
+        QThread::create([started, key = std::move(key), limits, now = m_options.now,
+                         handOff = std::move(handOff), giveUp = std::move(giveUp), gauges = &m_gauges,
+                         address = m_options.address, port = m_options.port]() mutable {
+            // Made on this thread, so the server, its sockets and its timers live here.
+            LanServerWorker worker(std::move(key), limits, std::move(now), std::move(handOff),
+                                   std::move(giveUp), *gauges);
+            started->error = worker.listen(address, port);
+            started->port = worker.serverPort();
+            if (!started->error)
+                started->worker = &worker;
+            const bool listening = !started->error;
+            started->ready.release();
+            if (!listening)
+                return;
+            QEventLoop loop;
+            loop.exec();
+        }));
     m_thread->setObjectName(QStringLiteral("LAN server"));
     m_thread->start();
     // Binding takes no time; a thread that never got going (the system
