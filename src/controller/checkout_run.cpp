@@ -1,6 +1,7 @@
 #include "controller/checkout_run.h"
 
 #include "controller/cart_line.h"
+#include "controller/prints_in_flight.h"
 #include "controller/received_amounts.h"
 #include "controller/sell_controller.h"
 #include "controller/sell_payload_builder.h"
@@ -79,6 +80,8 @@ QCoro::Task<void> CheckoutRun::run(Json checkout) {
 }
 
 QCoro::Task<void> CheckoutRun::steps(Json checkout) {
+    // Until its tickets are printed, closing the till waits for this sale.
+    std::optional<PrintsInFlight::Running> printing(std::in_place, PrintsInFlight::shared());
     Log::line("📌 Initial Payload: " + checkout.dump());
     if (isBlankSellId(checkout))
         checkout["sellId"] = nullptr;
@@ -107,6 +110,7 @@ QCoro::Task<void> CheckoutRun::steps(Json checkout) {
     payload["sells"] = built.sale;
 
     co_await print(checkout, payload, *stored);
+    printing.reset();
     Log::line("📌 Updated Payload with New Invoice Number: " + payload.dump());
 
     const bool delivery = textOfJson(ReadRules::valueOrNull(built.sale, "types_of_service_id")) == "1";

@@ -1,6 +1,10 @@
 #include "api/lan/local_server.h"
+#include "controller/auth_requirements_controller.h"
 #include "database/database_helper.h"
 #include "database/mssql/mssql_connection.h"
+#include "escpos_decoder.h"
+#include "fake_back_office.h"
+#include "fake_receipt_printer.h"
 #include "fake_speech.h"
 #include "helpers/app_paths.h"
 #include "helpers/language.h"
@@ -8,6 +12,7 @@
 #include "helpers/settings_keys.h"
 #include "helpers/timers.h"
 #include "process_mssql.h"
+#include "sale_fixture.h"
 #include "screens/app_navigator.h"
 #include "screens/app_start.h"
 #include "screens/login_screen.h"
@@ -18,12 +23,14 @@
 #include "screens/sub_window_app.h"
 #include "screens/sub_window_screen.h"
 #include "shell_fixture.h"
+#include "state/home_widget/sale/checkout_routine.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTcpServer>
@@ -37,6 +44,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -235,16 +244,19 @@ TEST_F(AppStartTest, MultiWindowArgumentsStartTheCustomerDisplayWithoutAStore) {
 
 namespace {
 
-// Set by TheProgramEndsWhenItsMainWindowCloses for the program it starts:
+// Set by the ProgramEnd tests for the program they start:
 // the run checked there ends the application's event loop, after which
 // Qt's state no longer fits the tests that would follow in this process.
 const char* const programEndUnderTest = "POS_PROGRAM_END_UNDER_TEST";
+// Written by a program under test that ends as main() does, without the
+// test framework's own end.
+const char* const programEndChecked = "program end checked";
 
 class ProgramEndInThisProcess : public AppStartTest {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty(programEndUnderTest))
-            GTEST_SKIP() << "started by ProgramEnd.TheProgramEndsWhenItsMainWindowCloses";
+            GTEST_SKIP() << "started by the ProgramEnd tests";
         AppStartTest::SetUp();
     }
     void TearDown() override {
@@ -324,20 +336,168 @@ TEST_F(ProgramEndInThisProcess, ClosingTheMainWindowEndsTheProgramAndItsLanServe
     }
 }
 
-TEST(ProgramEnd, TheProgramEndsWhenItsMainWindowCloses) {
-    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
-        GTEST_SKIP() << "already the program under test";
+// The cashier closes the till as a sale is being finished: right after
+// Confirm, or while its receipt is still going to a printer that reads
+// slowly. The till says it is finishing the sale and ends once the whole
+// receipt is with the printer, never waiting for the sale's post; a second
+// close ends it at once, whatever the printer does.
+TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinted) {
+    FakeSpeech speech;
+    FakeBackOffice backOffice;
+    ASSERT_TRUE(backOffice.listen());
+    FakeReply never;
+    never.hang = true;
+    backOffice.script("POST", "/connector/api/sell", never);
+    runTask(AuthRequirementsController().insertAuthData(backOffice.baseUrl(), FakeBackOffice::demoClientId,
+                                                        FakeBackOffice::demoClientSecret));
+    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    seedSaleCatalogue(2, {});
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    // Long enough for the slow printer to take a whole receipt.
+    constexpr int printerLimitMs = 20000;
+    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, printerLimitMs / 1000.0);
+
+    enum class CloseAt { confirm, firstBytes };
+    struct Case {
+        const char* name;
+        FakeReceiptPrinter::Mode printer;
+        CloseAt closeAt;
+        bool closeAgain;
+    };
+    const Case cases[] = {
+        {"closed right after Confirm", FakeReceiptPrinter::Mode::crawl, CloseAt::confirm, false},
+        {"closed as the receipt's first bytes arrive", FakeReceiptPrinter::Mode::crawl, CloseAt::firstBytes,
+         false},
+        {"closed again while a printer takes nothing", FakeReceiptPrinter::Mode::stall, CloseAt::confirm,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReceiptPrinter printer(c.printer);
+        Settings::instance().setStringList(SettingsKeys::savedPrinters,
+                                           {R"({"name":"Counter","ip":"127.0.0.1","port":)" +
+                                            std::to_string(printer.port()) +
+                                            R"(,"active":true,"customer":true})"});
+        Json checkout = Json::parse(R"({"sellId":null,"locationId":1,"descriptions":{},"paymentMethod":"Cash",
+            "amountReceived":"50","change":39.0,"contact_id":1,"discount":0,"discountType":"fixed",
+            "finalTotal":11.0,"serviceCharge":0,"shipping_address":"Zone 1","shipping_details":"",
+            "print_invoice":true,"isFrom":"paid","selectedServiceId":"1","status":"final"})");
+        checkout["selectedVariations"] =
+            Json::array({Json{{"variationId", "101"}, {"quantity", 1.0}, {"price", 11.0}}});
+
+        QPointer<MainWindowApp> main;
+        bool started = false;
+        bool notice = false;
+        QElapsedTimer sinceClose;
+        QElapsedTimer sinceLastClose;
+        QTimer step;
+        step.setInterval(5);
+        const auto close = [&] {
+            if (!sinceClose.isValid())
+                sinceClose.start();
+            sinceLastClose.start();
+            main->close();
+        };
+        QObject::connect(&step, &QTimer::timeout, [&] {
+            if (!main) {
+                const auto windows = openWindows<MainWindowApp>();
+                if (windows.empty() || !windows[0]->root())
+                    return;
+                main = windows[0];
+            }
+            if (!started) {
+                // What Confirm hands the sale to.
+                started = true;
+                QCoro::Task<void> running = CheckoutRoutines::payload()(checkout);
+                if (c.closeAt == CloseAt::confirm)
+                    close();
+                return;
+            }
+            if (!sinceClose.isValid()) {
+                if (printer.accepted() == 1 && !printer.connections().at(0).bytes.isEmpty())
+                    close();
+                return;
+            }
+            for (const QLabel* label : main->findChildren<QLabel*>())
+                notice = notice || (label->isVisible() && label->text() == "Finishing the sale…");
+            if (c.closeAgain && notice && sinceLastClose.elapsed() > 300 && sinceLastClose.elapsed() < 1000)
+                close();
+        });
+        step.start();
+        bool stuck = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stuck = true;
+            QCoreApplication::quit();
+        });
+        watchdog.start(60000);
+        const int code = AppStart::exec({});
+        const qint64 closeToEnd = sinceClose.isValid() ? sinceClose.elapsed() : -1;
+        const qint64 lastCloseToEnd = sinceLastClose.isValid() ? sinceLastClose.elapsed() : -1;
+        step.stop();
+
+        ASSERT_FALSE(stuck) << "the program was still running 60 s after its start";
+        EXPECT_EQ(code, 0);
+        ASSERT_GE(closeToEnd, 0) << "the window was closed";
+        EXPECT_TRUE(main.isNull());
+        if (c.closeAgain) {
+            EXPECT_TRUE(notice) << "the till said it was finishing the sale";
+            EXPECT_LT(lastCloseToEnd, 1000) << "a second close ends the till at once";
+            EXPECT_LT(closeToEnd, 3000) << "nor does the printer's limit hold it";
+            continue;
+        }
+        EXPECT_LT(closeToEnd, printerLimitMs + 2000) << "within the printer's time limit";
+        // As after main() returns: nothing more runs on the event loop, and
+        // what the program had handed to the system still reaches the printer.
+        ASSERT_TRUE(printer.waitForEnded(1, std::chrono::milliseconds(printerLimitMs)))
+            << "the receipt's connection was closed by the till; it got "
+            << (printer.accepted() ? printer.connections().at(0).bytes.size() : 0) << " bytes";
+        const std::string printed = EscPosDecoder().text(printer.connections().at(0).bytes);
+        EXPECT_NE(printed.find("Product 1"), std::string::npos) << printed;
+        const size_t cut = printed.rfind("<cut>");
+        ASSERT_NE(cut, std::string::npos) << "the receipt was cut off: " << printed;
+        EXPECT_EQ(printed.find_first_not_of(" \n", cut + 5), std::string::npos) << printed;
+    }
+    // The program ends here, as main() does after its loop: a checkout left
+    // behind (its post, a receipt given up on) must never run on.
+    std::printf("%s\n", programEndChecked);
+    std::fflush(stdout);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+namespace {
+
+// Runs the tests of ProgramEndInThisProcess named by the filter in a program
+// of their own and tells whether they passed there.
+void runInAProgramOfItsOwn(const char* test, const char* passed = "[  PASSED  ] 1 test") {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(programEndUnderTest, "1");
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProgramEndInThisProcess.*"});
-    ASSERT_TRUE(program.waitForFinished(90000));
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=ProgramEndInThisProcess.") + test});
+    ASSERT_TRUE(program.waitForFinished(120000));
     const std::string output = program.readAll().toStdString();
     const auto tail = [&] { return output.substr(output.size() > 4000 ? output.size() - 4000 : 0); };
     EXPECT_EQ(program.exitCode(), 0) << tail();
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << tail();
+    EXPECT_NE(output.find(passed), std::string::npos) << tail();
     EXPECT_EQ(output.find("FAILED"), std::string::npos) << tail();
+    EXPECT_EQ(output.find(": Failure"), std::string::npos) << tail();
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << tail();
+}
+
+} // namespace
+
+TEST(ProgramEnd, TheProgramEndsWhenItsMainWindowCloses) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    runInAProgramOfItsOwn("ClosingTheMainWindowEndsTheProgramAndItsLanServerDuringOrAfterAFlood");
+}
+
+TEST(ProgramEnd, ClosingDuringACheckoutKeepsTheReceipt) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    runInAProgramOfItsOwn("ClosingDuringACheckoutEndsOnceTheReceiptIsPrinted", programEndChecked);
 }

@@ -6,6 +6,7 @@
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
 #include "screens/home_widget/top_bar_widget.h"
+#include "screens/widgets/finishing_notice.h"
 #include "screens/widgets/focus_return.h"
 #include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/home_screen_state.h"
@@ -46,18 +47,9 @@ HomeScreen::HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesRe
     // the cashier sees that the till is finishing the sale, not a cart that
     // looks as if it were still open.
     QWidget* cart = m_payment->cartPanel();
-    m_finishing = new QLabel(QStringLiteral("Finishing the sale…"), cart);
-    m_finishing->setObjectName("FinishingSale");
-    m_finishing->setAlignment(Qt::AlignCenter);
-    m_finishing->setWordWrap(true);
-    m_finishing->setAutoFillBackground(true);
-    m_finishing->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(255, 255, 255, 235); color: "
-                                              "#05549B; font-size: 24px; font-weight: bold; }"));
-    m_finishing->hide();
-    cart->installEventFilter(this);
+    m_finishing = new FinishingNotice(cart);
     SaleSession& session = m_state->session();
-    connect(&session, &SaleSession::finishingChanged, this, [this, cart](bool finishing) {
-        m_finishing->setGeometry(cart->rect());
+    connect(&session, &SaleSession::finishingChanged, this, [this](bool finishing) {
         m_finishing->raise();
         m_finishing->setVisible(finishing);
     });
@@ -72,12 +64,6 @@ HomeScreen::HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesRe
         FilterWidget* filter = m_products->filter();
         return filter->state().searchShown() ? filter->searchBox() : nullptr;
     });
-}
-
-bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_payment->cartPanel() && event->type() == QEvent::Resize)
-        m_finishing->setGeometry(m_payment->cartPanel()->rect());
-    return QWidget::eventFilter(watched, event);
 }
 
 void HomeScreen::registerRoute() {

@@ -34,9 +34,6 @@ public:
     // Registers the route through which the navigator builds this screen.
     static void registerRoute();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     std::optional<Json> m_orderEditMap;
     HomeScreenState* m_state;

@@ -43,7 +43,9 @@ int portOf(int fd) {
 FakeReceiptPrinter::FakeReceiptPrinter(Mode mode) : m_mode(mode) {
     // Set before listening, so every accepted connection has it. The system
     // raises a stalled printer's 1 to its smallest buffer.
-    const int fd = boundSocket(mode == Mode::slowRead ? 4096 : mode == Mode::stall ? 1 : 0);
+    const int fd = boundSocket(mode == Mode::slowRead || mode == Mode::crawl ? 4096
+                               : mode == Mode::stall                         ? 1
+                                                                             : 0);
     m_port = portOf(fd);
     if (mode == Mode::refuse) {
         // Bound but not listening: a connection gets a reset, and no other
@@ -107,7 +109,7 @@ void FakeReceiptPrinter::run() {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             const size_t k = i - 1;
-            const size_t chunk = slow() ? 1024 : sizeof buffer;
+            const size_t chunk = m_mode == Mode::crawl ? crawlBytes : slow() ? 1024 : sizeof buffer;
             const ssize_t n = ::read(open[k], buffer, chunk);
             std::lock_guard lock(m_mutex);
             Connection& connection = m_connections[openIndex[k]];
@@ -130,7 +132,9 @@ void FakeReceiptPrinter::run() {
                 openIndex.erase(openIndex.begin() + static_cast<long>(k));
             }
         }
-        if (slow())
+        if (m_mode == Mode::crawl)
+            std::this_thread::sleep_for(crawlPause);
+        else if (slow())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     for (int fd : open)

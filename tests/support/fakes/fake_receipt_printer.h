@@ -20,6 +20,8 @@ public:
         accept,   // reads everything at once
         slowRead, // a small receive window, read a little at a time at first
                   // (a printer busy printing), then at full speed
+        crawl,    // a small receive window, read a little at a time for as
+                  // long as the connection lasts (a long receipt being printed)
         stall,    // accepts, then never reads, with the smallest receive
                   // buffer the system allows: the system acknowledges
                   // the first KB or so of a ticket for it, then nothing
@@ -56,6 +58,9 @@ private:
     void resetQuiet(std::vector<int>& open, const std::vector<size_t>& openIndex);
 
     static constexpr std::chrono::milliseconds slowReadPeriod{700};
+    // What a crawling printer reads at a time, and its pause between reads.
+    static constexpr size_t crawlBytes = 64;
+    static constexpr std::chrono::milliseconds crawlPause{10};
     static constexpr std::chrono::milliseconds resetAfterQuiet{50};
 
     Mode m_mode;
