@@ -69,7 +69,8 @@ public:
     // Why "Confirm" is refused: the sale's totals as the totals panel
     // refuses them (FinalTotal::refusal: a final total below zero, a
     // discount or charge out of range), or a received amount (the card part
-    // too in "CASH + CARD") that is negative or above the ceiling.
+    // too in "CASH + CARD") that is negative, above the ceiling, or a text
+    // that is neither empty nor a number.
     std::optional<std::string> refusal() const;
 
     // The checkout map of "Confirm", keys in the routine's order.

@@ -53,6 +53,10 @@ QCoro::Task<std::optional<ProductEditValues>> ProductManagementPageState::_editP
 QCoro::Task<bool> ProductManagementPageState::saveEdit(ProductEditValues values) {
     QPointer<ProductManagementPageState> self(this);
     ShellEvents& events = shell();
+    if (const std::optional<std::string> refusal = values.refusal()) {
+        events.showMessage(*refusal, MessageKind::error);
+        co_return false;
+    }
     std::optional<std::string> failure;
     try {
         ProductController controller;

@@ -30,7 +30,8 @@ public:
     // The edit dialog's values from the product's first stored variation;
     // none when it has none (the dialog does not open).
     QCoro::Task<std::optional<ProductEditValues>> _editProduct(ProductModel product);
-    // Saves the dialog's values; true when the dialog may close.
+    // Saves the dialog's values; true when the dialog may close. Values
+    // whose refusal() names a reason are not sent: it shows, the dialog stays.
     QCoro::Task<bool> saveEdit(ProductEditValues values);
     // Deletes the confirmed product on the server, then reloads.
     QCoro::Task<void> _deleteProduct(ProductModel product);

@@ -207,15 +207,18 @@ TEST_F(PaymentDialogWidgetTest, WalkInRefusalAndRetry) {
 }
 
 // A payment no sale can take is refused at the field, nothing handed on;
-// a sound one after it goes through.
-TEST_F(PaymentDialogWidgetTest, NegativeOrHugePaymentIsRefused) {
+// a sound one after it goes through. A text that is no number would be
+// booked as nothing received (the customer here may pay less than the total).
+TEST_F(PaymentDialogWidgetTest, NegativeHugeOrUnreadablePaymentIsRefused) {
     struct Case {
         const char* method; // the method button
         const char* amount;
         const char* card; // typed in "CASH + CARD" when not null
     };
     for (const Case& c : {Case{"cash", "-50", nullptr}, Case{"cash", "1e308", nullptr},
-                          Case{"card", "10000000.01", nullptr}, Case{"cashCard", "20", "-5"}}) {
+                          Case{"card", "10000000.01", nullptr}, Case{"cashCard", "20", "-5"},
+                          Case{"cash", "1,500", nullptr}, Case{"card", "15 QR", nullptr},
+                          Case{"cash", "12.5.0", nullptr}, Case{"cashCard", "5", "abc"}}) {
         open(20, 2);
         click(c.method);
         auto* amount = child<QLineEdit>("AmountField");

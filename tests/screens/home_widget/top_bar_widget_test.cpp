@@ -15,12 +15,17 @@
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "shell_fixture.h"
+#include "fake_receipt_printer.h"
+#include "api/register_service.h"
+#include "printing/saved_printer.h"
 #include "state/home_widget/top_bar_sub_widget/cash_drawer_button_state.h"
 #include "state/home_widget/top_bar_sub_widget/close_register_dialog_state.h"
 #include "state/home_widget/top_bar_sub_widget/open_register_modal_state.h"
 #include "state/home_widget/top_bar_widget_state.h"
 
+#include <QClipboard>
 #include <QCoro/QCoroTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +48,32 @@ QString textOf(QWidget* root, const QString& name) {
     auto* edit = root->findChild<QLineEdit*>(name);
     return edit ? edit->text() : QStringLiteral("<none>");
 }
+
+// A text put into an amount field as a cashier does: keys, or a paste over
+// what the field holds.
+struct Entry {
+    std::string text;
+    bool pasted = false;
+};
+
+void enter(QLineEdit* field, const Entry& entry) {
+    field->setFocus();
+    field->selectAll();
+    if (!entry.pasted) {
+        if (entry.text.empty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        // Key by key, also the characters QTest::keyClicks takes only in ASCII.
+        for (const QChar c : QString::fromStdString(entry.text))
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(QString::fromStdString(entry.text));
+    QTest::keySequence(field, QKeySequence::Paste);
+}
+
+const std::string notANumber = "Please enter a number, such as 12.50";
+// Two megabytes of digits: a field keeps the first 32,767.
+const std::string twoMegabytes(2'000'000, '7');
 
 } // namespace
 
@@ -289,11 +320,219 @@ TEST_F(OpenRegisterKeysTest, AScannedCodeIsNeitherSubmittedNorAcceptedAndThePers
     EXPECT_EQ(openings()[0].json(), (Json{{"location_id", 2}, {"initial_amount", 150.0}}));
 }
 
+// The float typed, through the dialog against the fake back office: the
+// amount posted is the one typed, or nothing is posted and the dialog says
+// why and stays.
+TEST_F(OpenRegisterKeysTest, TheOpeningCashPostedIsTheAmountTypedOrNothing) {
+    struct Case {
+        Entry entry;
+        std::optional<double> posted;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"150"}, 150.0, ""},
+        {{"+5"}, 5.0, ""},
+        {{" 12 "}, 12.0, ""},
+        {{"1.5e3"}, 1500.0, ""},
+        {{"-0"}, 0.0, ""},
+        {{"\u0661\u0660\u0660"}, std::nullopt, notANumber}, // Arabic-Indic 100
+        {{"10,000,000.005"}, std::nullopt, notANumber},
+        {{"NaN"}, std::nullopt, notANumber},
+        {{"inf"}, std::nullopt, notANumber},
+        {{"1e400"}, std::nullopt, notANumber},
+        {{"0x10"}, std::nullopt, notANumber},
+        {{"abc"}, std::nullopt, notANumber},
+        {{"   "}, std::nullopt, "Please enter an amount"},
+        {{twoMegabytes, true}, std::nullopt, notANumber},
+    };
+    auto* host = own(new QWidget());
+    host->resize(1024, 768);
+    host->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.text.substr(0, 20));
+        m_fake.data()["registers"] = Json::array();
+        m_fake.clearRequests();
+        const size_t messagesBefore = m_shell.messages().size();
+        QPointer<OpenRegisterModal> modal = OpenRegisterModal::show(host, 2, std::nullopt);
+        auto* field = modal->findChild<QLineEdit*>("InitialAmount");
+        auto* submit = modal->findChild<AppButton*>("Submit");
+        enter(field, c.entry);
+        press(submit);
+        if (c.posted) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !modal || !modal->isVisible(); }, 3000));
+            ASSERT_EQ(openings().size(), 1u);
+            // The body as sent: "-0" must not go out as -0.0.
+            EXPECT_EQ(openings()[0].body, (Json{{"location_id", 2}, {"initial_amount", *c.posted}}).dump());
+            EXPECT_EQ(m_shell.messages().size(), messagesBefore);
+            continue;
+        }
+        QTest::qWait(50);
+        EXPECT_TRUE(openings().empty());
+        ASSERT_TRUE(modal && modal->isVisible()) << "a refused float keeps the dialog";
+        ASSERT_EQ(m_shell.messages().size(), messagesBefore + 1);
+        EXPECT_EQ(m_shell.messages().back().text, c.message);
+        EXPECT_EQ(m_shell.messages().back().kind, MessageKind::error);
+        EXPECT_EQ(submit->text(), "Submit");
+        // Mended, the same dialog opens the register.
+        enter(field, {"100"});
+        press(submit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !modal || !modal->isVisible(); }, 3000));
+        ASSERT_EQ(openings().size(), 1u);
+        EXPECT_EQ(openings()[0].json()["initial_amount"], 100.0);
+    }
+}
+
+// The close dialog over the register that the fake back office holds open
+// at location 6 with 350.50 expected in hand; a receipt printer is saved.
+class CloseRegisterAmountsTest : public OpenRegisterKeysTest {
+protected:
+    void SetUp() override {
+        OpenRegisterKeysTest::SetUp();
+        Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 0.5);
+        SavedPrinter::saveAll({SavedPrinter::network("127.0.0.1", m_printer.port())});
+    }
+    // A fresh dialog, the register open and the cashier signed in, once its
+    // card has handed over the seeded figures.
+    CloseRegisterDialog* openDialog() {
+        Settings& settings = Settings::instance();
+        settings.setInt(SettingsKeys::selectedLocationId, 6);
+        settings.setString(SettingsKeys::username, FakeBackOffice::demoUsername);
+        settings.setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+        m_fake.data()["registers"] = Json::array();
+        runTask(RegisterService().createRegister(6, 350.5));
+        m_fake.clearRequests();
+        CloseRegisterDialogState::Collaborators with;
+        with.shell = &m_shell;
+        with.hasNonSync = [] { return noNonSync(); };
+        auto* dialog = own(new CloseRegisterDialog(new CloseRegisterDialogState(with), nullptr));
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->state()->closingValues()[0] == 350.5; }, 3000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        return dialog;
+    }
+    QLineEdit* closing(QWidget* dialog) { return dialog->findChild<QLineEdit*>("💵 Closing Amount"); }
+    QLineEdit* deposit(QWidget* dialog) { return dialog->findChild<QLineEdit*>("💳 Cash Deposit"); }
+    std::vector<RecordedRequest> closes() const { return m_fake.requestsTo("/connector/api/close-register"); }
+    // Presses Close Register. Posted: the body sent, once the login screen
+    // took the dialog's place. Refused: nothing sent or printed, the
+    // cashier still signed in, the dialog open, and the message shown.
+    void close(CloseRegisterDialog* dialog, const std::optional<std::array<double, 4>>& posted,
+               const std::string& message) {
+        const size_t messagesBefore = m_shell.messages().size();
+        const size_t routesBefore = m_shell.routes().size();
+        QTest::mouseClick(dialog->findChild<IconButtonWidget*>("Close Register"), Qt::LeftButton);
+        if (posted) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 3000));
+            ++m_printed;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_printer.accepted() == m_printed; }, 3000));
+            EXPECT_EQ(m_shell.routes().size(), routesBefore + 1);
+            ASSERT_EQ(closes().size(), 1u);
+            EXPECT_EQ(closes()[0].body, (Json{{"closing_amount", (*posted)[0]},
+                                              {"cash_deposited", (*posted)[1]},
+                                              {"balance_retained", (*posted)[2]},
+                                              {"difference_noticed", (*posted)[3]},
+                                              {"location_id", 6}})
+                                            .dump());
+            EXPECT_FALSE(Settings::instance().getString(SettingsKeys::username));
+            delete dialog; // the message of its report would come in the next case
+            return;
+        }
+        QTest::qWait(100);
+        EXPECT_TRUE(closes().empty());
+        EXPECT_EQ(m_printer.accepted(), m_printed) << "a refused close prints nothing";
+        EXPECT_EQ(Settings::instance().getString(SettingsKeys::username), FakeBackOffice::demoUsername);
+        EXPECT_EQ(m_shell.routes().size(), routesBefore);
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(m_shell.messages().size(), messagesBefore + 1);
+        EXPECT_EQ(m_shell.messages().back().text, message);
+        EXPECT_EQ(m_shell.messages().back().kind, MessageKind::error);
+    }
+
+    FakeReceiptPrinter m_printer;
+    size_t m_printed = 0; // reports printed by the closes that went through
+};
+
+// What the closing amount or the deposit field holds once a text is typed
+// or pasted into it, and what Close then posts or says.
+TEST_F(CloseRegisterAmountsTest, WhatTheCardShowsIsPostedOrNothingIs) {
+    using Values = std::array<double, 4>; // closing, deposit, balance, difference
+    const Values seeded{350.5, 0, 350.5, 0};
+    const std::string closingRefused = "Closing Amount: " + notANumber;
+    const std::string depositRefused = "Cash Deposit: " + notANumber;
+    struct Case {
+        bool closingField; // else the deposit
+        Entry entry;
+        std::string shown; // what the field holds then
+        std::optional<Values> posted;
+        std::string message;
+    };
+    const Case cases[] = {
+        {true, {"400"}, "400", Values{400, 0, 350.5, 49.5}, ""},
+        {true, {"+5"}, "+5", Values{5, 0, 350.5, -345.5}, ""},
+        {true, {"-0", true}, "350.50", seeded, ""},
+        {true, {"\u0661\u0660\u0660", true}, "350.50", seeded, ""},
+        {true, {"10,000,000.005", true}, "10,000,000.005", std::nullopt, closingRefused},
+        {true, {"NaN", true}, "350.50", seeded, ""},
+        {true, {"inf", true}, "350.50", seeded, ""},
+        {true, {"1e400", true}, "350.50", seeded, ""},
+        {true, {"0x10", true}, "350.50", seeded, ""},
+        {true, {"abc", true}, "350.50", seeded, ""},
+        {true, {twoMegabytes, true}, std::string(32767, '7'), std::nullopt, closingRefused},
+        {true, {""}, "", seeded, ""},
+        {false, {"100"}, "100", Values{350.5, 100, 250.5, 0}, ""},
+        {false, {"+5"}, "+5", Values{350.5, 5, 345.5, 0}, ""},
+        {false, {"-0", true}, "0.00", seeded, ""},
+        {false, {"\u0661\u0660\u0660", true}, "0.00", seeded, ""},
+        {false, {"10,000,000.005", true}, "10,000,000.005", std::nullopt, depositRefused},
+        {false, {"NaN", true}, "0.00", seeded, ""},
+        {false, {"1e400", true}, "0.00", seeded, ""},
+        {false, {"0x10", true}, "0.00", seeded, ""},
+        {false, {twoMegabytes, true}, std::string(32767, '7'), std::nullopt, depositRefused},
+        {false, {""}, "", seeded, ""},
+        {false, {"350.51"}, "350.51", std::nullopt, "The cash deposit cannot be above the closing amount."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.closingField ? "closing " : "deposit ") + c.entry.text.substr(0, 20));
+        CloseRegisterDialog* dialog = openDialog();
+        QLineEdit* field = c.closingField ? closing(dialog) : deposit(dialog);
+        ASSERT_TRUE(field);
+        enter(field, c.entry);
+        EXPECT_EQ(field->text().toStdString(), c.shown);
+        close(dialog, c.posted, c.message);
+        if (!c.posted)
+            delete dialog;
+    }
+}
+
+// The deposit is weighed against the closing amount as its field reads at
+// Close, whichever was typed first; the balance retained still follows the
+// deposit only.
+TEST_F(CloseRegisterAmountsTest, ADepositAboveTheClosingAmountIsRefusedWhenEverTyped) {
+    CloseRegisterDialog* dialog = openDialog();
+    enter(closing(dialog), {"500"});
+    enter(deposit(dialog), {"400"});
+    enter(closing(dialog), {"300"});
+    EXPECT_EQ(textOf(dialog, "💸 Balance Retained"), "100.00") << "the balance lags a later closing amount";
+    close(dialog, std::nullopt, "The cash deposit cannot be above the closing amount.");
+    enter(closing(dialog), {"450"});
+    close(dialog, std::array<double, 4>{450, 400, 100, 99.5}, "");
+
+    dialog = openDialog();
+    enter(deposit(dialog), {"400"});
+    close(dialog, std::nullopt, "The cash deposit cannot be above the closing amount.");
+    enter(closing(dialog), {"500"});
+    EXPECT_EQ(textOf(dialog, "💸 Balance Retained"), "-49.50");
+    close(dialog, std::nullopt, "The balance retained cannot be negative: enter the cash deposit again.");
+    enter(deposit(dialog), {"400"});
+    close(dialog, std::array<double, 4>{500, 400, 100, 149.5}, "");
+}
+
 TEST_F(TopBarWidgetTest, RegisterCardComputesAndHandsOverItsFigures) {
     std::vector<std::array<double, 4>> handed;
-    auto* card = own(new RegisterCard(registerWith(), [&](double a, double b, double c, double d) {
-        handed.push_back({a, b, c, d});
-    }));
+    auto* card = own(new RegisterCard(
+        registerWith(), [&](double a, double b, double c, double d, const std::string&, const std::string&) {
+            handed.push_back({a, b, c, d});
+        }));
     EXPECT_TRUE(handed.empty());
     card->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handed.empty(); }, 1000));

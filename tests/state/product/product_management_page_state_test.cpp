@@ -162,7 +162,7 @@ TEST_F(ProductManagementStateTest, EditValuesComeFromTheStoredVariation) {
 }
 
 TEST_F(ProductManagementStateTest, SavedEditReloadsAndFailedEditKeepsTheDialog) {
-    ProductEditValues values{1, " Karak ", " KT001 ", "abc", "0", "3.5"};
+    ProductEditValues values{1, " Karak ", " KT001 ", "", "0", "3.5"};
     EXPECT_TRUE(runTask(m_state->saveEdit(values)));
     const auto puts = m_fake.requestsTo("/public/connector/api/product/1");
     ASSERT_EQ(puts.size(), 1u);
@@ -178,6 +178,33 @@ TEST_F(ProductManagementStateTest, SavedEditReloadsAndFailedEditKeepsTheDialog) 
     EXPECT_FALSE(runTask(m_state->saveEdit(values)));
     EXPECT_EQ(m_shell.messages().back().text.rfind("Failed to update: ", 0), 0u);
     EXPECT_NE(m_shell.messages().back().text.find("Failed to update product: 500"), std::string::npos);
+}
+
+// A price that is no number would go out as 0 and sell the product for
+// nothing: nothing is sent, the message names the field, the dialog stays.
+TEST_F(ProductManagementStateTest, AnEditWithAPriceThatIsNoNumberSendsNothing) {
+    const std::string notANumber = "Please enter a number, such as 12.50";
+    struct Case {
+        ProductEditValues values;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{1, "Karak", "KT001", "1,500", "", "3.5"}, "Purchase Price: " + notANumber},
+        {{1, "Karak", "KT001", "2", "abc", "3.5"}, "Profit Margin: " + notANumber},
+        {{1, "Karak", "KT001", "2", "75", "1,500"}, "Selling Price: " + notANumber},
+        {{1, "Karak", "KT001", "2", "75", "\u0663.\u0665"}, "Selling Price: " + notANumber},
+        {{1, "Karak", "KT001", "2", "75", "-3.5"}, "Selling Price: Amount cannot be negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_FALSE(runTask(m_state->saveEdit(c.values)));
+        EXPECT_TRUE(m_fake.requestsTo("/public/connector/api/product/1").empty());
+        EXPECT_EQ(m_shell.messages().back().text, c.message);
+        EXPECT_EQ(m_shell.messages().back().kind, MessageKind::error);
+    }
+    // A margin below zero is a sale at a loss, not a slip.
+    EXPECT_TRUE(runTask(m_state->saveEdit({1, "Karak", "KT001", "4", "-12.5", "3.5"})));
+    EXPECT_EQ(m_fake.requestsTo("/public/connector/api/product/1").size(), 1u);
 }
 
 TEST_F(ProductManagementStateTest, DeleteReloadsOrSaysWhyItFailed) {

@@ -143,8 +143,9 @@ QWidget* CloseRegisterDialog::closeForm() {
     for (const RegisterModel& registerModel : m_state->registers())
         contentColumn->addWidget(new RegisterCard(
             registerModel,
-            [state](double closing, double deposit, double balance, double difference) {
-                state->_handleValuesChanged(closing, deposit, balance, difference);
+            [state](double closing, double deposit, double balance, double difference,
+                    const std::string& closingText, const std::string& depositText) {
+                state->_handleValuesChanged(closing, deposit, balance, difference, closingText, depositText);
             },
             content));
     contentColumn->addStretch();

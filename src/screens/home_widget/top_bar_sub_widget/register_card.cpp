@@ -238,7 +238,7 @@ void RegisterCard::showEvent(QShowEvent* event) {
 void RegisterCard::_sendDataToParent() {
     const std::array<double, 4> v = m_figures.values();
     if (m_onValues)
-        m_onValues(v[0], v[1], v[2], v[3]);
+        m_onValues(v[0], v[1], v[2], v[3], m_figures.closingText(), m_figures.depositText());
 }
 
 void RegisterCard::_updateDifferenceNoticed(const QString& text) {

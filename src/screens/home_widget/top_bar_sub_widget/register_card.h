@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 class QLineEdit;
 
@@ -17,8 +18,11 @@ class QLineEdit;
 class RegisterCard : public QFrame {
     Q_OBJECT
 public:
-    using ValuesCallback = std::function<void(double closingAmount, double cashDeposit,
-                                              double balanceRetained, double differenceNoticed)>;
+    // The four numbers, then the closing-amount and deposit texts they were
+    // read from.
+    using ValuesCallback =
+        std::function<void(double closingAmount, double cashDeposit, double balanceRetained,
+                           double differenceNoticed, const std::string& closingText, const std::string& depositText)>;
 
     RegisterCard(RegisterModel registerModel, ValuesCallback onValues, QWidget* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "helpers/settings_keys.h"
 #include "printing/register_report.h"
 #include "shell/shell_events.h"
+#include "state/forms/typed_amount.h"
 
 #include <QPointer>
 
@@ -139,8 +140,11 @@ void CloseRegisterDialogState::toggleBound() {
 }
 
 void CloseRegisterDialogState::_handleValuesChanged(double closingAmount, double cashDeposit,
-                                                    double balanceRetained, double differenceNoticed) {
+                                                    double balanceRetained, double differenceNoticed,
+                                                    std::string closingText, std::string depositText) {
     m_closingValues = {closingAmount, cashDeposit, balanceRetained, differenceNoticed};
+    m_closingText = std::move(closingText);
+    m_depositText = std::move(depositText);
     emit changed();
     Log::lines({"Updated Values:", "Closing Amount: " + JsonUtil::numberText(closingAmount),
                 "Cash Deposit: " + JsonUtil::numberText(cashDeposit),
@@ -153,9 +157,33 @@ void CloseRegisterDialogState::printFirst() {
         _printSample(m_registers.front());
 }
 
+std::optional<std::string> CloseRegisterDialogState::closeRefusal() const {
+    // The card reads a closing amount it cannot read as the expected cash and
+    // such a deposit as 0: fine for its live figures, but posted they would
+    // hide a shortage.
+    using TypedAmount::Empty;
+    if (const auto problem = TypedAmount::problem(m_closingText, Empty::allowed))
+        return "Closing Amount: " + *problem;
+    if (const auto problem = TypedAmount::problem(m_depositText, Empty::allowed))
+        return "Cash Deposit: " + *problem;
+    // Against the closing amount as its field reads now: the balance retained
+    // shown may still be the one of an earlier closing amount.
+    if (m_closingValues[1] > m_closingValues[0])
+        return std::string("The cash deposit cannot be above the closing amount.");
+    // That balance is recomputed only with the deposit: one left negative by
+    // a deposit typed before a higher closing amount is cash that is not there.
+    if (m_closingValues[2] < 0)
+        return std::string("The balance retained cannot be negative: enter the cash deposit again.");
+    return std::nullopt;
+}
+
 QCoro::Task<bool> CloseRegisterDialogState::PostCloseRegister(RegisterModel registerModel) {
     if (m_closing)
         co_return false;
+    if (const std::optional<std::string> refusal = closeRefusal()) {
+        shell().showMessage(*refusal, MessageKind::error);
+        co_return false;
+    }
     const std::optional<long long> locationId = _getSavedLocationId();
     if (!locationId) {
         Log::line("❌ Location ID not found in the settings store");

@@ -76,11 +76,19 @@ public:
     // The receipt mode button; choosing the bound mode asks for the past
     // registers.
     void toggleBound();
+    // A card's four numbers and the closing-amount and deposit texts they
+    // were read from (empty texts: nothing typed).
     void _handleValuesChanged(double closingAmount, double cashDeposit, double balanceRetained,
-                              double differenceNoticed);
+                              double differenceNoticed, std::string closingText = {},
+                              std::string depositText = {});
+    // Why the figures handed over last cannot be posted: a closing amount or
+    // deposit text that is neither empty nor an amount, a deposit above the
+    // closing amount, or a negative balance retained. None when they can.
+    std::optional<std::string> closeRefusal() const;
     // Closes the register; the report prints whatever the answer. True when
     // closed (the login screen then takes the dialog's place). A press while
-    // a close runs answers false and does nothing.
+    // a close runs answers false and does nothing; so does one while
+    // closeRefusal() names a reason, which it shows.
     QCoro::Task<bool> PostCloseRegister(RegisterModel registerModel);
     // "Print": the report of the first register, when there is one.
     void printFirst();
@@ -125,5 +133,7 @@ private:
     bool m_hasNonSync = false;
     bool m_closing = false;
     std::array<double, 4> m_closingValues{0, 0, 0, 0};
+    std::string m_closingText;
+    std::string m_depositText;
     std::shared_ptr<CloseRegisterValues> m_values = std::make_shared<CloseRegisterValues>();
 };

@@ -5,6 +5,7 @@
 #include "model/read_rules.h"
 #include "sale/final_total.h"
 #include "shell/shell_events.h"
+#include "state/forms/typed_amount.h"
 
 namespace {
 
@@ -41,11 +42,19 @@ void OpenRegisterModalState::setAmountText(std::string text) {
 QCoro::Task<void> OpenRegisterModalState::submit() {
     if (!m_valid || m_submitting)
         co_return;
-    const double amount = ReadRules::decimalNumber(m_amountText).value_or(0);
+    ShellEvents& events = m_with.shell ? *m_with.shell : ShellEvents::installed();
+    // A text that is no number opens nothing: a day started on a float of 0
+    // when the cashier counted 100 would pass for a good opening.
+    const std::optional<double> typed = ReadRules::decimalNumber(m_amountText);
+    if (!typed) {
+        events.showMessage(TypedAmount::problem(m_amountText).value_or(TypedAmount::notANumber),
+                           MessageKind::error);
+        co_return;
+    }
+    const double amount = *typed + 0.0; // "-0" is 0, not -0.0
     // The bound every amount the cashier types has: beyond it the field
     // holds a scanned code or a slip of the finger, not a float.
     if (FinalTotal::outOfRange(amount)) {
-        ShellEvents& events = m_with.shell ? *m_with.shell : ShellEvents::installed();
         events.showMessage(outOfRangeMessage, MessageKind::error);
         co_return;
     }

@@ -37,9 +37,10 @@ public:
     bool isSubmitting() const { return m_submitting; }
 
     void setAmountText(std::string text);
-    // Opens the register with the typed amount (0 when it is no number);
-    // ignored while the text is empty or an opening runs. An amount out of
-    // range (FinalTotal::outOfRange) is refused with outOfRangeMessage.
+    // Opens the register with the typed amount; ignored while the text is
+    // empty or an opening runs. A text that is no number is refused with
+    // TypedAmount's message, an amount out of range (FinalTotal::outOfRange)
+    // with outOfRangeMessage; a refusal posts nothing and keeps the dialog.
     QCoro::Task<void> submit();
 
     static constexpr const char* outOfRangeMessage = "Enter an opening amount between 0 and 10,000,000.";

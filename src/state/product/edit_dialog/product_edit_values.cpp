@@ -1,6 +1,7 @@
 #include "state/product/edit_dialog/product_edit_values.h"
 
 #include "model/read_rules.h"
+#include "state/forms/typed_amount.h"
 
 #include <QString>
 
@@ -30,6 +31,20 @@ void ProductEditValues::updateCalculations() {
     }
     if (!margin.empty())
         sellingPrice = JsonUtil::fixed2(numberOf(purchasePrice) * (numberOf(margin) / 100 + 1));
+}
+
+std::optional<std::string> ProductEditValues::refusal() const {
+    // The body reads a price it cannot read as 0: sent, "1,500" would put
+    // the product on sale for nothing.
+    using TypedAmount::Empty;
+    if (const auto problem = TypedAmount::problem(purchasePrice, Empty::allowed))
+        return "Purchase Price: " + *problem;
+    // A margin may be negative (sold at a loss).
+    if (margin.find_first_not_of(" \t\n\r\f\v") != std::string::npos && !ReadRules::decimalNumber(margin))
+        return std::string("Profit Margin: ") + TypedAmount::notANumber;
+    if (const auto problem = TypedAmount::problem(sellingPrice, Empty::allowed))
+        return "Selling Price: " + *problem;
+    return std::nullopt;
 }
 
 Json ProductEditValues::body() const {

@@ -18,6 +18,10 @@ struct ProductEditValues {
     // After an edit of any price text: a selling price other than 0 sets the
     // margin from the two prices; else a margin sets the selling price.
     void updateCalculations();
+    // Why the prices cannot be sent, naming the field: a price that the
+    // product form would refuse, or a margin that is no number. An empty
+    // text goes as 0.
+    std::optional<std::string> refusal() const;
     Json body() const;
 
     // (selling - purchase) / purchase × 100 with two decimals when the

@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 
 namespace {
@@ -43,26 +45,34 @@ protected:
     int m_finished = 0;
 };
 
-TEST_F(OpenRegisterModalStateTest, AmountTextsAreSentAsNumbersAndAnEmptyOneNotAtAll) {
+TEST_F(OpenRegisterModalStateTest, AmountTextsAreSentAsNumbersAndNoNumberNotAtAll) {
     struct Case {
         const char* text;
         std::optional<double> sent;
+        const char* message; // a refusal's, none for an empty text
     };
-    for (const Case& c : {Case{"0", 0.0}, Case{"250.5", 250.5}, Case{"abc", 0.0}, Case{"1,500", 0.0},
-                          Case{"", std::nullopt}}) {
+    const char* notANumber = "Please enter a number, such as 12.50";
+    for (const Case& c : {Case{"0", 0.0, nullptr}, Case{"250.5", 250.5, nullptr}, Case{"-0", 0.0, nullptr},
+                          Case{"abc", std::nullopt, notANumber}, Case{"1,500", std::nullopt, notANumber},
+                          Case{"", std::nullopt, nullptr}}) {
         SCOPED_TRACE(c.text);
         m_openings.clear();
+        const size_t messagesBefore = m_shell.messages().size();
         auto state = makeState();
         EXPECT_EQ(state->amountText(), "0");
         state->setAmountText(c.text);
-        EXPECT_EQ(state->isValid(), c.sent.has_value());
+        EXPECT_EQ(state->isValid(), *c.text != '\0');
         runTask(state->submit());
         const std::vector<Opening> expected =
             c.sent ? std::vector<Opening>{Opening{3, *c.sent}} : std::vector<Opening>{};
         EXPECT_EQ(m_openings, expected);
+        if (c.sent)
+            EXPECT_FALSE(std::signbit(m_openings[0].amount));
+        ASSERT_EQ(m_shell.messages().size(), messagesBefore + (c.message ? 1 : 0));
+        if (c.message)
+            EXPECT_EQ(m_shell.messages().back().text, c.message);
     }
-    EXPECT_EQ(m_finished, 4);
-    EXPECT_TRUE(m_shell.messages().empty());
+    EXPECT_EQ(m_finished, 3);
 }
 
 TEST_F(OpenRegisterModalStateTest, AmountsBeyondTheBoundAreRefusedWithAMessage) {
