@@ -253,10 +253,11 @@ TEST_F(HomeScreenTest, AddProductDialogOffersTheRestingTextOnceAndNeverWhenHidde
             skus << form->initialSku();
         return skus;
     };
-    // A code scanned without Enter: offered whole once the keys rest.
+    // A code scanned without Enter: its burst's end looks it up as Enter
+    // would, and it is offered whole a second after that.
     HomeScreen* screen = open();
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "4006381333931");
-    m_timers->advance(999);
+    m_timers->advance(KeyPace::burstEndMs + Timers::durations().enteredCodeOfferMs - 1);
     settle();
     EXPECT_TRUE(offered(screen).isEmpty());
     m_timers->advance(1);
