@@ -22,6 +22,7 @@ public:
     // With the catalogue and contact reads given (tests).
     HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesReads> reads,
                QWidget* parent = nullptr);
+    ~HomeScreen() override;
 
     const std::optional<Json>& orderEditMap() const { return m_orderEditMap; }
     HomeScreenState& state() const { return *m_state; }

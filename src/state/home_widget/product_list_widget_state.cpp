@@ -90,6 +90,7 @@ void ProductListWidgetState::start() {
 void ProductListWidgetState::setSearchText(std::string text) {
     m_pace->takeEntered(); // the text Enter ended is gone: nothing is offered for it
     m_searchText = std::move(text);
+    m_textLeft = false;
     m_pace->end();
     m_heldAction = {};
     m_heldOffer = {};
@@ -98,6 +99,7 @@ void ProductListWidgetState::setSearchText(std::string text) {
 void ProductListWidgetState::typeSearchText(std::string text) {
     keyAfterEnter();
     m_searchText = std::move(text);
+    m_textLeft = false;
     m_heldAction = {};
     m_heldOffer = {};
     m_pace->key(m_searchText);
@@ -115,8 +117,13 @@ void ProductListWidgetState::keyAfterEnter() {
         entered->keyed = true; // its look-up, still running, names it when it finds nothing
 }
 
+void ProductListWidgetState::searchLeft() {
+    m_textLeft = true;
+}
+
 void ProductListWidgetState::nameUnknownCode(const std::string& typed) {
-    shell().showMessage("No product has the code " + trimmed(typed) + ".", MessageKind::error,
+    // The text may be a misspelt name as well as a code.
+    shell().showMessage("No product matches " + trimmed(typed) + ".", MessageKind::error,
                         Timers::durations().unknownCodeMessageMs, unknownCodeTopic);
 }
 
@@ -129,6 +136,12 @@ void ProductListWidgetState::offerNewProduct() {
         if (!entered->quiet)
             return;
         m_pace->takeEntered();
+    }
+    // The cashier has moved on: a dialog now would take the keys meant for
+    // another field. The message is all that tells of the text.
+    if (m_textLeft) {
+        nameUnknownCode(m_searchText);
+        return;
     }
     if (!AppGlobals::isHidden("addNewProduct"))
         emit addProductRequested(QString::fromStdString(m_searchText));
