@@ -8,6 +8,7 @@
 #include "screens/widgets/button_text.h"
 #include "screens/widgets/screen_text.h"
 #include "state/home_widget/filter_widget_state.h"
+#include "state/home_widget/key_time.h"
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
 
@@ -77,7 +78,7 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
         column->addWidget(m_searchSection);
 
         connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_state->textEdited(text.toStdString());
+            m_state->textEdited(text.toStdString(), m_keyAt);
             refreshSuggestions();
         });
         connect(m_search, &QLineEdit::returnPressed, m_state, &FilterWidgetState::enter);
@@ -182,9 +183,9 @@ void FilterWidget::refreshSuggestions() {
             std::optional<std::string> price;
             if (cardsMatch && m_grid->cards()[i].product.id == products[i].id)
                 price = m_grid->cards()[i].firstPrice;
-            auto* item = new QListWidgetItem(
-                QString::fromStdString(FilterWidgetState::suggestionText(products[i].name, products[i].type, price)),
-                m_suggestions);
+            auto* item = new QListWidgetItem(QString::fromStdString(FilterWidgetState::suggestionText(
+                                                 products[i].name, products[i].type, price)),
+                                             m_suggestions);
             // Blue at 10 % opacity for the highlighted entry, light grey for the rest.
             item->setBackground(static_cast<int>(i) == m_state->highlighted() ? QColor(33, 150, 243, 26)
                                                                               : QColor(0xEE, 0xEE, 0xEE));
@@ -226,13 +227,16 @@ void FilterWidget::typeScan(const std::vector<ScanBurstFilter::Key>& keys) {
     m_search->window()->activateWindow();
     m_search->setFocus();
     std::vector<ScanBurstFilter::Key> withEnter = keys;
-    withEnter.push_back({Qt::Key_Return, Qt::NoModifier, QString()});
+    withEnter.push_back({Qt::Key_Return, Qt::NoModifier, QString(), keys.empty() ? 0 : keys.back().stamp});
     ScanBurstFilter::type(m_search, withEnter);
 }
 
 bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search && event->type() == QEvent::KeyRelease)
+        m_keyAt.reset();
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        m_keyAt = KeyTime::of(*key);
         // After Enter the next key, a scanner's first, replaces the text,
         // whatever took its selection since.
         if (m_state->textEnded() && m_search->selectedText() != m_search->text())
@@ -240,12 +244,12 @@ bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // A scanner's code typed after a click into an ended text: the
             // code alone, not glued to the old one.
-            if (const auto code = m_state->burstReplacingText()) {
+            if (const auto code = m_state->burstReplacingText(*m_keyAt)) {
                 m_search->setText(QString::fromStdString(*code));
-                m_state->textEdited(*code);
+                m_state->textEdited(*code, *m_keyAt);
             }
         } else if (ScanBurstFilter::typesText(*key)) {
-            m_state->keyTyped(key->text().toStdString());
+            m_state->keyTyped(key->text().toStdString(), *m_keyAt);
         }
         const size_t count = m_list.products().size();
         if (key->key() == Qt::Key_Down && count > 0) {

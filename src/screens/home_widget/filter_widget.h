@@ -1,9 +1,11 @@
 #pragma once
 
+#include "helpers/date_time.h"
 #include "screens/home_widget/scan_burst_filter.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class FilterWidgetState;
@@ -30,7 +32,8 @@ public:
     QLineEdit* searchBox() const { return m_search; }
     FilterWidgetState& state() const { return *m_state; }
     // A scanner's keys that a dialog over the screen passed on: typed into
-    // the search box, then Enter, as if no dialog had been open.
+    // the search box with their own stamps, then Enter as soon as the last,
+    // as if no dialog had been open.
     void typeScan(const std::vector<ScanBurstFilter::Key>& keys);
 
 protected:
@@ -52,4 +55,6 @@ private:
     QWidget* m_categoriesSection = nullptr;
     QWidget* m_chips = nullptr;
     QGridLayout* m_chipGrid = nullptr;
+    // When the key being handled was made: its edit of the text is timed by it.
+    std::optional<DateTime> m_keyAt;
 };

@@ -1,7 +1,7 @@
 #include "screens/home_widget/scan_burst_filter.h"
 
-#include "helpers/clock.h"
 #include "helpers/timers.h"
+#include "state/home_widget/key_time.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,7 +28,7 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || (widget != m_window && !m_window->isAncestorOf(widget)))
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    const DateTime now = Clock::instance().now();
+    const DateTime now = KeyTime::of(*key);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         if (m_held.empty())
             return false;
@@ -54,7 +54,7 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!m_held.empty() && !m_run.joins(now))
         release(); // a person's keys: the gap was longer than a scanner leaves
     m_run.key(key->text().toStdString(), now);
-    m_held.push_back({key->key(), key->modifiers(), key->text()});
+    m_held.push_back({key->key(), key->modifiers(), key->text(), key->timestamp()});
     m_target = widget;
     const long long serial = ++m_serial;
     // Just past the longest gap a scanner leaves: no key came, so a person typed.
@@ -86,10 +86,12 @@ void ScanBurstFilter::type(QWidget* target, const std::vector<Key>& keys) {
         if (!alive)
             return;
         QKeyEvent press(QEvent::KeyPress, held.key, held.modifiers, held.text);
+        press.setTimestamp(held.stamp);
         QApplication::sendEvent(alive, &press);
         if (!alive)
             return;
         QKeyEvent up(QEvent::KeyRelease, held.key, held.modifiers, held.text);
+        up.setTimestamp(held.stamp);
         QApplication::sendEvent(alive, &up);
     }
 }

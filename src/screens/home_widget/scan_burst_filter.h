@@ -25,6 +25,7 @@ public:
         int key;
         Qt::KeyboardModifiers modifiers;
         QString text;
+        quint64 stamp = 0; // the key's own (KeyTime), kept when it is sent again
     };
     // onBurst: true when it took the burst (its keys and Enter then reach
     // the window no more), false to hand them to the window as typed.
@@ -33,7 +34,8 @@ public:
 
     // A key that types a character (no Control, Alt or Meta held).
     static bool typesText(const QKeyEvent& key);
-    // Types the keys into the widget, in order, while it lasts.
+    // Types the keys into the widget, in order, while it lasts, each with
+    // its own stamp.
     static void type(QWidget* target, const std::vector<Key>& keys);
 
 protected:

@@ -26,13 +26,13 @@ FilterWidgetState::FilterWidgetState(ProductListWidgetState& list, Settings* set
     });
 }
 
-void FilterWidgetState::textEdited(const std::string& text) {
+void FilterWidgetState::textEdited(const std::string& text, std::optional<DateTime> at) {
     m_suggestionsAllowed = true;
     m_textEnded = false;
     m_endedUnedited = false;
     if (!m_list)
         return;
-    m_list->typeSearchText(text);
+    m_list->typeSearchText(text, at.value_or(Clock::instance().now()));
     if (!m_searchOnEnterOnly)
         m_list->filterProducts("search changed");
 }
@@ -48,14 +48,13 @@ void FilterWidgetState::enter() {
     emit searchTextSelected();
 }
 
-void FilterWidgetState::keyTyped(const std::string& text) {
-    if (m_keys.key(text, Clock::instance().now()))
+void FilterWidgetState::keyTyped(const std::string& text, DateTime at) {
+    if (m_keys.key(text, at))
         m_runOverEnded = m_endedUnedited;
 }
 
-std::optional<std::string> FilterWidgetState::burstReplacingText() const {
-    if (!m_list || !m_runOverEnded || !m_keys.endsBurst(Clock::instance().now()) ||
-        m_list->searchText() == m_keys.text())
+std::optional<std::string> FilterWidgetState::burstReplacingText(DateTime at) const {
+    if (!m_list || !m_runOverEnded || !m_keys.endsBurst(at) || m_list->searchText() == m_keys.text())
         return std::nullopt;
     return m_keys.text();
 }

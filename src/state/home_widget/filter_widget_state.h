@@ -36,20 +36,23 @@ public:
     void toggleCategories();
 
     // The cashier changed the search box's text (typing, pasting, a
-    // scanner's keys): unless search on Enter only is on, the pane searches.
-    void textEdited(const std::string& text);
+    // scanner's keys) with a key made at `at` (KeyTime; none: now by the
+    // clock): unless search on Enter only is on, the pane searches.
+    void textEdited(const std::string& text, std::optional<DateTime> at = std::nullopt);
     // Enter in the search box: the pane's Enter for the highlighted product;
     // then the box takes the focus with its text selected
     // (searchTextSelected), so the next key replaces it. Unless search on
     // Enter only is on, Enter on a blank text chooses nothing: no suggestion
     // shows for it, and the product on show may be the start grid's first.
     void enter();
-    // A key with text reached the search box, before it edits the text.
-    void keyTyped(const std::string& text);
-    // At Enter: the text of a scanner's burst that went into a text ended
-    // by Enter after a click placed the cursor in it. The burst is a new
-    // code and replaces the whole text; a person's keys still edit it.
-    std::optional<std::string> burstReplacingText() const;
+    // A key with text, made at `at`, reached the search box, before it
+    // edits the text.
+    void keyTyped(const std::string& text, DateTime at);
+    // At an Enter made at `at`: the text of a scanner's burst that went
+    // into a text ended by Enter after a click placed the cursor in it. The
+    // burst is a new code and replaces the whole text; a person's keys still
+    // edit it.
+    std::optional<std::string> burstReplacingText(DateTime at) const;
     // Enter or the end of a scanner's burst ended the text and no edit came
     // since: the next key replaces it, whatever took the selection
     // meanwhile (a dialog, a look-up).

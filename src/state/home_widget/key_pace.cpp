@@ -9,13 +9,12 @@
 
 KeyPace::KeyPace(QObject* parent) : QObject(parent) {}
 
-void KeyPace::key(const std::string& text) {
-    const DateTime now = Clock::instance().now();
+void KeyPace::key(const std::string& text, DateTime at) {
     // A run begins the text when its first key left one character: the box
     // was empty, or its text selected and so replaced.
-    if (m_run.key({}, now))
+    if (m_run.key({}, at))
         m_runMakesText = QString::fromStdString(text).size() <= 1;
-    m_lastKey = now;
+    m_lastKey = Clock::instance().now();
     m_ended = false;
     const long long key = ++m_keySerial;
     const long long burst = ++m_burstSerial;

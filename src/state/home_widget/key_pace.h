@@ -39,8 +39,9 @@ public:
 
     explicit KeyPace(QObject* parent = nullptr);
 
-    // A key changed the text to `text`, now by the clock: it is open again.
-    void key(const std::string& text);
+    // A key made at `at` (KeyTime) changed the text to `text`: it is open
+    // again.
+    void key(const std::string& text, DateTime at);
     // The text was set whole, or its Enter was taken up: it is ended.
     void end();
     // Enter's look-up runs: until it answers nothing counts the text as
@@ -68,8 +69,8 @@ signals:
 
 private:
     ScanBurst m_run;
-    bool m_runMakesText = false; // the run's first key began the text
-    std::optional<DateTime> m_lastKey;
+    bool m_runMakesText = false;       // the run's first key began the text
+    std::optional<DateTime> m_lastKey; // when it was handled: the rest waits in the till's time
     bool m_ended = true;
     long long m_keySerial = 0;   // a newer key overtakes the waits of older ones
     long long m_burstSerial = 0; // so does Enter or a whole text, for the burst's end

@@ -96,13 +96,13 @@ void ProductListWidgetState::setSearchText(std::string text) {
     m_heldOffer = {};
 }
 
-void ProductListWidgetState::typeSearchText(std::string text) {
+void ProductListWidgetState::typeSearchText(std::string text, DateTime at) {
     keyAfterEnter();
     m_searchText = std::move(text);
     m_textLeft = false;
     m_heldAction = {};
     m_heldOffer = {};
-    m_pace->key(m_searchText);
+    m_pace->key(m_searchText, at);
 }
 
 void ProductListWidgetState::keyAfterEnter() {

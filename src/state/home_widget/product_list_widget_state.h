@@ -93,9 +93,9 @@ public:
     // The search text set as a whole (a suggestion's SKU, a test's input):
     // it counts as ended. Searching is the caller's choice.
     void setSearchText(std::string text);
-    // A key in the search box: the text is open until Enter or the end of a
-    // scanner's burst. Searching is the caller's choice.
-    void typeSearchText(std::string text);
+    // A key made at `at` (KeyTime) in the search box: the text is open until
+    // Enter or the end of a scanner's burst. Searching is the caller's choice.
+    void typeSearchText(std::string text, DateTime at);
     // Enter, a burst's end, or a text set whole: the actions held for the
     // text run.
     bool isTextEnded() const { return m_pace->isEnded(); }

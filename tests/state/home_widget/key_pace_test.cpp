@@ -28,7 +28,7 @@ protected:
             m_timers.advance(at - now);
             now = at;
             text += "7";
-            m_pace.key(text);
+            m_pace.key(text, m_clock.now());
         }
     }
 
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A burst over a text selected whole (the first key leaves one character)
 // keys that text; Enter's look-up holds the end a burst would have made.
 TEST_F(KeyPaceTest, ABurstOverASelectedTextEndsItUnlessEnterHoldsIt) {
-    m_pace.key("7"); // the old code selected and replaced
+    m_pace.key("7", m_clock.now()); // the old code selected and replaced
     keys({3, 6, 9}, "7");
     m_timers.advance(KeyPace::burstEndMs);
     EXPECT_TRUE(m_pace.isEnded());

@@ -44,3 +44,28 @@ void FakeTimers::advance(int ms) {
     }
     m_clock.set(DateTime::fromMicrosSinceEpoch(target, m_clock.now().isUtc()));
 }
+
+void FakeTimers::busy(int ms, const std::function<void()>& meanwhile) {
+    settle();
+    m_clock.advanceMicros(ms * 1000LL);
+    const std::int64_t now = m_clock.now().microsSinceEpoch();
+    std::vector<Entry> due;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->due <= now) {
+            due.push_back(std::move(*it));
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
+        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+    });
+    for (Entry& entry : due) {
+        if (!entry.hasContext || entry.context)
+            entry.fn();
+    }
+    if (meanwhile)
+        meanwhile();
+    settle();
+}

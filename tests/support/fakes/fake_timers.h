@@ -20,6 +20,12 @@ public:
     // Moves the clock on by ms, firing every wait that falls due (also those
     // scheduled meanwhile), and handles the events they posted.
     void advance(int ms);
+    // The main thread is busy for ms: the clock moves on while nothing
+    // runs; then, in one pass as the event loop makes it, every wait that
+    // fell due fires (late, in order), `meanwhile` runs (the input that came
+    // in while it was busy, handled in the same pass), and only then are
+    // posted events handled.
+    void busy(int ms, const std::function<void()>& meanwhile = {});
     // Handles posted events (queued calls, deferred deletes) without moving time.
     static void settle();
     int pending() const { return static_cast<int>(m_entries.size()); }

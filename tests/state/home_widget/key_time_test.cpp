@@ -1,0 +1,70 @@
+#include "state/home_widget/key_time.h"
+
+#include "pos_test.h"
+
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyTimeTest : public PosTest {
+protected:
+    void SetUp() override {
+        PosTest::SetUp();
+        Clock::setInstance(&m_clock);
+        KeyTime::ofStamp(1); // the stamps below are all far from it: each test places its first anew
+    }
+    // Ms between two key times.
+    static long long apartMs(DateTime a, DateTime b) {
+        return (b.microsSinceEpoch() - a.microsSinceEpoch()) / 1000;
+    }
+
+    FakeClock m_clock{DateTime::fromLocal(2024, 5, 1, 9, 0, 0)};
+};
+
+// Keys handled together after a busy moment keep the gaps they were made
+// with; a key without a stamp is timed by the clock.
+TEST_F(KeyTimeTest, KeysKeepTheGapsTheyWereMadeWithHoweverLateTheyAreHandled) {
+    const DateTime first = KeyTime::ofStamp(500'000);
+    m_clock.advanceMicros(200'000); // the till was busy: both keys are handled now
+    QKeyEvent second(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
+    second.setTimestamp(500'004);
+    EXPECT_EQ(apartMs(first, KeyTime::of(second)), 4);
+    // Sent again later with its own stamp, it keeps its place.
+    m_clock.advanceMicros(50'000);
+    EXPECT_EQ(apartMs(first, KeyTime::ofStamp(500'004)), 4);
+    EXPECT_EQ(KeyTime::ofStamp(0), m_clock.now());
+}
+
+// A key is never placed later than it was handled: a line placed by a key
+// handled late moves back to the first key handled at once.
+TEST_F(KeyTimeTest, NoKeyIsPlacedLaterThanItWasHandled) {
+    KeyTime::ofStamp(7'000'000); // made long before: handled late
+    m_clock.advanceMicros(10'000);
+    const DateTime second = KeyTime::ofStamp(7'000'050);
+    EXPECT_EQ(second, m_clock.now());
+    m_clock.advanceMicros(100'000);
+    EXPECT_EQ(apartMs(second, KeyTime::ofStamp(7'000'053)), 3);
+}
+
+// The stamps wrap at 32 bits; the gap across the wrap is still the small one.
+TEST_F(KeyTimeTest, AStampThatWrappedFollowsTheOneBefore) {
+    const DateTime before = KeyTime::ofStamp(0xFFFF'FFFEu);
+    m_clock.advanceMicros(5'000);
+    EXPECT_EQ(apartMs(before, KeyTime::ofStamp(3)), 5);
+    EXPECT_EQ(apartMs(before, KeyTime::ofStamp(0x1'0000'0003ull)), 5); // only the low 32 bits count
+}
+
+// A stamp far from the one before (another keyboard's time, a long pause)
+// is placed where the clock stands.
+TEST_F(KeyTimeTest, AStampFarFromTheOneBeforeIsPlacedAtTheClock) {
+    KeyTime::ofStamp(1'000'000);
+    m_clock.advanceMicros(60'000'000);
+    const DateTime placed = KeyTime::ofStamp(900'000'000);
+    EXPECT_EQ(placed, m_clock.now());
+    m_clock.advanceMicros(30'000);
+    EXPECT_EQ(apartMs(placed, KeyTime::ofStamp(900'000'025)), 25);
+}
+
+} // namespace
