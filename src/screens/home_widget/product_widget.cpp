@@ -185,7 +185,7 @@ void ProductWidget::openAddProduct(const QString& sku) {
             [this]() { m_list.reloadFirstProducts(); });
     // A scanner's code is the next item of the sale, not the new product's:
     // its keys are held from the first one until the burst is told from a
-    // person's typing.
+    // person's typing (into the form as it opened, a slow scanner's too).
     new ScanBurstFilter(dialog, [this, dialog, form](const std::vector<ScanBurstFilter::Key>& keys) {
         QString code;
         for (const ScanBurstFilter::Key& key : keys)
@@ -201,7 +201,7 @@ void ProductWidget::openAddProduct(const QString& sku) {
             break;
         }
         return false;
-    });
+    }, [form]() { return form->state()->scanGapMs(); });
     m_addProduct = dialog;
     // What is typed into the new offer lands in the new product's name.
     form->form()->nameField()->setFocus();

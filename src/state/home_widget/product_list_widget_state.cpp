@@ -466,6 +466,7 @@ QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
 }
 
 void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnly) {
+    m_textLeft = false; // Enter in the box: the cashier is back at the text
     if (searchOnEnterOnly)
         Log::line("⏎ Search submitted: " + m_searchText);
     if (WeightCode::parse(lowerCased(m_searchText))) {

@@ -100,8 +100,8 @@ public:
     // text run.
     bool isTextEnded() const { return m_pace->isEnded(); }
     // The search box lost the keyboard, or a key went to another field of
-    // the sales screen: until the next key in the box its text is named on
-    // the message bar instead of being offered as a new product.
+    // the sales screen: until the next key or Enter in the box its text is
+    // named on the message bar instead of being offered as a new product.
     void searchLeft();
     const KeyPace& pace() const { return *m_pace; }
 

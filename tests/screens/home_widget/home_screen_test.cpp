@@ -6,7 +6,6 @@
 #include "fake_back_office.h"
 #include "fake_sales_reads.h"
 #include "helpers/app_globals.h"
-#include "helpers/clock.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "recording_checkout.h"
@@ -30,6 +29,7 @@
 #include "screens/kitchen_display/kitchen_display_page.h"
 #include "screens/widgets/button_text.h"
 #include "shell_fixture.h"
+#include "stamped_keys.h"
 #include "state/home_widget/amount_input_widget_state.h"
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/key_pace.h"
@@ -40,14 +40,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -91,22 +89,11 @@ protected:
         m_reads->drain();
     }
     template <typename W> W* child(QWidget* parent, const char* name) { return parent->findChild<W*>(name); }
-    // A key pressed and let go where the keyboard is, stamped in the fake
-    // clock's milliseconds as the window system stamps its keys.
-    static void stampedKey(int key, const QString& text) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_TRUE(target);
-        const auto stamp = static_cast<quint32>(Clock::instance().now().microsSinceEpoch() / 1000);
-        QPointer<QWidget> alive(target);
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent event(type, key, Qt::NoModifier, text);
-            event.setTimestamp(stamp);
-            if (alive)
-                QApplication::sendEvent(alive, &event);
-        }
+    // A key pressed and let go where the keyboard is, stamped now.
+    static void stampedKey(char c) { StampedKeys::type(nullptr, QChar(c), StampedKeys::stampNow()); }
+    static void stampedReturn() {
+        StampedKeys::press(nullptr, Qt::Key_Return, QStringLiteral("\r"), StampedKeys::stampNow());
     }
-    static void stampedKey(char c) { stampedKey(QChar(c).toUpper().unicode(), QString(QChar(c))); }
-    static void stampedReturn() { stampedKey(Qt::Key_Return, QStringLiteral("\r")); }
 
     std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
     RecordingShellEvents m_shell;
