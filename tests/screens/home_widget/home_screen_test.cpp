@@ -1541,6 +1541,7 @@ TEST_P(HomeScreenDialogSizes, ATextLeftForAnAmountIsNamedNotOffered) {
         auto* field = child<QLineEdit>(screen, c.field);
         QTest::mouseClick(field, Qt::LeftButton);
         ASSERT_TRUE(field->hasFocus()) << name;
+        field->selectAll(); // the amount replaces the field's 0.0
         for (const char key : std::string(c.amount)) {
             StampedKeys::type(nullptr, QChar(key), StampedKeys::stampNow());
             m_timers->advance(c.amountGapMs);
