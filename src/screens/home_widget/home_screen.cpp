@@ -11,6 +11,7 @@
 #include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/home_screen_state.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +65,27 @@ HomeScreen::HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesRe
         FilterWidget* filter = m_products->filter();
         return filter->state().searchShown() ? filter->searchBox() : nullptr;
     });
+    // Sees the keys of every field of the screen, and the search box losing
+    // the keyboard: the search text is left then, and never offered.
+    qApp->installEventFilter(this);
+}
+
+HomeScreen::~HomeScreen() {
+    qApp->removeEventFilter(this);
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut) {
+        const QWidget* search = m_products->filter()->searchBox();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // A key the search box passed up to its parents was typed there.
+        const bool keyElsewhere = event->type() == QEvent::KeyPress && widget && isAncestorOf(widget) &&
+                                  (!search || (widget != search && !widget->isAncestorOf(search)));
+        if (keyElsewhere || (event->type() == QEvent::FocusOut && search && watched == search))
+            m_products->state().searchLeft();
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomeScreen::registerRoute() {

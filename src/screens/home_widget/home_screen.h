@@ -22,6 +22,7 @@ public:
     // With the catalogue and contact reads given (tests).
     HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesReads> reads,
                QWidget* parent = nullptr);
+    ~HomeScreen() override;
 
     const std::optional<Json>& orderEditMap() const { return m_orderEditMap; }
     HomeScreenState& state() const { return *m_state; }
@@ -33,6 +34,9 @@ public:
 
     // Registers the route through which the navigator builds this screen.
     static void registerRoute();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<Json> m_orderEditMap;

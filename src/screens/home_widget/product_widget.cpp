@@ -4,6 +4,7 @@
 #include "helpers/language.h"
 #include "screens/home_widget/add_product_modal_widget.h"
 #include "screens/home_widget/variation_popup.h"
+#include "screens/product/product_form.h"
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
 #include "state/product/add_product_widget_state.h"
@@ -167,6 +168,10 @@ void ProductWidget::openAddProduct(const QString& sku) {
     title->setFont(font);
     auto* close = new QPushButton(QStringLiteral("✕"), dialog);
     close->setObjectName("Close");
+    // Only a click closes the offer: keys typed into it never reach this
+    // button, and Return presses no default button of the dialog.
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     bar->addWidget(title);
     bar->addStretch();
@@ -180,7 +185,7 @@ void ProductWidget::openAddProduct(const QString& sku) {
             [this]() { m_list.reloadFirstProducts(); });
     // A scanner's code is the next item of the sale, not the new product's:
     // its keys are held from the first one until the burst is told from a
-    // person's typing.
+    // person's typing (into the form as it opened, a slow scanner's too).
     new ScanBurstFilter(dialog, [this, dialog, form](const std::vector<ScanBurstFilter::Key>& keys) {
         QString code;
         for (const ScanBurstFilter::Key& key : keys)
@@ -196,8 +201,10 @@ void ProductWidget::openAddProduct(const QString& sku) {
             break;
         }
         return false;
-    });
+    }, [form]() { return form->state()->scanGapMs(); });
     m_addProduct = dialog;
+    // What is typed into the new offer lands in the new product's name.
+    form->form()->nameField()->setFocus();
     dialog->open();
     emit addProductDialogOpened();
 }

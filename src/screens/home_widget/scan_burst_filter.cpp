@@ -7,8 +7,9 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-ScanBurstFilter::ScanBurstFilter(QWidget* window, std::function<bool(const std::vector<Key>&)> onBurst)
-    : QObject(window), m_window(window), m_onBurst(std::move(onBurst)) {
+ScanBurstFilter::ScanBurstFilter(QWidget* window, std::function<bool(const std::vector<Key>&)> onBurst,
+                                 std::function<int()> gapMs)
+    : QObject(window), m_window(window), m_onBurst(std::move(onBurst)), m_gapMs(std::move(gapMs)) {
     qApp->installEventFilter(this);
 }
 
@@ -53,12 +54,14 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!m_held.empty() && !m_run.joins(now))
         release(); // a person's keys: the gap was longer than a scanner leaves
+    if (m_held.empty() && m_gapMs)
+        m_run = ScanBurst(m_gapMs()); // as the window stands when a run begins
     m_run.key(key->text().toStdString(), now);
     m_held.push_back({key->key(), key->modifiers(), key->text(), key->timestamp()});
     m_target = widget;
     const long long serial = ++m_serial;
     // Just past the longest gap a scanner leaves: no key came, so a person typed.
-    Timers::singleShot(ScanBurst::maxGapMs + 1, this, [this, serial]() {
+    Timers::singleShot(m_run.gapMs() + 1, this, [this, serial]() {
         // Keys that came in while the till was busy are handled in the same
         // pass as this wait: only once they are is the gap known.
         QMetaObject::invokeMethod(

@@ -29,7 +29,10 @@ public:
     };
     // onBurst: true when it took the burst (its keys and Enter then reach
     // the window no more), false to hand them to the window as typed.
-    ScanBurstFilter(QWidget* window, std::function<bool(const std::vector<Key>&)> onBurst);
+    // gapMs: the longest gap between a burst's keys, asked as each run of
+    // keys begins; the burst rule's when none is given.
+    ScanBurstFilter(QWidget* window, std::function<bool(const std::vector<Key>&)> onBurst,
+                    std::function<int()> gapMs = {});
     ~ScanBurstFilter() override;
 
     // A key that types a character (no Control, Alt or Meta held).
@@ -47,6 +50,7 @@ private:
 
     QPointer<QWidget> m_window;
     std::function<bool(const std::vector<Key>&)> m_onBurst;
+    std::function<int()> m_gapMs;
     ScanBurst m_run;
     std::vector<Key> m_held;
     QPointer<QWidget> m_target;

@@ -23,6 +23,8 @@ public:
     AddProductWidgetState* state() const { return m_state; }
     // Runs what "Save Product" runs.
     void pressSave();
+    // "Product Name *", where typing into a new form begins.
+    QLineEdit* nameField() const { return m_name; }
 
 private:
     QComboBox* addChoice(QWidget* host, const QString& label, QLabel** error);

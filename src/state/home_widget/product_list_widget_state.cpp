@@ -88,6 +88,7 @@ void ProductListWidgetState::start() {
 void ProductListWidgetState::setSearchText(std::string text) {
     m_offer->takeEntered(); // the text Enter ended is gone: nothing is offered for it
     m_searchText = std::move(text);
+    m_textLeft = false;
     m_pace->end();
     dropHeld();
 }
@@ -95,6 +96,7 @@ void ProductListWidgetState::setSearchText(std::string text) {
 void ProductListWidgetState::typeSearchText(std::string text, DateTime at, std::optional<std::string> typed) {
     keyAfterEnter();
     m_searchText = std::move(text);
+    m_textLeft = false;
     dropHeld();
     m_pace->key(m_searchText, at, std::move(typed));
 }
@@ -113,14 +115,25 @@ void ProductListWidgetState::keyAfterEnter() {
         nameUnknownCode(*typed);
 }
 
+void ProductListWidgetState::searchLeft() {
+    m_textLeft = true;
+}
+
 void ProductListWidgetState::nameUnknownCode(const std::string& typed) {
-    shell().showMessage("No product has the code " + trimmed(typed) + ".", MessageKind::error,
+    // The text may be a misspelt name as well as a code.
+    shell().showMessage("No product matches " + trimmed(typed) + ".", MessageKind::error,
                         Timers::durations().unknownCodeMessageMs, unknownCodeTopic);
 }
 
 void ProductListWidgetState::offerNewProduct() {
     if (isBlank(m_searchText) || !m_offer->offerNow())
         return;
+    // The cashier has moved on: a dialog now would take the keys meant for
+    // another field. The message is all that tells of the text.
+    if (m_textLeft) {
+        nameUnknownCode(m_searchText);
+        return;
+    }
     if (!AppGlobals::isHidden("addNewProduct"))
         emit addProductRequested(QString::fromStdString(m_searchText));
 }
@@ -439,6 +452,7 @@ QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
 }
 
 void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnly) {
+    m_textLeft = false; // Enter in the box: the cashier is back at the text
     if (searchOnEnterOnly)
         Log::line("⏎ Search submitted: " + m_searchText);
     if (WeightCode::parse(lowerCased(m_searchText))) {

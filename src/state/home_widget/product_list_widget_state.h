@@ -40,7 +40,9 @@ class ShellEvents;
 // text is ended (KeyPace): by Enter, by the end of a scanner's burst, or by
 // being set whole (a suggestion, a chip). A person's text stays as typed,
 // whatever the pause, until Enter. The "Add Product" offer never opens
-// while keys are still coming: it waits until none came for a second.
+// while keys are still coming: it waits until none came for a second. Nor
+// does it open once the cashier has moved on (searchLeft()): the text is
+// named on the message bar instead.
 //
 // Enter looks the text up exactly (a weighed code, else a SKU, else a
 // sub-SKU) before anything else acts on it. What Enter adds is added even
@@ -104,6 +106,10 @@ public:
     // Enter, a burst's end, or a text set whole: the actions held for the
     // text run.
     bool isTextEnded() const { return m_pace->isEnded(); }
+    // The search box lost the keyboard, or a key went to another field of
+    // the sales screen: until the next key or Enter in the box its text is
+    // named on the message bar instead of being offered as a new product.
+    void searchLeft();
     const KeyPace& pace() const { return *m_pace; }
 
     QCoro::Task<void> loadProducts();
@@ -148,7 +154,8 @@ signals:
     // A search answered nothing for a non-blank text: the "Add Product"
     // dialog, with the text as the new product's SKU. Once per answer, once
     // no key came for a second (for a text Enter ended, a second after
-    // Enter), and never while "addNewProduct" is hidden.
+    // Enter), never once the text was left, and never while "addNewProduct"
+    // is hidden.
     void addProductRequested(const QString& sku);
     // An answer settled (applied, dropped or failed).
     void answerSettled(long long serial);
@@ -233,6 +240,7 @@ private:
     long long m_serial = 0;
     std::shared_ptr<Answer> m_latest;
     KeyPace* m_pace;
+    bool m_textLeft = false; // searchLeft() since the text's last key
     NewProductOffer* m_offer;
     std::array<std::function<void()>, 2> m_held; // by Until
     SearchScheduler* m_searches;

@@ -1,7 +1,7 @@
 #include "state/home_widget/scan_burst.h"
 
 bool ScanBurst::joins(DateTime at) const {
-    return m_last && at.microsSinceEpoch() - m_last->microsSinceEpoch() <= maxGapMs * 1000LL;
+    return m_last && at.microsSinceEpoch() - m_last->microsSinceEpoch() <= m_gapMs * 1000LL;
 }
 
 bool ScanBurst::key(const std::string& text, DateTime at) {

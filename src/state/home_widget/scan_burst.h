@@ -14,6 +14,10 @@ public:
     static constexpr int maxGapMs = 30;
     static constexpr int minKeys = 4;
 
+    // Runs whose keys may lie up to `gapMs` apart (a slower scanner's).
+    explicit ScanBurst(int gapMs = maxGapMs) : m_gapMs(gapMs) {}
+    int gapMs() const { return m_gapMs; }
+
     // A key with text came at `at`. It joins the run of keys when it came
     // within maxGapMs of the last one, else it begins a new run; gives
     // whether it began one.
@@ -31,6 +35,7 @@ public:
     void clear();
 
 private:
+    int m_gapMs;
     std::string m_text;
     int m_keys = 0;
     std::optional<DateTime> m_last;

@@ -14,6 +14,7 @@
 #include "sale_fixture.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/add_product_modal_widget.h"
+#include "screens/home_widget/amount_input_widget.h"
 #include "screens/home_widget/cart_line_widget.h"
 #include "screens/home_widget/contact_info_modal.h"
 #include "screens/home_widget/filter_widget.h"
@@ -29,6 +30,7 @@
 #include "screens/widgets/button_text.h"
 #include "shell_fixture.h"
 #include "stamped_keys.h"
+#include "state/home_widget/amount_input_widget_state.h"
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/key_pace.h"
 #include "state/home_widget/product_list_widget_state.h"
@@ -487,7 +489,7 @@ TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
     scanAtPace("0003", 500);
     scanAtPace("0004", 2000);
     EXPECT_EQ(added(screen), (std::vector<long long>{720, 730, 740}));
-    EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
+    EXPECT_EQ(messages(), std::vector<std::string>{"No product matches 4800001234511."});
     ASSERT_EQ(m_shell.messages().size(), 1u);
     EXPECT_GE(m_shell.messages()[0].durationMs, 5000);
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
@@ -499,7 +501,7 @@ TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
         scanAtPace(code, i < 9 ? 300 + 20 * i : 999);
         EXPECT_EQ(messages(), named);
         EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty()) << code;
-        named.push_back("No product has the code " + code + ".");
+        named.push_back("No product matches " + code + ".");
     }
     m_timers->advance(1);
     settle();
@@ -550,8 +552,8 @@ TEST_P(HomeScreenScanSizes, ScansWithoutEnterReplaceAnUnknownCodeAndAddASingleHi
     ASSERT_EQ(forms.size(), 1);
     EXPECT_EQ(forms[0]->initialSku(), "4800001234535");
     EXPECT_EQ(added(screen), std::vector<long long>{11});
-    EXPECT_EQ(messages(), (std::vector<std::string>{"No product has the code 4800001234511.",
-                                                    "No product has the code 4800001234528."}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"No product matches 4800001234511.",
+                                                    "No product matches 4800001234528."}));
 }
 
 // A click in a code that Enter ended puts the cursor in it: a scanner's
@@ -568,7 +570,7 @@ TEST_P(HomeScreenScanSizes, AfterAClickInAnEndedCodeScansReplaceItAndAPersonEdit
         settle();
     }
     EXPECT_EQ(added(screen), (std::vector<long long>{720, 730, 740}));
-    EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
+    EXPECT_EQ(messages(), std::vector<std::string>{"No product matches 4800001234511."});
 
     // A typo mended by hand: the last digit of "0005" made a 4.
     scanAtPace(search, "0005", 300);
@@ -661,6 +663,61 @@ TEST_P(HomeScreenScanSizes, APersonsTypingStaysInTheOffersFormAndSoDoesAScanOnce
         EXPECT_EQ(name->text(), "Burger");
         EXPECT_TRUE(screen->state().cart().empty());
         EXPECT_EQ(search->text(), "4800001234511");
+        delete screen;
+    }
+}
+
+// Into the offer as it opened, the name field has the keyboard. A code at
+// any scanner's pace up to 60 ms a key, with its Return as soon, is the
+// sale's next scan (a wireless scanner is often that slow); a person's
+// keys are the new product's name, and their Return closes nothing.
+TEST_P(HomeScreenScanSizes, TheUntouchedOfferRingsUpSlowScansAndTakesATypedName) {
+    struct Scan {
+        const char* code;
+        double quantity; // of the line it adds
+    };
+    for (const int keyGapMs : {3, 25, 35, 50}) {
+        for (const Scan& c : {Scan{"COF-1", 1.0}, Scan{"9900123001500", 1.5}}) {
+            const std::string name = std::string(c.code) + " at " + std::to_string(keyGapMs) + " ms";
+            HomeScreen* screen = open(std::nullopt, GetParam());
+            QLineEdit* search = screen->productPane()->filter()->searchBox();
+            QPointer<QDialog> dialog = offerOpened(screen);
+            ASSERT_TRUE(dialog);
+            EXPECT_TRUE(child<QLineEdit>(dialog, "Product Name *")->hasFocus()) << name;
+            for (const char key : std::string(c.code)) {
+                StampedKeys::type(nullptr, QChar(key), StampedKeys::stampNow());
+                m_timers->advance(keyGapMs);
+            }
+            StampedKeys::press(nullptr, Qt::Key_Return, "\r", StampedKeys::stampNow());
+            settle();
+            EXPECT_TRUE(!dialog || !dialog->isVisible()) << name;
+            ASSERT_EQ(screen->state().cart().size(), 1u) << name;
+            EXPECT_EQ(screen->state().cart()[0]["variationId"], 11) << name;
+            EXPECT_EQ(screen->state().cart()[0]["quantity"], c.quantity) << name;
+            EXPECT_TRUE(search->text().isEmpty()) << name;
+            EXPECT_TRUE(search->hasFocus()) << name;
+            delete screen;
+        }
+    }
+    for (const int keyGapMs : {80, 150, 250}) {
+        HomeScreen* screen = open(std::nullopt, GetParam());
+        QLineEdit* search = screen->productPane()->filter()->searchBox();
+        QPointer<QDialog> dialog = offerOpened(screen);
+        ASSERT_TRUE(dialog);
+        auto* nameField = child<QLineEdit>(dialog, "Product Name *");
+        for (const char key : std::string("Milk 1L")) {
+            StampedKeys::type(nullptr, QChar(key), StampedKeys::stampNow());
+            m_timers->advance(keyGapMs);
+        }
+        StampedKeys::press(nullptr, Qt::Key_Return, "\r", StampedKeys::stampNow());
+        m_timers->advance(1300);
+        settle();
+        ASSERT_TRUE(dialog && dialog->isVisible()) << keyGapMs;
+        EXPECT_EQ(nameField->text(), "Milk 1L") << keyGapMs;
+        EXPECT_TRUE(nameField->hasFocus()) << keyGapMs;
+        EXPECT_TRUE(screen->state().cart().empty()) << keyGapMs;
+        EXPECT_EQ(search->text(), "4800001234511") << keyGapMs;
+        EXPECT_EQ(child<QLineEdit>(dialog, "SKU")->text(), "4800001234511") << keyGapMs;
         delete screen;
     }
 }
@@ -1008,7 +1065,7 @@ TEST_P(HomeScreenCodesWithoutReturn, EightCodesRingUpExactly) {
             {6101, 1.0}, {6111, 1.0}, {5002, 1.0}, {5501, 1.0}, {5401, 0.5}, {6121, 1.0}, {5301, 1.0}}));
     EXPECT_TRUE(screen->productPane()->filter()->searchBox()->text().isEmpty());
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
-    EXPECT_EQ(messages(), "No product has the code 4800009999999.\n");
+    EXPECT_EQ(messages(), "No product matches 4800009999999.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenCodesWithoutReturn,
@@ -1438,10 +1495,7 @@ TEST_P(HomeScreenDialogSizes, EveryDialogGivesTheKeysBackToTheSearchBox) {
                  m_timers->advance(3);
              }
              QTest::keyClick(search, Qt::Key_Return);
-             m_timers->advance(500);
-             settle();
-             tapDiscount(screen); // while the offer is still to come
-             m_timers->advance(800);
+             m_timers->advance(1300);
              settle();
              QDialog* dialog = screen->productPane()->grid()->addProductDialog();
              ASSERT_TRUE(dialog && dialog->isVisible());
@@ -1454,6 +1508,62 @@ TEST_P(HomeScreenDialogSizes, EveryDialogGivesTheKeysBackToTheSearchBox) {
         tapDiscount(screen);
         c.openAndClose(screen);
         EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "") << c.dialog;
+        delete screen;
+    }
+}
+
+// A text that finds nothing is left in the search box, and the cashier
+// goes on to the discount or the charge, typing at a person's pace into
+// the second in which the offer would have opened: the amount is kept
+// whole, no offer opens over it, and the message bar names the text.
+TEST_P(HomeScreenDialogSizes, ATextLeftForAnAmountIsNamedNotOffered) {
+    struct Case {
+        const char* text;
+        int textGapMs; // 0: scanned with Enter
+        const char* field;
+        const char* amount;
+        int amountGapMs;
+    };
+    for (const Case& c : {Case{"zzq", 150, "Discount", "12345", 300}, Case{"milkk", 200, "Charge", "1050", 400},
+                          Case{"4800001234511", 0, "Discount", "12345", 350},
+                          Case{"zzq", 250, "Charge", "1050", 350}}) {
+        const std::string name = std::string(c.text) + " then " + c.field;
+        m_shell = RecordingShellEvents();
+        HomeScreen* screen = openSale("2", 1);
+        QLineEdit* search = screen->productPane()->filter()->searchBox();
+        ASSERT_TRUE(search->hasFocus());
+        for (const char key : std::string(c.text)) {
+            StampedKeys::type(nullptr, QChar(key), StampedKeys::stampNow());
+            m_timers->advance(c.textGapMs ? c.textGapMs : 3);
+            settle();
+        }
+        if (!c.textGapMs)
+            StampedKeys::press(nullptr, Qt::Key_Return, "\r", StampedKeys::stampNow());
+        m_timers->advance(300);
+        settle();
+        auto* field = child<QLineEdit>(screen, c.field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(field->hasFocus()) << name;
+        field->selectAll(); // the amount replaces the field's 0.0
+        for (const char key : std::string(c.amount)) {
+            StampedKeys::type(nullptr, QChar(key), StampedKeys::stampNow());
+            m_timers->advance(c.amountGapMs);
+            settle();
+        }
+        m_timers->advance(2000);
+        settle();
+        EXPECT_FALSE(screen->productPane()->grid()->addProductDialog()) << name;
+        EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty()) << name;
+        EXPECT_EQ(field->text().toStdString(), c.amount) << name;
+        const AmountInputWidgetState& totals = screen->paymentPane()->totalsPanel()->state();
+        EXPECT_EQ(std::string(c.field) == "Discount" ? totals.discountText() : totals.chargeText(), c.amount)
+            << name;
+        EXPECT_TRUE(field->hasFocus()) << name;
+        EXPECT_EQ(search->text().toStdString(), c.text) << name;
+        std::vector<std::string> named;
+        for (const auto& message : m_shell.messages())
+            named.push_back(message.text);
+        EXPECT_EQ(named, std::vector<std::string>{"No product matches " + std::string(c.text) + "."}) << name;
         delete screen;
     }
 }

@@ -704,7 +704,7 @@ TEST_F(ScanPaceTest, AnUnknownCodeIsNamedAndTheNextCodesAreAdded) {
     }
     m_timers.advance(2000);
     EXPECT_EQ(quantities(), (std::map<long long, double>{{1002, 1.0}, {1003, 1.0}, {1004, 1.0}}));
-    EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
+    EXPECT_EQ(messages(), std::vector<std::string>{"No product matches 4800001234511."});
     EXPECT_EQ(addProduct.size(), 0);
     EXPECT_EQ(m_state->searchText(), "");
 }
@@ -719,7 +719,7 @@ TEST_F(ScanPaceTest, TenUnknownCodesNameNineAndOfferTheTenthASecondAfterItsEnter
         m_timers.advance(300 + 20 * i);
         EXPECT_EQ(messages(), named);
         EXPECT_EQ(addProduct.size(), 0);
-        named.push_back("No product has the code " + code + ".");
+        named.push_back("No product matches " + code + ".");
     }
     named.pop_back();
     m_timers.advance(1000 - 480 - 1);
@@ -741,7 +741,7 @@ TEST_F(ScanPaceTest, ACodeOvertakenBeforeItsLookUpAnsweredIsNamedWhenItDoes) {
     EXPECT_TRUE(messages().empty());
     m_reads->drain();
     m_timers.advance(2000);
-    EXPECT_EQ(messages(), std::vector<std::string>{"No product has the code 4800001234511."});
+    EXPECT_EQ(messages(), std::vector<std::string>{"No product matches 4800001234511."});
 }
 
 // A person typing a name that nothing matches from its first key, without
