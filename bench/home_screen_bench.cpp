@@ -18,6 +18,7 @@
 #include "state/home_widget/sale/sale_session.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,9 @@ class BenchShop {
 public:
     static constexpr const char* scannedSku = "4800001234511";
     static constexpr long long scannedProductId = 4321;
+    // A variation sold by weight: its sub-SKU is a scale label's item code.
+    static constexpr const char* weighedSubSku = "777";
+    static constexpr long long weighedVariationId = 101;
 
     explicit BenchShop(long long size) {
         Settings::instance().remove(SettingsKeys::searchOnEnterOnly);
@@ -88,6 +93,8 @@ private:
                       "'2024-01-01T00:00:00.000' FROM products, v ORDER BY 1");
             c.execute("DROP TABLE words");
             c.execute("UPDATE products SET sku = ? WHERE id = ?", {scannedSku, scannedProductId});
+            c.execute("UPDATE product_variations SET sub_sku = ? WHERE id = ?",
+                      {weighedSubSku, weighedVariationId});
             ProductSearchIndex::rebuild(c);
         };
         co_await db->transaction(std::move(write));
@@ -103,11 +110,16 @@ void scanCounts(benchmark::internal::Benchmark* b) {
     b->Arg(20000)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
 }
 
-// A key as the keyboard sends it, so the box reports an edit.
-void typeKey(QLineEdit* box, QChar key) {
-    QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(), Qt::NoModifier, QString(key));
+// A key as the keyboard sends it, stamped with the time it is made, so the
+// box reports an edit.
+void typeKey(QLineEdit* box, QChar key, int code = 0) {
+    const auto stamp = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch() & 0xFFFFFFFF) | 1;
+    const int sent = code ? code : key.toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, sent, Qt::NoModifier, QString(key));
+    press.setTimestamp(stamp);
     QCoreApplication::sendEvent(box, &press);
-    QKeyEvent release(QEvent::KeyRelease, key.toUpper().unicode(), Qt::NoModifier, QString(key));
+    QKeyEvent release(QEvent::KeyRelease, sent, Qt::NoModifier, QString(key));
+    release.setTimestamp(stamp);
     QCoreApplication::sendEvent(box, &release);
 }
 
@@ -478,11 +490,65 @@ void BM_HomeSearchTypedPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeSearchTypedPlain)->Apply(productCounts);
 
+// Runs of codes scanned into one screen at 3 ms a key, 0.3 s apart: a
+// product's barcode, sub-SKUs, a scale label and a SKU, once with the
+// scanner's Return and once without (the burst's end then looks the code
+// up). Gives the codes lost (no line, or a short quantity) and the codes
+// wrong (a line or quantity no code asked for).
+std::pair<int, int> scanRuns() {
+    struct Code {
+        const char* keys;
+        long long variationId;
+        double quantity;
+    };
+    // The scanned product's first variation; "SUB-..." a variation's own; the
+    // scale label 1.5 kg of the weighed variation; "SKU-..." a product's.
+    const std::vector<std::vector<Code>> runs = {
+        {{BenchShop::scannedSku, (BenchShop::scannedProductId - 1) * 5 + 1, 1.0},
+         {"SUB-0000042", 42, 1.0},
+         {"9900777001500", BenchShop::weighedVariationId, 1.5},
+         {"SKU-000777", 3881, 1.0}},
+        {{"SUB-0012345", 12345, 1.0},
+         {"9900777000250", BenchShop::weighedVariationId, 0.25},
+         {"SKU-001234", 6166, 1.0},
+         {"SUB-0000043", 43, 1.0}}};
+    int lost = 0;
+    int wrong = 0;
+    for (const bool withReturn : {true, false}) {
+        auto screen = openScreen();
+        QLineEdit* box = screen->productPane()->filter()->searchBox();
+        std::map<long long, double> expected;
+        for (const Code& code : runs[withReturn ? 0 : 1]) {
+            for (const char c : std::string(code.keys)) {
+                typeKey(box, QChar(c));
+                pause(3);
+            }
+            if (withReturn)
+                typeKey(box, QChar('\r'), Qt::Key_Return);
+            expected[code.variationId] += code.quantity;
+            pause(300);
+        }
+        const ProductListWidgetState& list = screen->productPane()->state();
+        waitUntil([&] { return box->text().isEmpty() && !list.isLoading(); });
+        pause(300);
+        std::map<long long, double> rung;
+        for (const Json& line : screen->state().cart())
+            rung[line["variationId"].get<long long>()] += line["quantity"].get<double>();
+        for (const auto& [id, quantity] : expected)
+            lost += rung[id] < quantity;
+        for (const auto& [id, quantity] : rung)
+            wrong += !expected.count(id) || quantity > expected[id];
+    }
+    return {lost, wrong};
+}
+
 // A scanner: the 13-digit SKU of one product typed at 3 ms a key into the
-// box of a fresh screen, Enter 3 ms after the last key; from Enter until
-// the new cart line's widget shows its name and that frame is painted.
-// Every key searches, so the searches of the first keys (a digit begins no
-// name: they read the whole catalogue) are running when Enter comes.
+// box of a fresh screen, Enter 3 ms after the last key; times from Enter
+// until the new cart line's widget shows its name and that frame is
+// painted. Every key searches, so the searches of the first keys (a digit
+// begins no name: they read the whole catalogue) are running when Enter
+// comes. Then, untimed, runs of codes into one screen with and without
+// Return (scanRuns): `codes_lost` and `codes_wrong` count what they missed.
 void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
@@ -516,6 +582,9 @@ void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     for (auto _ : state)
         once(true);
     samples.report(state);
+    const auto [lost, wrong] = scanRuns();
+    state.counters["codes_lost"] = lost;
+    state.counters["codes_wrong"] = wrong;
 }
 BENCHMARK(BM_HomeScanAtScannerSpeed)->Apply(scanCounts);
 

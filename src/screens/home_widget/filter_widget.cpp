@@ -78,10 +78,14 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
         column->addWidget(m_searchSection);
 
         connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_state->textEdited(text.toStdString(), m_keyAt);
+            if (m_key)
+                m_state->textEdited(text.toStdString(), m_key->at, m_key->typed);
+            else
+                m_state->textEdited(text.toStdString());
             refreshSuggestions();
         });
-        connect(m_search, &QLineEdit::returnPressed, m_state, &FilterWidgetState::enter);
+        connect(m_search, &QLineEdit::returnPressed, this,
+                [this]() { m_state->enter(m_key ? std::optional<DateTime>(m_key->at) : std::nullopt); });
         // The next key, a scanner's first among them, replaces the text.
         connect(m_state, &FilterWidgetState::searchTextSelected, this, [this]() {
             m_search->setFocus();
@@ -233,24 +237,15 @@ void FilterWidget::typeScan(const std::vector<ScanBurstFilter::Key>& keys) {
 
 bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_search && event->type() == QEvent::KeyRelease)
-        m_keyAt.reset();
+        m_key.reset();
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        m_keyAt = KeyTime::of(*key);
+        m_key =
+            HandledKey{KeyTime::of(*key), ScanBurstFilter::typesText(*key) ? key->text().toStdString() : ""};
         // After Enter the next key, a scanner's first, replaces the text,
         // whatever took its selection since.
         if (m_state->textEnded() && m_search->selectedText() != m_search->text())
             m_search->selectAll();
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // A scanner's code typed after a click into an ended text: the
-            // code alone, not glued to the old one.
-            if (const auto code = m_state->burstReplacingText(*m_keyAt)) {
-                m_search->setText(QString::fromStdString(*code));
-                m_state->textEdited(*code, *m_keyAt);
-            }
-        } else if (ScanBurstFilter::typesText(*key)) {
-            m_state->keyTyped(key->text().toStdString(), *m_keyAt);
-        }
         const size_t count = m_list.products().size();
         if (key->key() == Qt::Key_Down && count > 0) {
             m_state->arrowDown(count);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class FilterWidgetState;
@@ -55,6 +56,11 @@ private:
     QWidget* m_categoriesSection = nullptr;
     QWidget* m_chips = nullptr;
     QGridLayout* m_chipGrid = nullptr;
-    // When the key being handled was made: its edit of the text is timed by it.
-    std::optional<DateTime> m_keyAt;
+    // The key being handled: its edit of the text is timed by when it was
+    // made, and its Enter too.
+    struct HandledKey {
+        DateTime at;
+        std::string typed;
+    };
+    std::optional<HandledKey> m_key;
 };

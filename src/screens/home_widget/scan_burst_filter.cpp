@@ -59,8 +59,15 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
     const long long serial = ++m_serial;
     // Just past the longest gap a scanner leaves: no key came, so a person typed.
     Timers::singleShot(ScanBurst::maxGapMs + 1, this, [this, serial]() {
-        if (serial == m_serial)
-            release();
+        // Keys that came in while the till was busy are handled in the same
+        // pass as this wait: only once they are is the gap known.
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial]() {
+                if (serial == m_serial)
+                    release();
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }

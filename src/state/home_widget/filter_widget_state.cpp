@@ -4,6 +4,7 @@
 #include "helpers/language.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "state/home_widget/key_pace.h"
 #include "state/home_widget/product_list_widget_state.h"
 
 #include <QRegularExpression>
@@ -16,47 +17,52 @@ FilterWidgetState::FilterWidgetState(Settings* settings, QObject* parent)
 
 FilterWidgetState::FilterWidgetState(ProductListWidgetState& list, Settings* settings, QObject* parent)
     : QObject(parent), m_list(&list), m_settings(settings) {
-    // A scanner that sends no Enter ends its code with the burst: the next
-    // code replaces it, as after Enter, instead of joining it.
-    connect(&list.pace(), &KeyPace::burstEnded, this, [this]() {
-        m_textEnded = true;
-        m_endedUnedited = true;
-        m_keys.clear();
-        emit searchTextSelected();
-    });
+    connect(&list.pace(), &KeyPace::burstEnded, this, &FilterWidgetState::burstEnded);
 }
 
-void FilterWidgetState::textEdited(const std::string& text, std::optional<DateTime> at) {
+void FilterWidgetState::textEdited(const std::string& text, std::optional<DateTime> at,
+                                   std::optional<std::string> typed) {
     m_suggestionsAllowed = true;
     m_textEnded = false;
-    m_endedUnedited = false;
     if (!m_list)
         return;
-    m_list->typeSearchText(text, at.value_or(Clock::instance().now()));
+    m_list->typeSearchText(text, at.value_or(Clock::instance().now()), std::move(typed));
     if (!m_searchOnEnterOnly)
         m_list->filterProducts("search changed");
 }
 
-void FilterWidgetState::enter() {
-    if (m_list && (m_searchOnEnterOnly || !QString::fromStdString(m_list->searchText()).trimmed().isEmpty()))
-        m_list->submitSearch(m_highlighted, m_searchOnEnterOnly);
+void FilterWidgetState::enter(std::optional<DateTime> at) {
+    const DateTime when = at.value_or(Clock::instance().now());
+    // The burst's end came first and looked the code up: its Return adds
+    // nothing more, and leaves what that look-up left.
+    const bool lookedUp = m_list && !m_searchOnEnterOnly && m_list->pace().isEndedBurstsReturn(when);
+    if (m_list && !lookedUp) {
+        if (m_list->pace().isBurstsReturn(when))
+            takeBurst();
+        if (m_searchOnEnterOnly || !QString::fromStdString(m_list->searchText()).trimmed().isEmpty())
+            m_list->submitSearch(m_highlighted, m_searchOnEnterOnly);
+    }
     if (!m_searchOnEnterOnly)
         m_suggestionsAllowed = false;
     m_textEnded = true;
-    m_endedUnedited = true;
-    m_keys.clear();
     emit searchTextSelected();
 }
 
-void FilterWidgetState::keyTyped(const std::string& text, DateTime at) {
-    if (m_keys.key(text, at))
-        m_runOverEnded = m_endedUnedited;
+void FilterWidgetState::burstEnded() {
+    // Only Enter searches: a burst's end does no more than typing does.
+    if (m_searchOnEnterOnly || !m_list)
+        return;
+    takeBurst();
+    // Enter's look-up, the exact code first, then the single hit; a text
+    // with many hits stays as it is, for the next code to replace.
+    m_list->submitSearch(-1, false);
+    m_textEnded = true;
+    emit searchTextSelected();
 }
 
-std::optional<std::string> FilterWidgetState::burstReplacingText(DateTime at) const {
-    if (!m_list || !m_runOverEnded || !m_keys.endsBurst(at) || m_list->searchText() == m_keys.text())
-        return std::nullopt;
-    return m_keys.text();
+void FilterWidgetState::takeBurst() {
+    if (m_list->takeBurstText() && !m_searchOnEnterOnly)
+        m_list->filterProducts("search changed");
 }
 
 void FilterWidgetState::loadSOE() {

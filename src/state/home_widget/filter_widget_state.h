@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/home_widget/scan_burst.h"
+#include "helpers/date_time.h"
 
 #include <QObject>
 
@@ -37,22 +37,19 @@ public:
 
     // The cashier changed the search box's text (typing, pasting, a
     // scanner's keys) with a key made at `at` (KeyTime; none: now by the
-    // clock): unless search on Enter only is on, the pane searches.
-    void textEdited(const std::string& text, std::optional<DateTime> at = std::nullopt);
-    // Enter in the search box: the pane's Enter for the highlighted product;
-    // then the box takes the focus with its text selected
-    // (searchTextSelected), so the next key replaces it. Unless search on
-    // Enter only is on, Enter on a blank text chooses nothing: no suggestion
-    // shows for it, and the product on show may be the start grid's first.
-    void enter();
-    // A key with text, made at `at`, reached the search box, before it
-    // edits the text.
-    void keyTyped(const std::string& text, DateTime at);
-    // At an Enter made at `at`: the text of a scanner's burst that went
-    // into a text ended by Enter after a click placed the cursor in it. The
-    // burst is a new code and replaces the whole text; a person's keys still
-    // edit it.
-    std::optional<std::string> burstReplacingText(DateTime at) const;
+    // clock) that typed `typed` (KeyPace::key): unless search on Enter only
+    // is on, the pane searches.
+    void textEdited(const std::string& text, std::optional<DateTime> at = std::nullopt,
+                    std::optional<std::string> typed = std::nullopt);
+    // Enter made at `at` (none: now) in the search box: the pane's Enter for
+    // the highlighted product; then the box takes the focus with its text
+    // selected (searchTextSelected), so the next key replaces it. Unless
+    // search on Enter only is on, Enter on a blank text chooses nothing: no
+    // suggestion shows for it, and the product on show may be the start
+    // grid's first. A scanner's Return is its code's: the code alone is
+    // looked up, whatever text it was typed after, and a Return that comes
+    // after the burst's end looked the code up does nothing more.
+    void enter(std::optional<DateTime> at = std::nullopt);
     // Enter or the end of a scanner's burst ended the text and no edit came
     // since: the next key replaces it, whatever took the selection
     // meanwhile (a dialog, a look-up).
@@ -95,7 +92,10 @@ private:
     int m_highlighted = 0;
     bool m_suggestionsAllowed = true;
     bool m_textEnded = false;
-    bool m_endedUnedited = false; // Enter ended the text, no key edited it since (a click may have)
-    ScanBurst m_keys;
-    bool m_runOverEnded = false; // the run of keys began on an ended, unedited text
+
+    // A scanner's code with no Enter: looked up as Enter would, unless only
+    // Enter searches.
+    void burstEnded();
+    // The burst's code replaces what the text held before it.
+    void takeBurst();
 };

@@ -3,28 +3,33 @@
 #include "helpers/clock.h"
 #include "helpers/timers.h"
 
-#include <QString>
-
-#include <utility>
-
 KeyPace::KeyPace(QObject* parent) : QObject(parent) {}
 
-void KeyPace::key(const std::string& text, DateTime at) {
-    // A run begins the text when its first key left one character: the box
-    // was empty, or its text selected and so replaced.
-    if (m_run.key({}, at))
-        m_runMakesText = QString::fromStdString(text).size() <= 1;
+void KeyPace::key(const std::string& text, DateTime at, std::optional<std::string> typed) {
+    if (!typed)
+        typed = text.size() > m_text.size() && text.compare(0, m_text.size(), m_text) == 0
+                    ? text.substr(m_text.size())
+                    : text;
+    m_run.key(*typed, at);
+    m_text = text;
+    m_burstLast.reset();
     m_lastKey = Clock::instance().now();
     m_ended = false;
     const long long key = ++m_keySerial;
     const long long burst = ++m_burstSerial;
     Timers::singleShot(burstEndMs, this, [this, burst]() {
-        if (burst != m_burstSerial || m_ended)
-            return;
-        if (m_runMakesText && m_run.keys() >= ScanBurst::minKeys) {
-            m_ended = true;
-            emit burstEnded();
-        }
+        // Keys that came in while the till was busy are handled in the same
+        // pass as this wait: only once they are is the burst known to be over.
+        QMetaObject::invokeMethod(
+            this,
+            [this, burst]() {
+                if (burst != m_burstSerial || m_ended || m_run.keys() < ScanBurst::minKeys)
+                    return;
+                m_ended = true;
+                m_burstLast = m_run.last();
+                emit burstEnded();
+            },
+            Qt::QueuedConnection);
     });
     Timers::singleShot(Timers::durations().typingRestMs, this, [this, key]() {
         if (key == m_keySerial)
@@ -35,33 +40,31 @@ void KeyPace::key(const std::string& text, DateTime at) {
 void KeyPace::end() {
     m_ended = true;
     ++m_burstSerial;
+    m_run.clear();
 }
 
 void KeyPace::hold() {
     m_ended = false;
     ++m_burstSerial;
+    m_run.clear();
+}
+
+bool KeyPace::isBurstsReturn(DateTime at) const {
+    return m_run.endsBurst(at);
+}
+
+bool KeyPace::isEndedBurstsReturn(DateTime at) const {
+    return m_burstLast &&
+           at.microsSinceEpoch() - m_burstLast->microsSinceEpoch() <= ScanBurst::maxGapMs * 1000LL;
+}
+
+std::optional<std::string> KeyPace::burstText() const {
+    if (m_run.keys() < ScanBurst::minKeys)
+        return std::nullopt;
+    return m_run.text();
 }
 
 bool KeyPace::keysComing() const {
     return m_lastKey && Clock::instance().now().microsSinceEpoch() - m_lastKey->microsSinceEpoch() <
                             Timers::durations().typingRestMs * 1000LL;
-}
-
-std::shared_ptr<KeyPace::Entered> KeyPace::enter(const std::string& typed) {
-    auto entered = std::make_shared<Entered>();
-    entered->typed = typed;
-    m_entered = entered;
-    Timers::singleShot(Timers::durations().enteredCodeOfferMs, this,
-                       [this, quiet = std::weak_ptr<Entered>(entered)]() {
-                           const std::shared_ptr<Entered> entered = quiet.lock();
-                           if (!entered || entered != m_entered)
-                               return;
-                           entered->quiet = true;
-                           emit enteredQuiet();
-                       });
-    return entered;
-}
-
-std::shared_ptr<KeyPace::Entered> KeyPace::takeEntered() {
-    return std::exchange(m_entered, nullptr);
 }

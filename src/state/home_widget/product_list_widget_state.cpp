@@ -50,18 +50,16 @@ ProductListWidgetState::ProductListWidgetState(SaleSession& session, QObject* pa
 ProductListWidgetState::ProductListWidgetState(SaleSession& session, Collaborators with, QObject* parent)
     : QObject(parent), m_session(session), m_reads(with.reads ? with.reads : SalesReads::controllers()),
       m_settings(with.settings), m_shell(with.shell), m_pace(new KeyPace(this)),
-      m_grid(new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)),
+      m_offer(new NewProductOffer(this)),
+      m_grid(
+          new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)),
       m_searches(new SearchScheduler(
           [this](std::string text, std::stop_token stop) {
               return m_reads->searchProducts(chosenCategoryId(), std::move(text), std::move(stop));
           },
           this)) {
-    connect(m_pace, &KeyPace::burstEnded, this, &ProductListWidgetState::textEnded);
-    connect(m_pace, &KeyPace::keysRested, this, &ProductListWidgetState::keysRested);
-    connect(m_pace, &KeyPace::enteredQuiet, this, [this]() {
-        if (m_pace->entered()->unknown)
-            offerNewProduct();
-    });
+    connect(m_pace, &KeyPace::keysRested, this, [this]() { came(Until::keysRest); });
+    connect(m_offer, &NewProductOffer::enteredQuiet, this, &ProductListWidgetState::offerNewProduct);
 }
 
 Settings& ProductListWidgetState::settings() const {
@@ -88,31 +86,31 @@ void ProductListWidgetState::start() {
 }
 
 void ProductListWidgetState::setSearchText(std::string text) {
-    m_pace->takeEntered(); // the text Enter ended is gone: nothing is offered for it
+    m_offer->takeEntered(); // the text Enter ended is gone: nothing is offered for it
     m_searchText = std::move(text);
     m_pace->end();
-    m_heldAction = {};
-    m_heldOffer = {};
+    dropHeld();
 }
 
-void ProductListWidgetState::typeSearchText(std::string text, DateTime at) {
+void ProductListWidgetState::typeSearchText(std::string text, DateTime at, std::optional<std::string> typed) {
     keyAfterEnter();
     m_searchText = std::move(text);
-    m_heldAction = {};
-    m_heldOffer = {};
-    m_pace->key(m_searchText, at);
+    dropHeld();
+    m_pace->key(m_searchText, at, std::move(typed));
+}
+
+bool ProductListWidgetState::takeBurstText() {
+    const std::optional<std::string> code = m_pace->burstText();
+    if (!code || *code == m_searchText)
+        return false;
+    Log::line("⌨ A scanned code replaced the text typed before it: " + m_searchText);
+    replaceSearchText(*code);
+    return true;
 }
 
 void ProductListWidgetState::keyAfterEnter() {
-    const std::shared_ptr<Entered> entered = m_pace->takeEntered();
-    if (!entered)
-        return;
-    // The next scan has begun: the entered code is not offered, but named,
-    // or it would pass unseen among the scans.
-    if (entered->unknown || entered->notFound)
-        nameUnknownCode(entered->typed);
-    else
-        entered->keyed = true; // its look-up, still running, names it when it finds nothing
+    if (const std::optional<std::string> typed = m_offer->keyCame())
+        nameUnknownCode(*typed);
 }
 
 void ProductListWidgetState::nameUnknownCode(const std::string& typed) {
@@ -121,44 +119,32 @@ void ProductListWidgetState::nameUnknownCode(const std::string& typed) {
 }
 
 void ProductListWidgetState::offerNewProduct() {
-    if (isBlank(m_searchText))
+    if (isBlank(m_searchText) || !m_offer->offerNow())
         return;
-    if (const std::shared_ptr<Entered>& entered = m_pace->entered()) {
-        // A scanner's next code comes within the second: the dialog would take its keys.
-        entered->unknown = true;
-        if (!entered->quiet)
-            return;
-        m_pace->takeEntered();
-    }
     if (!AppGlobals::isHidden("addNewProduct"))
         emit addProductRequested(QString::fromStdString(m_searchText));
 }
 
 void ProductListWidgetState::textEnded() {
     m_pace->end();
-    auto action = std::exchange(m_heldAction, nullptr);
+    came(Until::textEnded);
+}
+
+void ProductListWidgetState::when(Until until, std::function<void()> action) {
+    if (until == Until::textEnded ? m_pace->isEnded() : !m_pace->keysComing())
+        action();
+    else
+        m_held[static_cast<size_t>(until)] = std::move(action);
+}
+
+void ProductListWidgetState::came(Until until) {
+    auto action = std::exchange(m_held[static_cast<size_t>(until)], nullptr);
     if (action)
         action();
 }
 
-void ProductListWidgetState::whenTextEnded(std::function<void()> action) {
-    if (m_pace->isEnded())
-        action();
-    else
-        m_heldAction = std::move(action);
-}
-
-void ProductListWidgetState::keysRested() {
-    auto action = std::exchange(m_heldOffer, nullptr);
-    if (action)
-        action();
-}
-
-void ProductListWidgetState::whenKeysRest(std::function<void()> action) {
-    if (m_pace->keysComing())
-        m_heldOffer = std::move(action);
-    else
-        action();
+void ProductListWidgetState::dropHeld() {
+    m_held = {};
 }
 
 std::shared_ptr<ProductListWidgetState::Answer> ProductListWidgetState::begin(std::string text) {
@@ -167,8 +153,7 @@ std::shared_ptr<ProductListWidgetState::Answer> ProductListWidgetState::begin(st
     answer->text = std::move(text);
     m_latest = answer;
     // Held for an older answer, which this one overtakes.
-    m_heldAction = {};
-    m_heldOffer = {};
+    dropHeld();
     m_searches->overtake();
     return answer;
 }
@@ -192,7 +177,7 @@ void ProductListWidgetState::enterAnswered(Answer& answer) {
         return;
     // The text has hits: Enter goes on with them, and it is no unknown code.
     if (!answer.products.empty())
-        m_pace->takeEntered();
+        m_offer->takeEntered();
     if (*highlighted < 0 || static_cast<size_t>(*highlighted) >= answer.products.size())
         return;
     const std::string sku = answer.products[static_cast<size_t>(*highlighted)].sku;
@@ -224,7 +209,7 @@ void ProductListWidgetState::show(std::vector<ProductModel> products) {
     // A one-product list under a search text gives way, once the list has
     // shown, to the first products (the text is cleared and searched).
     if (m_products.size() == 1 && !isBlank(m_searchText)) {
-        whenTextEnded([this, listNumber]() {
+        when(Until::textEnded, [this, listNumber]() {
             QTimer::singleShot(0, this, [this, listNumber]() {
                 if (m_listNumber != listNumber || isBlank(m_searchText))
                     return;
@@ -328,7 +313,7 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
                 Log::line(code.noMatchLine());
             } else {
                 const long long variationId = variations.front().variationId;
-                whenTextEnded([this, answer, variationId, code]() {
+                when(Until::textEnded, [this, answer, variationId, code]() {
                     if (!isLatest(*answer))
                         return;
                     answer->added = true;
@@ -374,7 +359,7 @@ QCoro::Task<void> ProductListWidgetState::searched(std::shared_ptr<Answer> answe
                 if (isLatest(*answer) && !variations.empty()) {
                     const long long variationId = variations.front().variationId;
                     show(std::move(products));
-                    whenTextEnded([this, answer, variationId]() {
+                    when(Until::textEnded, [this, answer, variationId]() {
                         if (!isLatest(*answer))
                             return;
                         Log::line("✅ Single match, auto-selecting variation " + std::to_string(variationId) +
@@ -413,7 +398,7 @@ QCoro::Task<void> ProductListWidgetState::searched(std::shared_ptr<Answer> answe
                 }
                 if (isLatest(*answer) && !shown) {
                     show({});
-                    whenKeysRest([this, answer]() {
+                    when(Until::keysRest, [this, answer]() {
                         if (isLatest(*answer))
                             offerNewProduct();
                     });
@@ -441,7 +426,8 @@ QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
     QPointer<ProductListWidgetState> self(this);
     try {
         // One read gives the price and all the new line shows.
-        auto entry = co_await m_reads->getVariationEntry(add.variationId, CartLineWidgetState::unitsShownNow());
+        auto entry =
+            co_await m_reads->getVariationEntry(add.variationId, CartLineWidgetState::unitsShownNow());
         if (!self || !entry)
             co_return;
         const auto price = ProductAdd::linePrice(add.price, entry->variation.spIncTax);
@@ -474,7 +460,7 @@ void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnl
     // keystrokes' answers hold (a single hit's add among them) waits for it,
     // so the text is never added twice.
     m_pace->hold();
-    const std::shared_ptr<Entered> entered = m_pace->enter(m_searchText);
+    const std::shared_ptr<Entered> entered = m_offer->enter(m_searchText);
     enterExact(m_searchText, highlighted, searchOnEnterOnly, OnNoMatch::enterAsTyped, entered);
 }
 

@@ -4,6 +4,7 @@
 #include "model/taxonomy_model.h"
 #include "sale/product_add.h"
 #include "state/home_widget/key_pace.h"
+#include "state/home_widget/new_product_offer.h"
 #include "state/home_widget/reads/picture_cache.h"
 #include "state/home_widget/reads/sales_reads.h"
 #include "state/home_widget/search_scheduler.h"
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,9 +93,14 @@ public:
     // The search text set as a whole (a suggestion's SKU, a test's input):
     // it counts as ended. Searching is the caller's choice.
     void setSearchText(std::string text);
-    // A key made at `at` (KeyTime) in the search box: the text is open until
-    // Enter or the end of a scanner's burst. Searching is the caller's choice.
-    void typeSearchText(std::string text, DateTime at);
+    // A key made at `at` (KeyTime) in the search box that typed `typed`
+    // (KeyPace::key): the text is open until Enter or the end of a scanner's
+    // burst. Searching is the caller's choice.
+    void typeSearchText(std::string text, DateTime at, std::optional<std::string> typed = std::nullopt);
+    // At a burst's Return or end: the code the burst keyed replaces a text
+    // it was typed after (searchTextReplaced). Gives whether it did;
+    // searching is the caller's choice.
+    bool takeBurstText();
     // Enter, a burst's end, or a text set whole: the actions held for the
     // text run.
     bool isTextEnded() const { return m_pace->isEnded(); }
@@ -173,20 +180,23 @@ private:
     // The end of every load and search: the indicator cleared while it is
     // the latest, then settled.
     void finish(Answer& answer);
-    // Runs the action now when the text is ended, else holds it (one at a
-    // time) until it is; a newer search or a key drops it.
-    void whenTextEnded(std::function<void()> action);
+    // What an action waits for: the text ended (Enter, a burst's end, a
+    // whole text), or the keys at rest (none for a second). One action is
+    // held for each, until it comes; a key or a newer search drops both.
+    enum class Until { textEnded, keysRest };
+    // Runs the action now when what it waits for holds, else holds it.
+    void when(Until until, std::function<void()> action);
+    // What the actions wait for came: the one held for it runs.
+    void came(Until until);
+    void dropHeld();
+    // The text is ended: what waits for that runs.
     void textEnded();
-    // Runs the action now when no key came for a second, else holds it (one
-    // at a time) until then; a newer search or a key drops it.
-    void whenKeysRest(std::function<void()> action);
-    void keysRested();
     void enterAnswered(Answer& answer);
     // The scheduler's answer to a text: what it found acted on while it is
     // the latest; a dropped answer is only settled.
     QCoro::Task<void> searched(std::shared_ptr<Answer> answer, SearchScheduler::Answer found);
 
-    using Entered = KeyPace::Entered;
+    using Entered = NewProductOffer::Entered;
     // A text with no hit: the "Add Product" offer, held for a text Enter
     // ended until the quiet second after it has passed.
     void offerNewProduct();
@@ -231,7 +241,7 @@ private:
     long long m_serial = 0;
     std::shared_ptr<Answer> m_latest;
     KeyPace* m_pace;
-    std::function<void()> m_heldAction;
-    std::function<void()> m_heldOffer;
+    NewProductOffer* m_offer;
+    std::array<std::function<void()>, 2> m_held; // by Until
     SearchScheduler* m_searches;
 };

@@ -26,6 +26,8 @@ public:
     // The text of the run's keys, in order.
     const std::string& text() const { return m_text; }
     int keys() const { return m_keys; }
+    // When the run's last key came.
+    std::optional<DateTime> last() const { return m_last; }
     void clear();
 
 private:

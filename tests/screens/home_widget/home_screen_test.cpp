@@ -443,12 +443,12 @@ protected:
     void keysThenEnter(QWidget* target, const std::string& keys, int keyGapMs,
                        const std::function<void()>& beforeEnter = {}) {
         for (const char c : keys) {
-            QTest::keyClick(target, c);
+            StampedKeys::type(target, QChar(c), StampedKeys::stampNow());
             m_timers->advance(keyGapMs);
         }
         if (beforeEnter)
             beforeEnter();
-        QTest::keyClick(target, Qt::Key_Return);
+        StampedKeys::press(target, Qt::Key_Return, "\r", StampedKeys::stampNow());
     }
     // Unknown code scanned, and no key for 1.3 s: the offer's dialog, with
     // the keys going to the widget that has the focus in it.
@@ -482,7 +482,9 @@ protected:
 TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
     HomeScreen* screen = open(std::nullopt, GetParam());
     QLineEdit* search = screen->productPane()->filter()->searchBox();
-    const auto scanAtPace = [&](const std::string& code, int gapMs) { this->scanAtPace(search, code, gapMs); };
+    const auto scanAtPace = [&](const std::string& code, int gapMs) {
+        this->scanAtPace(search, code, gapMs);
+    };
 
     scanAtPace("4800001234511", 400);
     EXPECT_EQ(search->selectedText(), "4800001234511");
@@ -524,14 +526,16 @@ TEST_P(HomeScreenScanSizes, ScansAtAScannersPaceAfterUnknownCodes) {
     EXPECT_TRUE(search->text().isEmpty());
 }
 
-// A scanner that sends no Enter: each code ends with its burst, so the
-// next code replaces an unknown one instead of joining it, a code with one
-// hit is added, and the last unknown code is offered once the keys rest.
+// A scanner that sends no Enter: each code ends with its burst, which does
+// what Enter does, so the next code replaces an unknown one instead of
+// joining it and names it, a code is added, and the last unknown code is
+// offered a second after its burst ended.
 TEST_P(HomeScreenScanSizes, ScansWithoutEnterReplaceAnUnknownCodeAndAddASingleHit) {
     HomeScreen* screen = open(std::nullopt, GetParam());
     QLineEdit* search = screen->productPane()->filter()->searchBox();
     const auto scan = [&](const char* code) {
-        QTest::keyClicks(search, code); // no time between the keys
+        for (const char c : std::string(code)) // no time between the keys
+            StampedKeys::type(search, QChar(c), StampedKeys::stampNow());
         m_timers->advance(300);
         settle();
     };
@@ -545,12 +549,14 @@ TEST_P(HomeScreenScanSizes, ScansWithoutEnterReplaceAnUnknownCodeAndAddASingleHi
     scan("4800001234535");
     EXPECT_EQ(search->text(), "4800001234535");
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
-    m_timers->advance(700);
+    m_timers->advance(KeyPace::burstEndMs + Timers::durations().enteredCodeOfferMs - 300);
     settle();
     const auto forms = screen->findChildren<AddProductModalWidget*>();
     ASSERT_EQ(forms.size(), 1);
     EXPECT_EQ(forms[0]->initialSku(), "4800001234535");
     EXPECT_EQ(added(screen), std::vector<long long>{11});
+    EXPECT_EQ(messages(), (std::vector<std::string>{"No product has the code 4800001234511.",
+                                                    "No product has the code 4800001234528."}));
 }
 
 // A click in a code that Enter ended puts the cursor in it: a scanner's
@@ -572,7 +578,7 @@ TEST_P(HomeScreenScanSizes, AfterAClickInAnEndedCodeScansReplaceItAndAPersonEdit
     // A typo mended by hand: the last digit of "0005" made a 4.
     scanAtPace(search, "0005", 300);
     QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(search->width() - 10, search->height() / 2));
-    QTest::keyClick(search, Qt::Key_Backspace);
+    StampedKeys::press(search, Qt::Key_Backspace, {}, StampedKeys::stampNow());
     m_timers->advance(150);
     keysThenEnter(search, "4", 150);
     m_timers->advance(300);
@@ -590,8 +596,8 @@ TEST_P(HomeScreenScanSizes, AScanClosesTheUneditedOfferAndIsTheNextScan) {
         double quantity; // of the coffee's line; 0: no line
         bool offered;    // the code is offered in turn
     };
-    for (const Case& c : {Case{"COF-1", 1.0, false}, Case{"9900123001500", 1.5, false},
-                          Case{"4800009999999", 0, true}}) {
+    for (const Case& c :
+         {Case{"COF-1", 1.0, false}, Case{"9900123001500", 1.5, false}, Case{"4800009999999", 0, true}}) {
         m_shell = RecordingShellEvents();
         m_reads->calls.clear();
         HomeScreen* screen = open(std::nullopt, GetParam());
@@ -644,7 +650,7 @@ TEST_P(HomeScreenScanSizes, APersonsTypingStaysInTheOffersFormAndSoDoesAScanOnce
         auto* name = child<QLineEdit>(dialog, "Product Name *");
         QTest::mouseClick(name, Qt::LeftButton);
         for (const char c : std::string("Burger")) {
-            QTest::keyClick(QApplication::focusWidget(), c);
+            StampedKeys::type(nullptr, QChar(c), StampedKeys::stampNow());
             m_timers->advance(keyGapMs);
         }
         EXPECT_EQ(name->text(), "Burger") << keyGapMs;
@@ -665,7 +671,9 @@ TEST_P(HomeScreenScanSizes, APersonsTypingStaysInTheOffersFormAndSoDoesAScanOnce
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenScanSizes, ::testing::ValuesIn(shopWindowSizes()),
-                         [](const ::testing::TestParamInfo<QSize>& info) { return windowSizeName(info.param); });
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return windowSizeName(info.param);
+                         });
 
 // Two tins: "5501" is a single hit only when whole, "5503" no SKU but the
 // second tin's sub-SKU, and "Tin" names both.
@@ -694,11 +702,11 @@ protected:
 class HomeScreenLateEnter : public HomeScreenTinsTest,
                             public ::testing::WithParamInterface<std::tuple<QSize, int>> {};
 
-// Enter 300 ms after the last key. A scanner's burst has acted by then (a
-// single hit added, a sub-SKU's product shown and given way to the first
-// products), and Enter on the box it left blank chooses nothing. A
-// person's text waits for Enter, which looks it up exactly first (the
-// sub-SKU adds its variation). At each window size.
+// Enter 300 ms after the last key. A scanner's burst has acted by then as
+// Enter would (a single hit added, a sub-SKU its variation), and Enter on the
+// box it left blank chooses nothing. A person's text waits for Enter, which
+// looks it up exactly first (the sub-SKU adds its variation). At each window
+// size.
 TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
     const auto [size, keyGapMs] = GetParam();
     const bool scanner = keyGapMs <= ScanBurst::maxGapMs;
@@ -707,17 +715,17 @@ TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
         std::vector<long long> scanned;
         std::vector<long long> typed;
     };
-    for (const Case& c :
-         {Case{"5501", {901}, {901}}, Case{"5503", {}, {911}}, Case{"", {}, {}}, Case{"Tin", {901}, {901}}}) {
+    for (const Case& c : {Case{"5501", {901}, {901}}, Case{"5503", {911}, {911}}, Case{"", {}, {}},
+                          Case{"Tin", {901}, {901}}}) {
         HomeScreen* screen = open(std::nullopt, size);
         QLineEdit* search = screen->productPane()->filter()->searchBox();
         for (size_t i = 0; i < c.keys.size(); ++i) {
             if (i > 0)
                 m_timers->advance(keyGapMs);
-            QTest::keyClick(search, c.keys[i]);
+            StampedKeys::type(search, QChar(c.keys[i]), StampedKeys::stampNow());
         }
         m_timers->advance(300);
-        QTest::keyClick(search, Qt::Key_Return);
+        StampedKeys::press(search, Qt::Key_Return, "\r", StampedKeys::stampNow());
         m_timers->advance(1500); // past any offer of a new product
         settle();
         std::vector<long long> lines;
@@ -733,7 +741,8 @@ TEST_P(HomeScreenLateEnter, AddsOnlyWhatTheKeysFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenLateEnter,
-                         ::testing::Combine(::testing::ValuesIn(shopWindowSizes()), ::testing::Values(4, 80, 150)),
+                         ::testing::Combine(::testing::ValuesIn(shopWindowSizes()),
+                                            ::testing::Values(4, 80, 150)),
                          [](const ::testing::TestParamInfo<std::tuple<QSize, int>>& info) {
                              return windowSizeName(std::get<0>(info.param)) + "_" +
                                     std::to_string(std::get<1>(info.param)) + "ms";
@@ -743,8 +752,7 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenLateEnter,
 // products' sub-SKUs and the first digits of a scale label, and the first
 // keys of every code below find one product of their own ("7700" the
 // yoghurt, "99" the tuna, "6281" the dates, "48" the item, "ol" the oil).
-class HomeScreenKeyedByHand : public HomeScreenTest,
-                              public ::testing::WithParamInterface<std::tuple<QSize, int>> {
+class HomeScreenCodesInCodes : public HomeScreenTest {
 protected:
     void SetUp() override {
         HomeScreenTest::SetUp();
@@ -777,8 +785,24 @@ protected:
         add(541, "Tuna Tin", "single", "99770123", {{"", "7.00"}});
         add(550, "Dates", "single", "6281000000011", {{"", "12.00"}}); // 5501
         add(560, "Olive Oil", "single", "OLV-56", {{"", "18.00"}});    // 5601
+        // Short codes that other products' names and SKUs hold.
+        add(610, "Sugar", "single", "0002", {{"", "2.00"}}); // 6101
+        add(611, "Salt", "single", "0028", {{"", "1.00"}});  // 6111
+        add(612, "Rice", "single", "0003", {{"", "9.00"}});  // 6121
+        add(613, "Crate 00028 00030", "single", "00029", {{"", "50.00"}});
     }
+    // The lines of the sale: variation and quantity, in order.
+    std::vector<std::pair<long long, double>> lines(HomeScreen* screen) const {
+        std::vector<std::pair<long long, double>> found;
+        for (const Json& line : screen->state().cart())
+            found.emplace_back(line["variationId"].get<long long>(), line["quantity"].get<double>());
+        return found;
+    }
+    std::string messages() const { return m_shell.allMessages(); }
 };
+
+class HomeScreenKeyedByHand : public HomeScreenCodesInCodes,
+                              public ::testing::WithParamInterface<std::tuple<QSize, int>> {};
 
 // Keyed by hand, Enter 0.1 to 1 s after the last key: nothing joins the
 // sale and the box keeps every key while they come; Enter adds what the
@@ -811,13 +835,13 @@ TEST_P(HomeScreenKeyedByHand, EnterAddsWhatTheWholeTextNamesOnce) {
             QLineEdit* search = screen->productPane()->filter()->searchBox();
             QSignalSpy offered(&screen->productPane()->state(), &ProductListWidgetState::addProductRequested);
             for (size_t i = 0; i < keys.size(); ++i) {
-                QTest::keyClick(search, keys[i]);
+                StampedKeys::type(search, QChar(keys[i]), StampedKeys::stampNow());
                 m_timers->advance(i + 1 < keys.size() ? keyGapMs : enterAfterMs);
                 settle();
                 ASSERT_TRUE(screen->state().cart().empty()) << at << ", key " << i;
                 ASSERT_EQ(search->text().toStdString(), keys.substr(0, i + 1)) << at;
             }
-            QTest::keyClick(search, Qt::Key_Return);
+            StampedKeys::press(search, Qt::Key_Return, "\r", StampedKeys::stampNow());
             m_timers->advance(1500);
             settle();
             const Json cart = screen->state().cart();
@@ -846,6 +870,212 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenKeyedByHand,
                                     std::to_string(std::get<1>(info.param)) + "ms";
                          });
 
+// Codes as a scanner types them into the box: each key `paceMs` after the
+// one before, Return as soon when the scanner sends one, the next code
+// `apartMs` later. Gives when each code's last key (or its Return) is made.
+std::vector<int> scanCodes(KeyScript& script, int atMs, const std::vector<std::string>& codes, int paceMs,
+                           bool withReturn, int apartMs = 300) {
+    std::vector<int> ends;
+    for (const std::string& code : codes) {
+        int end = script.type(atMs, code, paceMs);
+        if (withReturn)
+            script.enter(end += paceMs);
+        ends.push_back(end);
+        atMs = end + apartMs;
+    }
+    return ends;
+}
+
+enum class BusyAt { afterFirstKey, insideCode, beforeReturn };
+
+// The scanner's pace, whether it sends Return, when the till is busy and for how long.
+using BusyScan = std::tuple<int, bool, BusyAt, int>;
+
+class HomeScreenBusyScan : public HomeScreenCodesInCodes, public ::testing::WithParamInterface<BusyScan> {};
+
+std::string busyScanName(const BusyScan& scan) {
+    const auto [paceMs, withReturn, busyAt, busyMs] = scan;
+    const char* at[] = {"AfterFirstKey", "InsideCode", "BeforeReturn"};
+    return std::to_string(paceMs) + "ms_" + (withReturn ? "Return_" : "NoReturn_") +
+           at[static_cast<int>(busyAt)] + "_" + std::to_string(busyMs) + "ms";
+}
+
+// The till is busy for a moment while a code comes in (after its first key,
+// inside it, or before its Return): the keys are judged by when they were
+// made, so every code rings up once, whatever the scanner's pace, with or
+// without Return, and codes 0.3 s apart stay apart.
+TEST_P(HomeScreenBusyScan, EveryCodeRingsUpOnce) {
+    const auto [paceMs, withReturn, busyAt, busyMs] = GetParam();
+    HomeScreen* screen = open();
+    const std::vector<std::string> codes = {"000112", "9977001000500", "77002"};
+    KeyScript script;
+    const std::vector<int> ends = scanCodes(script, 0, codes, paceMs, withReturn);
+    // The middle code's keys: its first 0.3 s after the first code.
+    const int first = ends[0] + 300;
+    const int last = first + paceMs * static_cast<int>(codes[1].size() - 1);
+    script.busy(busyAt == BusyAt::afterFirstKey ? first + 1
+                : busyAt == BusyAt::insideCode  ? first + paceMs * 6 + 1
+                                                : last + 1,
+                busyMs);
+    script.play(*m_timers, ends.back() + 1500);
+    settle();
+    EXPECT_EQ(lines(screen),
+              (std::vector<std::pair<long long, double>>{{5002, 1.0}, {5401, 0.5}, {5301, 1.0}}));
+    EXPECT_TRUE(screen->productPane()->filter()->searchBox()->text().isEmpty());
+    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+    EXPECT_EQ(messages(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PacesAndBusyMoments, HomeScreenBusyScan,
+    ::testing::Combine(::testing::Values(3, 10, 25), ::testing::Bool(),
+                       ::testing::Values(BusyAt::afterFirstKey, BusyAt::insideCode, BusyAt::beforeReturn),
+                       ::testing::Values(50, 100, 200)),
+    [](const ::testing::TestParamInfo<BusyScan>& info) { return busyScanName(info.param); });
+
+// A person's keys, 80 to 250 ms apart, stay a person's when the till is
+// busy for 200 ms among them and hands several on at once: nothing joins
+// the sale until Enter, which adds what the whole text names, once.
+TEST_F(HomeScreenCodesInCodes, APersonsKeysStayAPersonsWhileTheTillIsBusy) {
+    for (const int paceMs : {80, 150, 250}) {
+        HomeScreen* screen = open();
+        QLineEdit* search = screen->productPane()->filter()->searchBox();
+        KeyScript script;
+        const int last = script.type(0, "Olive", paceMs);
+        script.busy(paceMs + 1, 200);
+        script.play(*m_timers, last + 1000);
+        settle();
+        EXPECT_TRUE(screen->state().cart().empty()) << paceMs;
+        EXPECT_EQ(search->text(), "Olive") << paceMs;
+        KeyScript enter;
+        enter.enter(0);
+        enter.play(*m_timers, 1500);
+        settle();
+        EXPECT_EQ(lines(screen), (std::vector<std::pair<long long, double>>{{5601, 1.0}})) << paceMs;
+        delete screen;
+    }
+}
+
+// A scanner's Return made as soon as its code's last key but handled only
+// after the burst's end looked the code up (the till busy, the Return late
+// on its way) is that code's: it adds nothing a second time, even while the
+// look-up is still on its way, and does not act on a code with many hits
+// that the burst's end left in the box.
+TEST_F(HomeScreenCodesInCodes, AReturnHandledAfterItsBurstsEndAddsNothingMore) {
+    struct Case {
+        const char* code;
+        bool readsLate;
+        std::vector<std::pair<long long, double>> lines;
+        const char* left; // in the box
+    };
+    for (const Case& c : {Case{"000112", true, {{5002, 1.0}}, ""}, Case{"0000", false, {}, "0000"}}) {
+        HomeScreen* screen = open();
+        QLineEdit* search = screen->productPane()->filter()->searchBox();
+        m_reads->holding = c.readsLate;
+        KeyScript script;
+        const int last = script.type(0, c.code, 3);
+        script.enter(last + 3, last + 100);
+        script.play(*m_timers, last + 300);
+        m_reads->holding = false;
+        settle();
+        m_timers->advance(1500);
+        settle();
+        EXPECT_EQ(lines(screen), c.lines) << c.code;
+        EXPECT_EQ(search->text(), c.left) << c.code;
+        EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty()) << c.code;
+        delete screen;
+    }
+}
+
+class HomeScreenCodesWithoutReturn : public HomeScreenCodesInCodes,
+                                     public ::testing::WithParamInterface<std::tuple<QSize, int>> {};
+
+// A scanner that sends no Return: each burst's end does what Return does,
+// so eight codes 0.3 s apart ring up exactly (codes that other products'
+// names and SKUs hold, a sub-SKU inside another product's barcode and name,
+// a 13-digit SKU, a scale label), and the unknown one among them is named,
+// not offered. At each window size a shop runs.
+TEST_P(HomeScreenCodesWithoutReturn, EightCodesRingUpExactly) {
+    const auto [size, paceMs] = GetParam();
+    HomeScreen* screen = open(std::nullopt, size);
+    KeyScript script;
+    const std::vector<int> ends = scanCodes(
+        script, 0,
+        {"0002", "0028", "000112", "6281000000011", "4800009999999", "9977001000500", "0003", "77002"},
+        paceMs, false);
+    script.play(*m_timers, ends.back() + 1500);
+    settle();
+    EXPECT_EQ(
+        lines(screen),
+        (std::vector<std::pair<long long, double>>{
+            {6101, 1.0}, {6111, 1.0}, {5002, 1.0}, {5501, 1.0}, {5401, 0.5}, {6121, 1.0}, {5301, 1.0}}));
+    EXPECT_TRUE(screen->productPane()->filter()->searchBox()->text().isEmpty());
+    EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
+    EXPECT_EQ(messages(), "No product has the code 4800009999999.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndPaces, HomeScreenCodesWithoutReturn,
+                         ::testing::Combine(::testing::ValuesIn(shopWindowSizes()), ::testing::Values(3, 10)),
+                         [](const ::testing::TestParamInfo<std::tuple<QSize, int>>& info) {
+                             return windowSizeName(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
+// With search on Enter only a burst's end does nothing, as typing does: no
+// look-up, no search, the code stays. The next code's Return looks up that
+// code alone.
+TEST_F(HomeScreenCodesInCodes, OnEnterOnlyABurstsEndDoesNothing) {
+    Settings::instance().setBool(SettingsKeys::searchOnEnterOnly, true);
+    HomeScreen* screen = open();
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    m_reads->calls.clear();
+    KeyScript script;
+    const int last = script.type(0, "000112", 3);
+    script.play(*m_timers, last + 300);
+    settle();
+    EXPECT_TRUE(m_reads->calls.empty()) << m_reads->calls.front();
+    EXPECT_EQ(search->text(), "000112");
+    EXPECT_TRUE(screen->state().cart().empty());
+    KeyScript next;
+    next.enter(next.type(0, "0002", 3) + 3);
+    next.play(*m_timers, 1500);
+    settle();
+    EXPECT_EQ(lines(screen), (std::vector<std::pair<long long, double>>{{6101, 1.0}}));
+    EXPECT_TRUE(search->text().isEmpty());
+}
+
+// Text left in the box unended (a person's letters, a code keyed by hand,
+// no Enter) never glues to the scans after it: each scan's code replaces
+// it and rings up, and the unknown code is offered alone. At a scanner's
+// paces, with Return and without.
+TEST_F(HomeScreenCodesInCodes, NothingGluesToTheTextLeftInTheBox) {
+    for (const char* left : {"ite", "000112"}) {
+        for (const int paceMs : {3, 25}) {
+            for (const bool withReturn : {true, false}) {
+                const std::string at = std::string(left) + " then codes at " + std::to_string(paceMs) +
+                                       " ms" + (withReturn ? " with Return" : "");
+                HomeScreen* screen = open();
+                QLineEdit* search = screen->productPane()->filter()->searchBox();
+                QSignalSpy offered(&screen->productPane()->state(),
+                                   &ProductListWidgetState::addProductRequested);
+                KeyScript script;
+                const int typed = script.type(0, left, 150);
+                const std::vector<int> ends = scanCodes(
+                    script, typed + 1500, {"0002", "77002", "0028", "4800009999999"}, paceMs, withReturn);
+                script.play(*m_timers, ends.back() + 1500);
+                settle();
+                EXPECT_EQ(lines(screen),
+                          (std::vector<std::pair<long long, double>>{{6101, 1.0}, {5301, 1.0}, {6111, 1.0}}))
+                    << at;
+                ASSERT_EQ(offered.size(), 1) << at;
+                EXPECT_EQ(offered.at(0).at(0).toString(), "4800009999999") << at;
+                EXPECT_EQ(search->text(), "4800009999999") << at;
+                delete screen;
+            }
+        }
+    }
+}
+
 // Search on Enter only: Enter on a blank text searches it, and the first
 // products come back; nothing is added.
 TEST_F(HomeScreenTinsTest, OnEnterOnlyEnterOnABlankTextListsTheFirstProducts) {
@@ -853,10 +1083,10 @@ TEST_F(HomeScreenTinsTest, OnEnterOnlyEnterOnABlankTextListsTheFirstProducts) {
     HomeScreen* screen = open();
     QLineEdit* search = screen->productPane()->filter()->searchBox();
     for (const char c : std::string("tin")) {
-        QTest::keyClick(search, c);
+        StampedKeys::type(search, QChar(c), StampedKeys::stampNow());
         m_timers->advance(80);
     }
-    QTest::keyClick(search, Qt::Key_Return);
+    StampedKeys::press(search, Qt::Key_Return, "\r", StampedKeys::stampNow());
     settle();
     EXPECT_EQ(screen->productPane()->state().products().size(), 2u);
     QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
@@ -1845,11 +2075,11 @@ protected:
     // The keys `gapMs` apart into whatever has the focus, then Enter when asked.
     void keys(const std::string& text, int gapMs, bool enter) {
         for (const char c : text) {
-            QTest::keyClick(QApplication::focusWidget(), c);
+            StampedKeys::type(nullptr, QChar(c), StampedKeys::stampNow());
             m_timers->advance(gapMs);
         }
         if (enter)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            StampedKeys::press(nullptr, Qt::Key_Return, "\r", StampedKeys::stampNow());
     }
     static std::vector<std::string> cardNames(HomeScreen* screen) {
         std::vector<std::string> names;

@@ -103,22 +103,4 @@ TEST_F(KeyPaceTest, KeysRestASecondAfterTheLastKey) {
     EXPECT_EQ(rested.size(), 1);
 }
 
-// The text Enter ended is quiet once no key came for the offer's time after
-// Enter; taken (replaced) before that, it is never told.
-TEST_F(KeyPaceTest, TheEnteredTextIsQuietASecondAfterEnterUnlessReplaced) {
-    QSignalSpy quiet(&m_pace, &KeyPace::enteredQuiet);
-    const auto first = m_pace.enter("4800001234511");
-    m_timers.advance(500);
-    EXPECT_EQ(m_pace.takeEntered(), first);
-    EXPECT_FALSE(m_pace.entered());
-    const auto second = m_pace.enter("4800001234528");
-    m_timers.advance(Timers::durations().enteredCodeOfferMs - 1);
-    EXPECT_FALSE(second->quiet);
-    m_timers.advance(1);
-    EXPECT_TRUE(second->quiet);
-    EXPECT_FALSE(first->quiet);
-    EXPECT_EQ(quiet.size(), 1);
-    EXPECT_EQ(m_pace.entered(), second);
-}
-
 } // namespace
