@@ -13,6 +13,21 @@ bool isEnter(const QKeyEvent& key) {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
+// A scanner holds Shift for a capital as a keyboard does: no key of its own.
+bool isModifier(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ScanGuard::ScanGuard(QObject* owner, Guards guards, std::function<void(const std::string&)> onScan)
@@ -35,6 +50,8 @@ bool ScanGuard::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || !widget->isVisible() || !m_guards(widget))
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (isModifier(*key))
+        return false;
     const DateTime at = KeyTime::of(*key);
     if (isEnter(*key)) {
         if (m_held.empty()) {

@@ -1389,6 +1389,8 @@ protected:
     // what they started.
     void keysAtPace(const std::string& keys, int gapMs, bool enter, bool autoRepeat = false) {
         for (const char c : keys) {
+            if (QChar(c).isUpper())
+                stampedKey(Qt::Key_Shift, {}); // as a scanner types a capital
             stampedKey(StampedKeys::keyOf(QChar(c)), QString(QChar(c)), autoRepeat);
             m_timers->advance(gapMs);
         }
