@@ -259,10 +259,11 @@ TEST_F(HomeScreenTest, AddProductDialogOffersTheRestingTextOnceAndNeverWhenHidde
             skus << form->initialSku();
         return skus;
     };
-    // A code scanned without Enter: offered whole once the keys rest.
+    // A code scanned without Enter: its burst's end looks it up as Enter
+    // would, and it is offered whole a second after that.
     HomeScreen* screen = open();
     QTest::keyClicks(screen->productPane()->filter()->searchBox(), "4006381333931");
-    m_timers->advance(999);
+    m_timers->advance(KeyPace::burstEndMs + Timers::durations().enteredCodeOfferMs - 1);
     settle();
     EXPECT_TRUE(offered(screen).isEmpty());
     m_timers->advance(1);
@@ -907,20 +908,22 @@ std::string busyScanName(const BusyScan& scan) {
 TEST_P(HomeScreenBusyScan, EveryCodeRingsUpOnce) {
     const auto [paceMs, withReturn, busyAt, busyMs] = GetParam();
     HomeScreen* screen = open();
-    const std::vector<std::string> codes = {"000112", "9977001000500", "77002"};
+    // The middle code is one that a burst's end taken too early gets wrong
+    // (its first keys, or the single hit of "Item 000112").
+    const std::vector<std::string> codes = {"9977001000500", "000112", "77002"};
     KeyScript script;
     const std::vector<int> ends = scanCodes(script, 0, codes, paceMs, withReturn);
     // The middle code's keys: its first 0.3 s after the first code.
     const int first = ends[0] + 300;
     const int last = first + paceMs * static_cast<int>(codes[1].size() - 1);
     script.busy(busyAt == BusyAt::afterFirstKey ? first + 1
-                : busyAt == BusyAt::insideCode  ? first + paceMs * 6 + 1
+                : busyAt == BusyAt::insideCode  ? first + paceMs * 3 + 1
                                                 : last + 1,
                 busyMs);
     script.play(*m_timers, ends.back() + 1500);
     settle();
     EXPECT_EQ(lines(screen),
-              (std::vector<std::pair<long long, double>>{{5002, 1.0}, {5401, 0.5}, {5301, 1.0}}));
+              (std::vector<std::pair<long long, double>>{{5401, 0.5}, {5002, 1.0}, {5301, 1.0}}));
     EXPECT_TRUE(screen->productPane()->filter()->searchBox()->text().isEmpty());
     EXPECT_TRUE(screen->findChildren<AddProductModalWidget*>().isEmpty());
     EXPECT_EQ(messages(), "");

@@ -28,7 +28,7 @@ protected:
             m_timers.advance(at - now);
             now = at;
             text += "7";
-            m_pace.key(text, m_clock.now());
+            m_pace.key(text, m_clock.now(), "7");
         }
     }
 
@@ -46,8 +46,9 @@ struct PaceCase {
 
 class KeyPaceRuns : public KeyPaceTest, public ::testing::WithParamInterface<PaceCase> {};
 
-// Only a scanner's burst that keyed the whole text ends it; a person's text
-// stays open however long the pause after it.
+// Only a scanner's burst ends the text, also one typed after a person's
+// keys (it is a code of its own); a person's text stays open however long
+// the pause after it.
 TEST_P(KeyPaceRuns, OnlyAWholeBurstEndsTheText) {
     const PaceCase c = GetParam();
     QSignalSpy ended(&m_pace, &KeyPace::burstEnded);
@@ -58,6 +59,7 @@ TEST_P(KeyPaceRuns, OnlyAWholeBurstEndsTheText) {
     m_timers.advance(5000);
     EXPECT_EQ(m_pace.isEnded(), c.ended);
     EXPECT_EQ(ended.size(), c.ended ? 1 : 0);
+    EXPECT_EQ(m_pace.burstText().has_value(), c.ended); // the burst's own keys: the code
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,10 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PaceCase{"Scanner", {0, 3, 6, 9, 12}, "", true},
                       PaceCase{"ScannerAtTheGap", {0, 30, 60, 90}, "", true},
                       PaceCase{"ThreeKeys", {0, 3, 6}, "", false},
-                      PaceCase{"BrokenByALateKey", {0, 3, 6, 50, 53, 56, 59, 62}, "", false},
+                      PaceCase{"BrokenByALateKey", {0, 3, 6, 50, 53}, "", false},
+                      PaceCase{"ABurstAfterALateKey", {0, 3, 6, 50, 53, 56, 59}, "", true},
                       PaceCase{"APersonFast", {0, 80, 160, 240, 320}, "", false},
                       PaceCase{"APersonSlow", {0, 250, 500, 750}, "", false},
-                      PaceCase{"BurstAfterAPersonsKeys", {0, 3, 6, 9}, "ab", false}),
+                      PaceCase{"BurstAfterAPersonsKeys", {0, 3, 6, 9}, "ab", true}),
     [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
 // A burst over a text selected whole (the first key leaves one character)
