@@ -194,6 +194,10 @@ AmountInputWidget::AmountInputWidget(SaleSession& session, AmountInputWidgetStat
     refresh();
 }
 
+bool AmountInputWidget::isAmountField(const QWidget* widget) const {
+    return widget == m_discount || widget == m_charge;
+}
+
 void AmountInputWidget::refresh() {
     const AmountInputWidgetState& s = *m_state;
     m_subTotal->setText(amount(s.subTotal()));

@@ -20,6 +20,8 @@ public:
     AmountInputWidget(SaleSession& session, AmountInputWidgetState::Collaborators with, QWidget* parent = nullptr);
 
     AmountInputWidgetState& state() const { return *m_state; }
+    // The discount or the charge: fields a scanner's code must never go into.
+    bool isAmountField(const QWidget* widget) const;
 
 private:
     void refresh();

@@ -1,6 +1,7 @@
 #include "screens/home_widget/contact_info_modal.h"
 
 #include "screens/home_widget/address_lookup_field.h"
+#include "screens/home_widget/dialog_keys.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/outside_click_closer.h"
 #include "state/home_widget/contact_info_modal_state.h"
@@ -134,6 +135,7 @@ ContactInfoModal::ContactInfoModal(ContactInfoModalState& state, QWidget* parent
             emit dismissed();
     });
     new OutsideClickCloser(this);
+    new DialogKeys(this, m_zone->field(), {m_zone->field(), m_street->field(), m_building->field(), m_address});
     refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include "helpers/json.h"
 #include "helpers/language.h"
+#include "screens/home_widget/dialog_keys.h"
 #include "screens/home_widget/keypad.h"
 #include "screens/home_widget/print_question_dialog.h"
 #include "screens/home_widget/summary_row.h"
@@ -160,6 +161,7 @@ FinalPaidModal::FinalPaidModal(PaymentDialog::Sale sale, FinalPaidModalState::Co
             emit dismissed();
     });
     new OutsideClickCloser(this);
+    new DialogKeys(this, m_amount);
     refresh();
 }
 

@@ -1,15 +1,18 @@
 #include "screens/home_widget/home_screen.h"
 
 #include "screens/app_navigator.h"
+#include "screens/home_widget/amount_input_widget.h"
 #include "screens/home_widget/filter_widget.h"
 #include "screens/home_widget/payment_setup_widget.h"
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
+#include "screens/home_widget/scan_guard.h"
 #include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/finishing_notice.h"
 #include "screens/widgets/focus_return.h"
 #include "state/home_widget/filter_widget_state.h"
 #include "state/home_widget/home_screen_state.h"
+#include "state/home_widget/product_list_widget_state.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -54,6 +57,16 @@ HomeScreen::HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesRe
         m_finishing->raise();
         m_finishing->setVisible(finishing);
     });
+
+    // A scan keyed into the discount or the charge is the sale's next item:
+    // the field keeps what the cashier typed, and the keyboard.
+    new ScanGuard(
+        this,
+        [this](const QWidget* widget) {
+            const AmountInputWidget* totals = m_payment->totalsPanel();
+            return totals && totals->isAmountField(widget);
+        },
+        [this](const std::string& code) { m_products->state().ringUp(code); });
 
     // The search box takes the keyboard first; the customer field yields.
     if (auto* search = m_products->filter()->searchBox())

@@ -1,7 +1,9 @@
 #include "screens/home_widget/line_edit_dialog.h"
 
 #include "helpers/app_globals.h"
+#include "screens/home_widget/dialog_keys.h"
 #include "screens/widgets/app_button.h"
+#include "screens/widgets/outside_click_closer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,6 +123,9 @@ LineEditDialog::LineEditDialog(LineDialog values, QWidget* parent)
     actions->addWidget(submitButton);
     column->addLayout(actions);
     showKind();
+    // A tap beside it closes it, the line unchanged.
+    new OutsideClickCloser(this);
+    new DialogKeys(this, m_description, {m_description});
 }
 
 void LineEditDialog::showKind() {

@@ -1,6 +1,7 @@
 #include "screens/home_widget/print_question_dialog.h"
 
 #include "printing/event_gate.h"
+#include "screens/home_widget/dialog_keys.h"
 #include "screens/widgets/outside_click_closer.h"
 
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@ PrintQuestionDialog::PrintQuestionDialog(QWidget* parent) : QDialog(parent) {
     connect(no, &QPushButton::clicked, this, &QDialog::reject);
     connect(yes, &QPushButton::clicked, this, &QDialog::accept);
     new OutsideClickCloser(this);
+    new DialogKeys(this);
 }
 
 QCoro::Task<bool> PrintQuestionDialog::ask(QWidget* parent) {

@@ -252,6 +252,7 @@ void ProductShowWidget::openLineDialog(const CartLineWidgetState* line) {
         if (const auto at = alive ? m_state->positionOf(alive.get()) : std::nullopt)
             m_state->submitDialog(*at, dialog->values());
     });
-    dialog->open();
+    // Not modal: a tap beside it must reach its closer.
+    dialog->show();
     Animations::popIn(dialog);
 }

@@ -213,5 +213,6 @@ void ProductWidget::openVariationPopup(const std::vector<VariationModel>& variat
     auto* popup = new VariationPopup(
         variations, [this](const std::string& id) { m_state.addVariation(id); }, this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->open();
+    // Not modal: a click beside it must reach its closer.
+    popup->show();
 }

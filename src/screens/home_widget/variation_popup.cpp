@@ -2,7 +2,9 @@
 
 #include "helpers/language.h"
 #include "helpers/log.h"
+#include "screens/home_widget/dialog_keys.h"
 #include "screens/widgets/button_text.h"
+#include "screens/widgets/outside_click_closer.h"
 #include "state/home_widget/filter_widget_state.h"
 
 #include <QGridLayout>
@@ -76,4 +78,7 @@ VariationPopup::VariationPopup(const std::vector<VariationModel>& variations,
     scroll->setWidget(body);
     column->addWidget(scroll);
     resize(480, 360);
+    // Esc and a click outside close it without a choice, as a sheet does.
+    new DialogKeys(this);
+    new OutsideClickCloser(this);
 }

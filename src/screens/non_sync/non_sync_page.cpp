@@ -23,7 +23,7 @@
 
 namespace {
 
-QTableWidgetItem* cell(const std::string& text) {
+QTableWidgetItem* sellCell(const std::string& text) {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));
     item->setFlags(Qt::ItemIsEnabled);
     return item;
@@ -151,14 +151,14 @@ void NonSyncPage::fill(QTableWidget* table, const std::vector<SellModel>& sells)
         const bool beingSent = m_state->isBeingSent(sell);
         table->setItem(
             row, 0,
-            cell(beingSent ? sell.invoiceNo + " (" + NonSyncPageState::beingSentText + ")" : sell.invoiceNo));
+            sellCell(beingSent ? sell.invoiceNo + " (" + NonSyncPageState::beingSentText + ")" : sell.invoiceNo));
         table->item(row, 0)->setToolTip(QString::fromStdString(m_state->noteOf(sell)));
         if (beingSent)
             table->item(row, 0)->setForeground(ButtonStyle::primaryColor());
-        table->setItem(row, 1, cell(NonSyncPageState::onlineIdText(sell)));
-        table->setItem(row, 2, cell(std::to_string(sell.contactId)));
-        table->setItem(row, 3, cell(std::to_string(sell.products.size())));
-        table->setItem(row, 4, cell(NonSyncPageState::totalText(sell.finalTotal)));
+        table->setItem(row, 1, sellCell(NonSyncPageState::onlineIdText(sell)));
+        table->setItem(row, 2, sellCell(std::to_string(sell.contactId)));
+        table->setItem(row, 3, sellCell(std::to_string(sell.products.size())));
+        table->setItem(row, 4, sellCell(NonSyncPageState::totalText(sell.finalTotal)));
         table->setCellWidget(row, 5, actionsFor(table, sell));
     }
     table->resizeColumnToContents(0);

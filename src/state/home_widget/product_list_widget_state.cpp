@@ -314,6 +314,8 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
         if (entered) {
             if (variations.empty()) {
                 Log::line(code.noMatchLine());
+                if (answer->namedUnlessFound)
+                    nameUnknownCode(answer->typed);
             } else {
                 answer->added = true;
                 addEntered(ProductAdd::fromWeightCode(variations.front().variationId, code, weightScale()),
@@ -476,6 +478,21 @@ void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnl
     enterExact(m_searchText, highlighted, searchOnEnterOnly, OnNoMatch::enterAsTyped, entered);
 }
 
+void ProductListWidgetState::ringUp(std::string code) {
+    code = trimmed(code);
+    if (code.empty())
+        return;
+    replaceSearchText(code);
+    if (WeightCode::parse(lowerCased(code))) {
+        auto answer = begin(lowerCased(code));
+        answer->typed = code;
+        answer->namedUnlessFound = true;
+        searchCode(answer, true);
+        return;
+    }
+    enterExact(code, 0, false, OnNoMatch::name);
+}
+
 QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int highlighted,
                                                      bool searchOnEnterOnly, OnNoMatch onNoMatch,
                                                      std::shared_ptr<Entered> entered) {
@@ -521,6 +538,12 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
         entered->notFound = true;
         if (entered->keyed)
             nameUnknownCode(typed);
+    }
+    if (onNoMatch == OnNoMatch::name) {
+        nameUnknownCode(typed);
+        if (m_searchText == typed)
+            replaceSearchText({});
+        co_return;
     }
     // The next scan has begun: this Enter is over, its text already replaced.
     if (m_searchText != typed)

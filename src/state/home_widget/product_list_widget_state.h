@@ -144,6 +144,12 @@ public:
     // becomes the SKU of the highlighted product of that answer, which is
     // looked up exactly in the same way and else searched.
     void submitSearch(int highlighted, bool searchOnEnterOnly);
+    // A scanner's code keyed into another field of the sales screen (the
+    // discount, the charge): it takes the search text's place and is looked
+    // up exactly as Enter looks a code up (a weighed code, a SKU, a
+    // sub-SKU) and added. A code that nothing matches is named, never
+    // offered as a new product: the cashier is busy in that field.
+    void ringUp(std::string code);
 
 signals:
     void productsChanged();
@@ -170,6 +176,8 @@ private:
         std::vector<ProductModel> products;
         // Enter was pressed on this answer's text: the highlighted product.
         std::optional<int> enterHighlighted;
+        // A code rung up from another field: named when nothing matches.
+        bool namedUnlessFound = false;
     };
 
     // Starts a load or search: every earlier one is overtaken from now on.
@@ -213,7 +221,7 @@ private:
 
     // What Enter does when no exact look-up adds: the text is ended and
     // searched (on Enter only) or swapped for the highlighted SKU.
-    enum class OnNoMatch { enterAsTyped, search };
+    enum class OnNoMatch { enterAsTyped, search, name };
     void enterAsTyped(int highlighted, bool searchOnEnterOnly);
     // Looks the text up as a SKU, then as a sub-SKU; adds on one match.
     QCoro::Task<void> enterExact(std::string typed, int highlighted, bool searchOnEnterOnly,

@@ -55,6 +55,13 @@ protected:
         EXPECT_TRUE(found) << name;
         return found;
     }
+    // The cashier's keys into the field, a person's pace apart.
+    void typeByHand(QWidget* field, const std::string& text) {
+        for (const char c : text) {
+            QTest::keyClick(field, c);
+            m_timers->advance(120);
+        }
+    }
     void click(const char* name) {
         QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton);
         settle();
@@ -121,10 +128,10 @@ TEST_F(PaymentDialogWidgetTest, CashAndCardFieldsComplementTypedEditsOnly) {
     auto* amount = child<QLineEdit>("AmountField");
     auto* card = child<QLineEdit>("CardField");
     amount->selectAll();
-    QTest::keyClicks(amount, "30");
+    typeByHand(amount, "30");
     EXPECT_EQ(cardText(), "70.00");
     card->selectAll();
-    QTest::keyClicks(card, "80");
+    typeByHand(card, "80");
     EXPECT_EQ(amountText(), "20.00");
     EXPECT_EQ(row("change"), "﷼ 0.00");
 
@@ -138,7 +145,7 @@ TEST_F(PaymentDialogWidgetTest, CashAndCardFieldsComplementTypedEditsOnly) {
 
 TEST_F(PaymentDialogWidgetTest, FullPaymentFullDueRewardAndStoredPayments) {
     open(90);
-    QTest::keyClicks(child<QLineEdit>("AmountField"), "7");
+    typeByHand(child<QLineEdit>("AmountField"), "7");
     click("fullPayment");
     EXPECT_EQ(amountText(), "90.0");
     EXPECT_EQ(cardText(), "0.0");
@@ -182,7 +189,7 @@ TEST_F(PaymentDialogWidgetTest, WalkInRefusalAndRetry) {
         open(20, 1);
         auto* amount = child<QLineEdit>("AmountField");
         amount->selectAll();
-        QTest::keyClicks(amount, "15");
+        typeByHand(amount, "15");
         click("confirm");
         QWidget* refusal = openDialog("InsufficientPaymentDialog");
         ASSERT_TRUE(refusal) << language;
@@ -197,7 +204,7 @@ TEST_F(PaymentDialogWidgetTest, WalkInRefusalAndRetry) {
         EXPECT_TRUE(m_checkout.maps().empty());
         m_timers->advance(500);
         amount->selectAll();
-        QTest::keyClicks(amount, "20");
+        typeByHand(amount, "20");
         click("confirm");
         EXPECT_EQ(m_handOffs, 1);
         m_handOffs = 0;
@@ -223,11 +230,11 @@ TEST_F(PaymentDialogWidgetTest, NegativeHugeOrUnreadablePaymentIsRefused) {
         click(c.method);
         auto* amount = child<QLineEdit>("AmountField");
         amount->selectAll();
-        QTest::keyClicks(amount, c.amount);
+        typeByHand(amount, c.amount);
         if (c.card) {
             auto* card = child<QLineEdit>("CardField");
             card->selectAll();
-            QTest::keyClicks(card, c.card);
+            typeByHand(card, c.card);
         }
         click("confirm");
         EXPECT_EQ(m_handOffs, 0) << c.amount;
@@ -240,7 +247,7 @@ TEST_F(PaymentDialogWidgetTest, NegativeHugeOrUnreadablePaymentIsRefused) {
 
         click("cash");
         amount->selectAll();
-        QTest::keyClicks(amount, "25");
+        typeByHand(amount, "25");
         EXPECT_FALSE(refusal->isVisible()) << "a sound amount takes the message away";
         m_timers->advance(500); // past the press guard
         click("confirm");

@@ -17,6 +17,7 @@
 #include "screens/home_widget/amount_input_widget.h"
 #include "screens/home_widget/cart_line_widget.h"
 #include "screens/home_widget/contact_info_modal.h"
+#include "screens/home_widget/dialog_keys.h"
 #include "screens/home_widget/filter_widget.h"
 #include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/line_edit_dialog.h"
@@ -25,6 +26,8 @@
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
 #include "screens/home_widget/product_widget.h"
+#include "screens/home_widget/top_bar_sub_widget/close_register_dialog.h"
+#include "screens/home_widget/top_bar_sub_widget/open_register_modal.h"
 #include "screens/home_widget/variation_popup.h"
 #include "screens/kitchen_display/kitchen_display_page.h"
 #include "screens/widgets/button_text.h"
@@ -34,12 +37,14 @@
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/key_pace.h"
 #include "state/home_widget/product_list_widget_state.h"
+#include "state/home_widget/top_bar_sub_widget/open_register_modal_state.h"
 #include "state/product/add_product_widget_state.h"
 #include "window_sizes.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +54,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -1424,6 +1430,47 @@ protected:
                    ? widget->metaObject()->className() + std::string(" ") + widget->objectName().toStdString()
                    : "none";
     }
+    // A key as a keyboard or a scanner sends it: to the widget that has the
+    // keyboard, stamped with the time it was made; a held key repeats.
+    void stampedKey(int key, const QString& text, bool autoRepeat = false) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_TRUE(target);
+        const quint64 stamp = StampedKeys::stampNow();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, autoRepeat);
+        press.setTimestamp(stamp);
+        QApplication::sendEvent(target, &press);
+        if (QWidget* still = QApplication::focusWidget()) {
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, autoRepeat);
+            release.setTimestamp(stamp);
+            QApplication::sendEvent(still, &release);
+        }
+    }
+    // The keys `gapMs` apart, then Enter as soon (when asked), and time for
+    // what they started.
+    void keysAtPace(const std::string& keys, int gapMs, bool enter, bool autoRepeat = false) {
+        for (const char c : keys) {
+            if (QChar(c).isUpper())
+                stampedKey(Qt::Key_Shift, {}); // as a scanner types a capital
+            stampedKey(StampedKeys::keyOf(QChar(c)), QString(QChar(c)), autoRepeat);
+            m_timers->advance(gapMs);
+        }
+        if (enter)
+            stampedKey(Qt::Key_Return, QStringLiteral("\r"));
+        m_timers->advance(300);
+        settle();
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const auto& message : m_shell.messages())
+            texts.push_back(message.text);
+        return texts;
+    }
+    static std::vector<long long> added(HomeScreen* screen) {
+        std::vector<long long> ids;
+        for (const Json& line : screen->state().cart())
+            ids.push_back(line["variationId"].get<long long>());
+        return ids;
+    }
 
     RecordingCheckout m_checkout;
 };
@@ -1633,6 +1680,213 @@ TEST_P(HomeScreenDialogSizes, ReturnHomeFromTheKitchenDisplayGivesTheKeysBack) {
     ASSERT_EQ(navigator->top(), screen);
     EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "");
     m_shell.onNavigate = nullptr;
+}
+
+// Every dialog the sales screen opens takes the keyboard as it opens:
+// raised and active, its first field (or itself) holding the keys, so a
+// person's keys go there. A scanner's code never does, at any pace, with
+// Enter or without: it is refused with a message that names it. Esc and a
+// click beside it close it, save the open-register dialog, which stays; the
+// search box has the keys again once it is closed.
+TEST_P(HomeScreenDialogSizes, EveryDialogTakesTheKeysAndNamesTheScansItRefuses) {
+    struct Case {
+        const char* dialog;
+        const char* service;
+        long long contactId;
+        std::function<QDialog*(HomeScreen*)> open;
+        const char* first; // the dialog itself when none
+        bool amount = false; // the first field takes an amount: a person's keys are tried there
+        bool dismissible = true;
+        bool closesOnClickBeside = true;
+        // Where the scans go when the first field is one for free text,
+        // which takes them as typed.
+        std::function<QWidget*(QDialog*)> scanInto = {};
+    };
+    const auto tapped = [](QWidget* widget) {
+        if (widget) {
+            widget->setFocus(Qt::MouseFocusReason);
+            settleFocus();
+        }
+        return widget;
+    };
+    const auto payment = [this](HomeScreen* screen) -> QDialog* {
+        press(screen, "paid");
+        return shown<FinalPaidModal>();
+    };
+    const std::vector<Case> cases = {
+        {"variation popup", "2", 1,
+         [this](HomeScreen* screen) -> QDialog* {
+             QTest::mouseClick(screen->productPane()->findChild<QPushButton*>("Shirt"), Qt::LeftButton);
+             settle();
+             return shown<VariationPopup>();
+         },
+         nullptr},
+        {"payment dialog", "2", 1, payment, "AmountField", true},
+        {"print question", "2", 1,
+         [this, payment](HomeScreen* screen) -> QDialog* {
+             Settings::instance().setBool(SettingsKeys::printConfirmAlert, true);
+             QDialog* dialog = payment(screen);
+             if (!dialog)
+                 return nullptr;
+             press(dialog, "confirm");
+             return shown<PrintQuestionDialog>();
+         },
+         nullptr},
+        {"line edit dialog", "2", 1,
+         [this](HomeScreen* screen) -> QDialog* {
+             QTest::mouseClick(child<QPushButton>(child<CartLineWidget>(screen, "CartLine0"), "LineName"),
+                               Qt::LeftButton);
+             settle();
+             return shown<LineEditDialog>();
+         },
+         "Description", false, true, true,
+         [tapped](QDialog* dialog) {
+             dialog->findChild<QTabWidget*>("LineTabs")->setCurrentIndex(1);
+             return tapped(dialog->findChild<QLineEdit*>("DiscountField"));
+         }},
+        {"customer info dialog", "1", 2,
+         [this](HomeScreen* screen) -> QDialog* {
+             press(screen, "placeOrder");
+             return shown<ContactInfoModal>();
+         },
+         "Zone", false, true, true,
+         [tapped](QDialog* dialog) { return tapped(dialog->findChild<QWidget*>("Done")); }},
+        {"close register dialog", "2", 1,
+         [this](HomeScreen* screen) -> QDialog* {
+             press(screen, "CloseRegister");
+             return shown<CloseRegisterDialog>();
+         },
+         nullptr, false, true, false},
+        {"open register dialog", "2", 1,
+         [this](HomeScreen* screen) -> QDialog* {
+             OpenRegisterModalState::Collaborators with;
+             with.shell = &m_shell;
+             with.createRegister = [](long long, double) -> QCoro::Task<Json> { co_return Json::object(); };
+             OpenRegisterModal::show(screen, new OpenRegisterModalState(1, std::nullopt, with));
+             settle();
+             return shown<OpenRegisterModal>();
+         },
+         "InitialAmount", true, false, false},
+    };
+    const std::string code = "4800001234511";
+    for (const Case& c : cases) {
+        for (const bool byClick : {false, true}) {
+            if (byClick && !c.closesOnClickBeside && c.dismissible)
+                continue; // a popup closes on a click the window system routes, not one sent to a widget
+            SCOPED_TRACE(std::string(c.dialog) + (byClick ? ", click beside" : ", Esc"));
+            HomeScreen* screen = openSale(c.service, c.contactId);
+            tapDiscount(screen);
+            QPointer<QDialog> dialog = c.open(screen);
+            ASSERT_TRUE(dialog);
+            settleFocus();
+            QWidget* first = dialog.data();
+            if (c.first)
+                first = dialog->findChild<QLineEdit*>(c.first)
+                            ? static_cast<QWidget*>(dialog->findChild<QLineEdit*>(c.first))
+                            : dialog->findChild<QPlainTextEdit*>(c.first);
+            ASSERT_TRUE(first);
+            QWidget* active = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                                : QApplication::activeWindow();
+            EXPECT_EQ(active, dialog.data()) << name(active);
+            EXPECT_EQ(QApplication::focusWidget(), first) << name(QApplication::focusWidget());
+
+            // A person's keys land in the first field.
+            auto* field = c.amount ? qobject_cast<QLineEdit*>(first) : nullptr;
+            if (field) {
+                const QString before = field->text();
+                keysAtPace("50", 120, false);
+                EXPECT_EQ(field->text(), before + "50");
+            }
+            // Scans at a scanner's paces, with Enter and without, are named
+            // and go nowhere.
+            if (c.scanInto) {
+                QWidget* target = c.scanInto(dialog);
+                ASSERT_TRUE(target);
+                ASSERT_EQ(QApplication::focusWidget(), target);
+                field = qobject_cast<QLineEdit*>(target);
+            }
+            const QString kept = field ? field->text() : QString();
+            const std::vector<long long> cart = added(screen);
+            for (const auto& [gapMs, enter] : {std::pair{3, true}, std::pair{10, false}, std::pair{25, true}}) {
+                const size_t before = messages().size();
+                keysAtPace(code, gapMs, enter);
+                ASSERT_TRUE(dialog && dialog->isVisible()) << gapMs << " ms a key";
+                EXPECT_EQ(messages().size(), before + 1) << gapMs << " ms a key";
+                if (messages().size() > before)
+                    EXPECT_EQ(messages().back(), DialogKeys::refusal(code));
+                if (field)
+                    EXPECT_EQ(field->text(), kept) << gapMs << " ms a key";
+            }
+            EXPECT_EQ(added(screen), cart);
+
+            if (byClick) {
+                QWidget* grid = screen->productPane()->grid();
+                QTest::mouseClick(grid, Qt::LeftButton, {}, grid->rect().bottomRight() - QPoint(4, 4));
+            } else {
+                stampedKey(Qt::Key_Escape, {});
+            }
+            settle();
+            if (c.dismissible) {
+                EXPECT_FALSE(dialog && dialog->isVisible());
+                EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "");
+            } else {
+                EXPECT_TRUE(dialog && dialog->isVisible());
+                delete dialog;
+            }
+            Settings::instance().setBool(SettingsKeys::printConfirmAlert, false);
+            delete screen;
+        }
+    }
+}
+
+// A scan right after the cashier typed into the discount or the charge:
+// the field keeps what was typed and the keyboard, and the code is rung
+// up, at any pace, with Enter or without; an unknown code is named, never
+// offered. A held key's repeats are a person's, and a scan into the
+// transaction number is typed there as it was.
+TEST_P(HomeScreenDialogSizes, AScanIntoTheDiscountOrTheChargeIsRungUpNotTyped) {
+    for (const char* fieldName : {"Discount", "Charge"}) {
+        for (const auto& [gapMs, enter] : {std::pair{3, true}, std::pair{10, false}, std::pair{25, true}}) {
+            SCOPED_TRACE(std::string(fieldName) + ", " + std::to_string(gapMs) + " ms a key" +
+                         (enter ? ", Enter" : ""));
+            HomeScreen* screen = openSale("2", 1);
+            auto* field = child<QLineEdit>(screen, fieldName);
+            ASSERT_TRUE(field && field->isVisible());
+            QTest::mouseClick(field, Qt::LeftButton);
+            field->selectAll();
+            keysAtPace("5", 150, false);
+            ASSERT_EQ(field->text(), "5");
+            const std::string total = child<QLabel>(screen, "FinalTotal")->text().toStdString();
+
+            keysAtPace("MEAL-3", gapMs, enter);
+            EXPECT_EQ(added(screen), (std::vector<long long>{11, 31}));
+            EXPECT_EQ(field->text(), "5");
+            EXPECT_EQ(QApplication::focusWidget(), field) << name(QApplication::focusWidget());
+            EXPECT_NE(child<QLabel>(screen, "FinalTotal")->text().toStdString(), total);
+
+            keysAtPace("4800001234511", gapMs, enter);
+            m_timers->advance(1500);
+            settle();
+            EXPECT_EQ(added(screen), (std::vector<long long>{11, 31}));
+            EXPECT_EQ(field->text(), "5");
+            EXPECT_EQ(QApplication::focusWidget(), field) << name(QApplication::focusWidget());
+            ASSERT_FALSE(messages().empty());
+            EXPECT_EQ(messages().back(), "No product has the code 4800001234511.");
+            EXPECT_FALSE(screen->productPane()->grid()->addProductDialog());
+
+            // Held down: the repeats go into the field.
+            keysAtPace("0000", 3, false, true);
+            EXPECT_EQ(field->text(), "50000");
+            delete screen;
+        }
+    }
+    HomeScreen* screen = openSale("4", 1);
+    auto* transactionNo = child<QLineEdit>(screen, "Enter Trans No");
+    ASSERT_TRUE(transactionNo && transactionNo->isVisible());
+    QTest::mouseClick(transactionNo, Qt::LeftButton);
+    keysAtPace("MEAL-3", 3, true);
+    EXPECT_EQ(transactionNo->text(), "MEAL-3");
+    EXPECT_EQ(added(screen), (std::vector<long long>{11}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenDialogSizes, ::testing::ValuesIn(shopWindowSizes()),

@@ -8,6 +8,7 @@
 #include "helpers/settings_keys.h"
 #include "recording_shell_events.h"
 #include "screens/app_navigator.h"
+#include "screens/home_widget/dialog_keys.h"
 #include "screens/home_widget/top_bar_sub_widget/cash_drawer_button.h"
 #include "screens/home_widget/top_bar_sub_widget/close_register_dialog.h"
 #include "screens/home_widget/top_bar_sub_widget/open_register_modal.h"
@@ -301,8 +302,13 @@ TEST_F(OpenRegisterKeysTest, AScannedCodeIsNeitherSubmittedNorAcceptedAndThePers
     keysThenEnter(field, "4800001234511", 3, 3);
     EXPECT_TRUE(openings().empty()) << "the scanner's Enter submitted the code";
     EXPECT_TRUE(modal && modal->isVisible());
-    EXPECT_EQ(field->text(), "04800001234511");
+    EXPECT_EQ(field->text(), "0") << "a scan is no amount";
+    ASSERT_FALSE(m_shell.messages().empty());
+    EXPECT_EQ(m_shell.messages().back().text, DialogKeys::refusal("4800001234511"));
 
+    field->selectAll();
+    keysThenEnter(field, "48000012345", 150, 150);
+    EXPECT_EQ(field->text(), "48000012345");
     press(submit);
     QTest::qWait(50);
     EXPECT_TRUE(openings().empty());

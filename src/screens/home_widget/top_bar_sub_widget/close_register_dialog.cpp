@@ -1,5 +1,6 @@
 #include "screens/home_widget/top_bar_sub_widget/close_register_dialog.h"
 
+#include "screens/home_widget/dialog_keys.h"
 #include "screens/home_widget/top_bar_sub_widget/register_card.h"
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/symbols.h"
@@ -39,6 +40,7 @@ CloseRegisterDialog::CloseRegisterDialog(CloseRegisterDialogState* state, QWidge
     connect(m_state, &CloseRegisterDialogState::registerClosed, this, &QDialog::accept);
     m_state->initState();
     rebuild();
+    new DialogKeys(this);
 }
 
 void CloseRegisterDialog::rebuild() {

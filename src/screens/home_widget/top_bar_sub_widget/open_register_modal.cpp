@@ -1,5 +1,6 @@
 #include "screens/home_widget/top_bar_sub_widget/open_register_modal.h"
 
+#include "screens/home_widget/dialog_keys.h"
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/blurred_backdrop.h"
 #include "screens/widgets/enter_ignored.h"
@@ -20,8 +21,6 @@ OpenRegisterModal* OpenRegisterModal::show(QWidget* context, OpenRegisterModalSt
     QWidget* window = context ? context->window() : nullptr;
     auto* dialog = new OpenRegisterModal(window, state);
     dialog->QDialog::show();
-    dialog->raise();
-    dialog->activateWindow();
     return dialog;
 }
 
@@ -80,6 +79,7 @@ OpenRegisterModal::OpenRegisterModal(QWidget* window, OpenRegisterModalState* st
             [this](const QString& text) { m_state->setAmountText(text.toStdString()); });
     connect(m_state, &OpenRegisterModalState::changed, this, &OpenRegisterModal::refresh);
     connect(m_state, &OpenRegisterModalState::finished, this, &OpenRegisterModal::finish);
+    new DialogKeys(this, m_amount);
 }
 
 void OpenRegisterModal::refresh() {
