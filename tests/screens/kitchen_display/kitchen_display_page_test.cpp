@@ -509,6 +509,8 @@ TEST_P(ArrivalPopupSizes, TheCardWithItsBellTitleAndMessageShowsForThePopupsTime
         }
         if (frames++ == 0)
             saveShot(m_window.get(), "arrival_popup");
+        if (HasFailure())
+            break;
         QTest::qWait(100);
     }
     EXPECT_GE(frames, 3) << "looked at through the pop-up's time";

@@ -443,19 +443,26 @@ protected:
             EXPECT_FALSE(rect.intersects(message))
                 << where << ": covers " << control->objectName().toStdString() << " at " << rect.x() << ","
                 << rect.y();
-            QWidget* reached = QApplication::widgetAt(rect.center());
+            QWidget* reached = reachedAt(dialog, rect.center());
             EXPECT_TRUE(reached && (reached == control || control->isAncestorOf(reached)))
                 << where << ": a press on " << control->objectName().toStdString() << " reaches "
                 << (reached ? reached->metaObject()->className() : "nothing");
         }
         EXPECT_GT(controls, 1) << where;
     }
-    // A press at a point of the screen, delivered by the window system to the
-    // window there.
-    static void pressAt(QPoint global) {
-        QWidget* at = QApplication::widgetAt(global);
-        ASSERT_NE(at, nullptr);
-        QWindow* window = at->window()->windowHandle();
+    // What a press at a point of the screen over the dialog reaches: the
+    // message's own window lies above the dialog.
+    static QWidget* reachedAt(QWidget* dialog, QPoint global) {
+        for (MessageBar* bar : dialog->findChildren<MessageBar*>())
+            if (bar->isWindow() && bar->isVisible() && onScreen(bar).contains(global))
+                return bar;
+        QWidget* child = dialog->childAt(dialog->mapFromGlobal(global));
+        return child ? child : dialog;
+    }
+    // A press there, delivered by the window system to the window there.
+    static void pressAt(QWidget* dialog, QPoint global) {
+        QWindow* window = reachedAt(dialog, global)->window()->windowHandle();
+        ASSERT_NE(window, nullptr);
         QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(global));
     }
 
@@ -476,7 +483,7 @@ TEST_P(MessageOverADialog, TheOpenRegisterDialogsSubmitTakesTheFirstPressAfterTh
     auto* submit = modal->findChild<AppButton*>("Submit");
     field->selectAll();
     QTest::keyClicks(field, "20000000");
-    pressAt(onScreen(submit).center());
+    pressAt(modal, onScreen(submit).center());
     m_timers->advance(250);
     EXPECT_EQ(m_app->messageBar()->currentText().toStdString(), OpenRegisterModalState::outOfRangeMessage);
     EXPECT_TRUE(opened.empty());
@@ -485,7 +492,7 @@ TEST_P(MessageOverADialog, TheOpenRegisterDialogsSubmitTakesTheFirstPressAfterTh
 
     field->selectAll();
     QTest::keyClicks(field, "150");
-    pressAt(onScreen(submit).center());
+    pressAt(modal, onScreen(submit).center());
     m_timers->advance(250);
     EXPECT_EQ(opened, std::vector<double>{150}) << "the first press after the correction submits";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !modal; }, 2000));
@@ -511,7 +518,7 @@ TEST_P(MessageOverADialog, OverTheCloseRegisterPopupTheMessageLeavesItsControlsF
     // A press on the message still takes it away, and the pop-up stays.
     MessageBar* copy = copyOver(dialog);
     ASSERT_NE(copy, nullptr);
-    pressAt(onScreen(copy).center());
+    pressAt(dialog, onScreen(copy).center());
     EXPECT_EQ(m_app->messageBar()->currentText(), "");
     EXPECT_TRUE(dialog->isVisible());
     dialog->close();
