@@ -55,6 +55,9 @@ ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString&
     row->addLayout(texts);
     m_card->adjustSize();
     placeCard();
+    // The veil is shown as it is made, over a window already on screen; a
+    // child added to a shown widget stays hidden until shown itself.
+    m_card->show();
 
     // The bell rocks once from -0.3 to +0.3 radians.
     m_bell->setAngle(-0.3);

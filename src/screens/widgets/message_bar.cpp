@@ -2,10 +2,20 @@
 
 #include "helpers/clock.h"
 #include "helpers/timers.h"
+#include "screens/widgets/icon_button_widget.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -15,6 +25,18 @@ QString styleFor(MessageKind kind) {
     return QStringLiteral("QLabel#MessageBar { background-color: %1; color: white; border-radius: 4px;"
                           " padding: 14px 16px; font-size: 14pt; }")
         .arg(MessageBar::colourOf(kind).name());
+}
+
+// What a cashier presses or types in: over a dialog the message leaves all
+// of these free. A scroll bar runs the whole height and is not what a
+// message asks for.
+bool isControl(const QWidget* widget) {
+    if (qobject_cast<const QScrollBar*>(widget))
+        return false;
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const IconButtonWidget*>(widget);
 }
 
 } // namespace
@@ -87,6 +109,16 @@ void MessageBar::showOver(QWidget* cover, const QString& text, int durationMs, M
         delete m_twin;
         m_twin = new MessageBar(cover);
         m_twin->m_origin = this;
+        // A dialog may be far smaller than the window (the open-register
+        // one): the copy then shows in a window of its own over the covered
+        // window, beside the dialog's controls rather than over them. It
+        // stays clickable (a child of the modal dialog) and never takes the
+        // keys. A press outside a popup closes the popup, so over one the
+        // copy stays inside it.
+        if (cover->windowType() != Qt::Popup) {
+            m_twin->setWindowFlags(Qt::ToolTip);
+            m_twin->setAttribute(Qt::WA_ShowWithoutActivating);
+        }
     }
     m_twin->display(text, durationMs, kind);
 }
@@ -135,8 +167,33 @@ void MessageBar::mousePressEvent(QMouseEvent* event) {
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Resize && isVisible())
-        place();
+    if (watched != parent())
+        return QLabel::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (isVisible())
+            place();
+        if (m_twin && m_twin->isVisible())
+            m_twin->place();
+        break;
+    case QEvent::Move:
+    case QEvent::LayoutRequest:
+        // A copy over a dialog follows the dialog and its controls as they
+        // move, and as a form comes in after loading.
+        if (m_origin && isVisible())
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    place();
+            });
+        break;
+    case QEvent::Hide:
+        // A copy in a window of its own does not go with the dialog by itself.
+        if (m_origin && isWindow())
+            hide();
+        break;
+    default:
+        break;
+    }
     return QLabel::eventFilter(watched, event);
 }
 
@@ -145,29 +202,53 @@ void MessageBar::keepClear(QWidget* widget) {
 }
 
 void MessageBar::place() {
-    auto* host = parentWidget();
-    const int w = qMin(host->width() - 32, 720);
-    setFixedWidth(qMax(w, 200));
+    // A copy in a window of its own is placed over the covered window, in
+    // screen coordinates; any other bar in its parent.
+    QWidget* over = isWindow() && m_origin ? m_origin->window() : parentWidget();
+    const QRect area = isWindow() ? QRect(over->mapToGlobal(QPoint(0, 0)), over->size()) : over->rect();
+    setFixedWidth(qMax(qMin(area.width() - 32, 720), 200));
     adjustSize();
-    const int left = (host->width() - width()) / 2;
-    const int bottom = qMin(host->height() - 16, clearBottom(left, left + width()));
-    move(left, qMax(0, bottom - height()));
+    const int left = area.left() + (area.width() - width()) / 2;
+    move(left, qMax(area.top(), clearBottom(area, left, left + width()) - height()));
 }
 
-int MessageBar::clearBottom(int left, int right) const {
-    auto* host = parentWidget();
-    int bottom = host->height();
-    for (const QWidget* kept : host->findChildren<QWidget*>()) {
-        if (!kept->property(keptClearProperty).toBool() || !kept->isVisible() || kept->window() != window())
+std::vector<QRect> MessageBar::keptClear() const {
+    std::vector<QRect> kept;
+    QWidget* host = parentWidget();
+    const QPoint offset = isWindow() ? host->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    for (const QWidget* widget : host->findChildren<QWidget*>()) {
+        if (widget == this || !widget->isVisible() || widget->window() != host->window())
+            continue;
+        if (!widget->property(keptClearProperty).toBool() && !(m_origin && isControl(widget)))
             continue;
         // What shows of it: clipped by every parent, a scrolled-away part not.
-        QRect shown(kept->mapTo(host, QPoint(0, 0)), kept->size());
-        for (const QWidget* parent = kept->parentWidget(); parent && parent != host;
+        QRect shown(widget->mapTo(host, QPoint(0, 0)), widget->size());
+        for (const QWidget* parent = widget->parentWidget(); parent && parent != host;
              parent = parent->parentWidget())
             shown &= QRect(parent->mapTo(host, QPoint(0, 0)), parent->size());
         shown &= host->rect();
-        if (!shown.isEmpty() && shown.left() < right && shown.right() >= left)
-            bottom = qMin(bottom, shown.top() - 8);
+        if (!shown.isEmpty())
+            kept.push_back(shown.translated(offset));
     }
-    return bottom;
+    return kept;
+}
+
+int MessageBar::clearBottom(const QRect& area, int left, int right) const {
+    const std::vector<QRect> kept = keptClear();
+    const int foot = area.bottom() + 1 - 16;
+    int bottom = foot;
+    // Up from the foot, above each control in the way, to the first place
+    // that covers none of them (with a gap of 8 to the one beneath).
+    while (bottom - height() >= area.top()) {
+        const QRect band(left, bottom - height(), right - left, height() + 8);
+        int above = bottom;
+        for (const QRect& rect : kept)
+            if (rect.intersects(band))
+                above = qMin(above, rect.top() - 8);
+        if (above == bottom)
+            return bottom;
+        bottom = above;
+    }
+    // No such place: at the foot, as on a screen without controls to keep clear.
+    return foot;
 }

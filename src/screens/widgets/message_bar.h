@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <deque>
+#include <vector>
 
 // The transient message bar at the foot of a window: one line of white text on
 // a box in the colour of the message's kind, over whatever screen is shown
@@ -64,11 +65,15 @@ private:
     void present(const Message& message);
     void display(const QString& text, int durationMs, MessageKind kind);
     void place();
-    // The lowest bottom edge, in the host's coordinates, at which the bar
-    // covers none of the kept-clear controls shown in its columns.
-    int clearBottom(int left, int right) const;
-    // The same message inside a dialog or popup that covers this bar's
-    // window, so it is not shown under it. The window owns it.
+    // What the bar must not cover, in the coordinates it is moved in: the
+    // controls marked kept clear and, over a dialog, every control of it.
+    std::vector<QRect> keptClear() const;
+    // The lowest bottom edge inside `area` at which the bar, between `left`
+    // and `right`, covers none of them.
+    int clearBottom(const QRect& area, int left, int right) const;
+    // The same message over a dialog or popup that covers this bar's
+    // window, so it is not shown under it, clear of the dialog's controls.
+    // The dialog owns it.
     void showOver(QWidget* cover, const QString& text, int durationMs, MessageKind kind);
 
     // Shows the next waiting message, if any, once a held one has gone.

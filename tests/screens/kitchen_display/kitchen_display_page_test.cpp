@@ -14,9 +14,11 @@
 #include "screens/kitchen_display/order_card.h"
 #include "screens/kitchen_display/ringing_bell.h"
 #include "state/kitchen_display/kitchen_display_page_state.h"
+#include "window_sizes.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -451,6 +453,71 @@ TEST_F(KitchenDisplayPageTest, ArrivalPopupUsesTheSharedVeilAndRocksItsBell) {
     EXPECT_NE(bell->grab().toImage(), leaning) << "the swing shows";
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 2000));
 }
+
+// A waiter's call pushes the display over the window: for the pop-up's whole
+// time the window, as shown, has the card with its bell, title and message
+// inside it, at every shop size.
+class ArrivalPopupSizes : public KitchenDisplayPageTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(ArrivalPopupSizes, TheCardWithItsBellTitleAndMessageShowsForThePopupsTime) {
+    Timers::durations().arrivalPopupMs = 1500;
+    Timers::durations().arrivalShakeGapMs = 150;
+    KitchenDisplayPage::registerRoute();
+    m_window->resize(GetParam());
+    AppNavigator navigator(m_window.get());
+    navigator.resize(m_window->size());
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    navigator.push(Route{RouteNames::kitchenDisplayPage,
+                         Json{{"title", "Order #W7"}, {"message", "Dine In: Burger (COMPLETED)"}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->findChild<ArrivalPopup*>() != nullptr; }));
+    QPointer<ArrivalPopup> popup = m_window->findChild<ArrivalPopup*>();
+
+    // Dark pixels (text) and near-white ones (the card: the veil darkens
+    // all else) in a part of the window, as last drawn on the screen.
+    const auto count = [](const QImage& shot, const QRect& part, auto&& counts) {
+        int n = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                n += counts(shot.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto dark = [](const QColor& c) { return c.red() < 110 && c.green() < 110 && c.blue() < 110; };
+    const auto white = [](const QColor& c) { return c.red() > 235 && c.green() > 235 && c.blue() > 235; };
+    const auto orange = [](const QColor& c) {
+        return c.red() > 225 && c.green() > 125 && c.green() < 180 && c.blue() < 60;
+    };
+    const QRect windowRect = m_window->rect();
+    int frames = 0;
+    QTest::qWait(50);
+    while (popup) {
+        const QImage shot = m_window->screen()->grabWindow(m_window->winId()).toImage();
+        if (!popup)
+            break;
+        ASSERT_EQ(shot.size(), m_window->size());
+        const QRect card(popup->card()->mapTo(m_window.get(), QPoint(0, 0)), popup->card()->size());
+        SCOPED_TRACE(::testing::Message() << "frame " << frames << ", card at " << card.x() << "," << card.y()
+                                          << " " << card.width() << "x" << card.height());
+        ASSERT_TRUE(windowRect.contains(card)) << "the card lies inside the window";
+        EXPECT_GT(count(shot, card, white), card.width() * card.height() / 2) << "the card is painted";
+        EXPECT_GT(count(shot, card, orange), 20) << "the bell is painted";
+        for (const char* name : {"PopupTitle", "PopupMessage"}) {
+            auto* label = named<QLabel>(popup, name);
+            const QRect text(label->mapTo(m_window.get(), QPoint(0, 0)), label->size());
+            EXPECT_TRUE(card.contains(text)) << name;
+            EXPECT_GT(count(shot, text, dark), 20) << name << " is painted";
+        }
+        if (frames++ == 0)
+            saveShot(m_window.get(), "arrival_popup");
+        if (HasFailure())
+            break;
+        QTest::qWait(100);
+    }
+    EXPECT_GE(frames, 3) << "looked at through the pop-up's time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ArrivalPopupSizes, ::testing::ValuesIn(shopWindowSizes()),
+                         [](const auto& info) { return windowSizeName(info.param); });
 
 TEST_F(KitchenDisplayPageTest, RouteTakesTheNotificationArguments) {
     KitchenDisplayPage::registerRoute();

@@ -8,16 +8,25 @@
 #include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/home_screen.h"
 #include "screens/home_widget/product_list_widget.h"
+#include "screens/home_widget/top_bar_sub_widget/close_register_dialog.h"
+#include "screens/home_widget/top_bar_sub_widget/open_register_modal.h"
+#include "screens/home_widget/top_bar_sub_widget/register_card.h"
 #include "screens/my_app.h"
+#include "screens/widgets/app_button.h"
+#include "screens/widgets/icon_button_widget.h"
 #include "shell_fixture.h"
 #include "state/home_widget/home_screen_state.h"
+#include "state/home_widget/top_bar_sub_widget/close_register_dialog_state.h"
+#include "state/home_widget/top_bar_sub_widget/open_register_modal_state.h"
 #include "window_sizes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <set>
 
@@ -389,3 +398,151 @@ TEST_P(MessageBarSalesScreen, TheNewestUnknownCodeIsNamedAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, MessageBarSalesScreen, ::testing::ValuesIn(shopWindowSizes()),
                          [](const ::testing::TestParamInfo<QSize>& info) { return windowSizeName(info.param); });
+
+// A message told over a dialog covers none of the dialog's buttons and
+// fields, at every shop size: the cashier corrects the amount the message
+// asks for and the first press of Submit submits. Presses go to whatever
+// window and widget lie under the point, as on the screen.
+class MessageOverADialog : public MessageBarTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    void SetUp() override {
+        MessageBarTest::SetUp();
+        Timers::durations().pressGuardMs = 0;
+        Timers::durations().buttonLoadingMs = 0;
+        Settings::instance().setInt(SettingsKeys::selectedLocationId, 6);
+        m_app = own(new MyApp([]() -> QWidget* { return new QWidget; }));
+        m_app->resize(GetParam());
+        m_app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app));
+    }
+    // The copy of the window's message shown over `dialog`, and where on the screen.
+    MessageBar* copyOver(QWidget* dialog) const {
+        for (MessageBar* bar : dialog->findChildren<MessageBar*>())
+            if (bar->isVisible())
+                return bar;
+        return nullptr;
+    }
+    static QRect onScreen(const QWidget* widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    }
+    // Every button and field of the dialog lies clear of the message and
+    // is what a press on its middle reaches.
+    void coversNoControl(QWidget* dialog, const std::string& where) {
+        MessageBar* copy = copyOver(dialog);
+        ASSERT_NE(copy, nullptr) << where;
+        const QRect message = onScreen(copy);
+        EXPECT_TRUE(onScreen(m_app).contains(message)) << where << ": inside the window";
+        int controls = 0;
+        for (QWidget* control : dialog->findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->window() != dialog ||
+                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                  qobject_cast<IconButtonWidget*>(control)))
+                continue;
+            ++controls;
+            const QRect rect = onScreen(control);
+            EXPECT_FALSE(rect.intersects(message))
+                << where << ": covers " << control->objectName().toStdString() << " at " << rect.x() << ","
+                << rect.y();
+            QWidget* reached = reachedAt(dialog, rect.center());
+            EXPECT_TRUE(reached && (reached == control || control->isAncestorOf(reached)))
+                << where << ": a press on " << control->objectName().toStdString() << " reaches "
+                << (reached ? reached->metaObject()->className() : "nothing");
+        }
+        EXPECT_GT(controls, 1) << where;
+    }
+    // What a press at a point of the screen over the dialog reaches: the
+    // message's own window lies above the dialog.
+    static QWidget* reachedAt(QWidget* dialog, QPoint global) {
+        for (MessageBar* bar : dialog->findChildren<MessageBar*>())
+            if (bar->isWindow() && bar->isVisible() && onScreen(bar).contains(global))
+                return bar;
+        QWidget* child = dialog->childAt(dialog->mapFromGlobal(global));
+        return child ? child : dialog;
+    }
+    // A press there, delivered by the window system to the window there.
+    static void pressAt(QWidget* dialog, QPoint global) {
+        QWindow* window = reachedAt(dialog, global)->window()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(global));
+    }
+
+    MyApp* m_app = nullptr;
+};
+
+TEST_P(MessageOverADialog, TheOpenRegisterDialogsSubmitTakesTheFirstPressAfterTheMessage) {
+    std::vector<double> opened;
+    OpenRegisterModalState::Collaborators with;
+    with.createRegister = [&opened](long long, double amount) -> QCoro::Task<Json> {
+        opened.push_back(amount);
+        co_return Json{{"ok", true}};
+    };
+    QPointer<OpenRegisterModal> modal =
+        OpenRegisterModal::show(m_app, new OpenRegisterModalState(6, std::nullopt, with));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(modal));
+    auto* field = modal->findChild<QLineEdit*>("InitialAmount");
+    auto* submit = modal->findChild<AppButton*>("Submit");
+    field->selectAll();
+    QTest::keyClicks(field, "20000000");
+    pressAt(modal, onScreen(submit).center());
+    m_timers->advance(250);
+    EXPECT_EQ(m_app->messageBar()->currentText().toStdString(), OpenRegisterModalState::outOfRangeMessage);
+    EXPECT_TRUE(opened.empty());
+    coversNoControl(modal, windowSizeName(GetParam()));
+    EXPECT_EQ(QApplication::activeWindow(), modal.data()) << "the message takes no keys";
+
+    field->selectAll();
+    QTest::keyClicks(field, "150");
+    pressAt(modal, onScreen(submit).center());
+    m_timers->advance(250);
+    EXPECT_EQ(opened, std::vector<double>{150}) << "the first press after the correction submits";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal; }, 2000));
+}
+
+TEST_P(MessageOverADialog, OverTheCloseRegisterPopupTheMessageLeavesItsControlsFree) {
+    CloseRegisterDialogState::Collaborators with;
+    with.fetchOpenRegisters = [](long long) -> QCoro::Task<std::vector<RegisterModel>> {
+        co_return std::vector<RegisterModel>{RegisterModel::fromJson(
+            Json{{"username", "cashier"}, {"name", "Main Shop"}, {"expected_cash_in_hand", 480}})};
+    };
+    with.hasNonSync = []() -> QCoro::Task<bool> { co_return false; };
+    auto* dialog = new CloseRegisterDialog(new CloseRegisterDialogState(with), m_app);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(qMin(1100, m_app->width()), qMin(700, m_app->height()));
+    dialog->move(m_app->mapToGlobal(m_app->rect().center()) - dialog->rect().center());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<RegisterCard*>() != nullptr; }, 2000));
+    QTest::qWait(0);
+    m_app->messageBar()->showMessage("Register details printed successfully!", 0, MessageKind::success);
+    coversNoControl(dialog, windowSizeName(GetParam()));
+
+    // A press on the message still takes it away, and the pop-up stays.
+    MessageBar* copy = copyOver(dialog);
+    ASSERT_NE(copy, nullptr);
+    pressAt(dialog, onScreen(copy).center());
+    EXPECT_EQ(m_app->messageBar()->currentText(), "");
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
+}
+
+TEST_F(MessageBarTest, APressOnTheMessageOverAModalDialogTakesItAway) {
+    MessageBar* bar = shownBar();
+    ASSERT_NE(bar, nullptr);
+    auto* dialog = new QDialog(bar->window());
+    dialog->resize(400, 200);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    bar->showMessage("Enter an opening amount between 0 and 10,000,000.", 0, MessageKind::error);
+    auto* copy = dialog->findChild<MessageBar*>();
+    ASSERT_TRUE(copy && copy->isVisible());
+    QTest::mouseClick(copy->windowHandle() ? copy->windowHandle() : copy->window()->windowHandle(),
+                      Qt::LeftButton, {}, copy->mapTo(copy->window(), copy->rect().center()));
+    EXPECT_EQ(bar->currentText(), "") << "the modal dialog does not block its message";
+    bar->showMessage("again", 0, MessageKind::error);
+    ASSERT_TRUE(copy->isVisible());
+    dialog->hide();
+    EXPECT_FALSE(copy->isVisible()) << "the message goes with the dialog";
+    delete dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MessageOverADialog, ::testing::ValuesIn(shopWindowSizes()),
+                         [](const auto& info) { return windowSizeName(info.param); });

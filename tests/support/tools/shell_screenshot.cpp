@@ -12,6 +12,7 @@
 #include "printing/saved_printer.h"
 #include "screens/app_start.h"
 #include "screens/app_theme.h"
+#include "screens/home_widget/top_bar_sub_widget/open_register_modal.h"
 #include "screens/login_screen.h"
 #include "screens/orders/order_sheet.h"
 #include "screens/orders/view_order.h"
@@ -23,6 +24,7 @@
 #include "screens/widgets/icon_button_widget.h"
 #include "screens/widgets/message_bar.h"
 #include "screens/widgets/symbols.h"
+#include "state/home_widget/top_bar_sub_widget/open_register_modal_state.h"
 #include "state/setting_widget/admin_widget/pos_permissions_widget_state.h"
 
 #include <QApplication>
@@ -136,7 +138,8 @@ QWidget* emojiSheet() {
 } // namespace
 
 // The scenes of the mended screens: printer cards, business type, the order
-// sheet's backdrop and a message over the close-register popup.
+// sheet's backdrop and a message over the close-register popup and over
+// the open-register dialog.
 bool mendedScenes(const QString& out) {
     Settings::instance().setStringList(SettingsKeys::savedPrinters,
                                        {SavedPrinter::network("192.168.1.50", 9100).toText(),
@@ -171,6 +174,13 @@ bool mendedScenes(const QString& out) {
     bar->showMessage("Register report printed", 0, MessageKind::success);
     ok = saveScreen(out + "/close_register_message.png") && ok;
     popup->close();
+
+    // A message over a small modal dialog: beside its field and Submit.
+    OpenRegisterModal* opening = OpenRegisterModal::show(window, 1, std::nullopt);
+    QApplication::processEvents();
+    bar->showMessage(OpenRegisterModalState::outOfRangeMessage, 0, MessageKind::error);
+    ok = saveScreen(out + "/open_register_message.png") && ok;
+    delete opening;
     window->close();
     return ok;
 }
