@@ -154,15 +154,15 @@ TEST_F(MessageBarTest, AMessageWithATopicReplacesItsOwnAtOnceTheOthersKeepTheirT
     const std::string failed = "Invoice W1: Receipt not printed on 192.168.1.50:9100: Connection refused.";
 
     bar->showMessage("Sale saved", 0, MessageKind::success);
-    bar->showMessage("No product has the code 111.", 5000, MessageKind::error, "code");
-    EXPECT_EQ(shown(), "No product has the code 111.");
+    bar->showMessage("No product matches 111.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product matches 111.");
     bar->showMessage("Contact not found.");
-    EXPECT_EQ(shown(), "No product has the code 111.") << "a held message keeps the others waiting";
+    EXPECT_EQ(shown(), "No product matches 111.") << "a held message keeps the others waiting";
     m_timers->advance(3000);
-    bar->showMessage("No product has the code 222.", 5000, MessageKind::error, "code");
-    EXPECT_EQ(shown(), "No product has the code 222.");
+    bar->showMessage("No product matches 222.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product matches 222.");
     m_timers->advance(4999);
-    EXPECT_EQ(shown(), "No product has the code 222.") << "its own whole time";
+    EXPECT_EQ(shown(), "No product matches 222.") << "its own whole time";
     m_timers->advance(1);
     EXPECT_EQ(shown(), "Contact not found.");
     m_timers->advance(Timers::durations().messageBarMs);
@@ -174,13 +174,13 @@ TEST_F(MessageBarTest, AMessageWithATopicReplacesItsOwnAtOnceTheOthersKeepTheirT
     bar->showMessage("Invoice W1 could not be sent", 0, MessageKind::error);
     bar->showMessage("Sale saved", 0, MessageKind::success);
     m_timers->advance(2000);
-    bar->showMessage("No product has the code 111.", 5000, MessageKind::error, "code");
-    EXPECT_EQ(shown(), "No product has the code 111.");
+    bar->showMessage("No product matches 111.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product matches 111.");
     m_timers->advance(1000);
-    bar->showMessage("No product has the code 222.", 5000, MessageKind::error, "code");
-    EXPECT_EQ(shown(), "No product has the code 222.");
+    bar->showMessage("No product matches 222.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product matches 222.");
     m_timers->advance(4999);
-    EXPECT_EQ(shown(), "No product has the code 222.");
+    EXPECT_EQ(shown(), "No product matches 222.");
     m_timers->advance(1);
     EXPECT_EQ(shown(), failed);
     EXPECT_EQ(bar->currentKind(), MessageKind::error);
@@ -195,18 +195,18 @@ TEST_F(MessageBarTest, AMessageWithATopicReplacesItsOwnAtOnceTheOthersKeepTheirT
 
     // One of its topic that waits (paused by another topic's) is dropped:
     // the newer one shows now, and the older never comes back.
-    bar->showMessage("No product has the code 111.", 5000, MessageKind::error, "code");
+    bar->showMessage("No product matches 111.", 5000, MessageKind::error, "code");
     bar->showMessage("Printer offline", 5000, MessageKind::warning, "printer");
     EXPECT_EQ(shown(), "Printer offline");
-    bar->showMessage("No product has the code 222.", 5000, MessageKind::error, "code");
-    EXPECT_EQ(shown(), "No product has the code 222.");
+    bar->showMessage("No product matches 222.", 5000, MessageKind::error, "code");
+    EXPECT_EQ(shown(), "No product matches 222.");
     std::vector<std::string> seen;
     for (int ms = 0; ms < 20000; ms += 100) {
         m_timers->advance(100);
         if (seen.empty() || seen.back() != shown())
             seen.push_back(shown());
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"No product has the code 222.", "Printer offline", ""}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"No product matches 222.", "Printer offline", ""}));
 }
 
 // A control marked to be kept clear lifts the bar above it when it lies
@@ -336,7 +336,7 @@ TEST_P(MessageBarSalesScreen, TheNewestUnknownCodeIsNamedAtOnce) {
     QLineEdit* search = screen->productPane()->filter()->searchBox();
     MessageBar* bar = app->messageBar();
     const auto nowMs = [this]() { return m_clock->now().microsSinceEpoch() / 1000; };
-    const auto named = [](const std::string& code) { return "No product has the code " + code + "."; };
+    const auto named = [](const std::string& code) { return "No product matches " + code + "."; };
 
     const std::vector<std::pair<std::string, bool>> scans = {
         {"4800001234511", false}, {"6281000000011", true}, {"6281000000012", true}, {"4800001234528", false},
