@@ -49,10 +49,10 @@ ProductListWidgetState::ProductListWidgetState(SaleSession& session, QObject* pa
 
 ProductListWidgetState::ProductListWidgetState(SaleSession& session, Collaborators with, QObject* parent)
     : QObject(parent), m_session(session), m_reads(with.reads ? with.reads : SalesReads::controllers()),
-      m_settings(with.settings), m_shell(with.shell), m_pace(new KeyPace(this)),
-      m_offer(new NewProductOffer(this)),
+      m_settings(with.settings), m_shell(with.shell),
       m_grid(
           new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)),
+      m_pace(new KeyPace(this)), m_offer(new NewProductOffer(this)),
       m_searches(new SearchScheduler(
           [this](std::string text, std::stop_token stop) {
               return m_reads->searchProducts(chosenCategoryId(), std::move(text), std::move(stop));

@@ -1871,7 +1871,7 @@ TEST_P(HomeScreenDialogSizes, AScanIntoTheDiscountOrTheChargeIsRungUpNotTyped) {
             EXPECT_EQ(field->text(), "5");
             EXPECT_EQ(QApplication::focusWidget(), field) << name(QApplication::focusWidget());
             ASSERT_FALSE(messages().empty());
-            EXPECT_EQ(messages().back(), "No product has the code 4800001234511.");
+            EXPECT_EQ(messages().back(), "No product matches 4800001234511.");
             EXPECT_FALSE(screen->productPane()->grid()->addProductDialog());
 
             // Held down: the repeats go into the field.
