@@ -263,6 +263,19 @@ protected:
         if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
             AppStartTest::TearDown();
     }
+
+    // Runs the program's loop as main() does; a loop still running after
+    // limitMs is ended and said so in `stuck`.
+    static int execWithin(int limitMs, bool& stuck) {
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stuck = true;
+            QCoreApplication::quit();
+        });
+        watchdog.start(limitMs);
+        return AppStart::exec({});
+    }
 };
 
 } // namespace
@@ -311,14 +324,7 @@ TEST_F(ProgramEndInThisProcess, ClosingTheMainWindowEndsTheProgramAndItsLanServe
         });
         step.start();
         bool stuck = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            stuck = true;
-            QCoreApplication::quit();
-        });
-        watchdog.start(20000);
-        const int code = AppStart::exec({});
+        const int code = execWithin(20000, stuck);
         const qint64 closeToEnd = sinceClose.isValid() ? sinceClose.elapsed() : -1;
         step.stop();
         flood.reset();
@@ -425,14 +431,7 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinte
         });
         step.start();
         bool stuck = false;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            stuck = true;
-            QCoreApplication::quit();
-        });
-        watchdog.start(60000);
-        const int code = AppStart::exec({});
+        const int code = execWithin(60000, stuck);
         const qint64 closeToEnd = sinceClose.isValid() ? sinceClose.elapsed() : -1;
         const qint64 lastCloseToEnd = sinceLastClose.isValid() ? sinceLastClose.elapsed() : -1;
         step.stop();

@@ -8,10 +8,12 @@
 
 namespace {
 
-// Stamps further apart than this are placed anew, so the line never drifts
-// far from the clock (a clock set back or on, a new X server).
+// A line that places a stamp further than this from the clock is placed
+// anew (a clock set back or on, a new X server's time). A line that still
+// fits the clock is kept across pauses: the first key after one may be
+// handled late (the till busy), and placing it at the clock then would
+// shorten its gap to the keys that follow.
 constexpr std::int64_t replaceAfterMs = 10'000;
-
 } // namespace
 
 std::optional<KeyTime::Anchor>& KeyTime::anchor() {
@@ -31,11 +33,12 @@ DateTime KeyTime::ofStamp(quint64 stamp) {
     std::optional<Anchor>& last = anchor();
     if (last) {
         const auto apartMs = static_cast<std::int32_t>(bits - last->stamp);
-        if (apartMs <= replaceAfterMs && -apartMs <= replaceAfterMs) {
+        const std::int64_t placed = last->micros + apartMs * 1000LL;
+        const std::int64_t fromNowMs = (placed - now.microsSinceEpoch()) / 1000;
+        if (fromNowMs <= replaceAfterMs && -fromNowMs <= replaceAfterMs) {
             // A key is made before it is handled: one placed later than now
             // shows the line was placed by a key handled late, and moves it.
-            const std::int64_t micros =
-                std::min<std::int64_t>(last->micros + apartMs * 1000LL, now.microsSinceEpoch());
+            const std::int64_t micros = std::min<std::int64_t>(placed, now.microsSinceEpoch());
             if (apartMs > 0 || micros == now.microsSinceEpoch())
                 last = Anchor{bits, micros};
             return DateTime::fromMicrosSinceEpoch(micros, now.isUtc());

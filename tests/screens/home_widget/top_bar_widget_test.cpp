@@ -57,15 +57,19 @@ struct Entry {
     bool pasted = false;
 };
 
-void enter(QLineEdit* field, const Entry& entry) {
+// Typed at a person's pace (120 ms a key on the fake clock), so that no run
+// of keys is taken for a scanner's.
+void enter(QLineEdit* field, const Entry& entry, FakeTimers& timers) {
     field->setFocus();
     field->selectAll();
     if (!entry.pasted) {
         if (entry.text.empty())
             QTest::keyClick(field, Qt::Key_Backspace);
         // Key by key, also the characters QTest::keyClicks takes only in ASCII.
-        for (const QChar c : QString::fromStdString(entry.text))
+        for (const QChar c : QString::fromStdString(entry.text)) {
             QTest::sendKeyEvent(QTest::Click, field, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+            timers.advance(120);
+        }
         return;
     }
     QGuiApplication::clipboard()->setText(QString::fromStdString(entry.text));
@@ -362,7 +366,7 @@ TEST_F(OpenRegisterKeysTest, TheOpeningCashPostedIsTheAmountTypedOrNothing) {
         QPointer<OpenRegisterModal> modal = OpenRegisterModal::show(host, 2, std::nullopt);
         auto* field = modal->findChild<QLineEdit*>("InitialAmount");
         auto* submit = modal->findChild<AppButton*>("Submit");
-        enter(field, c.entry);
+        enter(field, c.entry, *m_timers);
         press(submit);
         if (c.posted) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !modal || !modal->isVisible(); }, 3000));
@@ -380,7 +384,7 @@ TEST_F(OpenRegisterKeysTest, TheOpeningCashPostedIsTheAmountTypedOrNothing) {
         EXPECT_EQ(m_shell.messages().back().kind, MessageKind::error);
         EXPECT_EQ(submit->text(), "Submit");
         // Mended, the same dialog opens the register.
-        enter(field, {"100"});
+        enter(field, {"100"}, *m_timers);
         press(submit);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !modal || !modal->isVisible(); }, 3000));
         ASSERT_EQ(openings().size(), 1u);
@@ -502,7 +506,7 @@ TEST_F(CloseRegisterAmountsTest, WhatTheCardShowsIsPostedOrNothingIs) {
         CloseRegisterDialog* dialog = openDialog();
         QLineEdit* field = c.closingField ? closing(dialog) : deposit(dialog);
         ASSERT_TRUE(field);
-        enter(field, c.entry);
+        enter(field, c.entry, *m_timers);
         EXPECT_EQ(field->text().toStdString(), c.shown);
         close(dialog, c.posted, c.message);
         if (!c.posted)
@@ -515,21 +519,21 @@ TEST_F(CloseRegisterAmountsTest, WhatTheCardShowsIsPostedOrNothingIs) {
 // deposit only.
 TEST_F(CloseRegisterAmountsTest, ADepositAboveTheClosingAmountIsRefusedWhenEverTyped) {
     CloseRegisterDialog* dialog = openDialog();
-    enter(closing(dialog), {"500"});
-    enter(deposit(dialog), {"400"});
-    enter(closing(dialog), {"300"});
+    enter(closing(dialog), {"500"}, *m_timers);
+    enter(deposit(dialog), {"400"}, *m_timers);
+    enter(closing(dialog), {"300"}, *m_timers);
     EXPECT_EQ(textOf(dialog, "💸 Balance Retained"), "100.00") << "the balance lags a later closing amount";
     close(dialog, std::nullopt, "The cash deposit cannot be above the closing amount.");
-    enter(closing(dialog), {"450"});
+    enter(closing(dialog), {"450"}, *m_timers);
     close(dialog, std::array<double, 4>{450, 400, 100, 99.5}, "");
 
     dialog = openDialog();
-    enter(deposit(dialog), {"400"});
+    enter(deposit(dialog), {"400"}, *m_timers);
     close(dialog, std::nullopt, "The cash deposit cannot be above the closing amount.");
-    enter(closing(dialog), {"500"});
+    enter(closing(dialog), {"500"}, *m_timers);
     EXPECT_EQ(textOf(dialog, "💸 Balance Retained"), "-49.50");
     close(dialog, std::nullopt, "The balance retained cannot be negative: enter the cash deposit again.");
-    enter(deposit(dialog), {"400"});
+    enter(deposit(dialog), {"400"}, *m_timers);
     close(dialog, std::array<double, 4>{500, 400, 100, 149.5}, "");
 }
 

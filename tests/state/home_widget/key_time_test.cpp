@@ -48,6 +48,21 @@ TEST_F(KeyTimeTest, NoKeyIsPlacedLaterThanItWasHandled) {
     EXPECT_EQ(apartMs(second, KeyTime::ofStamp(7'000'053)), 3);
 }
 
+// After a pause the line still fits the clock and is kept: the first key
+// handled late keeps its gap to the keys after it, so a person's keys after
+// a busy moment are not squeezed into a scanner's pace.
+TEST_F(KeyTimeTest, ALineThatFitsTheClockIsKeptAcrossAPause) {
+    KeyTime::ofStamp(3'000'000);
+    m_clock.advanceMicros(20'000'000 + 300'000); // 20 s later a key, handled 300 ms late
+    const DateTime first = KeyTime::ofStamp(3'020'000);
+    EXPECT_EQ(apartMs(first, m_clock.now()), 300);
+    m_clock.advanceMicros(1'000); // the next keys were queued behind it
+    const DateTime second = KeyTime::ofStamp(3'020'080);
+    const DateTime third = KeyTime::ofStamp(3'020'160);
+    EXPECT_EQ(apartMs(first, second), 80);
+    EXPECT_EQ(apartMs(second, third), 80);
+}
+
 // The stamps wrap at 32 bits; the gap across the wrap is still the small one.
 TEST_F(KeyTimeTest, AStampThatWrappedFollowsTheOneBefore) {
     const DateTime before = KeyTime::ofStamp(0xFFFF'FFFEu);
