@@ -32,8 +32,10 @@ std::string DialogKeys::refusal(const std::string& code) {
 }
 
 bool DialogKeys::eventFilter(QObject* watched, QEvent* event) {
-    // After the show: only a window that shows can be activated.
-    if (watched == m_dialog.data() && event->type() == QEvent::Show && !event->spontaneous())
+    // After the show: only a window that shows can be activated. The type is
+    // asked first: the dialog's own teardown still sends events here once it
+    // is no longer a QDialog, and m_dialog must not be read then.
+    if (event->type() == QEvent::Show && !event->spontaneous() && watched == m_dialog.data())
         QMetaObject::invokeMethod(this, &DialogKeys::takeKeys, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
