@@ -382,6 +382,10 @@ std::optional<double> decimalNumber(std::string_view text) {
     return value;
 }
 
+bool isUnreadableNumber(std::string_view text) {
+    return text.find_first_not_of(" \t\n\r\f\v") != std::string_view::npos && !decimalNumber(text);
+}
+
 std::optional<double> decimalNumberOrNone(const Json& object, const char* key) {
     return decimalNumber(textForm(presentIfObject(object, key)));
 }

@@ -134,6 +134,9 @@ Json dateOrNull(const std::optional<DateTime>& value);
 // "12,5"), "inf", "nan" and values beyond a double are no number, since a
 // sale cannot carry them as JSON.
 std::optional<double> decimalNumber(std::string_view text);
+// Text that holds something yet no decimal number ("1,500", "12.5.0"):
+// read as 0 it would pass for a field left empty.
+bool isUnreadableNumber(std::string_view text);
 // The key's text form read as a decimal number; absent or no number leaves it empty.
 std::optional<double> decimalNumberOrNone(const Json& object, const char* key);
 

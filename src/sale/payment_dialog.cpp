@@ -11,12 +11,6 @@ double fieldValue(const std::string& text) {
     return ReadRules::decimalNumber(text).value_or(0);
 }
 
-// Read as 0 for the change shown, but handed on it would book "1,500"
-// received as nothing received.
-bool unreadable(const std::string& text) {
-    return text.find_first_not_of(" \t\n\r\f\v") != std::string::npos && !ReadRules::decimalNumber(text);
-}
-
 Json orNull(const std::optional<long long>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
@@ -156,8 +150,10 @@ std::optional<std::string> PaymentDialog::refusal() const {
     if (const std::optional<FinalTotal::Refusal> refused = totals.refusal(m_sale.discountType))
         return refused->message;
     const bool cardCounts = m_method == cashAndCard;
-    if (FinalTotal::outOfRange(amountValue()) || unreadable(m_amount) ||
-        (cardCounts && (FinalTotal::outOfRange(cardValue()) || unreadable(m_card))))
+    // Read as 0 for the change shown, but handed on "1,500" would be booked
+    // as nothing received.
+    if (FinalTotal::outOfRange(amountValue()) || ReadRules::isUnreadableNumber(m_amount) ||
+        (cardCounts && (FinalTotal::outOfRange(cardValue()) || ReadRules::isUnreadableNumber(m_card))))
         return std::string("Enter a payment between 0 and 10,000,000.");
     return std::nullopt;
 }

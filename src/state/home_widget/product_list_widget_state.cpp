@@ -457,15 +457,8 @@ void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnl
     m_textLeft = false; // Enter in the box: the cashier is back at the text
     if (searchOnEnterOnly)
         Log::line("⏎ Search submitted: " + m_searchText);
-    if (WeightCode::parse(lowerCased(m_searchText))) {
-        // Overtakes the keystrokes' answers (and the add they hold) with a
-        // look-up whose add the next scan cannot drop.
-        auto answer = begin(lowerCased(m_searchText));
-        answer->typed = m_searchText;
-        m_pace->end();
-        searchCode(answer, true);
+    if (enterWeightCode(m_searchText, false))
         return;
-    }
     if (isBlank(m_searchText)) {
         enterAsTyped(highlighted, searchOnEnterOnly);
         return;
@@ -483,14 +476,21 @@ void ProductListWidgetState::ringUp(std::string code) {
     if (code.empty())
         return;
     replaceSearchText(code);
-    if (WeightCode::parse(lowerCased(code))) {
-        auto answer = begin(lowerCased(code));
-        answer->typed = code;
-        answer->namedUnlessFound = true;
-        searchCode(answer, true);
-        return;
-    }
-    enterExact(code, 0, false, OnNoMatch::name);
+    if (!enterWeightCode(code, true))
+        enterExact(code, 0, false, OnNoMatch::name);
+}
+
+bool ProductListWidgetState::enterWeightCode(const std::string& typed, bool namedUnlessFound) {
+    if (!WeightCode::parse(lowerCased(typed)))
+        return false;
+    // Overtakes the keystrokes' answers (and the add they hold) with a
+    // look-up whose add the next scan cannot drop.
+    auto answer = begin(lowerCased(typed));
+    answer->typed = typed;
+    answer->namedUnlessFound = namedUnlessFound;
+    m_pace->end();
+    searchCode(answer, true);
+    return true;
 }
 
 QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int highlighted,

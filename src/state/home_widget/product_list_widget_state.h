@@ -226,6 +226,10 @@ private:
     // Looks the text up as a SKU, then as a sub-SKU; adds on one match.
     QCoro::Task<void> enterExact(std::string typed, int highlighted, bool searchOnEnterOnly,
                                  OnNoMatch onNoMatch, std::shared_ptr<Entered> entered = nullptr);
+    // Enter on a weighed code (WeightCode): its own look-up, which adds
+    // whatever was typed since; named when nothing matches, if asked. False
+    // for any other text.
+    bool enterWeightCode(const std::string& typed, bool namedUnlessFound);
     // An add that Enter decided: it lands whatever was typed since.
     void addEntered(const ProductAdd& add, const std::string& typed);
 

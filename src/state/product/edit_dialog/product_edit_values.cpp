@@ -40,7 +40,7 @@ std::optional<std::string> ProductEditValues::refusal() const {
     if (const auto problem = TypedAmount::problem(purchasePrice, Empty::allowed))
         return "Purchase Price: " + *problem;
     // A margin may be negative (sold at a loss).
-    if (margin.find_first_not_of(" \t\n\r\f\v") != std::string::npos && !ReadRules::decimalNumber(margin))
+    if (ReadRules::isUnreadableNumber(margin))
         return std::string("Profit Margin: ") + TypedAmount::notANumber;
     if (const auto problem = TypedAmount::problem(sellingPrice, Empty::allowed))
         return "Selling Price: " + *problem;
