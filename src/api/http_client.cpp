@@ -1,6 +1,7 @@
 #include "api/http_client.h"
 
 #include "api/http_exchange.h"
+#include "api/request_watch.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
@@ -236,9 +237,9 @@ int HttpClient::inactivityTimeoutMs() {
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(Method method, std::string url, HttpHeaders headers,
-                                           std::optional<std::string> body) {
+                                           std::optional<std::string> body, RequestWatch* watch) {
     HttpResponse response =
-        co_await exchangeBytes(method, std::move(url), std::move(headers), std::move(body));
+        co_await exchangeBytes(method, std::move(url), std::move(headers), std::move(body), 0, watch);
     response.body = HttpResponse::decode(std::move(response.body), response.contentType);
     co_return response;
 }
@@ -256,8 +257,11 @@ QCoro::Task<HttpResponse> HttpClient::getBytes(std::string url) {
 }
 
 QCoro::Task<HttpResponse> HttpClient::exchangeBytes(Method method, std::string url, HttpHeaders headers,
-                                                    std::optional<std::string> body, int limitMs) {
+                                                    std::optional<std::string> body, int limitMs,
+                                                    RequestWatch* watch) {
     const Address address = parseAddress(url);
+    if (watch && watch->stopped())
+        throw HttpError("Request not sent: it was stopped before it left");
     std::string request = std::string(methodName(method)) + " " + address.target + " HTTP/1.1\r\n";
     request += "Host: " + address.hostHeader + "\r\n";
     for (const auto& [name, value] : headers)
@@ -273,6 +277,7 @@ QCoro::Task<HttpResponse> HttpClient::exchangeBytes(Method method, std::string u
     std::unique_ptr<HttpExchange, LaterDeleter> exchange(
         new HttpExchange(address.host, address.port, address.tls, std::move(request), inactivityTimeoutMs()));
     exchange->setDeadline(limitMs);
+    exchange->setWatch(watch);
     exchange->start();
     co_await qCoro(exchange.get(), &HttpExchange::finished);
     if (exchange->failed())

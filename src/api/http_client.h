@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+class RequestWatch;
+
 // Request headers in the order they are set.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -56,8 +58,12 @@ public:
     // none. The request is aborted only when no bytes move for the inactivity
     // limit (setting httpInactivityTimeoutSeconds), so a long download that
     // keeps moving still completes.
+    // A watch, when given, is told when the request's first bytes are
+    // written; stopped before that, the request never leaves and the
+    // HttpError says it did not.
     static QCoro::Task<HttpResponse> send(Method method, std::string url, HttpHeaders headers,
-                                          std::optional<std::string> body = std::nullopt);
+                                          std::optional<std::string> body = std::nullopt,
+                                          RequestWatch* watch = nullptr);
     // The same, also aborted when the whole answer is not in within
     // `limitMs`, however the bytes move.
     static QCoro::Task<HttpResponse> sendWithin(int limitMs, Method method, std::string url,
@@ -82,5 +88,6 @@ public:
 
 private:
     static QCoro::Task<HttpResponse> exchangeBytes(Method method, std::string url, HttpHeaders headers,
-                                                   std::optional<std::string> body, int limitMs = 0);
+                                                   std::optional<std::string> body, int limitMs = 0,
+                                                   RequestWatch* watch = nullptr);
 };

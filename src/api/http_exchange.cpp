@@ -1,5 +1,7 @@
 #include "api/http_exchange.h"
 
+#include "api/request_watch.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -39,11 +41,28 @@ HttpExchange::HttpExchange(std::string host, quint16 port, bool tls, std::string
         m_requestWritten = true;
         m_socket.write(QByteArray::fromStdString(m_request));
     });
-    connect(&m_socket, &QSslSocket::bytesWritten, this, [this] { progress(); });
+    connect(&m_socket, &QSslSocket::bytesWritten, this, [this] {
+        progress();
+        if (m_watch)
+            m_watch->markWritten();
+    });
     connect(&m_socket, &QSslSocket::readyRead, this, &HttpExchange::onReadyRead);
     connect(&m_socket, &QSslSocket::errorOccurred, this, &HttpExchange::onSocketError);
     connect(&m_socket, &QSslSocket::disconnected, this,
             [this] { onSocketError(QAbstractSocket::RemoteHostClosedError); });
+}
+
+void HttpExchange::setWatch(RequestWatch* watch) {
+    m_watch = watch;
+    if (!watch)
+        return;
+    connect(watch, &RequestWatch::stopRequested, this, [this] {
+        if (m_done || (m_watch && m_watch->written()))
+            return;
+        // Bytes handed to the socket but not yet to the network go with it.
+        m_requestWritten = false;
+        finish(true, "Request not sent: it was stopped before it left");
+    });
 }
 
 void HttpExchange::start() {

@@ -3,6 +3,7 @@
 #include "api/http_client.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
@@ -16,6 +17,8 @@
 // request target goes out exactly as formed (Qt's network access manager
 // rewrites "//" and "/./" in paths). TLS peers are verified as QSslSocket
 // does by default; nothing here ignores an error.
+class RequestWatch;
+
 class HttpExchange : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +28,9 @@ public:
     // Ends the exchange as failed when no whole answer is in within this
     // time, however busy the connection (call before start).
     void setDeadline(int ms) { m_deadlineMs = ms; }
+    // Told when the request's first bytes are written; its stop ends the
+    // exchange while none were (call before start).
+    void setWatch(RequestWatch* watch);
 
     bool failed() const { return m_failed; }
     const std::string& error() const { return m_error; }
@@ -72,6 +78,7 @@ private:
     size_t m_scan = 0;
     bool m_headDone = false;
     bool m_requestWritten = false;
+    QPointer<RequestWatch> m_watch;
     bool m_chunked = false;
     // Chunked body: bytes of the current chunk still to come; -1 while its
     // size line is awaited, 0 while the line end after its data is.

@@ -66,13 +66,14 @@ QCoro::Task<ApiSession> NetworkUtils::apiSession() {
 
 QCoro::Task<HttpResponse> NetworkUtils::sendJson(HttpClient::Method method, ApiSession session,
                                                  std::string path, std::optional<Json> body,
-                                                 HttpHeaders extraHeaders) {
+                                                 HttpHeaders extraHeaders, RequestWatch* watch) {
     std::optional<std::string> encoded;
     if (body)
         encoded = body->dump();
     HttpHeaders headers = jsonHeaders(session.token);
     headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
-    co_return co_await HttpClient::send(method, session.baseUrl + path, std::move(headers), std::move(encoded));
+    co_return co_await HttpClient::send(method, session.baseUrl + path, std::move(headers),
+                                        std::move(encoded), watch);
 }
 
 Json NetworkUtils::decodeObject(const std::string& body) {

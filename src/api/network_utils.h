@@ -51,10 +51,10 @@ public:
     // One JSON request: the base URL with the path appended as plain text,
     // the three headers, the body's JSON encoding (key order kept, reals with
     // a fraction), and `extraHeaders` after the three. Throws HttpError when
-    // no answer arrives.
+    // no answer arrives. `watch` as HttpClient::send.
     static QCoro::Task<HttpResponse> sendJson(HttpClient::Method method, ApiSession session, std::string path,
                                               std::optional<Json> body = std::nullopt,
-                                              HttpHeaders extraHeaders = {});
+                                              HttpHeaders extraHeaders = {}, RequestWatch* watch = nullptr);
 
     // The answer decoded as JSON; it must be an object (otherwise throws the
     // decoder's error or "Expected a JSON object").

@@ -15,7 +15,7 @@ QCoro::Task<Json> SellService::createSellAPI(Json payload, std::optional<long lo
 }
 
 QCoro::Task<SellPost> SellService::postSell(Json payload, std::optional<long long> onlineId,
-                                            std::string idempotencyKey) {
+                                            std::string idempotencyKey, RequestWatch* watch) {
     SellPost post;
     try {
         const ApiSession session = co_await NetworkUtils::apiSession();
@@ -34,8 +34,8 @@ QCoro::Task<SellPost> SellService::postSell(Json payload, std::optional<long lon
             extra.emplace_back("Idempotency-Key", idempotencyKey);
         HttpResponse response;
         try {
-            response =
-                co_await NetworkUtils::sendJson(method, session, path, std::move(payload), std::move(extra));
+            response = co_await NetworkUtils::sendJson(method, session, path, std::move(payload),
+                                                       std::move(extra), watch);
         } catch (const HttpError& e) {
             post.delivery = e.requestLeft() ? SellPost::Delivery::noAnswer : SellPost::Delivery::notSent;
             throw;

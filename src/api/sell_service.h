@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class RequestWatch;
+
 // How far one sale post got.
 struct SellPost {
     enum class Delivery {
@@ -29,9 +31,11 @@ public:
     // non-empty `idempotencyKey` goes out as the Idempotency-Key header, so
     // a back office that honours it stores a repeated post once. An answer
     // of 200 or 201 whose body does not read counts as no answer: the server
-    // may have stored the sale. Never throws.
+    // may have stored the sale. `watch`, when given, follows the request
+    // (HttpClient::send); stopped before it left, the post was not sent.
+    // Never throws.
     QCoro::Task<SellPost> postSell(Json payload, std::optional<long long> onlineId,
-                                   std::string idempotencyKey);
+                                   std::string idempotencyKey, RequestWatch* watch = nullptr);
 
     // No online id: POST /connector/api/sell; with one (0 included): PUT
     // /connector/api/sell/<id>. The decoded answer object for 200 or 201

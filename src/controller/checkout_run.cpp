@@ -110,6 +110,8 @@ QCoro::Task<void> CheckoutRun::steps(Json checkout) {
     payload["sells"] = built.sale;
 
     co_await print(checkout, payload, *stored);
+    // The post below begins before anything else runs, so a close never
+    // finds neither the printing nor the post to wait for.
     printing.reset();
     Log::line("📌 Updated Payload with New Invoice Number: " + payload.dump());
 
@@ -272,7 +274,9 @@ QCoro::Task<std::optional<PrintReport>> CheckoutRun::print(const Json& checkout,
 }
 
 QCoro::Task<std::string> CheckoutRun::post(const Json& payload, const Stored& stored, bool waitForIt) {
-    const SalePosting posting(m_ports.poster, m_ports.marks, m_ports.posts);
+    // Closing the till waits for this post's answer, within the request's
+    // time limit.
+    const SalePosting posting(m_ports.poster, m_ports.marks, m_ports.posts, true);
     const bool anyway = stored.sendAnyway;
     if (!waitForIt) {
         // Runs on by itself after the next sale opened.

@@ -1,5 +1,6 @@
 #include "controller/posts_in_flight.h"
 
+#include "api/request_watch.h"
 #include "printing/event_gate.h"
 
 PostsInFlight::Running::Running(Running&& other) noexcept
@@ -12,15 +13,29 @@ PostsInFlight::Running::~Running() {
         m_posts->end(m_entry);
 }
 
+void PostsInFlight::Running::answered() {
+    if (!m_posts)
+        return;
+    const auto found = m_posts->m_running.find(m_entry);
+    if (found == m_posts->m_running.end() || found->second.answered)
+        return;
+    found->second.answered = true;
+    emit m_posts->changed();
+}
+
 PostsInFlight& PostsInFlight::shared() {
     static PostsInFlight posts;
     return posts;
 }
 
-std::optional<PostsInFlight::Running> PostsInFlight::begin(const SaleRef& sale) {
+std::optional<PostsInFlight::Running> PostsInFlight::begin(const SaleRef& sale, RequestWatch* watch,
+                                                           bool holdsExit) {
     std::string entry = sale.entry();
-    if (!m_running.insert(entry).second)
+    if (!m_running.emplace(entry, Entry{watch, holdsExit, false}).second)
         return std::nullopt;
+    if (watch)
+        connect(watch, &RequestWatch::wasWritten, this, &PostsInFlight::changed);
+    emit changed();
     return Running(*this, std::move(entry));
 }
 
@@ -30,6 +45,34 @@ bool PostsInFlight::isPosting(const SaleRef& sale) const {
 
 bool PostsInFlight::anyPosting() const {
     return !m_running.empty();
+}
+
+bool PostsInFlight::anyHoldingExit() const {
+    for (const auto& [entry, running] : m_running)
+        if (running.holdsExit)
+            return true;
+    return false;
+}
+
+bool PostsInFlight::anySettling() const {
+    for (const auto& [entry, running] : m_running) {
+        const bool onTheNetwork = running.watch && running.watch->written() && !running.answered;
+        if (!onTheNetwork)
+            return true;
+    }
+    return false;
+}
+
+void PostsInFlight::stopUnsent() {
+    // Collected first: a stopped request ends its exchange at once, and the
+    // post may end (and leave the registry) within the stop.
+    std::vector<QPointer<RequestWatch>> watches;
+    for (const auto& [entry, running] : m_running)
+        if (running.watch)
+            watches.push_back(running.watch);
+    for (const QPointer<RequestWatch>& watch : watches)
+        if (watch)
+            watch->stop();
 }
 
 QCoro::Task<void> PostsInFlight::whenIdle(SaleRef sale) {
@@ -44,10 +87,11 @@ QCoro::Task<void> PostsInFlight::whenIdle(SaleRef sale) {
 void PostsInFlight::end(const std::string& entry) {
     m_running.erase(entry);
     const auto waiters = m_waiting.find(entry);
-    if (waiters == m_waiting.end())
-        return;
-    std::vector<std::shared_ptr<EventGate>> gates = std::move(waiters->second);
-    m_waiting.erase(waiters);
-    for (const auto& gate : gates)
-        gate->open(1);
+    if (waiters != m_waiting.end()) {
+        std::vector<std::shared_ptr<EventGate>> gates = std::move(waiters->second);
+        m_waiting.erase(waiters);
+        for (const auto& gate : gates)
+            gate->open(1);
+    }
+    emit changed();
 }

@@ -3,6 +3,8 @@
 #include "controller/sync_marks.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 
 #include <map>
 #include <memory>
@@ -12,11 +14,14 @@
 #include <vector>
 
 class EventGate;
+class RequestWatch;
 
 // The sales whose post runs in this process, and who waits for them to end.
 // A sale is never posted twice at once: a post begins only when none of the
-// sale runs.
-class PostsInFlight {
+// sale runs. Closing the till waits for the posts that hold its exit (a
+// checkout's) and, as it ends, stops those whose request has not left.
+class PostsInFlight : public QObject {
+    Q_OBJECT
 public:
     // Marks one sale's post as running for as long as it lives, however the
     // posting coroutine ends.
@@ -27,6 +32,10 @@ public:
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
         ~Running();
+
+        // The post's answer came (or it ended without one): what is left is
+        // marking the sale here.
+        void answered();
 
     private:
         friend class PostsInFlight;
@@ -39,20 +48,41 @@ public:
     // The registry of this process.
     static PostsInFlight& shared();
 
-    // The sale's post as running; none when a post of it runs already.
-    std::optional<Running> begin(const SaleRef& sale);
+    // The sale's post as running, its request followed by `watch` (which
+    // must outlive the Running); none when a post of it runs already.
+    // `holdsExit`: closing the till waits for its answer.
+    std::optional<Running> begin(const SaleRef& sale, RequestWatch* watch = nullptr, bool holdsExit = false);
 
     // True while a post of the sale runs.
     bool isPosting(const SaleRef& sale) const;
     // True while any post runs (a post the checkout no longer waits for
     // still reports to the shell when it ends).
     bool anyPosting() const;
+    // True while a post runs that closing the till waits for.
+    bool anyHoldingExit() const;
+    // True while a post runs that is not waiting on the network: one whose
+    // request has not left (or was stopped), or one marking its answer. It
+    // ends by itself shortly, its marks written.
+    bool anySettling() const;
+    // Stops every running post whose request's first bytes were not written:
+    // it does not leave, and its claim is given back.
+    void stopUnsent();
     // Completes once no post of the sale runs. The registry must outlive it.
     QCoro::Task<void> whenIdle(SaleRef sale);
 
+signals:
+    // A post began, left, was answered or ended.
+    void changed();
+
 private:
+    struct Entry {
+        QPointer<RequestWatch> watch;
+        bool holdsExit = false;
+        bool answered = false;
+    };
+
     void end(const std::string& entry);
 
-    std::set<std::string> m_running;
+    std::map<std::string, Entry> m_running;
     std::map<std::string, std::vector<std::shared_ptr<EventGate>>> m_waiting;
 };

@@ -2,13 +2,15 @@
 
 #include <QObject>
 
-// The checkouts of this process whose tickets are yet to be printed, from
-// the sale handed on to the end of its printing: closing the till waits for
-// them rather than cut a receipt off. The post that follows is not counted.
+// The prints of this process that closing the till waits for rather than
+// cut a ticket off: a checkout's, from the sale handed on to the end of its
+// printing (kitchen tickets and receipt), and the register report's. Each
+// printer gives up within its own time limit, so they end. The checkout's
+// post that follows is counted by PostsInFlight.
 class PrintsInFlight : public QObject {
     Q_OBJECT
 public:
-    // Counts one checkout for as long as it lives, however its coroutine ends.
+    // Counts one print for as long as it lives, however its coroutine ends.
     class Running {
     public:
         explicit Running(PrintsInFlight& prints);
@@ -26,7 +28,7 @@ public:
     bool any() const { return m_running > 0; }
 
 signals:
-    // The last checkout counted has printed (or given up on its printers).
+    // The last print counted has ended (or given up on its printers).
     void idle();
 
 private:

@@ -4,10 +4,10 @@ namespace {
 
 class ServiceSalePoster : public SalePoster {
 public:
-    QCoro::Task<SellPost> post(Json payload, std::optional<long long> onlineId,
-                               std::string idempotencyKey) override {
+    QCoro::Task<SellPost> post(Json payload, std::optional<long long> onlineId, std::string idempotencyKey,
+                               RequestWatch* watch) override {
         SellService service;
-        co_return co_await service.postSell(std::move(payload), onlineId, std::move(idempotencyKey));
+        co_return co_await service.postSell(std::move(payload), onlineId, std::move(idempotencyKey), watch);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "controller/sale_posting.h"
 
+#include "api/request_watch.h"
 #include "controller/post_verdict.h"
-
 #include "helpers/log.h"
 #include "model/read_rules.h"
 
@@ -58,7 +58,8 @@ std::string SalePosting::sendAnywayQuestion(const std::string& invoiceNo) {
 
 QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::optional<long long> onlineId,
                                            bool anyway) {
-    const std::optional<PostsInFlight::Running> running = m_posts->begin(sale);
+    RequestWatch watch;
+    std::optional<PostsInFlight::Running> running = m_posts->begin(sale, &watch, m_holdsExit);
     if (!running) {
         Log::line("⏭️ Invoice " + sale.invoiceNo + " is being sent already; not sent again.");
         co_return PostOutcome{PostOutcome::Kind::busy, "a send of it is running", std::nullopt};
@@ -88,7 +89,15 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
         co_return PostOutcome{PostOutcome::Kind::gone, "no longer waiting", std::nullopt};
     }
 
-    const SellPost sent = co_await m_poster->post(std::move(payload), onlineId, claim.key);
+    if (watch.stopped()) {
+        // The till is closing: a claim whose post never left would read
+        // "answer unknown" and keep the sale from the next Sync All.
+        co_await releaseClaim(m_marks, sale);
+        Log::line("⏹️ Invoice " + sale.invoiceNo + " was not sent: the till was closed first.");
+        co_return PostOutcome{PostOutcome::Kind::notSent, "the till was closed before it left", std::nullopt};
+    }
+    const SellPost sent = co_await m_poster->post(std::move(payload), onlineId, claim.key, &watch);
+    running->answered();
     const PostVerdict verdict = PostVerdict::of(sent);
     switch (verdict.kind) {
     case PostVerdict::Kind::notSent:

@@ -42,12 +42,17 @@ struct PostOutcome {
 class SalePosting {
 public:
     // `posts` is the registry of running posts; the process's own when null.
-    SalePosting(SalePoster& poster, SyncMarks& marks, PostsInFlight* posts = nullptr)
-        : m_poster(&poster), m_marks(&marks), m_posts(posts ? posts : &PostsInFlight::shared()) {}
+    // `holdsExit`: closing the till waits for the post's answer (a
+    // checkout's post).
+    SalePosting(SalePoster& poster, SyncMarks& marks, PostsInFlight* posts = nullptr, bool holdsExit = false)
+        : m_poster(&poster), m_marks(&marks), m_posts(posts ? posts : &PostsInFlight::shared()),
+          m_holdsExit(holdsExit) {}
 
     // Posts the sale (a create without an online id, a replace with one) and
     // marks it as the answer says; `anyway` when the cashier said to send a
-    // sale whose answer is unknown. Never throws.
+    // sale whose answer is unknown. A post stopped before its request's
+    // first bytes were written (PostsInFlight::stopUnsent) gives its claim
+    // back: the sale stays unsynchronised, unmarked. Never throws.
     QCoro::Task<PostOutcome> post(SaleRef sale, Json payload, std::optional<long long> onlineId,
                                   bool anyway = false);
 
@@ -62,4 +67,5 @@ private:
     SalePoster* m_poster;
     SyncMarks* m_marks;
     PostsInFlight* m_posts;
+    bool m_holdsExit = false;
 };

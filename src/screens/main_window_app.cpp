@@ -1,8 +1,9 @@
 #include "screens/main_window_app.h"
 
+#include "api/http_client.h"
+#include "controller/posts_in_flight.h"
 #include "controller/prints_in_flight.h"
 #include "helpers/timers.h"
-#include "printing/ticket_transport.h"
 #include "screens/my_app.h"
 #include "screens/widgets/finishing_notice.h"
 
@@ -40,20 +41,72 @@ void MainWindowApp::closeEvent(QCloseEvent* event) {
     // be shown, spoken and answered long after the till was closed.
     if (m_root)
         m_root->stopLanServer();
-    PrintsInFlight& prints = PrintsInFlight::shared();
-    if (!m_finishingNotice && prints.any()) {
+    if (!m_finishingNotice && (PrintsInFlight::shared().any() || PostsInFlight::shared().anyHoldingExit())) {
         // Ending now would cut off the receipt of a sale just paid for (or
-        // never print it): the till ends once its tickets are printed, or
-        // once the printer's time limit has passed.
+        // never print it), or end before its post left: the till ends once
+        // the sale is printed and its post answered.
         event->ignore();
         m_finishingNotice = new FinishingNotice(this);
         m_finishingNotice->raise();
         m_finishingNotice->show();
-        connect(&prints, &PrintsInFlight::idle, this, &QWidget::close, Qt::QueuedConnection);
-        Timers::singleShot(static_cast<int>(TicketTransport::connectTimeout().count()), this,
-                           [this] { close(); });
+        connect(&PrintsInFlight::shared(), &PrintsInFlight::idle, this, &MainWindowApp::finishing,
+                Qt::QueuedConnection);
+        connect(&PostsInFlight::shared(), &PostsInFlight::changed, this, &MainWindowApp::finishing,
+                Qt::QueuedConnection);
+        finishing();
         return;
     }
     m_closed = true;
+    end();
+}
+
+void MainWindowApp::finishing() {
+    if (m_closed)
+        return;
+    // Each printer gives up within its own time limit: no limit of ours, so
+    // a kitchen printer that is off never costs the receipt its time.
+    if (PrintsInFlight::shared().any())
+        return;
+    if (!PostsInFlight::shared().anyHoldingExit()) {
+        close();
+        return;
+    }
+    // The request's limit counts from the end of the printing, as the post
+    // only leaves then.
+    if (!m_postLimitStarted) {
+        m_postLimitStarted = true;
+        Timers::singleShot(HttpClient::inactivityTimeoutMs(), this, [this] { close(); });
+    }
+}
+
+void MainWindowApp::end() {
+    PostsInFlight& posts = PostsInFlight::shared();
+    disconnect(&PrintsInFlight::shared(), nullptr, this, nullptr);
+    disconnect(&posts, nullptr, this, nullptr);
+    // Nothing leaves after this: a post whose request was not written gives
+    // its claim back, so the sale is sent by the next Sync All rather than
+    // read as "answer unknown". What is on its way is left to its answer.
+    posts.stopUnsent();
+    if (!posts.anySettling()) {
+        endNow();
+        return;
+    }
+    // A post that starts meanwhile (its printing just ended) is stopped too.
+    connect(
+        &posts, &PostsInFlight::changed, this,
+        [this, &posts] {
+            posts.stopUnsent();
+            if (!posts.anySettling())
+                endNow();
+        },
+        Qt::QueuedConnection);
+    Timers::singleShot(settleLimitMs, this, [this] { endNow(); });
+}
+
+void MainWindowApp::endNow() {
+    if (m_ended)
+        return;
+    m_ended = true;
+    disconnect(&PostsInFlight::shared(), nullptr, this, nullptr);
     emit closed();
 }

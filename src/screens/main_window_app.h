@@ -11,9 +11,12 @@ class MyApp;
 // application root goes in once it is. Closing it ends the till: the LAN
 // server stops at once (nothing queued is handled after) and closed() asks
 // the program to end. A close while a sale handed on has yet to print its
-// tickets waits for them, saying "Finishing the sale…", at most the
-// printer's time limit and never for the sale's post; a second close ends
-// the till at once.
+// tickets, or its post has yet to be answered, or while the register report
+// is due, waits for them, saying "Finishing the sale…": the printing for as
+// long as its printers' own limits, then the post at most the request's
+// time limit. A second close ends the till at once. As it ends, a post
+// whose request has not left is stopped and its sale left unsynchronised,
+// unmarked.
 class MainWindowApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -35,8 +38,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // How long the end waits for stopped posts to give their claims back.
+    static constexpr int settleLimitMs = 1000;
+
+    // While a close waits: closes again once nothing holds it.
+    void finishing();
+    // Stops the posts not yet sent, then says closed() once they settled.
+    void end();
+    void endNow();
+
     WindowManager m_windowManager{this};
     MyApp* m_root = nullptr;
-    FinishingNotice* m_finishingNotice = nullptr; // once a close waits for a sale's tickets
+    FinishingNotice* m_finishingNotice = nullptr; // once a close waits for a sale
+    bool m_postLimitStarted = false;
     bool m_closed = false;
+    bool m_ended = false;
 };

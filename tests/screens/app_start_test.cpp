@@ -37,6 +37,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -345,8 +347,9 @@ TEST_F(ProgramEndInThisProcess, ClosingTheMainWindowEndsTheProgramAndItsLanServe
 // The cashier closes the till as a sale is being finished: right after
 // Confirm, or while its receipt is still going to a printer that reads
 // slowly. The till says it is finishing the sale and ends once the whole
-// receipt is with the printer, never waiting for the sale's post; a second
-// close ends it at once, whatever the printer does.
+// receipt is with the printer and its post (to a back office that never
+// answers) has had the request's time limit; a second close ends it at
+// once, whatever the printer does.
 TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinted) {
     FakeSpeech speech;
     FakeBackOffice backOffice;
@@ -362,6 +365,8 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinte
     // Long enough for the slow printer to take a whole receipt.
     constexpr int printerLimitMs = 20000;
     Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, printerLimitMs / 1000.0);
+    constexpr int requestLimitMs = 2000;
+    Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, requestLimitMs / 1000);
 
     enum class CloseAt { confirm, firstBytes };
     struct Case {
@@ -446,7 +451,8 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinte
             EXPECT_LT(closeToEnd, 3000) << "nor does the printer's limit hold it";
             continue;
         }
-        EXPECT_LT(closeToEnd, printerLimitMs + 2000) << "within the printer's time limit";
+        EXPECT_LT(closeToEnd, printerLimitMs + requestLimitMs + 2000)
+            << "within the printer's and the request's limits";
         // As after main() returns: nothing more runs on the event loop, and
         // what the program had handed to the system still reaches the printer.
         ASSERT_TRUE(printer.waitForEnded(1, std::chrono::milliseconds(printerLimitMs)))
@@ -467,12 +473,253 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinte
 
 namespace {
 
+// The case a program started by ClosingDuringACheckoutPosts* runs:
+// "<slow|silent>,<answers|never>,<ms from Confirm to the close>,<once|again>".
+const char* const closeCaseVariable = "POS_CLOSE_CASE";
+constexpr const char* sellPath = "/connector/api/sell";
+
+// One whole number the query reads from the store's file, as it stands on
+// disk; -1 when it gives none. Read apart from the program, whose loop has
+// ended.
+long long storedNumber(const std::string& sql) {
+    const std::string path = AppPaths::file(DatabaseHelper::fileName);
+    sqlite3* db = nullptr;
+    long long value = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+Json closingCheckout() {
+    Json checkout = Json::parse(R"({"sellId":null,"locationId":1,"descriptions":{},"paymentMethod":"Cash",
+        "amountReceived":"50","change":39.0,"contact_id":1,"discount":0,"discountType":"fixed",
+        "finalTotal":11.0,"serviceCharge":0,"shipping_address":"Zone 1","shipping_details":"",
+        "print_invoice":true,"isFrom":"paid","selectedServiceId":"1","status":"final"})");
+    checkout["selectedVariations"] =
+        Json::array({Json{{"variationId", "101"}, {"quantity", 1.0}, {"price", 11.0}}});
+    return checkout;
+}
+
+std::string savedPrinter(const char* name, const FakeReceiptPrinter& printer, const char* role) {
+    return std::string(R"({"name":")") + name + R"(","ip":"127.0.0.1","port":)" +
+           std::to_string(printer.port()) + R"(,"active":true,")" + role + R"(":true})";
+}
+
+// Whether the printer got one whole receipt of the sale.
+void expectWholeReceipt(FakeReceiptPrinter& printer, std::chrono::milliseconds limit) {
+    ASSERT_TRUE(printer.waitForEnded(1, limit))
+        << "the receipt's connection was closed by the till; it got "
+        << (printer.accepted() ? printer.connections().at(0).bytes.size() : 0) << " bytes";
+    const std::string printed = EscPosDecoder().text(printer.connections().at(0).bytes);
+    EXPECT_NE(printed.find("Product 1"), std::string::npos) << printed;
+    const size_t cut = printed.rfind("<cut>");
+    ASSERT_NE(cut, std::string::npos) << "the receipt was cut off: " << printed;
+    EXPECT_EQ(printed.find_first_not_of(" \n", cut + 5), std::string::npos) << printed;
+}
+
+void endAsMainDoes() {
+    std::printf("%s\n", programEndChecked);
+    std::fflush(stdout);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+} // namespace
+
+// The till closed 0 to 2 s after Confirm, with a receipt printer that reads
+// slowly or not at all, and a back office that answers after 2 s or never;
+// or closed again a second after. The sale is posted once, and marked as
+// its answer says (synchronised, or "answer unknown" when none came); a
+// second close may end it before the post leaves, and the sale is then
+// unsynchronised and unmarked, for the next Sync All. The back office runs
+// on its own thread, so what the till sent reaches it after the loop ended.
+TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutPostsTheSaleOnce) {
+    const QStringList spec = qEnvironmentVariable(closeCaseVariable).split(',');
+    ASSERT_EQ(spec.size(), 4) << closeCaseVariable << " is not set";
+    const bool slowPrinter = spec[0] == "slow";
+    const bool answers = spec[1] == "answers";
+    const int closeAtMs = spec[2].toInt();
+    const bool closeAgain = spec[3] == "again";
+    SCOPED_TRACE(qEnvironmentVariable(closeCaseVariable).toStdString());
+
+    FakeSpeech speech;
+    FakeBackOfficeOnThread backOffice([answers](FakeBackOffice& office) {
+        if (!answers) {
+            office.script("POST", sellPath, FakeReply::hanging());
+            return;
+        }
+        FakeReply taken = FakeReply::json(201, Json{{"success", 1}, {"id", 5001}});
+        taken.delayMs = 2000;
+        office.script("POST", sellPath, taken);
+    });
+    ASSERT_TRUE(backOffice.listening());
+    runTask(AuthRequirementsController().insertAuthData(backOffice.baseUrl(), FakeBackOffice::demoClientId,
+                                                        FakeBackOffice::demoClientSecret));
+    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    seedSaleCatalogue(2, {});
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    constexpr int printerLimitMs = 3000;
+    constexpr int requestLimitMs = 4000;
+    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, printerLimitMs / 1000.0);
+    Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, requestLimitMs / 1000);
+    FakeReceiptPrinter printer(slowPrinter ? FakeReceiptPrinter::Mode::slowRead
+                                           : FakeReceiptPrinter::Mode::stall);
+    Settings::instance().setStringList(SettingsKeys::savedPrinters,
+                                       {savedPrinter("Counter", printer, "customer")});
+    const Json checkout = closingCheckout();
+
+    QPointer<MainWindowApp> main;
+    QElapsedTimer sinceConfirm;
+    QElapsedTimer sinceLastClose;
+    qint64 firstCloseAt = -1;
+    int closes = 0;
+    bool notice = false;
+    QTimer step;
+    step.setInterval(5);
+    const auto close = [&] {
+        if (firstCloseAt < 0)
+            firstCloseAt = sinceConfirm.elapsed();
+        ++closes;
+        sinceLastClose.start();
+        main->close();
+    };
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (!main) {
+            const auto windows = openWindows<MainWindowApp>();
+            if (windows.empty() || !windows[0]->root())
+                return;
+            main = windows[0];
+        }
+        if (!sinceConfirm.isValid()) {
+            // What Confirm hands the sale to.
+            sinceConfirm.start();
+            QCoro::Task<void> running = CheckoutRoutines::payload()(checkout);
+        }
+        for (const QLabel* label : main->findChildren<QLabel*>())
+            notice = notice || (label->isVisible() && label->text() == "Finishing the sale…");
+        if (closes == 0 && sinceConfirm.elapsed() >= closeAtMs)
+            close();
+        else if (closeAgain && closes == 1 && sinceConfirm.elapsed() >= closeAtMs + 1000)
+            close();
+    });
+    step.start();
+    bool stuck = false;
+    const int code = execWithin(40000, stuck);
+    const qint64 closeToEnd = firstCloseAt >= 0 ? sinceConfirm.elapsed() - firstCloseAt : -1;
+    const qint64 lastCloseToEnd = sinceLastClose.isValid() ? sinceLastClose.elapsed() : -1;
+    step.stop();
+
+    EXPECT_FALSE(stuck) << "the program was still running 40 s after its start";
+    EXPECT_EQ(code, 0);
+    ASSERT_GE(closeToEnd, 0) << "the window was closed";
+    const long long sale = storedNumber("SELECT MAX(id) FROM sells");
+    ASSERT_GT(sale, 0) << "the sale was stored";
+    const long long synchronised =
+        storedNumber("SELECT is_sync FROM sells WHERE id = " + std::to_string(sale));
+    const long long mark =
+        storedNumber("SELECT state FROM sale_posts WHERE sell_id = " + std::to_string(sale));
+    constexpr long long answerUnknown = 1;
+
+    if (closeAgain && closes == 2) {
+        EXPECT_TRUE(notice) << "the till said it was finishing the sale";
+        EXPECT_LT(lastCloseToEnd, 1000) << "a second close ends the till at once";
+        if (synchronised != 1 && mark != answerUnknown) {
+            // Ended before the post left: nothing may reach the back office.
+            EXPECT_FALSE(backOffice.waitForRequests(sellPath, 1, std::chrono::milliseconds(500)))
+                << "posted, yet left unmarked";
+            EXPECT_EQ(synchronised, 0);
+            endAsMainDoes();
+        }
+    } else {
+        EXPECT_LT(closeToEnd, 2 * printerLimitMs + requestLimitMs + 3000)
+            << "within the printer's and the request's limits";
+        if (slowPrinter)
+            expectWholeReceipt(printer, std::chrono::milliseconds(printerLimitMs));
+    }
+    // The post left: once, and its mark tells what came of it.
+    EXPECT_TRUE(backOffice.waitForRequests(sellPath, 1, std::chrono::milliseconds(2000))) << "never posted";
+    EXPECT_EQ(backOffice.countTo(sellPath), 1u);
+    if (answers && !closeAgain) {
+        EXPECT_EQ(synchronised, 1) << "answered within the limit";
+    } else if (synchronised != 1) {
+        EXPECT_EQ(mark, answerUnknown) << "sent without an answer";
+    }
+    endAsMainDoes();
+}
+
+// A kitchen printer switched off before the till (its connection is never
+// accepted) prints before the receipt: the close 1 s after Confirm waits for
+// the whole printing, and the receipt comes out whole.
+TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutWaitsForEveryPrinter) {
+    FakeSpeech speech;
+    FakeBackOfficeOnThread backOffice;
+    ASSERT_TRUE(backOffice.listening());
+    runTask(AuthRequirementsController().insertAuthData(backOffice.baseUrl(), FakeBackOffice::demoClientId,
+                                                        FakeBackOffice::demoClientSecret));
+    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    seedSaleCatalogue(2, {});
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    constexpr int printerLimitMs = 3000;
+    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, printerLimitMs / 1000.0);
+    FakeReceiptPrinter kitchen(FakeReceiptPrinter::Mode::hang);
+    FakeReceiptPrinter receipt(FakeReceiptPrinter::Mode::crawl);
+    Settings::instance().setStringList(
+        SettingsKeys::savedPrinters,
+        {savedPrinter("Kitchen", kitchen, "kitchen"), savedPrinter("Counter", receipt, "customer")});
+    const Json checkout = closingCheckout();
+
+    QPointer<MainWindowApp> main;
+    QElapsedTimer sinceConfirm;
+    bool closed = false;
+    QTimer step;
+    step.setInterval(5);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (!main) {
+            const auto windows = openWindows<MainWindowApp>();
+            if (windows.empty() || !windows[0]->root())
+                return;
+            main = windows[0];
+        }
+        if (!sinceConfirm.isValid()) {
+            sinceConfirm.start();
+            QCoro::Task<void> running = CheckoutRoutines::payload()(checkout);
+        }
+        if (!closed && sinceConfirm.elapsed() >= 1000) {
+            closed = true;
+            main->close();
+        }
+    });
+    step.start();
+    bool stuck = false;
+    const int code = execWithin(40000, stuck);
+    step.stop();
+
+    EXPECT_FALSE(stuck) << "the program was still running 40 s after its start";
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(receipt.accepted(), 1u) << "the receipt was never started";
+    if (receipt.accepted() == 1)
+        expectWholeReceipt(receipt, std::chrono::milliseconds(printerLimitMs));
+    endAsMainDoes();
+}
+
+namespace {
+
 // Runs the tests of ProgramEndInThisProcess named by the filter in a program
 // of their own and tells whether they passed there.
-void runInAProgramOfItsOwn(const char* test, const char* passed = "[  PASSED  ] 1 test") {
+void runInAProgramOfItsOwn(const char* test, const char* passed = "[  PASSED  ] 1 test",
+                           const QString& closeCase = {}) {
+    SCOPED_TRACE(closeCase.toStdString());
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(programEndUnderTest, "1");
+    if (!closeCase.isEmpty())
+        environment.insert(closeCaseVariable, closeCase);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QCoreApplication::applicationFilePath(),
@@ -499,4 +746,46 @@ TEST(ProgramEnd, ClosingDuringACheckoutKeepsTheReceipt) {
     if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
         GTEST_SKIP() << "already the program under test";
     runInAProgramOfItsOwn("ClosingDuringACheckoutEndsOnceTheReceiptIsPrinted", programEndChecked);
+}
+
+namespace {
+
+// Each case in a program of its own: what one left running must not touch
+// the next one's sale.
+void closeDuringACheckout(const char* printer, const char* office) {
+    for (const char* when : {"0,once", "300,once", "1000,once", "2000,once", "0,again"})
+        runInAProgramOfItsOwn("ClosingDuringACheckoutPostsTheSaleOnce", programEndChecked,
+                              QString("%1,%2,%3").arg(printer, office, when));
+}
+
+} // namespace
+
+TEST(ProgramEnd, ClosingDuringACheckoutPostsTheSaleWithASlowPrinterAndAnAnswer) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    closeDuringACheckout("slow", "answers");
+}
+
+TEST(ProgramEnd, ClosingDuringACheckoutPostsTheSaleWithASlowPrinterAndNoAnswer) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    closeDuringACheckout("slow", "never");
+}
+
+TEST(ProgramEnd, ClosingDuringACheckoutPostsTheSaleWithASilentPrinterAndAnAnswer) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    closeDuringACheckout("silent", "answers");
+}
+
+TEST(ProgramEnd, ClosingDuringACheckoutPostsTheSaleWithASilentPrinterAndNoAnswer) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    closeDuringACheckout("silent", "never");
+}
+
+TEST(ProgramEnd, ClosingDuringACheckoutKeepsTheReceiptBehindAnUnreachableKitchenPrinter) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    runInAProgramOfItsOwn("ClosingDuringACheckoutWaitsForEveryPrinter", programEndChecked);
 }

@@ -432,3 +432,51 @@ void FakeBackOffice::dripPieces(QTcpSocket* socket, std::string head, const Fake
         ::close(fd);
     });
 }
+
+FakeBackOfficeOnThread::FakeBackOfficeOnThread(const std::function<void(FakeBackOffice&)>& setUp) {
+    m_thread.start();
+    m_anchor = new QObject;
+    m_anchor->moveToThread(&m_thread);
+    QMetaObject::invokeMethod(
+        m_anchor,
+        [this, &setUp] {
+            m_office = new FakeBackOffice;
+            QObject::connect(m_office, &FakeBackOffice::requestRecorded, m_office, [this] {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_paths.push_back(m_office->requests().back().path);
+                m_changed.notify_all();
+            });
+            if (setUp)
+                setUp(*m_office);
+            if (m_office->listen())
+                m_baseUrl = m_office->baseUrl();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+FakeBackOfficeOnThread::~FakeBackOfficeOnThread() {
+    QMetaObject::invokeMethod(
+        m_anchor,
+        [this] {
+            delete m_office;
+            delete m_anchor;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+size_t FakeBackOfficeOnThread::countLocked(const std::string& path) const {
+    return static_cast<size_t>(std::count(m_paths.begin(), m_paths.end(), path));
+}
+
+size_t FakeBackOfficeOnThread::countTo(const std::string& path) const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return countLocked(path);
+}
+
+bool FakeBackOfficeOnThread::waitForRequests(const std::string& path, size_t count,
+                                             std::chrono::milliseconds limit) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return countLocked(path) >= count; });
+}

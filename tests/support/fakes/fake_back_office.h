@@ -5,11 +5,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
+#include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,4 +178,34 @@ private:
     // Sale posts by their Idempotency-Key: a repeat gets the first answer and
     // stores nothing.
     std::map<std::string, FakeReply> m_idempotent;
+};
+
+// A FakeBackOffice on a thread of its own: it answers and records while the
+// test's event loop is busy, or after it has ended as a program's does.
+class FakeBackOfficeOnThread {
+public:
+    // `setUp` runs on the fake's thread, before it listens.
+    explicit FakeBackOfficeOnThread(const std::function<void(FakeBackOffice&)>& setUp = {});
+    ~FakeBackOfficeOnThread();
+    FakeBackOfficeOnThread(const FakeBackOfficeOnThread&) = delete;
+    FakeBackOfficeOnThread& operator=(const FakeBackOfficeOnThread&) = delete;
+
+    bool listening() const { return !m_baseUrl.empty(); }
+    std::string baseUrl() const { return m_baseUrl; }
+    // How many requests reached the path so far.
+    size_t countTo(const std::string& path) const;
+    // Blocks until `count` requests reached the path; false when the limit
+    // passes first.
+    bool waitForRequests(const std::string& path, size_t count, std::chrono::milliseconds limit) const;
+
+private:
+    size_t countLocked(const std::string& path) const;
+
+    QThread m_thread;
+    QObject* m_anchor = nullptr;        // lives on m_thread
+    FakeBackOffice* m_office = nullptr; // lives on m_thread
+    std::string m_baseUrl;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<std::string> m_paths; // of the requests recorded, in order
 };

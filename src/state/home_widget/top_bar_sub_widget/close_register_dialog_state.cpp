@@ -1,5 +1,6 @@
 #include "state/home_widget/top_bar_sub_widget/close_register_dialog_state.h"
 
+#include "controller/prints_in_flight.h"
 #include "controller/register_controller.h"
 #include "controller/sell_controller.h"
 #include "helpers/log.h"
@@ -210,6 +211,9 @@ QCoro::Task<bool> CloseRegisterDialogState::close(QPointer<CloseRegisterDialogSt
     Settings& settings = self->settings();
     ShellEvents& events = self->shell();
     const std::shared_ptr<CloseRegisterValues> values = self->m_values;
+    // Closing the till right after this waits for the report: the print
+    // below holds it from its own start.
+    std::optional<PrintsInFlight::Running> reportDue(std::in_place, PrintsInFlight::shared());
     bool closed = false;
     try {
         closed = co_await closeWith(closeRegister, std::move(closeMap));
@@ -217,6 +221,7 @@ QCoro::Task<bool> CloseRegisterDialogState::close(QPointer<CloseRegisterDialogSt
         Log::line(std::string("❌ Error closing the register: ") + e.what());
     }
     print(values, self, registerModel);
+    reportDue.reset();
     Log::line(closed ? "true" : "false");
     if (self) {
         self->m_closing = false;
@@ -246,6 +251,9 @@ QCoro::Task<void> CloseRegisterDialogState::_printSample(RegisterModel registerM
 QCoro::Task<void> CloseRegisterDialogState::print(std::shared_ptr<CloseRegisterValues> values,
                                                   QPointer<CloseRegisterDialogState> self,
                                                   RegisterModel registerModel) {
+    // A till closed meanwhile ends once the report is out (or its printers
+    // gave up).
+    const PrintsInFlight::Running printing(PrintsInFlight::shared());
     const std::optional<CloseRegisterValues::Message> message =
         co_await CloseRegisterValues::_printSample(std::move(values), std::move(registerModel));
     // A dialog that is gone shows nothing: the console holds the outcome.
