@@ -1,4 +1,5 @@
 #include "byte_text.h"
+#include "controller/prints_in_flight.h"
 #include "cups_fixture.h"
 #include "escpos_decoder.h"
 #include "fake_receipt_printer.h"
@@ -405,6 +406,33 @@ TEST_F(CloseRegisterClosingTest, ClosingPostsTheValuesPrintsLogsOutAndOpensTheLo
               (std::vector<RecordingShellEvents::Step>{
                   {RecordingShellEvents::Move::goTo, Route{RouteNames::loginScreen, nullptr, {}}}}));
     EXPECT_TRUE(closedSignal);
+}
+
+// Closing the till right after "Close Register" waits for the report: it
+// is counted among the prints the close waits for from the press (the back
+// office's answer comes first) until its slow printer has taken it whole.
+TEST_F(CloseRegisterClosingTest, TheReportHoldsTheTillsCloseUntilItIsPrintedWhole) {
+    FakeReceiptPrinter printer(FakeReceiptPrinter::Mode::slowRead);
+    savePrinters({SavedPrinter::network("127.0.0.1", printer.port())});
+    signedIn();
+    auto state = makeClosing();
+    state->_handleValuesChanged(500, 100, 400, 20);
+    PrintsInFlight& prints = PrintsInFlight::shared();
+    ASSERT_FALSE(prints.any());
+    QObject watching;
+    bool idle = false;
+    QObject::connect(&prints, &PrintsInFlight::idle, &watching, [&] { idle = true; });
+
+    QCoro::Task<bool> closing = state->PostCloseRegister(currentRegister());
+    EXPECT_TRUE(prints.any()) << "held from the press, before the back office answers";
+    EXPECT_TRUE(runTask(std::move(closing)));
+    EXPECT_TRUE(prints.any() && !idle) << "still held while the slow printer reads";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle; }, 15000));
+    EXPECT_FALSE(prints.any());
+    ASSERT_TRUE(printer.waitForEnded(1, 2000ms)) << "the report was handed over before the hold ended";
+    const std::string report = ticketOn(printer.connections()[0]);
+    EXPECT_NE(report.find("CURRENT REGISTER"), std::string::npos) << report;
+    EXPECT_NE(report.rfind("<cut"), std::string::npos) << "the report was cut off: " << report;
 }
 
 TEST_F(CloseRegisterClosingTest, ARefusedCloseKeepsTheCashierButStillPrints) {

@@ -1,0 +1,87 @@
+#include "controller/posts_in_flight.h"
+
+#include "fake_back_office_fixture.h"
+#include "fake_receipt_printer.h"
+#include "stored_orders.h"
+
+#include "controller/sale_posting.h"
+#include "controller/sell_controller.h"
+#include "controller/store_sync_marks.h"
+#include "helpers/settings.h"
+#include "helpers/settings_keys.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+constexpr const char* kPostsSellPath = "/connector/api/sell";
+
+class PostsInFlightTest : public BackOfficeTest {
+protected:
+    // A stored sale as the checkout leaves it: with its key, not claimed.
+    static SaleRef storedSale() {
+        const long long id = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+        const SaleRef sale{id, runTask(SellController().findSell(id))->invoiceNo};
+        runTask(StoreSyncMarks::shared().newSale(sale));
+        return sale;
+    }
+    static SalePostStore::State markOf(const SaleRef& sale) {
+        const std::optional<SyncMarks::Row> row = runTask(StoreSyncMarks::shared().find(sale));
+        return row ? row->state : SalePostStore::State::free;
+    }
+};
+
+} // namespace
+
+// The till ends while a checkout's post runs (it holds the close). A post
+// whose request never reached the network (the back office's address takes
+// no connection) is stopped: nothing leaves and its claim is given back, so
+// the sale stays unsynchronised and unmarked for the next Sync All. A post
+// whose request was written is not stopped and keeps its "answer unknown".
+TEST_F(PostsInFlightTest, StoppingAtTheEndGivesBackOnlyTheClaimsOfPostsThatNeverLeft) {
+    FakeReceiptPrinter noConnection(FakeReceiptPrinter::Mode::hang);
+    m_fake.script("POST", kPostsSellPath, FakeReply::hanging());
+    for (const bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable ? "written" : "never connected");
+        storeCredentials(reachable ? m_fake.baseUrl()
+                                   : "http://127.0.0.1:" + std::to_string(noConnection.port()));
+        saveToken();
+        // Long enough that only the stop ends a connection attempt in time;
+        // short for the written post, whose answer never comes.
+        Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, reachable ? 1 : 30);
+        m_fake.clearRequests();
+        PostsInFlight posts;
+        SalePosting posting(SalePoster::service(), StoreSyncMarks::shared(), &posts, true);
+        const SaleRef sale = storedSale();
+        const Json payload = {{"sells", {{"invoice_no", sale.invoiceNo}}}};
+
+        QCoro::Task<PostOutcome> running = posting.post(sale, payload, std::nullopt);
+        EXPECT_TRUE(posts.anyHoldingExit());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return markOf(sale) == SalePostStore::State::unknown; }, 5000))
+            << "claimed before it leaves";
+        if (reachable)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !posts.anySettling(); }, 5000))
+                << "its bytes were written";
+        else
+            EXPECT_TRUE(posts.anySettling()) << "still connecting";
+
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        posts.stopUnsent();
+        if (reachable)
+            EXPECT_TRUE(posts.anyPosting()) << "a post on the network runs on to its answer";
+        const PostOutcome outcome = runTask(std::move(running));
+        EXPECT_FALSE(posts.anyPosting());
+        if (reachable) {
+            EXPECT_EQ(outcome.kind, PostOutcome::Kind::unknown) << outcome.reason;
+            EXPECT_EQ(markOf(sale), SalePostStore::State::unknown);
+            EXPECT_EQ(m_fake.requestsTo(kPostsSellPath).size(), 1u);
+        } else {
+            EXPECT_LT(sinceStop.elapsed(), 5000) << "ended by the stop, not by the request's limit";
+            EXPECT_EQ(outcome.kind, PostOutcome::Kind::notSent) << outcome.reason;
+            EXPECT_EQ(markOf(sale), SalePostStore::State::free) << "left for the next Sync All";
+            EXPECT_EQ(noConnection.accepted(), 0u);
+        }
+    }
+}
