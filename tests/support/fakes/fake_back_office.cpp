@@ -459,7 +459,8 @@ FakeBackOfficeOnThread::~FakeBackOfficeOnThread() {
         m_anchor,
         [this] {
             delete m_office;
-            delete m_anchor;
+            // Not deleted inside its own call: it goes as the thread ends.
+            m_anchor->deleteLater();
         },
         Qt::BlockingQueuedConnection);
     m_thread.quit();
