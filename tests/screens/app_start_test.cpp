@@ -546,6 +546,8 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutPostsTheSaleOnce) {
     const int closeAtMs = spec[2].toInt();
     const bool closeAgain = spec[3] == "again";
     SCOPED_TRACE(qEnvironmentVariable(closeCaseVariable).toStdString());
+    // The program's own timers, as in a shop: its time limits are real.
+    Timers::setScheduler(nullptr);
 
     FakeSpeech speech;
     FakeBackOfficeOnThread backOffice([answers](FakeBackOffice& office) {
@@ -652,10 +654,12 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutPostsTheSaleOnce) {
     endAsMainDoes();
 }
 
-// A kitchen printer switched off before the till (its connection is never
-// accepted) prints before the receipt: the close 1 s after Confirm waits for
-// the whole printing, and the receipt comes out whole.
+// Kitchen printers switched off before the till (their connections are
+// never accepted) print before the receipt, each spending its time limit on
+// the connect: the close 1 s after Confirm waits for the whole printing, and
+// the receipt comes out whole.
 TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutWaitsForEveryPrinter) {
+    Timers::setScheduler(nullptr);
     FakeSpeech speech;
     FakeBackOfficeOnThread backOffice;
     ASSERT_TRUE(backOffice.listening());
@@ -666,11 +670,13 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutWaitsForEveryPrinter) {
     Settings::instance().setBool(SettingsKeys::paidCustomer, true);
     constexpr int printerLimitMs = 3000;
     Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, printerLimitMs / 1000.0);
-    FakeReceiptPrinter kitchen(FakeReceiptPrinter::Mode::hang);
+    FakeReceiptPrinter grill(FakeReceiptPrinter::Mode::hang);
+    FakeReceiptPrinter bar(FakeReceiptPrinter::Mode::hang);
     FakeReceiptPrinter receipt(FakeReceiptPrinter::Mode::crawl);
-    Settings::instance().setStringList(
-        SettingsKeys::savedPrinters,
-        {savedPrinter("Kitchen", kitchen, "kitchen"), savedPrinter("Counter", receipt, "customer")});
+    Settings::instance().setStringList(SettingsKeys::savedPrinters,
+                                       {savedPrinter("Grill", grill, "kitchen"),
+                                        savedPrinter("Bar", bar, "kitchen"),
+                                        savedPrinter("Counter", receipt, "customer")});
     const Json checkout = closingCheckout();
 
     QPointer<MainWindowApp> main;
