@@ -539,12 +539,12 @@ void endAsMainDoes() {
 // unsynchronised and unmarked, for the next Sync All. The back office runs
 // on its own thread, so what the till sent reaches it after the loop ended.
 TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutPostsTheSaleOnce) {
-    const QStringList spec = qEnvironmentVariable(closeCaseVariable).split(',');
-    ASSERT_EQ(spec.size(), 4) << closeCaseVariable << " is not set";
-    const bool slowPrinter = spec[0] == "slow";
-    const bool answers = spec[1] == "answers";
-    const int closeAtMs = spec[2].toInt();
-    const bool closeAgain = spec[3] == "again";
+    const QStringList closeCase = qEnvironmentVariable(closeCaseVariable).split(',');
+    ASSERT_EQ(closeCase.size(), 4) << closeCaseVariable << " is not set";
+    const bool slowPrinter = closeCase[0] == "slow";
+    const bool answers = closeCase[1] == "answers";
+    const int closeAtMs = closeCase[2].toInt();
+    const bool closeAgain = closeCase[3] == "again";
     SCOPED_TRACE(qEnvironmentVariable(closeCaseVariable).toStdString());
     // The program's own timers, as in a shop: its time limits are real.
     Timers::setScheduler(nullptr);
