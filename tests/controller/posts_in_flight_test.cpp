@@ -42,7 +42,7 @@ protected:
 TEST_F(PostsInFlightTest, StoppingAtTheEndGivesBackOnlyTheClaimsOfPostsThatNeverLeft) {
     FakeReceiptPrinter noConnection(FakeReceiptPrinter::Mode::hang);
     m_fake.script("POST", kPostsSellPath, FakeReply::hanging());
-    for (const bool reachable : {false, true}) {
+    for (const bool reachable : {true, false}) {
         SCOPED_TRACE(reachable ? "written" : "never connected");
         storeCredentials(reachable ? m_fake.baseUrl()
                                    : "http://127.0.0.1:" + std::to_string(noConnection.port()));

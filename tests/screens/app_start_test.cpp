@@ -672,7 +672,10 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutWaitsForEveryPrinter) {
     Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, printerLimitMs / 1000.0);
     FakeReceiptPrinter grill(FakeReceiptPrinter::Mode::hang);
     FakeReceiptPrinter bar(FakeReceiptPrinter::Mode::hang);
-    FakeReceiptPrinter receipt(FakeReceiptPrinter::Mode::crawl);
+    // Slow at first, as a printer still busy: a crawl would not take a
+    // whole receipt within this short limit, and the till would rightly give
+    // up on it whether closed or not.
+    FakeReceiptPrinter receipt(FakeReceiptPrinter::Mode::slowRead);
     Settings::instance().setStringList(SettingsKeys::savedPrinters,
                                        {savedPrinter("Grill", grill, "kitchen"),
                                         savedPrinter("Bar", bar, "kitchen"),
