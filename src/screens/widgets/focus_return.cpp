@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,14 +25,21 @@ bool FocusReturn::eventFilter(QObject* watched, QEvent* event) {
             giveBackSoon();
     } else if (event->type() == QEvent::Show && watched == m_screen) {
         giveBackSoon();
+    } else if (event->type() == QEvent::Show && !event->spontaneous()) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow() && m_screen->isVisible() && opensOver(dialog))
+            handOverSoon(dialog);
     }
     return QObject::eventFilter(watched, event);
 }
 
 bool FocusReturn::opensOver(const QWidget* window) const {
-    const QWidget* home = m_screen->window();
+    return opensOver(window, m_screen->window());
+}
+
+bool FocusReturn::opensOver(const QWidget* window, const QWidget* beneath) {
     for (const QWidget* opener = window->parentWidget(); opener; opener = opener->window()->parentWidget())
-        if (opener->window() == home)
+        if (opener->window() == beneath)
             return true;
     return false;
 }
@@ -43,6 +51,41 @@ bool FocusReturn::dialogOpen() const {
     return std::any_of(windows.begin(), windows.end(), [this](const QWidget* window) {
         return qobject_cast<const QDialog*>(window) && window->isVisible() && opensOver(window);
     });
+}
+
+QWidget* FocusReturn::dialogOnTop() const {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return opensOver(modal) ? modal : nullptr;
+    const auto windows = QApplication::topLevelWidgets();
+    const auto open = [this](const QWidget* window) {
+        return qobject_cast<const QDialog*>(window) && window->isVisible() && opensOver(window);
+    };
+    for (QWidget* window : windows)
+        if (open(window) && std::none_of(windows.begin(), windows.end(), [&](const QWidget* other) {
+                return other != window && open(other) && opensOver(other, window);
+            }))
+            return window;
+    return nullptr;
+}
+
+void FocusReturn::activate(QWidget* window) {
+    if (window->isActiveWindow())
+        return;
+    window->raise();
+    // Qt gives the keys to the field the window last had them in, or to its
+    // first; a dialog names its own before it shows.
+    window->activateWindow();
+}
+
+void FocusReturn::handOverSoon(QWidget* dialog) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, dialog = QPointer<QWidget>(dialog)]() {
+            // Not once it closed, nor when a dialog it opened has the keys.
+            if (dialog && dialog->isVisible() && m_screen->isVisible() && dialogOnTop() == dialog)
+                activate(dialog);
+        },
+        Qt::QueuedConnection);
 }
 
 void FocusReturn::giveBackSoon() {
@@ -59,8 +102,14 @@ void FocusReturn::giveBackSoon() {
 }
 
 void FocusReturn::giveBack() {
-    if (!m_screen->isVisible() || dialogOpen())
+    if (!m_screen->isVisible() || QApplication::activePopupWidget())
         return;
+    if (dialogOpen()) {
+        // The dialog left open beneath the one that closed.
+        if (QWidget* dialog = dialogOnTop())
+            activate(dialog);
+        return;
+    }
     QWidget* target = m_typingTarget ? m_typingTarget() : nullptr;
     // Never a field the cashier last tapped: a scan there would be typed
     // into an amount.

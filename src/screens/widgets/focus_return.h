@@ -6,24 +6,27 @@
 
 class QWidget;
 
-// Gives the keyboard back to a screen whenever a dialog opened over its
-// window closes, and whenever the screen shows again (back from a screen
+// Keeps the keyboard with the window on top over a screen. A dialog opened
+// over the screen's window is raised and activated as it shows, and keeps
+// the field it chose (its focus widget). Whenever such a dialog closes, the
+// dialog still open beneath it takes the keys again, or, with none left,
+// the screen does, as it does whenever it shows again (back from a screen
 // over it, or new in its window's navigator): the window is raised and
 // activated, and the keys go to the widget `typingTarget` names, or to the
 // screen itself when it names none that shows. A window manager activates
-// the window beneath a closed dialog; without one nothing does, and the
-// next keys go nowhere.
+// a new window, and the one beneath a closed one; without one nothing
+// does, and the keys stay with a window a modal dialog blocks.
 //
-// One application event filter watches the dialogs' hides, whoever opened
-// them, so no dialog needs its own hand-back.
+// One application event filter watches the dialogs' shows and hides,
+// whoever opened them, so no dialog needs its own.
 class FocusReturn : public QObject {
     Q_OBJECT
 public:
     FocusReturn(QWidget* screen, std::function<QWidget*()> typingTarget);
     ~FocusReturn() override;
 
-    // Now, unless the screen is hidden or a dialog or menu is still open
-    // over it: that one has the keys until it closes in turn.
+    // Now, unless the screen is hidden or a menu is open: a dialog still
+    // open over it takes the keys instead, until it closes in turn.
     void giveBack();
 
 protected:
@@ -33,7 +36,17 @@ private:
     // Whether the window was opened from the screen's window, directly or
     // from a dialog that was.
     bool opensOver(const QWidget* window) const;
+    // Whether the window was opened from `beneath`, directly or from a
+    // dialog that was.
+    static bool opensOver(const QWidget* window, const QWidget* beneath);
     bool dialogOpen() const;
+    // The dialog over the screen that takes the keys: the modal one on top,
+    // else one no other open dialog lies over. Null when none is open over
+    // the screen, or when a modal dialog from elsewhere blocks it.
+    QWidget* dialogOnTop() const;
+    static void activate(QWidget* window);
+    // After the show: only a window that shows can be activated.
+    void handOverSoon(QWidget* dialog);
     // After the event: the closing dialog has gone and Qt has moved the
     // focus on by then.
     void giveBackSoon();

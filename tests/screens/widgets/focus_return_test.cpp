@@ -1,0 +1,200 @@
+#include "screens/widgets/focus_return.h"
+
+#include "fake_sales_reads.h"
+#include "helpers/app_globals.h"
+#include "recording_shell_events.h"
+#include "sale_fixture.h"
+#include "screens/home_widget/filter_widget.h"
+#include "screens/home_widget/final_paid_modal.h"
+#include "screens/home_widget/home_screen.h"
+#include "screens/home_widget/product_list_widget.h"
+#include "screens/home_widget/product_widget.h"
+#include "screens/home_widget/top_bar_sub_widget/cash_drawer_button.h"
+#include "shell_fixture.h"
+#include "stamped_keys.h"
+#include "state/home_widget/home_screen_state.h"
+#include "window_sizes.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The modal dialogs over the sales screen that choose no first field of
+// their own: each must still take the keyboard as it shows, hand it to the
+// dialog beneath it as it closes, and the search box has it once the last
+// one is gone.
+class FocusReturnDialogs : public ShellTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        AppGlobals::userRoles.clear();
+        seedSalesCatalogue(*m_reads);
+        ShellEvents::install(&m_shell);
+    }
+    void TearDown() override {
+        ShellEvents::uninstall(&m_shell);
+        ShellTest::TearDown();
+    }
+    HomeScreen* openSale() {
+        auto* screen =
+            own(new HomeScreen(Json{{"products", Json::array({Json{{"variationId", 11}, {"quantity", 2.0}}})},
+                                    {"types_of_service_id", "2"},
+                                    {"contact_id", 1}},
+                               m_reads));
+        screen->resize(GetParam());
+        screen->show();
+        screen->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        settle();
+        return screen;
+    }
+    void settle() {
+        m_reads->drain();
+        FakeSalesReads::settle();
+        m_reads->drain();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    // A person's keys, 150 ms apart, to the widget with the keyboard, and
+    // time for the last to be told from a scanner's.
+    void typeByHand(const std::string& text) {
+        for (const char c : text) {
+            StampedKeys::type(nullptr, QChar(c), StampedKeys::stampNow());
+            m_timers->advance(150);
+            settle();
+        }
+        m_timers->advance(300);
+        settle();
+    }
+    void click(QWidget* in, const char* name) {
+        m_timers->advance(250); // past a button's press guard
+        QWidget* button = in ? in->findChild<QWidget*>(name) : nullptr;
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    static std::string name(const QWidget* widget) {
+        return widget
+                   ? widget->metaObject()->className() + std::string(" ") + widget->objectName().toStdString()
+                   : "none";
+    }
+    // What is wrong with where the keys are; empty when `window` is active
+    // and `keys` has them.
+    static std::string keysAway(const QWidget* window, const QWidget* keys) {
+        if (QApplication::activeWindow() != window)
+            return "active window " + name(QApplication::activeWindow());
+        if (QApplication::focusWidget() != keys)
+            return "keys with " + name(QApplication::focusWidget());
+        return {};
+    }
+
+    std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
+    RecordingShellEvents m_shell;
+};
+
+TEST_P(FocusReturnDialogs, EachTakesTheKeysAsItShowsAndEscClosesIt) {
+    struct Case {
+        const char* dialog;
+        // Opens it (over the dialogs it needs) and gives the field that
+        // must hold the keys.
+        std::function<QWidget*(HomeScreen*)> open;
+        const char* typed; // a person's keys, which land in that field
+        std::function<QString(QWidget*)> text;
+    };
+    const auto lineText = [](QWidget* field) { return static_cast<QLineEdit*>(field)->text(); };
+    const std::vector<Case> cases = {
+        {"Add Product offer",
+         [this](HomeScreen* screen) -> QWidget* {
+             EXPECT_TRUE(screen->productPane()->filter()->searchBox()->hasFocus());
+             typeByHand("zqx");
+             m_timers->advance(1300);
+             settle();
+             QDialog* dialog = screen->productPane()->grid()->addProductDialog();
+             return dialog ? dialog->findChild<QLineEdit*>("Product Name *") : nullptr;
+         },
+         "Milk", lineText},
+        {"cash drawer reason",
+         [this](HomeScreen* screen) -> QWidget* {
+             auto* drawer = screen->findChild<CashDrawerButton*>();
+             EXPECT_TRUE(drawer);
+             if (!drawer)
+                 return nullptr;
+             m_timers->advance(250);
+             QTest::mouseClick(drawer, Qt::LeftButton);
+             settle();
+             for (QWidget* window : QApplication::topLevelWidgets())
+                 if (window->objectName() == "ReasonDialog" && window->isVisible())
+                     return window->findChild<QPlainTextEdit*>("Reason");
+             return nullptr;
+         },
+         "till count", [](QWidget* field) { return static_cast<QPlainTextEdit*>(field)->toPlainText(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        HomeScreen* screen = openSale();
+        QWidget* field = c.open(screen);
+        ASSERT_TRUE(field);
+        QPointer<QWidget> dialog = field->window();
+        EXPECT_EQ(keysAway(dialog, field), "");
+        typeByHand(c.typed);
+        EXPECT_EQ(c.text(field), QString::fromLatin1(c.typed));
+        StampedKeys::press(nullptr, Qt::Key_Escape, {}, StampedKeys::stampNow());
+        settle();
+        EXPECT_TRUE(!dialog || !dialog->isVisible());
+        EXPECT_EQ(keysAway(screen, screen->productPane()->filter()->searchBox()), "");
+        EXPECT_EQ(screen->state().cart().size(), 1u);
+        delete screen;
+    }
+}
+
+// A question asked over the payment dialog (as one whose answer is unknown
+// is): it takes the keys as it shows; answered by Esc, it gives them back
+// to the payment's amount, not to the screen beneath.
+TEST_P(FocusReturnDialogs, ADialogClosedOverAnotherGivesItTheKeys) {
+    HomeScreen* screen = openSale();
+    click(screen, "paid");
+    QPointer<FinalPaidModal> payment;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<FinalPaidModal*>(window); dialog && dialog->isVisible())
+            payment = dialog;
+    ASSERT_TRUE(payment);
+    auto* amount = payment->findChild<QLineEdit*>("AmountField");
+    ASSERT_TRUE(amount);
+    ASSERT_EQ(keysAway(payment, amount), "");
+    amount->selectAll();
+    typeByHand("1");
+
+    QPointer<QMessageBox> question = new QMessageBox(QMessageBox::Warning, "Answer unknown", "Send it again?",
+                                                     QMessageBox::Yes | QMessageBox::No, payment);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowModality(Qt::WindowModal);
+    question->open();
+    settle();
+    EXPECT_EQ(keysAway(question, question->button(QMessageBox::Yes)), "");
+
+    StampedKeys::press(nullptr, Qt::Key_Escape, {}, StampedKeys::stampNow());
+    settle();
+    EXPECT_TRUE(!question || !question->isVisible());
+    ASSERT_TRUE(payment && payment->isVisible());
+    EXPECT_EQ(keysAway(payment, amount), "");
+    typeByHand("5");
+    EXPECT_EQ(amount->text(), "15");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FocusReturnDialogs, ::testing::ValuesIn(shopWindowSizes()),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return windowSizeName(info.param);
+                         });
+
+} // namespace
