@@ -1153,15 +1153,15 @@ protected:
     }
 
     // The application's handling of a call: with a window, the call's
-    // pop-up drawn over it in the place of the one before, as a display on
-    // top does; without, a stand-in holding the main thread for
-    // m_handlingCost. Noted with its title and time.
+    // pop-up shown over it in the place of the one before, as a display on
+    // top does, and drawn by the event loop as the window draws it; without,
+    // a stand-in holding the main thread for m_handlingCost. Noted with its
+    // title and time.
     void arrived(const std::string& title, const std::string& message) {
         if (m_window) {
             delete m_popup.data();
             m_popup = ArrivalPopup::show(m_window.get(), QString::fromStdString(title),
                                          QString::fromStdString(message));
-            m_window->repaint();
         } else {
             const auto until = std::chrono::steady_clock::now() + m_handlingCost;
             while (std::chrono::steady_clock::now() < until) {
