@@ -4,6 +4,7 @@
 #include "screens/kitchen_display/ringing_bell.h"
 
 #include <QEasingCurve>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -11,9 +12,14 @@
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 ArrivalPopup* ArrivalPopup::show(QWidget* window, const QString& title, const QString& message) {
     auto* popup = new ArrivalPopup(window, title, message);
@@ -23,8 +29,8 @@ ArrivalPopup* ArrivalPopup::show(QWidget* window, const QString& title, const QS
 }
 
 ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString& message)
-    : BlurredBackdrop(window, blurSigma, veilTint), m_card(new QFrame(this)), m_bell(new RingingBell(m_card)),
-      m_ring(new QVariantAnimation(this)) {
+    : BlurredBackdrop(window, blurSigma, veilTint), m_title(title), m_message(message),
+      m_card(new QFrame(this)), m_bell(new RingingBell(m_card)), m_ring(new QVariantAnimation(this)) {
     setObjectName("ArrivalPopup");
 
     m_card->setObjectName("ArrivalCard");
@@ -33,27 +39,28 @@ ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString&
     auto* shadow = new QGraphicsDropShadowEffect(m_card);
     shadow->setBlurRadius(20);
     m_card->setGraphicsEffect(shadow);
-    auto* row = new QHBoxLayout(m_card);
-    row->setContentsMargins(24, 20, 24, 20);
-    row->addWidget(m_bell, 0, Qt::AlignVCenter);
+    m_row = new QHBoxLayout(m_card);
+    m_row->setContentsMargins(24, 20, 24, 20);
+    m_row->setSpacing(16);
+    m_row->addWidget(m_bell, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
-    auto* titleLabel = new QLabel(title, m_card);
-    titleLabel->setObjectName("PopupTitle");
-    titleLabel->setTextFormat(Qt::PlainText);
-    QFont titleFont = titleLabel->font();
+    m_titleLabel = new QLabel(m_card);
+    m_titleLabel->setObjectName("PopupTitle");
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    QFont titleFont = m_titleLabel->font();
     titleFont.setPointSize(16);
     titleFont.setBold(true);
-    titleLabel->setFont(titleFont);
-    auto* messageLabel = new QLabel(message, m_card);
-    messageLabel->setObjectName("PopupMessage");
-    messageLabel->setTextFormat(Qt::PlainText);
-    QFont messageFont = messageLabel->font();
+    m_titleLabel->setFont(titleFont);
+    m_messageLabel = new QLabel(m_card);
+    m_messageLabel->setObjectName("PopupMessage");
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    QFont messageFont = m_messageLabel->font();
     messageFont.setPointSize(14);
-    messageLabel->setFont(messageFont);
-    texts->addWidget(titleLabel);
-    texts->addWidget(messageLabel);
-    row->addLayout(texts);
-    m_card->adjustSize();
+    m_messageLabel->setFont(messageFont);
+    texts->addWidget(m_titleLabel);
+    texts->addWidget(m_messageLabel);
+    m_row->addLayout(texts);
+    fitTexts();
     placeCard();
     // The veil is shown as it is made, over a window already on screen; a
     // child added to a shown widget stays hidden until shown itself.
@@ -73,6 +80,83 @@ ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString&
     for (int i = 0; i < 6; ++i)
         Timers::singleShot(i * gapMs, this, [this] { shake(); });
     Timers::singleShot(Timers::durations().arrivalPopupMs, this, [this] { deleteLater(); });
+}
+
+QString ArrivalPopup::fitText(const QString& text, const QFont& font, int width, int maxLines) {
+    static const QChar ellipsis(0x2026);
+    width = std::max(width, 1);
+    maxLines = std::max(maxLines, 1);
+    const QFontMetricsF metrics(font);
+    // No glyph that shows is narrower than this, so no more characters than
+    // these can be on show: a call of 60,000 costs what one of 2,000 does.
+    constexpr int narrowestGlyph = 3;
+    qsizetype limit = static_cast<qsizetype>(maxLines) * (width / narrowestGlyph + 1);
+    if (limit < text.size() && limit > 0 && text.at(limit - 1).isHighSurrogate())
+        --limit;
+    const bool capped = limit < text.size();
+    QString laid = text.left(limit);
+    laid.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    laid.replace(QLatin1Char('\r'), QChar::LineSeparator);
+
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    std::vector<std::pair<int, int>> lines; // start, length
+    bool more = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (static_cast<int>(lines.size()) == maxLines) {
+            more = true;
+            break;
+        }
+        line.setLineWidth(width);
+        lines.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+
+    const auto trimmed = [](QString piece) {
+        while (!piece.isEmpty() && (piece.back() == QChar::LineSeparator || piece.back().isSpace()))
+            piece.chop(1);
+        return piece;
+    };
+    QStringList shown;
+    for (size_t i = 0; i < lines.size(); ++i)
+        shown << trimmed(laid.mid(lines[i].first, lines[i].second));
+    if ((more || capped) && !shown.isEmpty()) {
+        // The last line goes on with what follows it, as far as "…" leaves room.
+        QString rest = laid.mid(lines.back().first);
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        QString last = metrics.elidedText(rest, Qt::ElideRight, width);
+        if (!last.endsWith(ellipsis)) {
+            // All that was laid out fits, but the text goes on past it.
+            last = trimmed(last);
+            while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
+                last.chop(1);
+            last += ellipsis;
+        }
+        shown.back() = last;
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
+void ArrivalPopup::fitTexts() {
+    if (!m_row)
+        return;
+    const int cardWidth = std::min(maxCardWidth, width() - 2 * windowMargin);
+    const QMargins margins = m_row->contentsMargins();
+    const int textWidth =
+        cardWidth - margins.left() - margins.right() - m_bell->sizeHint().width() - m_row->spacing();
+    const QFontMetrics titleMetrics(m_titleLabel->font());
+    const QFontMetrics messageMetrics(m_messageLabel->font());
+    // As many message lines as the window's height leaves room for.
+    const int free = height() - 2 * windowMargin - margins.top() - margins.bottom() -
+                     maxTitleLines * titleMetrics.lineSpacing() - 8;
+    const int messageLines = std::clamp(free / std::max(1, messageMetrics.lineSpacing()), 1, maxMessageLines);
+    m_titleLabel->setText(fitText(m_title, m_titleLabel->font(), textWidth, maxTitleLines));
+    m_messageLabel->setText(fitText(m_message, m_messageLabel->font(), textWidth, messageLines));
+    m_card->adjustSize();
 }
 
 void ArrivalPopup::placeCard() {
@@ -101,6 +185,7 @@ void ArrivalPopup::shake() {
 
 void ArrivalPopup::resizeEvent(QResizeEvent* event) {
     BlurredBackdrop::resizeEvent(event);
+    fitTexts();
     placeCard();
 }
 

@@ -2,7 +2,10 @@
 
 #include "screens/widgets/blurred_backdrop.h"
 
+class QFont;
 class QFrame;
+class QHBoxLayout;
+class QLabel;
 class QVariantAnimation;
 class RingingBell;
 
@@ -10,7 +13,9 @@ class RingingBell;
 // over the whole main window with a card in the middle whose bell rocks and
 // which shakes. It belongs to the window, not to the screen that showed it,
 // and removes itself after its time, or at once when pressed (the press goes
-// no further, so nothing beneath is touched through the veil).
+// no further, so nothing beneath is touched through the veil). The card fits
+// the window whatever the texts' length: they wrap, inside a word when they
+// must, and what does not fit is cut with "…".
 class ArrivalPopup : public BlurredBackdrop {
     Q_OBJECT
 public:
@@ -24,6 +29,16 @@ public:
 
     static constexpr qreal blurSigma = 6;
     static constexpr qreal veilTint = 0.38;
+    // The card's widest, and its least distance from the window's edges.
+    static constexpr int maxCardWidth = 880;
+    static constexpr int windowMargin = 32;
+    static constexpr int maxTitleLines = 2;
+    static constexpr int maxMessageLines = 8;
+
+    // `text` broken into lines no wider than `width` in `font`, at most
+    // `maxLines` of them, the last cut with "…" when the text goes on. Costs
+    // the same for any length: only what can fit is laid out.
+    static QString fitText(const QString& text, const QFont& font, int width, int maxLines);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -33,9 +48,15 @@ private:
     ArrivalPopup(QWidget* window, const QString& title, const QString& message);
     void shake();
     void placeCard();
+    void fitTexts();
 
+    QString m_title;
+    QString m_message;
     QFrame* m_card;
     RingingBell* m_bell;
+    QLabel* m_titleLabel = nullptr;
+    QLabel* m_messageLabel = nullptr;
+    QHBoxLayout* m_row = nullptr;
     QVariantAnimation* m_ring;
     int m_shakes = 0;
 };

@@ -17,6 +17,7 @@
 #include "recording_shell_events.h"
 #include "sale_fixture.h"
 #include "sanitizer_build.h"
+#include "screens/kitchen_display/arrival_popup.h"
 #include "shell/route_names.h"
 
 #include <QAbstractEventDispatcher>
@@ -24,10 +25,12 @@
 #include <QCoro/QCoroAbstractSocket>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -907,6 +910,51 @@ int openFiles() {
     return count;
 }
 
+// A listener on 127.0.0.1 that accepts each connection at once and closes
+// it, on a thread of its own: what a flooding sender makes against it is as
+// much as this machine lets it make just now.
+class PlainListener {
+public:
+    PlainListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+            ::listen(m_fd, 1024) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            throw std::runtime_error("plain listener failed");
+        m_port = ntohs(at.sin_port);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd polled{m_fd, POLLIN, 0};
+                if (::poll(&polled, 1, 10) <= 0)
+                    continue;
+                for (int taken; (taken = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+                    ::close(taken);
+            }
+        });
+    }
+    ~PlainListener() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    PlainListener(const PlainListener&) = delete;
+    PlainListener& operator=(const PlainListener&) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// How long a sender is timed against the plain listener.
+constexpr int plainSeconds = 2;
+
 } // namespace
 
 namespace {
@@ -1087,7 +1135,8 @@ protected:
         ShellEvents::install(&m_shell);
         m_clock.start();
         m_helper = std::make_unique<NotificationHelper>(m_toasts);
-        runTask(m_helper->init([this](const std::string& title, const std::string&) { arrived(title); }));
+        runTask(m_helper->init(
+            [this](const std::string& title, const std::string& message) { arrived(title, message); }));
         startServer();
         ::getrlimit(RLIMIT_NOFILE, &m_savedLimit);
     }
@@ -1103,13 +1152,29 @@ protected:
         runTask(m_server->start());
     }
 
-    // The application's handling of a call, standing in: it holds the main
-    // thread for m_handlingCost, and is noted with its title and time.
-    void arrived(const std::string& title) {
-        const auto until = std::chrono::steady_clock::now() + m_handlingCost;
-        while (std::chrono::steady_clock::now() < until) {
+    // The application's handling of a call: with a window, the call's
+    // pop-up shown over it in the place of the one before, as a display on
+    // top does, and drawn by the event loop as the window draws it; without,
+    // a stand-in holding the main thread for m_handlingCost. Noted with its
+    // title and time.
+    void arrived(const std::string& title, const std::string& message) {
+        if (m_window) {
+            delete m_popup.data();
+            m_popup = ArrivalPopup::show(m_window.get(), QString::fromStdString(title),
+                                         QString::fromStdString(message));
+        } else {
+            const auto until = std::chrono::steady_clock::now() + m_handlingCost;
+            while (std::chrono::steady_clock::now() < until) {
+            }
         }
         m_arrivals.push_back({title, m_clock.elapsed()});
+    }
+    // The calls' pop-ups drawn over a window of the shop's size.
+    void drawCalls() {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 768);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
     size_t arrivalsTitled(const std::string& title) const {
         return static_cast<size_t>(
@@ -1120,6 +1185,7 @@ protected:
         ::setrlimit(RLIMIT_NOFILE, &m_savedLimit);
         m_server.reset();
         m_helper.reset();
+        m_window.reset();
         ShellEvents::uninstall(&m_shell);
         BackOfficeTest::TearDown();
     }
@@ -1177,6 +1243,8 @@ protected:
     QElapsedTimer m_clock; // from the test's start
     std::chrono::milliseconds m_handlingCost{0};
     std::vector<Arrival> m_arrivals;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<ArrivalPopup> m_popup;
 };
 
 TEST_F(LocalServerFloodTest, ASaleGoesThroughWhileOneMachineFloodsThePort) {
@@ -1236,6 +1304,10 @@ public:
 
     void stop() {
         m_stop = true;
+        runOut();
+    }
+    // Returns once the flood has run its time.
+    void runOut() {
         for (std::thread& thread : m_threads)
             if (thread.joinable())
                 thread.join();
@@ -1410,10 +1482,6 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
               << checkoutAlone << " ms alone and " << checkoutUnderFlood << " ms under the flood, idle "
               << idleAfter << " ms after, memory " << (residentBytes() - memoryBefore) / 1024 << " KiB over"
               << std::endl;
-    // At least half its pace: a busy machine slows the loops a little, while
-    // a stalled server (a full backlog, each connect given up after 50 ms)
-    // leaves them at a few hundred a second.
-    EXPECT_GE(floodConnections + flood.failures(), 1500L * seconds) << "the flood ran at its pace";
     EXPECT_LT(gaps.worst(), 200) << "the event loop's worst stall";
     EXPECT_GE(gotIn * 10, callCount * 8) << gotIn << " of " << callCount << " calls";
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(gotIn + 1));
@@ -1440,6 +1508,25 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     // there the resident size grows with what was allocated, not held.
     if (!underAddressSanitizer) {
         EXPECT_LT(residentBytes() - memoryBefore, 20L * 1024 * 1024);
+    }
+
+    // At least half its pace: a busy machine slows the loops a little, while
+    // a stalled server (a full backlog, each connect given up after 50 ms)
+    // leaves them at a few hundred a second. Short of it, the loops are timed
+    // against a plain listener: only when they fall short there as well was
+    // it the machine.
+    const long rate = (floodConnections + flood.failures()) / seconds;
+    if (rate < 1500) {
+        PlainListener listener;
+        ConnectCloseFlood plain(listener.port(), sources, 4, 3000, std::chrono::seconds(plainSeconds));
+        plain.runOut();
+        const long plainRate = (plain.connections() + plain.failures()) / plainSeconds;
+        if (plainRate < 1500)
+            GTEST_SKIP() << "the machine is too busy to flood: " << rate
+                         << " connections a second against the till, " << plainRate
+                         << " against a plain listener";
+        ADD_FAILURE() << "the flood ran at " << rate << " connections a second against the till, "
+                      << plainRate << " against a plain listener";
     }
 }
 
@@ -1546,6 +1633,9 @@ struct ChildFloodShape {
     // on the main thread, at 5 ms a call.
     bool whole = false;
     bool withKey = false; // the shop has a key, and the flood sends it
+    // Each call the bound lets in has its pop-up drawn over a window, in the
+    // place of the 5 ms stand-in.
+    bool drawn = false;
 };
 
 constexpr const char* floodKey = "flood-shop-key";
@@ -1562,13 +1652,26 @@ protected:
             writeNotificationKey(supportDir(), floodKey);
             startServer();
         }
-        if (shape.whole)
+        if (shape.drawn)
+            drawCalls();
+        else if (shape.whole)
             m_handlingCost = std::chrono::milliseconds(5);
         auto flood = std::make_unique<ChildFlood>(m_server->port(), shape.shape, shape.addresses, seconds,
                                                   shape.withKey ? floodKey : "");
         EXPECT_TRUE(QTest::qWaitFor([&] { return flood->started() || flood->ended(); }, 10000));
         EXPECT_TRUE(flood->started()) << "lan-flood did not start";
         return flood;
+    }
+
+    // Connections a second the sender makes just now against a plain
+    // listener, in this shape.
+    long plainSenderRate() {
+        const ChildFloodShape& shape = GetParam();
+        PlainListener listener;
+        ChildFlood plain(listener.port(), shape.shape, shape.addresses, plainSeconds,
+                         shape.withKey ? floodKey : "");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return plain.ended(); }, plainSeconds * 1000 + 10000));
+        return plain.connections() / plainSeconds;
     }
 };
 
@@ -1625,6 +1728,10 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     const qint64 checkoutUnderFlood = clock.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood->ended(); }, seconds * 1000 + 10000));
     const qint64 floodEnd = m_clock.elapsed();
+    // A sale rung up as the flood ends waits for nothing the flood left.
+    clock.restart();
+    runTask(SellController::generatePayload(checkout()));
+    const qint64 checkoutAfter = clock.elapsed();
     gaps.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->openConnections() == 0; }, 10000))
         << m_server->openConnections() << " connections held";
@@ -1653,13 +1760,10 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
               << " answered, " << floodHandled << " handled) in " << seconds << " s, worst gap "
               << gaps.worst() << " ms, " << calls.shown << " of " << callCount << " calls shown and "
               << calls.refused << " refused, the last handled " << lastHandledAfter << " ms after, checkout "
-              << checkoutAlone << " ms alone and " << checkoutUnderFlood
-              << " ms under the flood, no connection " << heldAfter << " ms after, memory "
+              << checkoutAlone << " ms alone, " << checkoutUnderFlood << " ms under the flood and "
+              << checkoutAfter << " ms after it, no connection " << heldAfter << " ms after, memory "
               << memoryRise / 1024 << " KiB over, stopped in " << stopTook << " ms"
               << (calls.missed.empty() ? "" : "; calls missed: " + calls.missed) << std::endl;
-    // Tens of thousands a second on an idle machine; a machine loaded twice
-    // over slows the flooding process itself to some thousand a second.
-    EXPECT_GE(flood->connections(), 400L * seconds) << "the flood ran";
     if (shape.answered) {
         EXPECT_GE(flood->answered() * 2, flood->connections())
             << "the refusals were written before the close";
@@ -1678,10 +1782,13 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     }
     EXPECT_EQ(arrivalsTitled("Table 4"), static_cast<size_t>(calls.shown + after.shown));
     EXPECT_EQ(after.shown, 1) << "3 s after the flood: " << after.missed;
-    EXPECT_LE(lastHandledAfter, 2000) << "nothing queued to handle long after the flood";
+    // Drawn calls: within a second, as before a long call's card was laid
+    // out at its full width.
+    EXPECT_LE(lastHandledAfter, shape.drawn ? 1000 : 2000) << "nothing queued to handle long after the flood";
     // Coarse: beside the whole suite the flooded checkout took some 1.8 s
     // against 0.34 s alone; the hold this guards against lasted tens of seconds.
     EXPECT_LE(checkoutUnderFlood, 2 * checkoutAlone + 3000);
+    EXPECT_LE(checkoutAfter, 2 * checkoutAlone + 2000);
     EXPECT_LE(heldAfter, 2000);
     EXPECT_LE(stopTook, 2000);
     // AddressSanitizer keeps freed memory in quarantine (see the test above).
@@ -1689,7 +1796,22 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
         EXPECT_LT(memoryRise, 50L * 1024 * 1024);
     }
 
-    expectSalesStoredPostedAndPrinted(printer, 3);
+    expectSalesStoredPostedAndPrinted(printer, 4);
+
+    // Tens of thousands a second on an idle machine; a stalled till slows
+    // its sender too, so a sender short of 400 a second is timed against a
+    // plain listener: only when it falls short there as well was it the
+    // machine.
+    const long rate = flood->connections() / seconds;
+    if (rate < 400) {
+        const long plainRate = plainSenderRate();
+        if (plainRate < 400)
+            GTEST_SKIP() << "the machine is too busy to flood: the sender made " << rate
+                         << " connections a second against the till, " << plainRate
+                         << " against a plain listener";
+        ADD_FAILURE() << "the sender made " << rate << " connections a second against the till, " << plainRate
+                      << " against a plain listener";
+    }
 }
 
 // Closing the till in the middle of a flood of any shape: the server stops
@@ -1737,5 +1859,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChildFloodShape{"WholeSmall", "whole", 100, false, true, false},
                       ChildFloodShape{"Whole8K", "whole8k", 100, false, true, false},
                       ChildFloodShape{"WholeSmallWithKey", "whole", 100, false, true, true},
-                      ChildFloodShape{"Whole8KWithKey", "whole8k", 100, false, true, true}),
+                      ChildFloodShape{"Whole8KWithKey", "whole8k", 100, false, true, true},
+                      ChildFloodShape{"Whole8KDrawn", "whole8k", 100, false, true, false, true},
+                      ChildFloodShape{"Whole8KDrawnWithKey", "whole8k", 100, false, true, true, true}),
     [](const ::testing::TestParamInfo<ChildFloodShape>& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "kitchen_fixture.h"
 #include "pos_test.h"
 #include "recording_shell_events.h"
+#include "sanitizer_build.h"
 #include "screens/app_navigator.h"
 #include "screens/kitchen_display/arrival_popup.h"
 #include "screens/kitchen_display/masonry_layout.h"
@@ -16,8 +17,11 @@
 #include "state/kitchen_display/kitchen_display_page_state.h"
 #include "window_sizes.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,7 +33,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <iostream>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -518,6 +526,156 @@ TEST_P(ArrivalPopupSizes, TheCardWithItsBellTitleAndMessageShowsForThePopupsTime
 
 INSTANTIATE_TEST_SUITE_P(Windows, ArrivalPopupSizes, ::testing::ValuesIn(shopWindowSizes()),
                          [](const auto& info) { return windowSizeName(info.param); });
+
+namespace {
+
+// A waiter's call of `length` characters: the letters a to z in turn, as one
+// unbroken run or with a space after every six.
+QString callOf(int length, bool spaced) {
+    QString text(length, QChar(' '));
+    for (int i = 0; i < length; ++i)
+        if (!spaced || i % 7 != 6)
+            text[i] = QChar('a' + i % 26);
+    return text;
+}
+
+QString withoutSpaces(QString text) {
+    text.remove(QRegularExpression("\\s"));
+    return text;
+}
+
+long residentBytes() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+} // namespace
+
+// A call of any length, with spaces or as one run of letters: at every shop
+// size the window, as shown, has the whole card with its bell and title, and
+// the message wrapped inside the card, cut with "…" where it does not fit.
+class ArrivalPopupMessages : public KitchenDisplayPageTest,
+                             public ::testing::WithParamInterface<std::tuple<QSize, int, bool>> {};
+
+TEST_P(ArrivalPopupMessages, TheCardFitsTheWindowAndWrapsOrCutsTheMessage) {
+    const auto& [size, length, spaced] = GetParam();
+    Timers::durations().arrivalPopupMs = 60'000;
+    m_window->resize(size);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    const QString message = callOf(length, spaced);
+    QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Table 12", message);
+
+    const auto count = [](const QImage& shot, const QRect& part, auto&& counts) {
+        int n = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                n += counts(shot.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto dark = [](const QColor& c) { return c.red() < 110 && c.green() < 110 && c.blue() < 110; };
+    const auto orange = [](const QColor& c) {
+        return c.red() > 225 && c.green() > 125 && c.green() < 180 && c.blue() < 60;
+    };
+    const auto inWindow = [&](QWidget* widget) {
+        return QRect(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size()) & m_window->rect();
+    };
+    // The window as last drawn on the screen, once the bell is on it.
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = m_window->screen()->grabWindow(m_window->winId()).toImage();
+            return count(shot, inWindow(popup->bell()), orange) > 20;
+        },
+        5000))
+        << "the bell is painted in the window";
+    saveShot(m_window.get(), "arrival_" + std::to_string(length) + (spaced ? "_spaced" : "_run"));
+
+    const QRect card(popup->card()->mapTo(m_window.get(), QPoint(0, 0)), popup->card()->size());
+    ASSERT_TRUE(m_window->rect().contains(card))
+        << "card at " << card.x() << "," << card.y() << " " << card.width() << "x" << card.height();
+    auto* title = named<QLabel>(popup, "PopupTitle");
+    auto* shown = named<QLabel>(popup, "PopupMessage");
+    for (QWidget* part : std::initializer_list<QWidget*>{popup->bell(), title, shown}) {
+        const QRect at(part->mapTo(m_window.get(), QPoint(0, 0)), part->size());
+        EXPECT_TRUE(card.contains(at)) << part->objectName().toStdString() << " inside the card";
+    }
+    EXPECT_EQ(title->text(), "Table 12");
+    EXPECT_GT(count(shot, inWindow(title), dark), 20) << "the title is painted";
+    EXPECT_GT(count(shot, inWindow(shown), dark), 20) << "the message is painted";
+
+    const QStringList lines = shown->text().split('\n');
+    const QFontMetrics metrics(shown->font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), shown->contentsRect().width()) << line.toStdString();
+    QString text = withoutSpaces(shown->text());
+    if (length <= 20) {
+        EXPECT_EQ(shown->text(), message) << "a short call shows as sent";
+    } else {
+        EXPECT_GE(lines.size(), 2) << "the message wraps";
+        const bool cut = text.endsWith(QChar(0x2026));
+        EXPECT_EQ(cut, length > 1000) << shown->text().toStdString();
+        if (cut) {
+            text.chop(1);
+            EXPECT_TRUE(withoutSpaces(message).startsWith(text))
+                << "the message from its start, nothing left out";
+            EXPECT_GT(text.size(), 200) << "the card's room is used";
+        } else {
+            EXPECT_EQ(text, withoutSpaces(message)) << "all of it";
+        }
+    }
+    delete popup.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndCalls, ArrivalPopupMessages,
+                         ::testing::Combine(::testing::ValuesIn(shopWindowSizes()),
+                                            ::testing::Values(20, 225, 8'000, 60'000), ::testing::Bool()),
+                         [](const auto& info) {
+                             return windowSizeName(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) +
+                                    (std::get<2>(info.param) ? "Spaced" : "OneRun");
+                         });
+
+// Showing and drawing the pop-up for a call of 60,000 characters holds the
+// window no longer than for a short one, give or take 50 ms, and takes
+// under 20 MB. The best of three of each, so a busy machine's pauses fall out.
+TEST_F(KitchenDisplayPageTest, ALongCallCostsTheWindowWhatAShortOneDoes) {
+    Timers::durations().arrivalPopupMs = 60'000;
+    m_window->resize(1280, 768);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    const auto showAndDraw = [&](const QString& message) {
+        QElapsedTimer clock;
+        clock.start();
+        QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Table 12", message);
+        m_window->repaint();
+        const qint64 took = clock.elapsed();
+        delete popup.data();
+        return took;
+    };
+    showAndDraw("Ready");
+    const QString longCall = callOf(60'000, false);
+    qint64 shortBest = std::numeric_limits<qint64>::max(), longBest = shortBest;
+    for (int i = 0; i < 3; ++i) {
+        shortBest = std::min(shortBest, showAndDraw("Order ready"));
+        longBest = std::min(longBest, showAndDraw(longCall));
+    }
+
+    const long before = residentBytes();
+    QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Table 12", longCall);
+    m_window->repaint();
+    const long grown = residentBytes() - before;
+    std::cout << "[ pop-up   ] short " << shortBest << " ms, 60,000 characters " << longBest << " ms, "
+              << grown / 1024 << " KiB more" << std::endl;
+    EXPECT_LE(longBest, shortBest + 50);
+    if (!underAddressSanitizer) {
+        EXPECT_LT(grown, 20L * 1024 * 1024);
+    }
+    delete popup.data();
+}
 
 TEST_F(KitchenDisplayPageTest, RouteTakesTheNotificationArguments) {
     KitchenDisplayPage::registerRoute();
