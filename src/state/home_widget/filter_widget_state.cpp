@@ -21,14 +21,19 @@ FilterWidgetState::FilterWidgetState(ProductListWidgetState& list, Settings* set
 }
 
 void FilterWidgetState::textEdited(const std::string& text, std::optional<DateTime> at,
-                                   std::optional<std::string> typed) {
+                                   std::optional<std::string> typed, bool autoRepeat) {
     m_suggestionsAllowed = true;
     m_textEnded = false;
     if (!m_list)
         return;
-    m_list->typeSearchText(text, at.value_or(Clock::instance().now()), std::move(typed));
+    m_list->typeSearchText(text, at.value_or(Clock::instance().now()), std::move(typed), autoRepeat);
     if (!m_searchOnEnterOnly)
         m_list->filterProducts("search changed");
+}
+
+void FilterWidgetState::modifierPressed(DateTime at, bool autoRepeat) {
+    if (m_list)
+        m_list->modifierPressed(at, autoRepeat);
 }
 
 void FilterWidgetState::enter(std::optional<DateTime> at) {

@@ -93,12 +93,13 @@ void ProductListWidgetState::setSearchText(std::string text) {
     dropHeld();
 }
 
-void ProductListWidgetState::typeSearchText(std::string text, DateTime at, std::optional<std::string> typed) {
+void ProductListWidgetState::typeSearchText(std::string text, DateTime at, std::optional<std::string> typed,
+                                            bool autoRepeat) {
     keyAfterEnter();
     m_searchText = std::move(text);
     m_textLeft = false;
     dropHeld();
-    m_pace->key(m_searchText, at, std::move(typed));
+    m_pace->key(m_searchText, at, std::move(typed), autoRepeat);
 }
 
 bool ProductListWidgetState::takeBurstText() {
