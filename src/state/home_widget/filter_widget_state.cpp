@@ -43,7 +43,7 @@ void FilterWidgetState::enter(std::optional<DateTime> at) {
     const bool lookedUp = m_list && !m_searchOnEnterOnly && m_list->pace().isEndedBurstsReturn(when);
     if (m_list && !lookedUp) {
         if (m_list->pace().isBurstsReturn(when))
-            takeBurst();
+            takeBurst(when);
         if (m_searchOnEnterOnly || !QString::fromStdString(m_list->searchText()).trimmed().isEmpty())
             m_list->submitSearch(m_highlighted, m_searchOnEnterOnly);
     }
@@ -65,8 +65,8 @@ void FilterWidgetState::burstEnded() {
     emit searchTextSelected();
 }
 
-void FilterWidgetState::takeBurst() {
-    if (m_list->takeBurstText() && !m_searchOnEnterOnly)
+void FilterWidgetState::takeBurst(std::optional<DateTime> returnAt) {
+    if (m_list->takeBurstText(returnAt) && !m_searchOnEnterOnly)
         m_list->filterProducts("search changed");
 }
 

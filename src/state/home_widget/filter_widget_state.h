@@ -99,5 +99,5 @@ private:
     // Enter searches.
     void burstEnded();
     // The burst's code replaces what the text held before it.
-    void takeBurst();
+    void takeBurst(std::optional<DateTime> returnAt = std::nullopt);
 };

@@ -51,8 +51,8 @@ bool KeyPace::isEndedBurstsReturn(DateTime at) const {
     return m_run->isTakensReturn(at);
 }
 
-std::optional<std::string> KeyPace::burstText() const {
-    if (!m_run->run().isBurst())
+std::optional<std::string> KeyPace::burstText(std::optional<DateTime> returnAt) const {
+    if (returnAt ? !m_run->run().endsBurst(*returnAt) : !m_run->run().isBurst())
         return std::nullopt;
     return m_run->run().text();
 }

@@ -52,9 +52,10 @@ public:
     // or the scanner's Return was late by a little): the burst's end has
     // acted for it.
     bool isEndedBurstsReturn(DateTime at) const;
-    // What the run of keys just typed keyed, when it is a burst: the code,
-    // whatever the text held before it.
-    std::optional<std::string> burstText() const;
+    // What the run of keys just typed keyed, when it is a burst (ended by
+    // a Return made at `returnAt`, when given): the code, whatever the text
+    // held before it.
+    std::optional<std::string> burstText(std::optional<DateTime> returnAt = std::nullopt) const;
 
     // A key came within typingRestMs.
     bool keysComing() const;

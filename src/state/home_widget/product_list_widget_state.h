@@ -105,7 +105,7 @@ public:
     // At a burst's Return or end: the code the burst keyed replaces a text
     // it was typed after (searchTextReplaced). Gives whether it did;
     // searching is the caller's choice.
-    bool takeBurstText();
+    bool takeBurstText(std::optional<DateTime> returnAt = std::nullopt);
     // Enter, a burst's end, or a text set whole: the actions held for the
     // text run.
     bool isTextEnded() const { return m_pace->isEnded(); }

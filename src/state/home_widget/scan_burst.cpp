@@ -42,7 +42,7 @@ bool ScanBurst::isBurst() const {
 }
 
 bool ScanBurst::endsBurst(DateTime at) const {
-    return isBurst() && joins(at);
+    return m_keys >= shortMinKeys && !(m_keys >= 2 && m_heldKey) && joins(at);
 }
 
 void ScanBurst::clear() {

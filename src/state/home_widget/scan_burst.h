@@ -11,9 +11,10 @@
 // (KeyTime). A run is keys each at most maxGapMs after the one before: a
 // scanner sends a code's keys 3 to 50 ms apart (a little uneven), a person
 // 80 ms or more, and rolls at most two pairs in a row 5-20 ms apart, so a
-// person's run is three keys at most. A run is a scanner's burst when it
-// holds minKeys characters or more, or shortMinKeys or more each at most
-// shortGapMs apart (a short code at a fast scanner's pace).
+// person's run is three keys at most. A run ended by its Return as soon is
+// a scanner's burst from shortMinKeys characters on. A run with no Return
+// is one when it holds minKeys characters or more, or shortMinKeys or more
+// each at most shortGapMs apart (a short code at a fast scanner's pace).
 //
 // A Shift that a scanner holds for a capital is part of the run's pace (a
 // slow scanner's capital would else leave a gap twice its pace), though it
@@ -37,7 +38,7 @@ public:
     void modifier(DateTime at, bool autoRepeat = false);
     // Whether a press at `at` would still join the run.
     bool joins(DateTime at) const;
-    // The run, as it stands, is a scanner's code.
+    // The run, as it stands with no Return, is a scanner's code.
     bool isBurst() const;
     // Enter at `at` ends a burst: the run is one and Enter came as soon.
     bool endsBurst(DateTime at) const;

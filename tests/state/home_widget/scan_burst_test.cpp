@@ -21,9 +21,10 @@ DateTime at(int ms) {
     return DateTime::fromMicrosSinceEpoch(1'000'000'000 + ms * 1000LL, true);
 }
 
-// A scanner: six keys or more, none more than 60 ms after the one before,
-// or four or more none more than 30 ms apart; Enter as soon. A person's run
-// is three keys at most (two rolled pairs in a row), however fast.
+// A scanner with Return: four keys or more, none more than 60 ms after the
+// one before, and Return as soon; with none, six keys or more, or four or
+// more none more than 30 ms apart. A person's run is three keys at most
+// (two rolled pairs in a row), however fast.
 TEST_P(ScanBurstRuns, TellAScannerFromAPerson) {
     const KeyRun run = GetParam();
     ScanBurst burst;
@@ -33,15 +34,30 @@ TEST_P(ScanBurstRuns, TellAScannerFromAPerson) {
     EXPECT_EQ(burst.text(), run.text);
 }
 
+// With no Return a short code must come at a fast scanner's pace: a slow
+// one's four or five keys may be a person's quick keys and a held Shift.
+TEST(ScanBurst, WithNoReturnAShortRunIsABurstOnlyAtAFastPace) {
+    const auto run = [](std::vector<int> timesMs) {
+        ScanBurst burst;
+        for (const int ms : timesMs)
+            burst.key("7", at(ms));
+        return burst.isBurst();
+    };
+    EXPECT_TRUE(run({0, 30, 60, 90}));
+    EXPECT_FALSE(run({0, 31, 62, 93}));
+    EXPECT_FALSE(run({0, 50, 100, 150, 200}));
+    EXPECT_TRUE(run({0, 50, 100, 150, 200, 250}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, ScanBurstRuns,
     ::testing::Values(KeyRun{"Scanner", {0, 3, 6, 9}, 12, true, "7777"},
                       KeyRun{"GapsOfThirty", {0, 30, 60, 90}, 120, true, "7777"},
                       KeyRun{"ThreeKeys", {0, 3, 6}, 9, false, "777"},
-                      KeyRun{"AShortCodeWithAGapOfThirtyOne", {0, 3, 34, 37}, 40, false, "7777"},
+                      KeyRun{"AShortCodeWithAGapOfThirtyOne", {0, 3, 34, 37}, 40, true, "7777"},
                       KeyRun{"LateEnter", {0, 3, 6, 9}, 80, false, "7777"},
                       KeyRun{"SlowScannerSixKeys", {0, 50, 90, 150, 200, 245}, 295, true, "777777"},
-                      KeyRun{"SlowScannerFiveKeys", {0, 50, 100, 150, 200}, 250, false, "77777"},
+                      KeyRun{"SlowScannerFiveKeys", {0, 50, 100, 150, 200}, 250, true, "77777"},
                       KeyRun{"AGapOfSixtyOne", {0, 50, 100, 161, 211, 261}, 311, false, "777"},
                       KeyRun{"FastTypist", {0, 80, 160, 240, 320}, 400, false, "7"},
                       KeyRun{"RolledPairs", {0, 80, 90, 100, 180, 260}, 340, false, "7"},
