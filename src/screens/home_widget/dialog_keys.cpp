@@ -1,7 +1,7 @@
 #include "screens/home_widget/dialog_keys.h"
 
 #include "helpers/timers.h"
-#include "screens/home_widget/scan_guard.h"
+#include "screens/home_widget/scan_burst_filter.h"
 #include "shell/shell_events.h"
 
 #include <QDialog>
@@ -12,7 +12,7 @@
 DialogKeys::DialogKeys(QDialog* dialog, QWidget* first, std::vector<QWidget*> textFields)
     : QObject(dialog), m_dialog(dialog), m_first(first) {
     dialog->installEventFilter(this);
-    new ScanGuard(
+    new ScanBurstFilter(
         this,
         [dialog, textFields = std::move(textFields)](const QWidget* widget) {
             if (widget != dialog && !dialog->isAncestorOf(widget))
@@ -21,9 +21,10 @@ DialogKeys::DialogKeys(QDialog* dialog, QWidget* first, std::vector<QWidget*> te
                 return widget == field || field->isAncestorOf(widget);
             });
         },
-        [](const std::string& code) {
-            ShellEvents::installed().showMessage(refusal(code), MessageKind::error,
+        [](const std::vector<ScanBurstFilter::Key>& keys, std::optional<quint64>) {
+            ShellEvents::installed().showMessage(refusal(ScanBurstFilter::textOf(keys)), MessageKind::error,
                                                  Timers::durations().unknownCodeMessageMs, refusalTopic);
+            return ScanBurstFilter::Burst::taken;
         });
 }
 

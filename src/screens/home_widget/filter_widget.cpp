@@ -79,7 +79,7 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
 
         connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (m_key)
-                m_state->textEdited(text.toStdString(), m_key->at, m_key->typed);
+                m_state->textEdited(text.toStdString(), m_key->at, m_key->typed, m_key->autoRepeat);
             else
                 m_state->textEdited(text.toStdString());
             refreshSuggestions();
@@ -225,14 +225,18 @@ void FilterWidget::rebuildChips() {
     }
 }
 
-void FilterWidget::typeScan(const std::vector<ScanBurstFilter::Key>& keys) {
+void FilterWidget::typeScan(const std::vector<ScanBurstFilter::Key>& keys,
+                            std::optional<quint64> returnStamp) {
     if (!m_search)
         return;
     m_search->window()->activateWindow();
     m_search->setFocus();
-    std::vector<ScanBurstFilter::Key> withEnter = keys;
-    withEnter.push_back({Qt::Key_Return, Qt::NoModifier, QString(), keys.empty() ? 0 : keys.back().stamp});
-    ScanBurstFilter::type(m_search, withEnter);
+    // A text a person left unended there would else be glued before the code.
+    m_search->selectAll();
+    std::vector<ScanBurstFilter::Key> typed = keys;
+    if (returnStamp)
+        typed.push_back({Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), *returnStamp});
+    ScanBurstFilter::type(m_search, typed);
 }
 
 bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -241,7 +245,11 @@ bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         m_key =
-            HandledKey{KeyTime::of(*key), ScanBurstFilter::typesText(*key) ? key->text().toStdString() : ""};
+            HandledKey{KeyTime::of(*key), ScanBurstFilter::typesText(*key) ? key->text().toStdString() : "",
+                       key->isAutoRepeat()};
+        // A scanner's Shift for a capital is part of its code's pace.
+        if (ScanBurstFilter::isModifier(*key))
+            m_state->modifierPressed(m_key->at, key->isAutoRepeat());
         // After Enter the next key, a scanner's first, replaces the text,
         // whatever took its selection since.
         if (m_state->textEnded() && m_search->selectedText() != m_search->text())

@@ -33,9 +33,10 @@ public:
     QLineEdit* searchBox() const { return m_search; }
     FilterWidgetState& state() const { return *m_state; }
     // A scanner's keys that a dialog over the screen passed on: typed into
-    // the search box with their own stamps, then Enter as soon as the last,
-    // as if no dialog had been open.
-    void typeScan(const std::vector<ScanBurstFilter::Key>& keys);
+    // the search box with their own stamps, and their Return when they came
+    // with one, as if no dialog had been open. The code replaces whatever
+    // the box held, as a burst typed into it does.
+    void typeScan(const std::vector<ScanBurstFilter::Key>& keys, std::optional<quint64> returnStamp);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +62,7 @@ private:
     struct HandledKey {
         DateTime at;
         std::string typed;
+        bool autoRepeat;
     };
     std::optional<HandledKey> m_key;
 };

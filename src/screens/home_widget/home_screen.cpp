@@ -6,7 +6,7 @@
 #include "screens/home_widget/payment_setup_widget.h"
 #include "screens/home_widget/product_list_widget.h"
 #include "screens/home_widget/product_show_widget.h"
-#include "screens/home_widget/scan_guard.h"
+#include "screens/home_widget/scan_burst_filter.h"
 #include "screens/home_widget/top_bar_widget.h"
 #include "screens/widgets/finishing_notice.h"
 #include "screens/widgets/focus_return.h"
@@ -60,13 +60,16 @@ HomeScreen::HomeScreen(std::optional<Json> orderEditMap, std::shared_ptr<SalesRe
 
     // A scan keyed into the discount or the charge is the sale's next item:
     // the field keeps what the cashier typed, and the keyboard.
-    new ScanGuard(
+    new ScanBurstFilter(
         this,
         [this](const QWidget* widget) {
             const AmountInputWidget* totals = m_payment->totalsPanel();
             return totals && totals->isAmountField(widget);
         },
-        [this](const std::string& code) { m_products->state().ringUp(code); });
+        [this](const std::vector<ScanBurstFilter::Key>& keys, std::optional<quint64>) {
+            m_products->state().ringUp(ScanBurstFilter::textOf(keys));
+            return ScanBurstFilter::Burst::taken;
+        });
 
     // The search box takes the keyboard first; the customer field yields.
     if (auto* search = m_products->filter()->searchBox())

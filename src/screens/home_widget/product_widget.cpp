@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -185,23 +186,23 @@ void ProductWidget::openAddProduct(const QString& sku) {
             [this]() { m_list.reloadFirstProducts(); });
     // A scanner's code is the next item of the sale, not the new product's:
     // its keys are held from the first one until the burst is told from a
-    // person's typing (into the form as it opened, a slow scanner's too).
-    new ScanBurstFilter(dialog, [this, dialog, form](const std::vector<ScanBurstFilter::Key>& keys) {
-        QString code;
-        for (const ScanBurstFilter::Key& key : keys)
-            code += key.text;
-        switch (form->state()->scanArrived(code.toStdString())) {
-        case AddProductWidgetState::Scan::handedOn:
-            dialog->reject();
-            emit scanPassedOn(keys);
-            return true;
-        case AddProductWidgetState::Scan::refused:
-            return true;
-        case AddProductWidgetState::Scan::kept:
-            break;
-        }
-        return false;
-    }, [form]() { return form->state()->scanGapMs(); });
+    // person's typing (into the form as it opened).
+    new ScanBurstFilter(
+        dialog, [dialog](const QWidget* widget) { return widget == dialog || dialog->isAncestorOf(widget); },
+        [this, dialog, form](const std::vector<ScanBurstFilter::Key>& keys,
+                             std::optional<quint64> returnStamp) {
+            switch (form->state()->scanArrived(ScanBurstFilter::textOf(keys))) {
+            case AddProductWidgetState::Scan::handedOn:
+                dialog->reject();
+                emit scanPassedOn(keys, returnStamp);
+                return ScanBurstFilter::Burst::taken;
+            case AddProductWidgetState::Scan::refused:
+                return ScanBurstFilter::Burst::taken;
+            case AddProductWidgetState::Scan::kept:
+                break;
+            }
+            return ScanBurstFilter::Burst::typed;
+        });
     m_addProduct = dialog;
     // What is typed into the new offer lands in the new product's name.
     form->form()->nameField()->setFocus();

@@ -31,8 +31,8 @@ signals:
     void addProductDialogOpened();
     // A scanner's code came while the offer's dialog showed the form as it
     // opened: the dialog closed unsaved, and the keys are the sales
-    // screen's next scan.
-    void scanPassedOn(const std::vector<ScanBurstFilter::Key>& keys);
+    // screen's next scan (with its Return's stamp when it came with one).
+    void scanPassedOn(const std::vector<ScanBurstFilter::Key>& keys, std::optional<quint64> returnStamp);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

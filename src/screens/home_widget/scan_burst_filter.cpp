@@ -1,20 +1,36 @@
 #include "screens/home_widget/scan_burst_filter.h"
 
-#include "helpers/timers.h"
 #include "state/home_widget/key_time.h"
+#include "state/home_widget/scan_run.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-ScanBurstFilter::ScanBurstFilter(QWidget* window, std::function<bool(const std::vector<Key>&)> onBurst,
-                                 std::function<int()> gapMs)
-    : QObject(window), m_window(window), m_onBurst(std::move(onBurst)), m_gapMs(std::move(gapMs)) {
+namespace {
+
+bool isEnter(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+ScanBurstFilter::ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst)
+    : QObject(owner), m_watches(std::move(watches)), m_onBurst(std::move(onBurst)), m_run(new ScanRun(this)) {
+    connect(m_run, &ScanRun::over, this, [this](bool burst) {
+        if (m_held.empty())
+            return;
+        if (burst)
+            takeBurst(std::nullopt); // a scanner that sends no Return
+        else
+            release();
+    });
     qApp->installEventFilter(this);
 }
 
 ScanBurstFilter::~ScanBurstFilter() {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 bool ScanBurstFilter::typesText(const QKeyEvent& key) {
@@ -22,27 +38,55 @@ bool ScanBurstFilter::typesText(const QKeyEvent& key) {
            !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+bool ScanBurstFilter::isModifier(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string ScanBurstFilter::textOf(const std::vector<Key>& keys) {
+    QString text;
+    for (const Key& key : keys)
+        text += key.text;
+    return text.toStdString();
+}
+
 bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || m_releasing || !m_window || !m_window->isVisible())
+    // Keys typed before a click land before it acts: no scanner clicks.
+    if (event->type() == QEvent::MouseButtonPress && !m_held.empty() && !m_releasing)
+        release();
+    if (event->type() != QEvent::KeyPress || m_releasing)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || (widget != m_window && !m_window->isAncestorOf(widget)))
+    if (!widget || !widget->isVisible() || !m_watches(widget))
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    const DateTime now = KeyTime::of(*key);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (m_held.empty())
-            return false;
-        if (m_run.endsBurst(now)) {
-            std::vector<Key> keys = std::move(m_held);
-            m_held.clear();
-            m_run.clear();
-            ++m_serial;
-            // Whether taken or kept, a scanner's Enter presses no button of the window.
-            if (!m_onBurst(keys)) {
-                m_held = std::move(keys);
-                release();
-            }
+    const DateTime at = KeyTime::of(*key);
+    if (isModifier(*key)) {
+        // It goes on at once, and again with the keys held: where they are
+        // typed (the search box) it keeps their pace as here.
+        if (!key->isAutoRepeat() && !m_held.empty())
+            m_held.push_back({key->key(), key->modifiers(), key->text(), key->timestamp()});
+        m_run->modifier(at, key->isAutoRepeat());
+        return false;
+    }
+    if (isEnter(*key)) {
+        if (m_held.empty()) {
+            // The Return of a code already taken.
+            const bool taken = m_run->isTakensReturn(at);
+            m_run->forgetTaken();
+            return taken;
+        }
+        if (m_run->isBurstsReturn(at)) {
+            takeBurst(key->timestamp());
             return true;
         }
         release();
@@ -52,42 +96,37 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
         release(); // arrows, Backspace, Tab: after the keys typed before them
         return false;
     }
-    if (!m_held.empty() && !m_run.joins(now))
+    if (!m_held.empty() && !m_run->joins(at))
         release(); // a person's keys: the gap was longer than a scanner leaves
-    if (m_held.empty() && m_gapMs)
-        m_run = ScanBurst(m_gapMs()); // as the window stands when a run begins
-    m_run.key(key->text().toStdString(), now);
+    m_run->key(key->text().toStdString(), at, key->isAutoRepeat());
     m_held.push_back({key->key(), key->modifiers(), key->text(), key->timestamp()});
     m_target = widget;
-    const long long serial = ++m_serial;
-    // Just past the longest gap a scanner leaves: no key came, so a person typed.
-    Timers::singleShot(m_run.gapMs() + 1, this, [this, serial]() {
-        // Keys that came in while the till was busy are handled in the same
-        // pass as this wait: only once they are is the gap known.
-        QMetaObject::invokeMethod(
-            this,
-            [this, serial]() {
-                if (serial == m_serial)
-                    release();
-            },
-            Qt::QueuedConnection);
-    });
     return true;
+}
+
+void ScanBurstFilter::takeBurst(std::optional<quint64> returnStamp) {
+    std::vector<Key> keys = std::move(m_held);
+    m_held.clear();
+    m_run->taken();
+    m_run->clear();
+    if (m_onBurst(keys, returnStamp) == Burst::typed) {
+        m_held = std::move(keys);
+        release();
+    }
 }
 
 void ScanBurstFilter::release() {
     std::vector<Key> keys = std::move(m_held);
     m_held.clear();
-    m_run.clear();
-    ++m_serial;
-    QPointer<QWidget> target = m_target;
-    if (!target && m_window)
-        target = m_window->focusWidget();
-    if (!target || !m_window || !m_window->isVisible())
+    m_run->clear();
+    const QPointer<QWidget> target = m_target;
+    if (!target || !target->isVisible() || keys.empty())
         return;
     m_releasing = true;
+    QPointer<ScanBurstFilter> self(this);
     type(target, keys);
-    m_releasing = false;
+    if (self)
+        m_releasing = false;
 }
 
 void ScanBurstFilter::type(QWidget* target, const std::vector<Key>& keys) {

@@ -1,23 +1,31 @@
 #pragma once
 
-#include "state/home_widget/scan_burst.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QKeyEvent;
 class QWidget;
+class ScanRun;
 
-// Holds the keys typed into a window (a dialog over the sales screen) until
-// it is told whether they are a scanner's burst or a person's typing. A
-// person's keys then go on to the widget they were typed into, in order, as
-// soon as a gap longer than a scanner's shows; a burst ended by Enter goes
-// to `onBurst`, and what that leaves the window takes as typed. Installed
-// on the application, so a burst's first key is held too.
+// Keeps a scanner's code out of fields that must not take it as typed (an
+// amount, a dialog's buttons, the "Add Product" offer as it opened): the
+// keys typed into a watched widget are held from the first one until the
+// one rule every field uses (ScanBurst, over ScanRun) tells a scanner's
+// burst from a person's typing. A burst, ended by its Return or by no key
+// for longer, goes to `onBurst` with its keys, and the field says what it
+// does with it: takes it (rings it up, refuses and names it) or has it
+// typed. Either way its Return presses nothing, also when it comes after
+// the burst's end. A person's keys go on to the widget they were typed
+// into, in order, as soon as a gap longer than a scanner's shows, or before
+// a key that types nothing, or before a click. Installed on the
+// application, so a burst's first key is held too. Lives as the owner's
+// child.
 class ScanBurstFilter : public QObject {
     Q_OBJECT
 public:
@@ -27,16 +35,22 @@ public:
         QString text;
         quint64 stamp = 0; // the key's own (KeyTime), kept when it is sent again
     };
-    // onBurst: true when it took the burst (its keys and Enter then reach
-    // the window no more), false to hand them to the window as typed.
-    // gapMs: the longest gap between a burst's keys, asked as each run of
-    // keys begins; the burst rule's when none is given.
-    ScanBurstFilter(QWidget* window, std::function<bool(const std::vector<Key>&)> onBurst,
-                    std::function<int()> gapMs = {});
+    // What the field did with a burst.
+    enum class Burst { taken, typed };
+    // Whether a key typed into the widget is to be watched.
+    using Watches = std::function<bool(const QWidget* widget)>;
+    // The burst's keys, and its Return's stamp when it came with one.
+    using OnBurst = std::function<Burst(const std::vector<Key>& keys, std::optional<quint64> returnStamp)>;
+
+    ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst);
     ~ScanBurstFilter() override;
 
     // A key that types a character (no Control, Alt or Meta held).
     static bool typesText(const QKeyEvent& key);
+    // Shift and the like: no key of their own.
+    static bool isModifier(const QKeyEvent& key);
+    // What the keys type, in order.
+    static std::string textOf(const std::vector<Key>& keys);
     // Types the keys into the widget, in order, while it lasts, each with
     // its own stamp.
     static void type(QWidget* target, const std::vector<Key>& keys);
@@ -45,15 +59,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeBurst(std::optional<quint64> returnStamp);
     // The keys held go on to where they were typed, in order.
     void release();
 
-    QPointer<QWidget> m_window;
-    std::function<bool(const std::vector<Key>&)> m_onBurst;
-    std::function<int()> m_gapMs;
-    ScanBurst m_run;
+    Watches m_watches;
+    OnBurst m_onBurst;
+    ScanRun* m_run;
     std::vector<Key> m_held;
     QPointer<QWidget> m_target;
-    long long m_serial = 0;
     bool m_releasing = false;
 };

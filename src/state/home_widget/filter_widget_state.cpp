@@ -21,14 +21,19 @@ FilterWidgetState::FilterWidgetState(ProductListWidgetState& list, Settings* set
 }
 
 void FilterWidgetState::textEdited(const std::string& text, std::optional<DateTime> at,
-                                   std::optional<std::string> typed) {
+                                   std::optional<std::string> typed, bool autoRepeat) {
     m_suggestionsAllowed = true;
     m_textEnded = false;
     if (!m_list)
         return;
-    m_list->typeSearchText(text, at.value_or(Clock::instance().now()), std::move(typed));
+    m_list->typeSearchText(text, at.value_or(Clock::instance().now()), std::move(typed), autoRepeat);
     if (!m_searchOnEnterOnly)
         m_list->filterProducts("search changed");
+}
+
+void FilterWidgetState::modifierPressed(DateTime at, bool autoRepeat) {
+    if (m_list)
+        m_list->modifierPressed(at, autoRepeat);
 }
 
 void FilterWidgetState::enter(std::optional<DateTime> at) {
@@ -38,7 +43,7 @@ void FilterWidgetState::enter(std::optional<DateTime> at) {
     const bool lookedUp = m_list && !m_searchOnEnterOnly && m_list->pace().isEndedBurstsReturn(when);
     if (m_list && !lookedUp) {
         if (m_list->pace().isBurstsReturn(when))
-            takeBurst();
+            takeBurst(when);
         if (m_searchOnEnterOnly || !QString::fromStdString(m_list->searchText()).trimmed().isEmpty())
             m_list->submitSearch(m_highlighted, m_searchOnEnterOnly);
     }
@@ -60,8 +65,8 @@ void FilterWidgetState::burstEnded() {
     emit searchTextSelected();
 }
 
-void FilterWidgetState::takeBurst() {
-    if (m_list->takeBurstText() && !m_searchOnEnterOnly)
+void FilterWidgetState::takeBurst(std::optional<DateTime> returnAt) {
+    if (m_list->takeBurstText(returnAt) && !m_searchOnEnterOnly)
         m_list->filterProducts("search changed");
 }
 

@@ -40,7 +40,9 @@ public:
     // clock) that typed `typed` (KeyPace::key): unless search on Enter only
     // is on, the pane searches.
     void textEdited(const std::string& text, std::optional<DateTime> at = std::nullopt,
-                    std::optional<std::string> typed = std::nullopt);
+                    std::optional<std::string> typed = std::nullopt, bool autoRepeat = false);
+    // A modifier (Shift) pressed in the search box at `at`: part of the keys' pace.
+    void modifierPressed(DateTime at, bool autoRepeat = false);
     // Enter made at `at` (none: now) in the search box: the pane's Enter for
     // the highlighted product; then the box takes the focus with its text
     // selected (searchTextSelected), so the next key replaces it. Unless
@@ -97,5 +99,5 @@ private:
     // Enter searches.
     void burstEnded();
     // The burst's code replaces what the text held before it.
-    void takeBurst();
+    void takeBurst(std::optional<DateTime> returnAt = std::nullopt);
 };

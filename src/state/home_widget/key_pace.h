@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/home_widget/scan_burst.h"
+#include "state/home_widget/scan_run.h"
 
 #include <QObject>
 
@@ -12,18 +12,14 @@
 // nothing of what they are.
 //
 // A text is ended by Enter, by the end of a scanner's burst (the ScanBurst
-// rule: a run of keys, none more than its gap after the one before, and no
-// key for longer after the last), or by being set whole (a suggestion, a
-// chip, the pane's own clear). A person's keys (one more than the burst's
+// rule, the one every field uses, and no key for longer after the last:
+// ScanRun), or by being set whole (a suggestion, a chip, the pane's own
+// clear). A person's keys (one more than the burst's
 // gap after the one before) leave it open, however long the pause after
 // them: only an ended text may be acted on by itself (a single hit added, a
 // one-product list cleared). A scanner's run broken by a late key counts as
 // a person's. A burst is a code of its own: typed after a text that was not
 // ended, it replaces that text (burstText()).
-//
-// The burst's end is a wait in the till's time: when it falls due, it looks
-// again once the event loop has handled the keys already waiting, so keys
-// that came in while the till was busy still join their burst.
 //
 // Keys are still coming while one came within typingRestMs; the new
 // product's offer waits for that rest (keysRested).
@@ -31,14 +27,18 @@ class KeyPace : public QObject {
     Q_OBJECT
 public:
     // No key for this long after a burst's last key: the burst is over.
-    static constexpr int burstEndMs = ScanBurst::maxGapMs + 1;
+    static constexpr int burstEndMs = ScanRun::endMs;
 
     explicit KeyPace(QObject* parent = nullptr);
 
     // A key made at `at` (KeyTime) changed the text to `text`: it is open
     // again. `typed` is what the key typed (none given: what the edit added
     // at the end of the text, else the text).
-    void key(const std::string& text, DateTime at, std::optional<std::string> typed = std::nullopt);
+    // A key flagged as repeated is judged as the rule says (ScanBurst).
+    void key(const std::string& text, DateTime at, std::optional<std::string> typed = std::nullopt,
+             bool autoRepeat = false);
+    // A modifier pressed in the box at `at`: part of the keys' pace.
+    void modifier(DateTime at, bool autoRepeat = false);
     // The text was set whole, or its Enter was taken up: it is ended.
     void end();
     // Enter's look-up runs: until it answers nothing counts the text as
@@ -46,16 +46,16 @@ public:
     void hold();
     bool isEnded() const { return m_ended; }
 
-    // An Enter made at `at` is the Return of the burst just typed: at least
-    // minKeys keys, and it came within the burst's gap of the last.
+    // An Enter made at `at` is the Return of the burst just typed.
     bool isBurstsReturn(DateTime at) const;
     // It is the Return of a burst whose end came first (the till was busy,
     // or the scanner's Return was late by a little): the burst's end has
     // acted for it.
     bool isEndedBurstsReturn(DateTime at) const;
-    // What the run of keys just typed keyed, when it is a burst (at least
-    // minKeys keys): the code, whatever the text held before it.
-    std::optional<std::string> burstText() const;
+    // What the run of keys just typed keyed, when it is a burst (ended by
+    // a Return made at `returnAt`, when given): the code, whatever the text
+    // held before it.
+    std::optional<std::string> burstText(std::optional<DateTime> returnAt = std::nullopt) const;
 
     // A key came within typingRestMs.
     bool keysComing() const;
@@ -67,11 +67,9 @@ signals:
     void keysRested();
 
 private:
-    ScanBurst m_run;
-    std::string m_text;                  // as the last key left it
-    std::optional<DateTime> m_burstLast; // the last key of the burst whose end acted
-    std::optional<DateTime> m_lastKey;   // when it was handled: the rest waits in the till's time
+    ScanRun* m_run;
+    std::string m_text;                // as the last key left it
+    std::optional<DateTime> m_lastKey; // when it was handled: the rest waits in the till's time
     bool m_ended = true;
-    long long m_keySerial = 0;   // a newer key overtakes the waits of older ones
-    long long m_burstSerial = 0; // so does Enter or a whole text, for the burst's end
+    long long m_keySerial = 0; // a newer key overtakes the rest's wait of older ones
 };

@@ -14,6 +14,8 @@ namespace {
 // handled late (the till busy), and placing it at the clock then would
 // shorten its gap to the keys that follow.
 constexpr std::int64_t replaceAfterMs = 10'000;
+// Keys handled this close after the one before were waiting together.
+constexpr std::int64_t togetherMicros = 5'000;
 } // namespace
 
 std::optional<KeyTime::Anchor>& KeyTime::anchor() {
@@ -37,13 +39,17 @@ DateTime KeyTime::ofStamp(quint64 stamp) {
         const std::int64_t fromNowMs = (placed - now.microsSinceEpoch()) / 1000;
         if (fromNowMs <= replaceAfterMs && -fromNowMs <= replaceAfterMs) {
             // A key is made before it is handled: one placed later than now
-            // shows the line was placed by a key handled late, and moves it.
-            const std::int64_t micros = std::min<std::int64_t>(placed, now.microsSinceEpoch());
+            // shows the line was placed by a key handled late, and moves it,
+            // unless it was handled with that key.
+            const std::int64_t sinceLast = now.microsSinceEpoch() - last->handledMicros;
+            const bool together = sinceLast >= 0 && sinceLast < togetherMicros;
+            const std::int64_t micros =
+                together ? placed : std::min<std::int64_t>(placed, now.microsSinceEpoch());
             if (apartMs > 0 || micros == now.microsSinceEpoch())
-                last = Anchor{bits, micros};
+                last = Anchor{bits, micros, now.microsSinceEpoch()};
             return DateTime::fromMicrosSinceEpoch(micros, now.isUtc());
         }
     }
-    last = Anchor{bits, now.microsSinceEpoch()};
+    last = Anchor{bits, now.microsSinceEpoch(), now.microsSinceEpoch()};
     return now;
 }

@@ -93,16 +93,17 @@ void ProductListWidgetState::setSearchText(std::string text) {
     dropHeld();
 }
 
-void ProductListWidgetState::typeSearchText(std::string text, DateTime at, std::optional<std::string> typed) {
+void ProductListWidgetState::typeSearchText(std::string text, DateTime at, std::optional<std::string> typed,
+                                            bool autoRepeat) {
     keyAfterEnter();
     m_searchText = std::move(text);
     m_textLeft = false;
     dropHeld();
-    m_pace->key(m_searchText, at, std::move(typed));
+    m_pace->key(m_searchText, at, std::move(typed), autoRepeat);
 }
 
-bool ProductListWidgetState::takeBurstText() {
-    const std::optional<std::string> code = m_pace->burstText();
+bool ProductListWidgetState::takeBurstText(std::optional<DateTime> returnAt) {
+    const std::optional<std::string> code = m_pace->burstText(returnAt);
     if (!code || *code == m_searchText)
         return false;
     Log::line("⌨ A scanned code replaced the text typed before it: " + m_searchText);

@@ -98,11 +98,14 @@ public:
     // A key made at `at` (KeyTime) in the search box that typed `typed`
     // (KeyPace::key): the text is open until Enter or the end of a scanner's
     // burst. Searching is the caller's choice.
-    void typeSearchText(std::string text, DateTime at, std::optional<std::string> typed = std::nullopt);
+    void typeSearchText(std::string text, DateTime at, std::optional<std::string> typed = std::nullopt,
+                        bool autoRepeat = false);
+    // A modifier pressed in the search box (KeyPace::modifier).
+    void modifierPressed(DateTime at, bool autoRepeat) { m_pace->modifier(at, autoRepeat); }
     // At a burst's Return or end: the code the burst keyed replaces a text
     // it was typed after (searchTextReplaced). Gives whether it did;
     // searching is the caller's choice.
-    bool takeBurstText();
+    bool takeBurstText(std::optional<DateTime> returnAt = std::nullopt);
     // Enter, a burst's end, or a text set whole: the actions held for the
     // text run.
     bool isTextEnded() const { return m_pace->isEnded(); }

@@ -2,41 +2,59 @@
 
 #include "helpers/date_time.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
-// Tells a barcode scanner's keys from a person's typing. A scanner sends a
-// code's keys 3-5 ms apart and Enter at once; a fast typist leaves 60 ms or
-// more between keys. A burst is at least minKeys keys, each within maxGapMs
-// of the one before, ended by an Enter as soon.
+// Tells a barcode scanner's keys from a person's typing, the one rule of
+// every field of the sales screen. Keys are timed when they were made
+// (KeyTime). A run is keys each at most maxGapMs after the one before: a
+// scanner sends a code's keys 3 to 50 ms apart (a little uneven), a person
+// 80 ms or more, and rolls at most two pairs in a row 5-20 ms apart, so a
+// person's run is three keys at most. A run ended by its Return as soon is
+// a scanner's burst from shortMinKeys characters on. A run with no Return
+// is one when it holds minKeys characters or more, or shortMinKeys or more
+// each at most shortGapMs apart (a short code at a fast scanner's pace).
+//
+// A Shift that a scanner holds for a capital is part of the run's pace (a
+// slow scanner's capital would else leave a gap twice its pace), though it
+// types nothing; a Shift that repeats while held is not. A key flagged as
+// repeated inside a run of other keys is a scanner's (the window system
+// flags a press that shares the stamp of the release before it); a run that
+// is one key and its repeats is a held key, a person's.
 class ScanBurst {
 public:
-    static constexpr int maxGapMs = 30;
-    static constexpr int minKeys = 4;
+    static constexpr int maxGapMs = 60;
+    static constexpr int minKeys = 6;
+    static constexpr int shortGapMs = 30;
+    static constexpr int shortMinKeys = 4;
 
-    // Runs whose keys may lie up to `gapMs` apart (a slower scanner's).
-    explicit ScanBurst(int gapMs = maxGapMs) : m_gapMs(gapMs) {}
-    int gapMs() const { return m_gapMs; }
-
-    // A key with text came at `at`. It joins the run of keys when it came
-    // within maxGapMs of the last one, else it begins a new run; gives
-    // whether it began one.
-    bool key(const std::string& text, DateTime at);
-    // Enter at `at` ends a burst: the run is long enough and Enter came as
-    // soon as its keys.
-    bool endsBurst(DateTime at) const;
-    // Whether a key at `at` would still join the run.
+    // A key that typed `text`, made at `at`. It joins the run when it came
+    // within maxGapMs of the run's last press, else it begins a new run;
+    // gives whether it began one.
+    bool key(const std::string& text, DateTime at, bool autoRepeat = false);
+    // A Shift (or another modifier) pressed at `at`: it keeps the run's pace
+    // and types nothing. A repeat of a held one is not counted.
+    void modifier(DateTime at, bool autoRepeat = false);
+    // Whether a press at `at` would still join the run.
     bool joins(DateTime at) const;
+    // The run, as it stands with no Return, is a scanner's code.
+    bool isBurst() const;
+    // Enter at `at` ends a burst: the run is one and Enter came as soon.
+    bool endsBurst(DateTime at) const;
     // The text of the run's keys, in order.
     const std::string& text() const { return m_text; }
+    // The keys that typed a character.
     int keys() const { return m_keys; }
-    // When the run's last key came.
+    // When the run's last press came.
     std::optional<DateTime> last() const { return m_last; }
     void clear();
 
 private:
-    int m_gapMs;
     std::string m_text;
     int m_keys = 0;
+    std::int64_t m_widestGapMicros = 0; // between two presses of the run
+    bool m_heldKey = true;              // every key after the first repeats it
+    std::string m_firstText;
     std::optional<DateTime> m_last;
 };

@@ -12,7 +12,6 @@
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
 #include "state/forms/typed_amount.h"
-#include "state/home_widget/scan_burst.h"
 
 #include <algorithm>
 
@@ -51,10 +50,6 @@ AddProductWidgetState::Scan AddProductWidgetState::scanArrived(const std::string
         return Scan::refused;
     }
     return isEdited() ? Scan::kept : Scan::handedOn;
-}
-
-int AddProductWidgetState::scanGapMs() const {
-    return isEdited() ? ScanBurst::maxGapMs : untouchedScanGapMs;
 }
 
 const std::vector<ChoiceEntry>& AddProductWidgetState::productTypes() {

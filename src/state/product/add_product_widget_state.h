@@ -103,13 +103,6 @@ public:
         kept,     // the user is filling the form in: the keys stay in it as typed
     };
     Scan scanArrived(const std::string& code);
-    // The longest gap between a scanner's keys into the dialog. While the
-    // form is as it opened, a slow wireless scanner's too (its code is the
-    // sale's, and a person's keys held that long still land in the form);
-    // once it is being filled in, the burst rule's, so what is typed shows
-    // at once.
-    int scanGapMs() const;
-    static constexpr int untouchedScanGapMs = 60;
 
     // The new product's id in the server's answer: an integer, or a text of
     // digits; anything else is none (the whole catalogue is then fetched).

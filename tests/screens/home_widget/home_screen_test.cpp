@@ -1894,6 +1894,221 @@ INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenDialogSizes, ::testing::ValuesIn(sho
                              return windowSizeName(info.param);
                          });
 
+// One rule tells a scanner from a person in every field that judges keys.
+// Codes a scanner types (Shift held for capitals, repeated characters
+// flagged as repeats, 3 to 50 ms a key, with Return or without, the till
+// busy inside the code or before its Return) are rung up once from the
+// search box, the discount and the offer as it opened, and refused and
+// named whole in a dialog's amount, never typed into any of them; a
+// person's keys (rolled pairs among them) and a held key's repeats stay
+// typed where they were typed.
+class HomeScreenOneRule : public HomeScreenDialogSizes {
+protected:
+    void SetUp() override {
+        HomeScreenDialogSizes::SetUp();
+        for (const auto& [id, sku] : {std::pair{92LL, "6281000500017"}, std::pair{93LL, "POT-LOOSE"}}) {
+            ProductModel product;
+            product.id = id;
+            product.name = std::string("Rule item ") + sku;
+            product.type = "single";
+            product.sku = sku;
+            product.unitId = 1;
+            m_reads->products.push_back(product);
+            VariationModel variation;
+            variation.productId = id;
+            variation.variationId = id * 10 + 1;
+            variation.spIncTax = "2.00";
+            m_reads->variations.push_back(variation);
+        }
+    }
+};
+
+TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
+    enum class Field { search, discount, dialogAmount, untouchedOffer };
+    struct Script {
+        const char* name;
+        std::function<int(KeyScript&)> keys; // gives when the last key is made
+        const char* code;                    // a scanner's; none for a person
+        const char* typed;                   // what a person's keys type
+    };
+    const std::string barcode = "6281000500017";
+    const std::vector<Script> scripts = {
+        {"capitals with Shift at 3 ms, Return",
+         [](KeyScript& s) {
+             const int last = s.scan(0, "POT-LOOSE", 3);
+             s.enter(last + 3);
+             return last + 3;
+         },
+         "POT-LOOSE", nullptr},
+        {"40 ms a key, Return as soon",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 40);
+             s.enter(last + 40);
+             return last + 40;
+         },
+         "6281000500017", nullptr},
+        {"4 ms a key, repeats flagged, Return",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 4, true);
+             s.enter(last + 4);
+             return last + 4;
+         },
+         "6281000500017", nullptr},
+        {"45 ms a key, no Return", [&](KeyScript& s) { return s.scan(0, barcode, 45); }, "6281000500017",
+         nullptr},
+        {"capitals at 50 ms, busy 200 ms inside the code",
+         [](KeyScript& s) {
+             const int last = s.scan(0, "POT-LOOSE", 50);
+             s.enter(last + 50);
+             s.busy(170, 200);
+             return last + 50;
+         },
+         "POT-LOOSE", nullptr},
+        {"25 ms a key, busy 100 ms before Return",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 25, true);
+             s.enter(last + 25);
+             s.busy(last + 1, 100);
+             return last + 25;
+         },
+         "6281000500017", nullptr},
+        {"3 ms a key, no Return, busy 50 ms inside the code",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 3);
+             s.busy(10, 50);
+             return last;
+         },
+         "6281000500017", nullptr},
+        {"a person, two rolled pairs in a row",
+         [](KeyScript& s) {
+             for (const auto& [at, c] : {std::pair{0, '1'}, std::pair{120, '2'}, std::pair{130, '3'},
+                                         std::pair{145, '4'}, std::pair{395, '5'}, std::pair{475, '6'}})
+                 s.type(at, std::string(1, c), 1);
+             return 475;
+         },
+         nullptr, "123456"},
+        {"a person, busy 200 ms among the keys",
+         [](KeyScript& s) {
+             const int last = s.type(0, "2468", 120);
+             s.busy(121, 200);
+             return last;
+         },
+         nullptr, "2468"},
+        {"a held key", [](KeyScript& s) { return s.hold(0, '0', 8, 33); }, nullptr, "000000000"},
+    };
+    for (const Field field : {Field::search, Field::discount, Field::dialogAmount, Field::untouchedOffer}) {
+        for (const Script& script : scripts) {
+            const char* fieldNames[] = {"search box", "discount", "dialog's amount", "untouched offer"};
+            SCOPED_TRACE(std::string(fieldNames[static_cast<int>(field)]) + ", " + script.name);
+            m_shell = RecordingShellEvents();
+            HomeScreen* screen = openSale("2", 1);
+            QLineEdit* search = screen->productPane()->filter()->searchBox();
+            QPointer<QDialog> dialog;
+            QLineEdit* target = search;
+            switch (field) {
+            case Field::search:
+                break;
+            case Field::discount:
+                target = child<QLineEdit>(screen, "Discount");
+                ASSERT_TRUE(target);
+                QTest::mouseClick(target, Qt::LeftButton);
+                target->selectAll();
+                keysAtPace("5", 150, false);
+                break;
+            case Field::dialogAmount:
+                press(screen, "paid");
+                dialog = shown<FinalPaidModal>();
+                ASSERT_TRUE(dialog);
+                settleFocus();
+                target = dialog->findChild<QLineEdit*>("AmountField");
+                break;
+            case Field::untouchedOffer:
+                keysAtPace("4800009999999", 3, true);
+                m_timers->advance(1300);
+                settle();
+                dialog = screen->productPane()->grid()->addProductDialog();
+                ASSERT_TRUE(dialog && dialog->isVisible());
+                settleFocus();
+                target = child<QLineEdit>(dialog, "Product Name *");
+                break;
+            }
+            ASSERT_TRUE(target);
+            ASSERT_EQ(QApplication::focusWidget(), target) << name(QApplication::focusWidget());
+            const QString before = target->text();
+            const std::vector<long long> cart = added(screen);
+            const size_t messagesBefore = messages().size();
+
+            KeyScript keys;
+            const int last = script.keys(keys);
+            keys.play(*m_timers, last + 300);
+            settle();
+            m_timers->advance(300);
+            settle();
+
+            if (script.code) {
+                std::vector<long long> rungUp = cart;
+                rungUp.push_back(std::string(script.code) == "POT-LOOSE" ? 931 : 921);
+                if (field == Field::dialogAmount) {
+                    EXPECT_EQ(added(screen), cart);
+                    EXPECT_EQ(target->text(), before);
+                    ASSERT_EQ(messages().size(), messagesBefore + 1) << m_shell.allMessages();
+                    EXPECT_EQ(messages().back(), DialogKeys::refusal(script.code));
+                } else {
+                    EXPECT_EQ(added(screen), rungUp);
+                    EXPECT_TRUE(search->text().isEmpty()) << search->text().toStdString();
+                    if (field == Field::discount) {
+                        EXPECT_EQ(target->text(), "5");
+                        EXPECT_EQ(QApplication::focusWidget(), target) << name(QApplication::focusWidget());
+                    }
+                    if (field == Field::untouchedOffer)
+                        EXPECT_FALSE(dialog && dialog->isVisible());
+                    EXPECT_EQ(messages().size(), messagesBefore) << m_shell.allMessages();
+                }
+            } else {
+                EXPECT_EQ(added(screen), cart);
+                EXPECT_EQ(target->text(), before + script.typed);
+                if (dialog)
+                    EXPECT_TRUE(dialog->isVisible());
+            }
+            if (dialog)
+                delete dialog;
+            delete screen;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenOneRule, ::testing::Values(QSize(1024, 768), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return windowSizeName(info.param);
+                         });
+
+// A code the offer passes on replaces a person's text left unended in the
+// search box, as a burst typed there does: nothing glues before it.
+TEST_P(HomeScreenOneRule, AScanThroughTheOfferReplacesAPersonsUnendedText) {
+    HomeScreen* screen = openSale("2", 1);
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    keysAtPace("milkk", 150, false);
+    m_timers->advance(1300);
+    settle();
+    QPointer<QDialog> dialog = screen->productPane()->grid()->addProductDialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    settleFocus();
+    const std::vector<long long> cart = added(screen);
+    KeyScript keys;
+    const int last = keys.scan(0, "6281000500017", 45);
+    keys.enter(last + 45);
+    keys.play(*m_timers, last + 400);
+    settle();
+    m_timers->advance(300);
+    settle();
+    std::vector<long long> rungUp = cart;
+    rungUp.push_back(921);
+    EXPECT_EQ(added(screen), rungUp);
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    EXPECT_TRUE(search->text().isEmpty()) << search->text().toStdString();
+    delete screen;
+}
+
 // The product grid in windows of many sizes: groups of products that one
 // search text each finds, 0 to 25 of them, so every count of rows meets
 // every height, with the vertical scroll bar needed or not.

@@ -63,6 +63,23 @@ TEST_F(KeyTimeTest, ALineThatFitsTheClockIsKeptAcrossAPause) {
     EXPECT_EQ(apartMs(second, third), 80);
 }
 
+// The first keys of a fresh line, handled together after a busy moment,
+// keep their stamps' differences: a person's keys are not squeezed into a
+// scanner's pace.
+TEST_F(KeyTimeTest, AFreshLinesKeysHandledTogetherKeepTheirGaps) {
+    m_clock.advanceMicros(60'000'000); // far from every line before: a fresh one
+    const DateTime first = KeyTime::ofStamp(40'000'000);
+    const DateTime second = KeyTime::ofStamp(40'000'120);
+    const DateTime third = KeyTime::ofStamp(40'000'240);
+    const DateTime fourth = KeyTime::ofStamp(40'000'360);
+    EXPECT_EQ(apartMs(first, second), 120);
+    EXPECT_EQ(apartMs(second, third), 120);
+    EXPECT_EQ(apartMs(third, fourth), 120);
+    // The next key handled at once moves the line back to the clock.
+    m_clock.advanceMicros(200'000);
+    EXPECT_EQ(KeyTime::ofStamp(40'000'560), m_clock.now());
+}
+
 // The stamps wrap at 32 bits; the gap across the wrap is still the small one.
 TEST_F(KeyTimeTest, AStampThatWrappedFollowsTheOneBefore) {
     const DateTime before = KeyTime::ofStamp(0xFFFF'FFFEu);

@@ -765,14 +765,15 @@ TEST_F(ScanPaceTest, ASlowlyTypedUnknownNameIsOfferedWholeOnceTheKeysRest) {
 
 // A person's keys, however long the pause after them: a single hit is
 // shown, neither added nor cleared, until Enter adds it once. The same keys
-// at a scanner's pace add it when the burst ends; keys made 44 ms apart in
-// the middle end the first run there, and the run after it is a code of its
-// own ("0013"), which replaces the text and is rung up.
+// at a scanner's pace add it when the burst ends; keys made 100 ms apart in
+// the middle (no scanner is that slow) end the first run there, and the run
+// after it is a code of its own ("0013"), which replaces the text and is
+// rung up.
 TEST_F(ScanPaceTest, APersonsSingleHitWaitsForEnterAScannersBurstAddsIt) {
     QSignalSpy offered(m_state.get(), &ProductListWidgetState::addProductRequested);
     struct Case {
         int keyGapMs;
-        size_t lateKey; // this key (from 1) is made 44 ms after the one before
+        size_t lateKey; // this key (from 1) is made 100 ms after the one before
         bool addedBeforeEnter;
         long long variationId = 2013;
     };
@@ -785,7 +786,7 @@ TEST_F(ScanPaceTest, APersonsSingleHitWaitsForEnterAScannersBurstAddsIt) {
         const std::string keys = "box 0013"; // "Box 00130" alone from its last two keys
         for (size_t i = 1; i <= keys.size(); ++i) {
             m_filter->textEdited(keys.substr(0, i));
-            m_timers.advance(i + 1 == c.lateKey ? 44 : c.keyGapMs);
+            m_timers.advance(i + 1 == c.lateKey ? 100 : c.keyGapMs);
         }
         m_timers.advance(5000);
         settle();
