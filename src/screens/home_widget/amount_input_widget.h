@@ -17,7 +17,8 @@ class QToolButton;
 class AmountInputWidget : public QWidget {
     Q_OBJECT
 public:
-    AmountInputWidget(SaleSession& session, AmountInputWidgetState::Collaborators with, QWidget* parent = nullptr);
+    AmountInputWidget(SaleSession& session, AmountInputWidgetState::Collaborators with,
+                      QWidget* parent = nullptr);
 
     AmountInputWidgetState& state() const { return *m_state; }
     // The discount or the charge: fields a scanner's code must never go into.

@@ -135,7 +135,8 @@ ContactInfoModal::ContactInfoModal(ContactInfoModalState& state, QWidget* parent
             emit dismissed();
     });
     new OutsideClickCloser(this);
-    new DialogKeys(this, m_zone->field(), {m_zone->field(), m_street->field(), m_building->field(), m_address});
+    new DialogKeys(this, m_zone->field(),
+                   {m_zone->field(), m_street->field(), m_building->field(), m_address});
     refresh();
 }
 

@@ -46,6 +46,7 @@ void DialogKeys::takeKeys() {
         return;
     m_dialog->raise();
     m_dialog->activateWindow();
-    QWidget* first = m_first && m_first->isVisible() && m_first->isEnabled() ? m_first.data() : m_dialog.data();
+    QWidget* first =
+        m_first && m_first->isVisible() && m_first->isEnabled() ? m_first.data() : m_dialog.data();
     first->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -8,7 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-PaymentSetupWidget::PaymentSetupWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent)
+PaymentSetupWidget::PaymentSetupWidget(SaleSession& session, std::shared_ptr<SalesReads> reads,
+                                       QWidget* parent)
     : PaymentSetupWidget(session, reads, AmountInputWidgetState::Collaborators{}, parent) {}
 
 PaymentSetupWidget::PaymentSetupWidget(SaleSession& session, std::shared_ptr<SalesReads> reads,

@@ -16,8 +16,7 @@ class QStackedWidget;
 class ProductListWidget : public QWidget {
     Q_OBJECT
 public:
-    ProductListWidget(SaleSession& session, std::shared_ptr<SalesReads> reads,
-                      QWidget* parent = nullptr);
+    ProductListWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent = nullptr);
 
     ProductListWidgetState& state() const { return *m_state; }
     ProductWidgetState& gridState() const { return *m_gridState; }

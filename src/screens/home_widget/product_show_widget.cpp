@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 ProductShowWidget::ProductShowWidget(SaleSession& session, std::shared_ptr<SalesReads> reads, QWidget* parent)
-    : QWidget(parent),
-      m_state(new ProductShowWidgetState(session, ProductShowWidgetState::Collaborators{reads, nullptr}, this)) {
+    : QWidget(parent), m_state(new ProductShowWidgetState(
+                           session, ProductShowWidgetState::Collaborators{reads, nullptr}, this)) {
     setObjectName("ProductShowWidget");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);

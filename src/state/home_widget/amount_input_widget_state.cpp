@@ -6,10 +6,10 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "model/read_rules.h"
-#include "state/home_widget/contact_info_modal_state.h"
-#include "state/home_widget/sale/sale_session.h"
 #include "shell/route_names.h"
 #include "shell/shell_events.h"
+#include "state/home_widget/contact_info_modal_state.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QPointer>
 

@@ -7,10 +7,10 @@
 #include "sale/checkout_map.h"
 #include "sale/final_total.h"
 #include "sale/payment_dialog.h"
-#include "state/home_widget/reads/address_lookups.h"
 #include "state/home_widget/final_paid_modal_state.h"
-#include "state/home_widget/sale/checkout_routine.h"
+#include "state/home_widget/reads/address_lookups.h"
 #include "state/home_widget/reads/sales_reads.h"
+#include "state/home_widget/sale/checkout_routine.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

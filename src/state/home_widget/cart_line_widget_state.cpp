@@ -6,8 +6,8 @@
 
 #include <QPointer>
 
-CartLineWidgetState::CartLineWidgetState(std::shared_ptr<SalesReads> reads, std::string variationIdText, bool unitsShown,
-                             QObject* parent)
+CartLineWidgetState::CartLineWidgetState(std::shared_ptr<SalesReads> reads, std::string variationIdText,
+                                         bool unitsShown, QObject* parent)
     : QObject(parent), m_reads(std::move(reads)), m_variationIdText(std::move(variationIdText)),
       m_unitsShown(unitsShown) {}
 

@@ -28,7 +28,7 @@ public:
     };
 
     CartLineWidgetState(std::shared_ptr<SalesReads> reads, std::string variationIdText, bool unitsShown,
-                  QObject* parent = nullptr);
+                        QObject* parent = nullptr);
 
     // Starts the load (not awaited); `read` is what a read for this very
     // variation just gave (see SaleSession::insertedEntry), shown instead.

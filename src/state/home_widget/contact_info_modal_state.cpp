@@ -2,8 +2,8 @@
 
 #include "helpers/log.h"
 #include "sale/shipping_details.h"
-#include "state/home_widget/sale/sale_session.h"
 #include "shell/shell_events.h"
+#include "state/home_widget/sale/sale_session.h"
 
 #include <QPointer>
 #include <QString>

@@ -30,7 +30,8 @@ public:
     };
 
     // `session` must outlive this state.
-    ContactInfoModalState(Contact contact, SaleSession& session, Collaborators with, QObject* parent = nullptr);
+    ContactInfoModalState(Contact contact, SaleSession& session, Collaborators with,
+                          QObject* parent = nullptr);
 
     // Selects what the contact's saved details name, before the dialog shows.
     QCoro::Task<void> prefill();

@@ -26,9 +26,9 @@ class ProductWidgetState : public QObject {
 public:
     struct Card {
         ProductModel product;
-        std::optional<std::string> priceText; // " " and the first variation's price, for single products
+        std::optional<std::string> priceText;  // " " and the first variation's price, for single products
         std::optional<std::string> firstPrice; // that price as stored
-        std::optional<std::string> picture;   // the cached file
+        std::optional<std::string> picture;    // the cached file
     };
 
     // The product pane's add of a variation at its own price.

@@ -4,7 +4,8 @@
 
 #include <exception>
 
-SearchScheduler::SearchScheduler(Search search, QObject* parent) : QObject(parent), m_search(std::move(search)) {}
+SearchScheduler::SearchScheduler(Search search, QObject* parent)
+    : QObject(parent), m_search(std::move(search)) {}
 
 void SearchScheduler::search(std::string text, Done done) {
     auto job = std::make_shared<Job>();

@@ -30,7 +30,8 @@ public:
     // The store's search of a text: its products, none when `stop` stopped
     // it under way. The stores answer their own errors with no products (and
     // a console line); what a search throws (a damaged file) is a failure.
-    using Search = std::function<QCoro::Task<std::optional<Products>>(std::string text, std::stop_token stop)>;
+    using Search =
+        std::function<QCoro::Task<std::optional<Products>>(std::string text, std::stop_token stop)>;
 
     enum class Outcome {
         found,   // the newest text's answer

@@ -54,8 +54,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1571,9 +1571,9 @@ TEST_P(HomeScreenDialogSizes, ATextLeftForAnAmountIsNamedNotOffered) {
         const char* amount;
         int amountGapMs;
     };
-    for (const Case& c : {Case{"zzq", 150, "Discount", "12345", 300}, Case{"milkk", 200, "Charge", "1050", 400},
-                          Case{"4800001234511", 0, "Discount", "12345", 350},
-                          Case{"zzq", 250, "Charge", "1050", 350}}) {
+    for (const Case& c :
+         {Case{"zzq", 150, "Discount", "12345", 300}, Case{"milkk", 200, "Charge", "1050", 400},
+          Case{"4800001234511", 0, "Discount", "12345", 350}, Case{"zzq", 250, "Charge", "1050", 350}}) {
         const std::string name = std::string(c.text) + " then " + c.field;
         m_shell = RecordingShellEvents();
         HomeScreen* screen = openSale("2", 1);
@@ -1694,7 +1694,7 @@ TEST_P(HomeScreenDialogSizes, EveryDialogTakesTheKeysAndNamesTheScansItRefuses) 
         const char* service;
         long long contactId;
         std::function<QDialog*(HomeScreen*)> open;
-        const char* first; // the dialog itself when none
+        const char* first;   // the dialog itself when none
         bool amount = false; // the first field takes an amount: a person's keys are tried there
         bool dismissible = true;
         bool closesOnClickBeside = true;
@@ -1807,7 +1807,8 @@ TEST_P(HomeScreenDialogSizes, EveryDialogTakesTheKeysAndNamesTheScansItRefuses) 
             }
             const QString kept = field ? field->text() : QString();
             const std::vector<long long> cart = added(screen);
-            for (const auto& [gapMs, enter] : {std::pair{3, true}, std::pair{10, false}, std::pair{25, true}}) {
+            for (const auto& [gapMs, enter] :
+                 {std::pair{3, true}, std::pair{10, false}, std::pair{25, true}}) {
                 const size_t before = messages().size();
                 keysAtPace(code, gapMs, enter);
                 ASSERT_TRUE(dialog && dialog->isVisible()) << gapMs << " ms a key";

@@ -659,7 +659,8 @@ protected:
         ShellEvents::install(&m_installed);
         m_filter.reset();
         m_state = std::make_unique<ProductListWidgetState>(
-            m_home->session(), ProductListWidgetState::Collaborators{m_reads, nullptr, std::nullopt, &m_shell});
+            m_home->session(),
+            ProductListWidgetState::Collaborators{m_reads, nullptr, std::nullopt, &m_shell});
         m_filter = std::make_unique<FilterWidgetState>(*m_state);
         m_state->start();
         m_timers.advance(0);
@@ -897,7 +898,8 @@ TEST_F(ProductListStateTest, ATapMakesOneReadThatAlsoFillsTheNewLine) {
         if (c.unitsHidden)
             AppGlobals::userRoles = {"unit"};
         emptyCart();
-        ProductShowWidgetState panel(m_home->session(), ProductShowWidgetState::Collaborators{m_reads, nullptr});
+        ProductShowWidgetState panel(m_home->session(),
+                                     ProductShowWidgetState::Collaborators{m_reads, nullptr});
         panel.start();
         settle();
         m_reads->calls.clear();
