@@ -654,10 +654,11 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutPostsTheSaleOnce) {
     endAsMainDoes();
 }
 
-// Kitchen printers switched off before the till (their connections are
-// never accepted) print before the receipt, each spending its time limit on
-// the connect: the close 1 s after Confirm waits for the whole printing, and
-// the receipt comes out whole.
+// A kitchen printer switched off before the till (its connection is never
+// accepted) prints before the receipt and spends its whole time limit on
+// the connect; the receipt then crawls out for several seconds. The close
+// 1 s after Confirm waits for the whole printing, not one limit from the
+// close, and the receipt comes out whole.
 TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutWaitsForEveryPrinter) {
     Timers::setScheduler(nullptr);
     FakeSpeech speech;
@@ -668,14 +669,12 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutWaitsForEveryPrinter) {
     Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
     seedSaleCatalogue(2, {});
     Settings::instance().setBool(SettingsKeys::paidCustomer, true);
-    constexpr int printerLimitMs = 3000;
+    // Long enough for the crawling receipt to be taken whole within it.
+    constexpr int printerLimitMs = 15000;
     Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, printerLimitMs / 1000.0);
     FakeReceiptPrinter grill(FakeReceiptPrinter::Mode::hang);
     FakeReceiptPrinter bar(FakeReceiptPrinter::Mode::hang);
-    // Slow at first, as a printer still busy: a crawl would not take a
-    // whole receipt within this short limit, and the till would rightly give
-    // up on it whether closed or not.
-    FakeReceiptPrinter receipt(FakeReceiptPrinter::Mode::slowRead);
+    FakeReceiptPrinter receipt(FakeReceiptPrinter::Mode::crawl);
     Settings::instance().setStringList(SettingsKeys::savedPrinters,
                                        {savedPrinter("Grill", grill, "kitchen"),
                                         savedPrinter("Bar", bar, "kitchen"),
@@ -705,10 +704,10 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutWaitsForEveryPrinter) {
     });
     step.start();
     bool stuck = false;
-    const int code = execWithin(40000, stuck);
+    const int code = execWithin(60000, stuck);
     step.stop();
 
-    EXPECT_FALSE(stuck) << "the program was still running 40 s after its start";
+    EXPECT_FALSE(stuck) << "the program was still running 60 s after its start";
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(closed);
     EXPECT_EQ(receipt.accepted(), 1u) << "the receipt was never started";
