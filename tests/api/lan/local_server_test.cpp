@@ -14,6 +14,7 @@
 #include "helpers/settings_keys.h"
 #include "helpers/timers.h"
 #include "pos_test.h"
+#include "process_memory.h"
 #include "recording_shell_events.h"
 #include "sale_fixture.h"
 #include "sanitizer_build.h"
@@ -1366,14 +1367,6 @@ private:
     std::atomic<long> m_connections{0};
     std::atomic<long> m_failures{0};
 };
-
-long residentBytes() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * ::sysconf(_SC_PAGESIZE) : 0;
-}
 
 int openSockets() {
     int count = 0;

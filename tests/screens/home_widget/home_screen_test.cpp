@@ -12,6 +12,7 @@
 #include "recording_shell_events.h"
 #include "sale/checkout_map.h"
 #include "sale_fixture.h"
+#include "sales_screen_fixture.h"
 #include "screens/app_navigator.h"
 #include "screens/home_widget/add_product_modal_widget.h"
 #include "screens/home_widget/amount_input_widget.h"
@@ -69,35 +70,9 @@
 
 namespace {
 
-class HomeScreenTest : public ShellTest {
+class HomeScreenTest : public SalesScreenTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        seedSalesCatalogue(*m_reads);
-        ShellEvents::install(&m_shell);
-    }
-    void TearDown() override {
-        ShellEvents::uninstall(&m_shell);
-        ShellTest::TearDown();
-    }
-    HomeScreen* open(std::optional<Json> orderEditMap = std::nullopt, QSize size = QSize(1200, 800)) {
-        auto* screen = own(new HomeScreen(std::move(orderEditMap), m_reads));
-        screen->resize(size);
-        screen->show();
-        screen->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
-        settle();
-        return screen;
-    }
-    void settle() {
-        m_reads->drain();
-        FakeSalesReads::settle();
-        m_reads->drain();
-    }
     template <typename W> W* child(QWidget* parent, const char* name) { return parent->findChild<W*>(name); }
-
-    std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
-    RecordingShellEvents m_shell;
 };
 
 Json threeLineSale() {

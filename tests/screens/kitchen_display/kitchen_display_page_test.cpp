@@ -7,6 +7,7 @@
 #include "helpers/timers.h"
 #include "kitchen_fixture.h"
 #include "pos_test.h"
+#include "process_memory.h"
 #include "recording_shell_events.h"
 #include "sanitizer_build.h"
 #include "screens/app_navigator.h"
@@ -18,7 +19,6 @@
 #include "window_sizes.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -32,8 +32,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -462,6 +460,30 @@ TEST_F(KitchenDisplayPageTest, ArrivalPopupUsesTheSharedVeilAndRocksItsBell) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 2000));
 }
 
+namespace {
+
+// How many pixels of a part of the window, as last drawn, pass a test: dark
+// ones are text, near-white ones the card (the veil darkens all else), orange
+// ones the bell.
+template <typename Test> int pixelsPassing(const QImage& shot, const QRect& part, Test&& passes) {
+    int n = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            n += passes(shot.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+bool darkPixel(const QColor& c) {
+    return c.red() < 110 && c.green() < 110 && c.blue() < 110;
+}
+bool whitePixel(const QColor& c) {
+    return c.red() > 235 && c.green() > 235 && c.blue() > 235;
+}
+bool orangePixel(const QColor& c) {
+    return c.red() > 225 && c.green() > 125 && c.green() < 180 && c.blue() < 60;
+}
+
+} // namespace
+
 // A waiter's call pushes the display over the window: for the pop-up's whole
 // time the window, as shown, has the card with its bell, title and message
 // inside it, at every shop size.
@@ -481,20 +503,6 @@ TEST_P(ArrivalPopupSizes, TheCardWithItsBellTitleAndMessageShowsForThePopupsTime
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->findChild<ArrivalPopup*>() != nullptr; }));
     QPointer<ArrivalPopup> popup = m_window->findChild<ArrivalPopup*>();
 
-    // Dark pixels (text) and near-white ones (the card: the veil darkens
-    // all else) in a part of the window, as last drawn on the screen.
-    const auto count = [](const QImage& shot, const QRect& part, auto&& counts) {
-        int n = 0;
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            for (int x = part.left(); x <= part.right(); ++x)
-                n += counts(shot.pixelColor(x, y)) ? 1 : 0;
-        return n;
-    };
-    const auto dark = [](const QColor& c) { return c.red() < 110 && c.green() < 110 && c.blue() < 110; };
-    const auto white = [](const QColor& c) { return c.red() > 235 && c.green() > 235 && c.blue() > 235; };
-    const auto orange = [](const QColor& c) {
-        return c.red() > 225 && c.green() > 125 && c.green() < 180 && c.blue() < 60;
-    };
     const QRect windowRect = m_window->rect();
     int frames = 0;
     QTest::qWait(50);
@@ -507,13 +515,14 @@ TEST_P(ArrivalPopupSizes, TheCardWithItsBellTitleAndMessageShowsForThePopupsTime
         SCOPED_TRACE(::testing::Message() << "frame " << frames << ", card at " << card.x() << "," << card.y()
                                           << " " << card.width() << "x" << card.height());
         ASSERT_TRUE(windowRect.contains(card)) << "the card lies inside the window";
-        EXPECT_GT(count(shot, card, white), card.width() * card.height() / 2) << "the card is painted";
-        EXPECT_GT(count(shot, card, orange), 20) << "the bell is painted";
+        EXPECT_GT(pixelsPassing(shot, card, whitePixel), card.width() * card.height() / 2)
+            << "the card is painted";
+        EXPECT_GT(pixelsPassing(shot, card, orangePixel), 20) << "the bell is painted";
         for (const char* name : {"PopupTitle", "PopupMessage"}) {
             auto* label = named<QLabel>(popup, name);
             const QRect text(label->mapTo(m_window.get(), QPoint(0, 0)), label->size());
             EXPECT_TRUE(card.contains(text)) << name;
-            EXPECT_GT(count(shot, text, dark), 20) << name << " is painted";
+            EXPECT_GT(pixelsPassing(shot, text, darkPixel), 20) << name << " is painted";
         }
         if (frames++ == 0)
             saveShot(m_window.get(), "arrival_popup");
@@ -544,14 +553,6 @@ QString withoutSpaces(QString text) {
     return text;
 }
 
-long residentBytes() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * ::sysconf(_SC_PAGESIZE) : 0;
-}
-
 } // namespace
 
 // A call of any length, with spaces or as one run of letters: at every shop
@@ -569,17 +570,6 @@ TEST_P(ArrivalPopupMessages, TheCardFitsTheWindowAndWrapsOrCutsTheMessage) {
     const QString message = callOf(length, spaced);
     QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Table 12", message);
 
-    const auto count = [](const QImage& shot, const QRect& part, auto&& counts) {
-        int n = 0;
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            for (int x = part.left(); x <= part.right(); ++x)
-                n += counts(shot.pixelColor(x, y)) ? 1 : 0;
-        return n;
-    };
-    const auto dark = [](const QColor& c) { return c.red() < 110 && c.green() < 110 && c.blue() < 110; };
-    const auto orange = [](const QColor& c) {
-        return c.red() > 225 && c.green() > 125 && c.green() < 180 && c.blue() < 60;
-    };
     const auto inWindow = [&](QWidget* widget) {
         return QRect(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size()) & m_window->rect();
     };
@@ -588,7 +578,7 @@ TEST_P(ArrivalPopupMessages, TheCardFitsTheWindowAndWrapsOrCutsTheMessage) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             shot = m_window->screen()->grabWindow(m_window->winId()).toImage();
-            return count(shot, inWindow(popup->bell()), orange) > 20;
+            return pixelsPassing(shot, inWindow(popup->bell()), orangePixel) > 20;
         },
         5000))
         << "the bell is painted in the window";
@@ -604,8 +594,8 @@ TEST_P(ArrivalPopupMessages, TheCardFitsTheWindowAndWrapsOrCutsTheMessage) {
         EXPECT_TRUE(card.contains(at)) << part->objectName().toStdString() << " inside the card";
     }
     EXPECT_EQ(title->text(), "Table 12");
-    EXPECT_GT(count(shot, inWindow(title), dark), 20) << "the title is painted";
-    EXPECT_GT(count(shot, inWindow(shown), dark), 20) << "the message is painted";
+    EXPECT_GT(pixelsPassing(shot, inWindow(title), darkPixel), 20) << "the title is painted";
+    EXPECT_GT(pixelsPassing(shot, inWindow(shown), darkPixel), 20) << "the message is painted";
 
     const QStringList lines = shown->text().split('\n');
     const QFontMetrics metrics(shown->font());

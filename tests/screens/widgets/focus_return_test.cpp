@@ -4,6 +4,7 @@
 #include "helpers/app_globals.h"
 #include "recording_shell_events.h"
 #include "sale_fixture.h"
+#include "sales_screen_fixture.h"
 #include "screens/home_widget/filter_widget.h"
 #include "screens/home_widget/final_paid_modal.h"
 #include "screens/home_widget/home_screen.h"
@@ -34,35 +35,25 @@ namespace {
 // their own: each must still take the keyboard as it shows, hand it to the
 // dialog beneath it as it closes, and the search box has it once the last
 // one is gone.
-class FocusReturnDialogs : public ShellTest, public ::testing::WithParamInterface<QSize> {
+class FocusReturnDialogs : public SalesScreenTest, public ::testing::WithParamInterface<QSize> {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        SalesScreenTest::SetUp();
         AppGlobals::userRoles.clear();
-        seedSalesCatalogue(*m_reads);
-        ShellEvents::install(&m_shell);
-    }
-    void TearDown() override {
-        ShellEvents::uninstall(&m_shell);
-        ShellTest::TearDown();
     }
     HomeScreen* openSale() {
-        auto* screen =
-            own(new HomeScreen(Json{{"products", Json::array({Json{{"variationId", 11}, {"quantity", 2.0}}})},
-                                    {"types_of_service_id", "2"},
-                                    {"contact_id", 1}},
-                               m_reads));
-        screen->resize(GetParam());
-        screen->show();
-        screen->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        HomeScreen* screen =
+            open(Json{{"products", Json::array({Json{{"variationId", 11}, {"quantity", 2.0}}})},
+                      {"types_of_service_id", "2"},
+                      {"contact_id", 1}},
+                 GetParam());
         settle();
         return screen;
     }
+    // The reads answered and the events they posted handled (a dialog's
+    // raising and the keys' return come as posted events).
     void settle() {
-        m_reads->drain();
-        FakeSalesReads::settle();
-        m_reads->drain();
+        SalesScreenTest::settle();
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
     }
@@ -98,9 +89,6 @@ protected:
             return "keys with " + name(QApplication::focusWidget());
         return {};
     }
-
-    std::shared_ptr<FakeSalesReads> m_reads = std::make_shared<FakeSalesReads>();
-    RecordingShellEvents m_shell;
 };
 
 TEST_P(FocusReturnDialogs, EachTakesTheKeysAsItShowsAndEscClosesIt) {
