@@ -141,6 +141,12 @@ public:
         std::sort(m_us.begin(), m_us.end());
         return m_us[m_us.size() / 2];
     }
+    double p90() {
+        if (m_us.empty())
+            return 0;
+        std::sort(m_us.begin(), m_us.end());
+        return m_us[m_us.size() * 9 / 10];
+    }
     void report(benchmark::State& state) {
         if (m_us.empty())
             return;

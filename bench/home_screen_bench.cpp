@@ -6,6 +6,8 @@
 #include "database/sqlite/variation_sqlite.h"
 #include "database/sqlite_connection.h"
 #include "helpers/app_globals.h"
+#include "helpers/clock.h"
+#include "helpers/date_time.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "helpers/wait_for.h"
@@ -24,16 +26,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -490,56 +501,200 @@ void BM_HomeSearchTypedPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeSearchTypedPlain)->Apply(productCounts);
 
-// Runs of codes scanned into one screen at 3 ms a key, 0.3 s apart: a
-// product's barcode, sub-SKUs, a scale label and a SKU, once with the
-// scanner's Return and once without (the burst's end then looks the code
-// up). Gives the codes lost (no line, or a short quantity) and the codes
-// wrong (a line or quantity no code asked for).
-std::pair<int, int> scanRuns() {
-    struct Code {
-        const char* keys;
-        long long variationId;
-        double quantity;
-    };
-    // The scanned product's first variation; "SUB-..." a variation's own; the
-    // scale label 1.5 kg of the weighed variation; "SKU-..." a product's.
-    const std::vector<std::vector<Code>> runs = {
-        {{BenchShop::scannedSku, (BenchShop::scannedProductId - 1) * 5 + 1, 1.0},
-         {"SUB-0000042", 42, 1.0},
-         {"9900777001500", BenchShop::weighedVariationId, 1.5},
-         {"SKU-000777", 3881, 1.0}},
-        {{"SUB-0012345", 12345, 1.0},
-         {"9900777000250", BenchShop::weighedVariationId, 0.25},
-         {"SKU-001234", 6166, 1.0},
-         {"SUB-0000043", 43, 1.0}}};
-    int lost = 0;
-    int wrong = 0;
-    for (const bool withReturn : {true, false}) {
-        auto screen = openScreen();
-        QLineEdit* box = screen->productPane()->filter()->searchBox();
-        std::map<long long, double> expected;
-        for (const Code& code : runs[withReturn ? 0 : 1]) {
-            for (const char c : std::string(code.keys)) {
-                typeKey(box, QChar(c));
-                pause(3);
+// A code as a scanner sends it, and the line it is to ring up.
+struct ScannedCode {
+    const char* keys;
+    long long variationId;
+    double quantity;
+};
+
+// A code whose line has not appeared this long after its last key (or its
+// Return) is lost: a cashier waits that long, then scans it again.
+constexpr std::chrono::milliseconds lineLimit(2000);
+
+// A stamp as the window system gives one: the milliseconds of the program's
+// clock (KeyTime reads them against it) in 32 bits, 0 meaning none.
+quint64 stampAt(DateTime at) {
+    const auto stamp = static_cast<std::uint32_t>(at.microsSinceEpoch() / 1000);
+    return stamp == 0 ? 1 : stamp;
+}
+
+// A keyboard-emulating scanner on a thread of its own: each key posted to
+// the search box, stamped with the time it was made, Shift pressed before
+// each capital, the next code 0.3 s after a code's last key (or Return).
+// It keeps its own time whatever the main thread is doing, so keys made
+// while the till is busy wait for it as a scanner's do; a key posted late
+// (the thread woken late) keeps the stamp of when it was due. It touches no
+// widget: the main thread runs the event loop and the screen.
+class ScannerThread {
+public:
+    // Each code at its own pace (ms a key), every gap within ±20 % of it,
+    // the same gaps every time (a fixed seed).
+    ScannerThread(QObject* box, const std::vector<ScannedCode>& codes, const std::vector<int>& paceMs,
+                  bool withReturn)
+        : m_box(box), m_lastKeyAt(codes.size()) {
+        std::mt19937 gaps(76);
+        std::uniform_real_distribution<double> jitter(0.8, 1.2);
+        std::int64_t atUs = 50'000;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const auto next = [&] { atUs += std::llround(paceMs[i % paceMs.size()] * 1000 * jitter(gaps)); };
+            const std::string keys = codes[i].keys;
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const QChar c(keys[k]);
+                if (c.isUpper()) {
+                    m_keys.push_back({atUs, Qt::Key_Shift, {}, Qt::NoModifier, -1});
+                    next();
+                }
+                const bool last = k + 1 == keys.size() && !withReturn;
+                m_keys.push_back({atUs, c.toUpper().unicode(), QString(c),
+                                  c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier,
+                                  last ? static_cast<int>(i) : -1});
+                if (k + 1 < keys.size() || withReturn)
+                    next();
             }
             if (withReturn)
-                typeKey(box, QChar('\r'), Qt::Key_Return);
-            expected[code.variationId] += code.quantity;
-            pause(300);
+                m_keys.push_back(
+                    {atUs, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier, static_cast<int>(i)});
+            atUs += 300'000;
         }
-        const ProductListWidgetState& list = screen->productPane()->state();
-        waitUntil([&] { return box->text().isEmpty() && !list.isLoading(); });
-        pause(300);
-        std::map<long long, double> rung;
-        for (const Json& line : screen->state().cart())
-            rung[line["variationId"].get<long long>()] += line["quantity"].get<double>();
-        for (const auto& [id, quantity] : expected)
-            lost += rung[id] < quantity;
-        for (const auto& [id, quantity] : rung)
-            wrong += !expected.count(id) || quantity > expected[id];
+        m_thread = std::thread([this] { run(); });
     }
-    return {lost, wrong};
+    ~ScannerThread() { m_thread.join(); }
+    ScannerThread(const ScannerThread&) = delete;
+    ScannerThread& operator=(const ScannerThread&) = delete;
+
+    // When code i's last key (or its Return) was made, once it was.
+    std::optional<std::chrono::steady_clock::time_point> lastKeyAt(size_t i) const {
+        const std::lock_guard lock(m_mutex);
+        return m_lastKeyAt[i];
+    }
+
+private:
+    struct Key {
+        std::int64_t atUs; // from the start
+        int key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        int endsCode; // the index of the code it ends, else -1
+    };
+
+    void run() {
+        const auto start = std::chrono::steady_clock::now();
+        const DateTime clockStart = Clock::instance().now();
+        for (const Key& key : m_keys) {
+            const auto made = start + std::chrono::microseconds(key.atUs);
+            std::this_thread::sleep_until(made);
+            const quint64 stamp = stampAt(clockStart.addMicros(key.atUs));
+            if (key.endsCode >= 0) {
+                const std::lock_guard lock(m_mutex);
+                m_lastKeyAt[static_cast<size_t>(key.endsCode)] = made;
+            }
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                auto* event = new QKeyEvent(type, key.key, key.modifiers, key.text);
+                event->setTimestamp(stamp);
+                QCoreApplication::postEvent(m_box, event);
+            }
+        }
+    }
+
+    QObject* m_box;
+    std::vector<Key> m_keys;
+    mutable std::mutex m_mutex;
+    std::vector<std::optional<std::chrono::steady_clock::time_point>> m_lastKeyAt;
+    std::thread m_thread;
+};
+
+// The quantity of each variation in the cart.
+std::map<long long, double> cartQuantities(const SaleSession& session) {
+    std::map<long long, double> rung;
+    for (const Json& line : session.cart())
+        rung[line["variationId"].get<long long>()] += line["quantity"].get<double>();
+    return rung;
+}
+
+// What the runs of codes found: codes lost (no line, or a short quantity,
+// within lineLimit of the code's last key or Return), codes wrong (a line
+// or quantity no code asked for, a code rung up twice among them), and the
+// time from each code's Return, or from its last key when it has none, to
+// its line in the sale.
+struct ScanTally {
+    int lost = 0;
+    int wrong = 0;
+    Samples fromReturn;
+    Samples fromLastKey;
+};
+
+// One run of codes from the scanner thread into a fresh screen, the main
+// thread running the event loop meanwhile: each code is rung up or, once
+// its time is up, lost, and the run goes on.
+void scanRun(const std::vector<ScannedCode>& codes, const std::vector<int>& paceMs, bool withReturn,
+             ScanTally& tally) {
+    auto screen = openScreen();
+    QLineEdit* box = screen->productPane()->filter()->searchBox();
+    SaleSession& session = screen->state().session();
+    std::map<long long, double> expected;
+    for (const ScannedCode& code : codes)
+        expected[code.variationId] += code.quantity;
+    std::vector<bool> settled(codes.size(), false);
+    const ScannerThread scanner(box, codes, paceMs, withReturn);
+    const auto look = [&] {
+        const std::map<long long, double> rung = cartQuantities(session);
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const auto last = scanner.lastKeyAt(i);
+            if (settled[i] || !last)
+                continue;
+            const auto found = rung.find(codes[i].variationId);
+            const bool inCart = found != rung.end() && found->second >= codes[i].quantity - 1e-9;
+            if (inCart && now - *last <= lineLimit)
+                (withReturn ? tally.fromReturn : tally.fromLastKey)
+                    .add(std::chrono::duration<double, std::micro>(now - *last).count());
+            else if (inCart || now - *last > lineLimit)
+                ++tally.lost;
+            settled[i] = inCart || now - *last > lineLimit;
+        }
+    };
+    {
+        // Looks as each line comes, and now and then for the time limits.
+        QObject watch;
+        QObject::connect(&session, &SaleSession::lineInserted, &watch, look);
+        QObject::connect(&session, &SaleSession::lineChanged, &watch, look);
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &watch, look);
+        tick.start(20);
+        while (std::find(settled.begin(), settled.end(), false) != settled.end())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+    // A code rung up a second time comes late, if at all.
+    const ProductListWidgetState& list = screen->productPane()->state();
+    waitAtMost([&] { return box->text().isEmpty() && !list.isLoading(); }, 2000);
+    pause(300);
+    for (const auto& [id, quantity] : cartQuantities(session))
+        tally.wrong += !expected.count(id) || quantity > expected[id] + 1e-9;
+}
+
+// Runs of codes into the search box at 3 ms a key and at a slower 30-50 ms,
+// each with the scanner's Return and without (the burst's end then looks
+// the code up), twice: a product's barcode, sub-SKUs, a scale label and a
+// SKU, a run to a fresh screen.
+ScanTally scanRuns() {
+    // The scanned product's first variation; "SUB-..." a variation's own; the
+    // scale label 1.5 kg of the weighed variation; "SKU-..." a product's.
+    const std::vector<ScannedCode> withReturn = {
+        {BenchShop::scannedSku, (BenchShop::scannedProductId - 1) * 5 + 1, 1.0},
+        {"SUB-0000042", 42, 1.0},
+        {"9900777001500", BenchShop::weighedVariationId, 1.5},
+        {"SKU-000777", 3881, 1.0}};
+    const std::vector<ScannedCode> noReturn = {{"SUB-0012345", 12345, 1.0},
+                                               {"9900777000250", BenchShop::weighedVariationId, 0.25},
+                                               {"SKU-001234", 6166, 1.0},
+                                               {"SUB-0000043", 43, 1.0}};
+    ScanTally tally;
+    for (int round = 0; round < 2; ++round)
+        for (const std::vector<int>& pace : {std::vector<int>{3}, std::vector<int>{30, 37, 44, 50}})
+            for (const bool enter : {true, false})
+                scanRun(enter ? withReturn : noReturn, pace, enter, tally);
+    return tally;
 }
 
 // A scanner: the 13-digit SKU of one product typed at 3 ms a key into the
@@ -547,8 +702,10 @@ std::pair<int, int> scanRuns() {
 // until the new cart line's widget shows its name and that frame is
 // painted. Every key searches, so the searches of the first keys (a digit
 // begins no name: they read the whole catalogue) are running when Enter
-// comes. Then, untimed, runs of codes into one screen with and without
-// Return (scanRuns): `codes_lost` and `codes_wrong` count what they missed.
+// comes. Then, untimed, runs of codes sent from a scanner thread with and
+// without Return (scanRuns): `codes_lost` and `codes_wrong` count what they
+// missed, and the time from a code's Return (`return_to_line_…`) or, with
+// none, from its last key (`last_key_to_line_…`) to its line in the sale.
 void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
@@ -582,9 +739,13 @@ void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     for (auto _ : state)
         once(true);
     samples.report(state);
-    const auto [lost, wrong] = scanRuns();
-    state.counters["codes_lost"] = lost;
-    state.counters["codes_wrong"] = wrong;
+    ScanTally tally = scanRuns();
+    state.counters["codes_lost"] = tally.lost;
+    state.counters["codes_wrong"] = tally.wrong;
+    state.counters["return_to_line_median_us"] = tally.fromReturn.median();
+    state.counters["return_to_line_p90_us"] = tally.fromReturn.p90();
+    state.counters["last_key_to_line_median_us"] = tally.fromLastKey.median();
+    state.counters["last_key_to_line_p90_us"] = tally.fromLastKey.p90();
 }
 BENCHMARK(BM_HomeScanAtScannerSpeed)->Apply(scanCounts);
 
