@@ -155,17 +155,6 @@ std::pair<int, bool> cardsShown(HomeScreen& screen) {
     return {static_cast<int>(names.size()), priced};
 }
 
-bool allNamed(const std::vector<std::string>& prefix, HomeScreen& screen) {
-    for (QLabel* name : screen.productPane()->findChildren<QLabel*>("CardName")) {
-        bool matches = false;
-        for (const auto& p : prefix)
-            matches = matches || name->text().startsWith(QString::fromStdString(p));
-        if (!matches)
-            return false;
-    }
-    return true;
-}
-
 // Paint events a widget receives while it lives.
 class PaintCount : public QObject {
 public:
@@ -760,7 +749,7 @@ void BM_HomeSubSkuLookup(benchmark::State& state) {
     const BenchShop shop(state.range(0));
     VariationSqlite store;
     char known[32];
-    std::snprintf(known, sizeof known, "SUB-%07lld", state.range(0) * 5 - 7);
+    std::snprintf(known, sizeof known, "SUB-%07lld", static_cast<long long>(state.range(0) * 5 - 7));
     Samples unknown;
     Samples found;
     const auto lookUp = [&](Samples& samples, const std::string& code, size_t rows) {
