@@ -1,13 +1,10 @@
 #include "state/home_widget/product_list_widget_state.h"
 
-#include "helpers/app_globals.h"
 #include "helpers/log.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
-#include "helpers/timers.h"
 #include "model/read_rules.h"
 #include "sale/weight_code.h"
-#include "shell/shell_events.h"
 #include "state/home_widget/cart_line_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
 #include "state/home_widget/sale/sale_session.h"
@@ -49,17 +46,17 @@ ProductListWidgetState::ProductListWidgetState(SaleSession& session, QObject* pa
 
 ProductListWidgetState::ProductListWidgetState(SaleSession& session, Collaborators with, QObject* parent)
     : QObject(parent), m_session(session), m_reads(with.reads ? with.reads : SalesReads::controllers()),
-      m_settings(with.settings), m_shell(with.shell),
+      m_settings(with.settings),
       m_grid(
           new ProductWidgetState(m_reads, with.pictures ? *with.pictures : PictureCache(), tapAdd(), this)),
-      m_pace(new KeyPace(this)), m_offer(new NewProductOffer(this)),
+      m_keys(new SearchBoxKeys(this)),
+      m_gate(new NewProductGate([this]() { return m_searchText; }, with.shell, this)),
       m_searches(new SearchScheduler(
           [this](std::string text, std::stop_token stop) {
               return m_reads->searchProducts(chosenCategoryId(), std::move(text), std::move(stop));
           },
           this)) {
-    connect(m_pace, &KeyPace::keysRested, this, [this]() { came(Until::keysRest); });
-    connect(m_offer, &NewProductOffer::enteredQuiet, this, &ProductListWidgetState::offerNewProduct);
+    connect(m_gate, &NewProductGate::offered, this, &ProductListWidgetState::addProductRequested);
 }
 
 Settings& ProductListWidgetState::settings() const {
@@ -72,10 +69,6 @@ std::optional<long long> ProductListWidgetState::chosenCategoryId() const {
     return m_categories[*m_chosenCategory].id;
 }
 
-ShellEvents& ProductListWidgetState::shell() const {
-    return m_shell ? *m_shell : ShellEvents::installed();
-}
-
 std::string ProductListWidgetState::weightScale() const {
     return settings().getString(SettingsKeys::weightScale, SettingsKeys::weightScaleDefault);
 }
@@ -86,79 +79,25 @@ void ProductListWidgetState::start() {
 }
 
 void ProductListWidgetState::setSearchText(std::string text) {
-    m_offer->takeEntered(); // the text Enter ended is gone: nothing is offered for it
+    m_gate->textReplaced();
     m_searchText = std::move(text);
-    m_textLeft = false;
-    m_pace->end();
-    dropHeld();
+    m_keys->setWhole();
 }
 
 void ProductListWidgetState::typeSearchText(std::string text, DateTime at, std::optional<std::string> typed,
                                             bool autoRepeat) {
-    keyAfterEnter();
+    m_gate->keyTyped();
     m_searchText = std::move(text);
-    m_textLeft = false;
-    dropHeld();
-    m_pace->key(m_searchText, at, std::move(typed), autoRepeat);
+    m_keys->key(m_searchText, at, std::move(typed), autoRepeat);
 }
 
 bool ProductListWidgetState::takeBurstText(std::optional<DateTime> returnAt) {
-    const std::optional<std::string> code = m_pace->burstText(returnAt);
+    const std::optional<std::string> code = m_keys->burstText(returnAt);
     if (!code || *code == m_searchText)
         return false;
     Log::line("⌨ A scanned code replaced the text typed before it: " + m_searchText);
     replaceSearchText(*code);
     return true;
-}
-
-void ProductListWidgetState::keyAfterEnter() {
-    if (const std::optional<std::string> typed = m_offer->keyCame())
-        nameUnknownCode(*typed);
-}
-
-void ProductListWidgetState::searchLeft() {
-    m_textLeft = true;
-}
-
-void ProductListWidgetState::nameUnknownCode(const std::string& typed) {
-    // The text may be a misspelt name as well as a code.
-    shell().showMessage("No product matches " + trimmed(typed) + ".", MessageKind::error,
-                        Timers::durations().unknownCodeMessageMs, unknownCodeTopic);
-}
-
-void ProductListWidgetState::offerNewProduct() {
-    if (isBlank(m_searchText) || !m_offer->offerNow())
-        return;
-    // The cashier has moved on: a dialog now would take the keys meant for
-    // another field. The message is all that tells of the text.
-    if (m_textLeft) {
-        nameUnknownCode(m_searchText);
-        return;
-    }
-    if (!AppGlobals::isHidden("addNewProduct"))
-        emit addProductRequested(QString::fromStdString(m_searchText));
-}
-
-void ProductListWidgetState::textEnded() {
-    m_pace->end();
-    came(Until::textEnded);
-}
-
-void ProductListWidgetState::when(Until until, std::function<void()> action) {
-    if (until == Until::textEnded ? m_pace->isEnded() : !m_pace->keysComing())
-        action();
-    else
-        m_held[static_cast<size_t>(until)] = std::move(action);
-}
-
-void ProductListWidgetState::came(Until until) {
-    auto action = std::exchange(m_held[static_cast<size_t>(until)], nullptr);
-    if (action)
-        action();
-}
-
-void ProductListWidgetState::dropHeld() {
-    m_held = {};
 }
 
 std::shared_ptr<ProductListWidgetState::Answer> ProductListWidgetState::begin(std::string text) {
@@ -167,7 +106,7 @@ std::shared_ptr<ProductListWidgetState::Answer> ProductListWidgetState::begin(st
     answer->text = std::move(text);
     m_latest = answer;
     // Held for an older answer, which this one overtakes.
-    dropHeld();
+    m_keys->dropHeld();
     m_searches->overtake();
     return answer;
 }
@@ -191,7 +130,7 @@ void ProductListWidgetState::enterAnswered(Answer& answer) {
         return;
     // The text has hits: Enter goes on with them, and it is no unknown code.
     if (!answer.products.empty())
-        m_offer->takeEntered();
+        m_gate->hasHits();
     if (*highlighted < 0 || static_cast<size_t>(*highlighted) >= answer.products.size())
         return;
     const std::string sku = answer.products[static_cast<size_t>(*highlighted)].sku;
@@ -223,7 +162,7 @@ void ProductListWidgetState::show(std::vector<ProductModel> products) {
     // A one-product list under a search text gives way, once the list has
     // shown, to the first products (the text is cleared and searched).
     if (m_products.size() == 1 && !isBlank(m_searchText)) {
-        when(Until::textEnded, [this, listNumber]() {
+        m_keys->when(Until::textEnded, [this, listNumber]() {
             QTimer::singleShot(0, this, [this, listNumber]() {
                 if (m_listNumber != listNumber || isBlank(m_searchText))
                     return;
@@ -291,7 +230,7 @@ void ProductListWidgetState::chooseCategory(std::optional<size_t> index) {
     m_chosenCategory = index;
     emit categoriesChanged();
     // A chip is a choice, not typing: what it finds may act by itself.
-    m_pace->end();
+    m_keys->setWhole();
     filterProducts(" category Changed");
 }
 
@@ -316,7 +255,7 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
             if (variations.empty()) {
                 Log::line(code.noMatchLine());
                 if (answer->namedUnlessFound)
-                    nameUnknownCode(answer->typed);
+                    m_gate->name(answer->typed);
             } else {
                 answer->added = true;
                 addEntered(ProductAdd::fromWeightCode(variations.front().variationId, code, weightScale()),
@@ -327,7 +266,7 @@ QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> ans
                 Log::line(code.noMatchLine());
             } else {
                 const long long variationId = variations.front().variationId;
-                when(Until::textEnded, [this, answer, variationId, code]() {
+                m_keys->when(Until::textEnded, [this, answer, variationId, code]() {
                     if (!isLatest(*answer))
                         return;
                     answer->added = true;
@@ -373,7 +312,7 @@ QCoro::Task<void> ProductListWidgetState::searched(std::shared_ptr<Answer> answe
                 if (isLatest(*answer) && !variations.empty()) {
                     const long long variationId = variations.front().variationId;
                     show(std::move(products));
-                    when(Until::textEnded, [this, answer, variationId]() {
+                    m_keys->when(Until::textEnded, [this, answer, variationId]() {
                         if (!isLatest(*answer))
                             return;
                         Log::line("✅ Single match, auto-selecting variation " + std::to_string(variationId) +
@@ -412,9 +351,9 @@ QCoro::Task<void> ProductListWidgetState::searched(std::shared_ptr<Answer> answe
                 }
                 if (isLatest(*answer) && !shown) {
                     show({});
-                    when(Until::keysRest, [this, answer]() {
+                    m_keys->when(Until::keysRest, [this, answer]() {
                         if (isLatest(*answer))
-                            offerNewProduct();
+                            m_gate->offer();
                     });
                 }
             } else {
@@ -455,7 +394,7 @@ QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
 }
 
 void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnly) {
-    m_textLeft = false; // Enter in the box: the cashier is back at the text
+    m_gate->enterPressed();
     if (searchOnEnterOnly)
         Log::line("⏎ Search submitted: " + m_searchText);
     if (enterWeightCode(m_searchText, false))
@@ -467,8 +406,8 @@ void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnl
     // Until the look-up answers the text is not ended: what the
     // keystrokes' answers hold (a single hit's add among them) waits for it,
     // so the text is never added twice.
-    m_pace->hold();
-    const std::shared_ptr<Entered> entered = m_offer->enter(m_searchText);
+    m_keys->hold();
+    const std::shared_ptr<Entered> entered = m_gate->enter(m_searchText);
     enterExact(m_searchText, highlighted, searchOnEnterOnly, OnNoMatch::enterAsTyped, entered);
 }
 
@@ -489,7 +428,7 @@ bool ProductListWidgetState::enterWeightCode(const std::string& typed, bool name
     auto answer = begin(lowerCased(typed));
     answer->typed = typed;
     answer->namedUnlessFound = namedUnlessFound;
-    m_pace->end();
+    m_keys->setWhole();
     searchCode(answer, true);
     return true;
 }
@@ -535,13 +474,10 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
         co_return;
     }
     m_searches->lookupEnded();
-    if (entered) {
-        entered->notFound = true;
-        if (entered->keyed)
-            nameUnknownCode(typed);
-    }
+    if (entered)
+        m_gate->notFound(*entered);
     if (onNoMatch == OnNoMatch::name) {
-        nameUnknownCode(typed);
+        m_gate->name(typed);
         if (m_searchText == typed)
             replaceSearchText({});
         co_return;
@@ -565,14 +501,14 @@ void ProductListWidgetState::addEntered(const ProductAdd& add, const std::string
 
 void ProductListWidgetState::enterAsTyped(int highlighted, bool searchOnEnterOnly) {
     if (searchOnEnterOnly) {
-        textEnded();
+        m_keys->textEnded();
         filterProducts("search changed");
         return;
     }
     // Taken before the held action runs: an add it makes starts a reload.
     const std::shared_ptr<Answer> answer = m_latest;
     const bool forThisText = answer && answer->text == lowerCased(m_searchText);
-    textEnded();
+    m_keys->textEnded();
     if (!forThisText)
         return;
     // No coroutine waits for the answer: the answer's own end takes the

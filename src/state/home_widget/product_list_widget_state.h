@@ -4,16 +4,16 @@
 #include "model/taxonomy_model.h"
 #include "sale/product_add.h"
 #include "state/home_widget/key_pace.h"
-#include "state/home_widget/new_product_offer.h"
+#include "state/home_widget/new_product_gate.h"
 #include "state/home_widget/reads/picture_cache.h"
 #include "state/home_widget/reads/sales_reads.h"
+#include "state/home_widget/search_box_keys.h"
 #include "state/home_widget/search_scheduler.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,23 +34,14 @@ class ShellEvents;
 // newer one was started is dropped whole (nothing shown, nothing added), so
 // a scanner's keys can never leave an older answer on show or in the cart.
 //
-// A product joins the sale by itself only where nobody is typing. The
-// answers show as they come, but what acts on the text by itself (a single
-// hit's add, a weighed code's add, the one-product reset) waits until the
-// text is ended (KeyPace): by Enter, by the end of a scanner's burst, or by
-// being set whole (a suggestion, a chip). A person's text stays as typed,
-// whatever the pause, until Enter. The "Add Product" offer never opens
-// while keys are still coming: it waits until none came for a second. Nor
-// does it open once the cashier has moved on (searchLeft()): the text is
-// named on the message bar instead.
+// What acts on the text by itself waits for the box's keys
+// (SearchBoxKeys); a text that nothing matches goes through the "Add
+// Product" offer's gate (NewProductGate).
 //
 // Enter looks the text up exactly (a weighed code, else a SKU, else a
 // sub-SKU) before anything else acts on it. What Enter adds is added even
 // when the next scan's keys come before the answer; the box is cleared
-// only while it still holds the text the add was for. A text Enter ended
-// that nothing matches is offered as a new product only once no key came
-// for a second after Enter (a scanner's next code comes sooner); a key
-// before that names it on the message bar instead.
+// only while it still holds the text the add was for.
 //
 // The searches go through a SearchScheduler: one at a time, keys typed
 // meanwhile only replace the text waiting, an outdated search is stopped
@@ -68,9 +59,8 @@ public:
         ShellEvents* shell = nullptr;         // the installed shell events, at each use
     };
 
-    // The topic of the message naming an unknown code: the newest one takes
-    // the place of an older one at once.
-    static constexpr const char* unknownCodeTopic = "unknownCode";
+    // The topic of the message naming an unknown code (NewProductGate).
+    static constexpr const char* unknownCodeTopic = NewProductGate::unknownCodeTopic;
 
     // Adds go into `session`, which must outlive this state.
     explicit ProductListWidgetState(SaleSession& session, QObject* parent = nullptr);
@@ -101,19 +91,19 @@ public:
     void typeSearchText(std::string text, DateTime at, std::optional<std::string> typed = std::nullopt,
                         bool autoRepeat = false);
     // A modifier pressed in the search box (KeyPace::modifier).
-    void modifierPressed(DateTime at, bool autoRepeat) { m_pace->modifier(at, autoRepeat); }
+    void modifierPressed(DateTime at, bool autoRepeat) { m_keys->modifier(at, autoRepeat); }
     // At a burst's Return or end: the code the burst keyed replaces a text
     // it was typed after (searchTextReplaced). Gives whether it did;
     // searching is the caller's choice.
     bool takeBurstText(std::optional<DateTime> returnAt = std::nullopt);
     // Enter, a burst's end, or a text set whole: the actions held for the
     // text run.
-    bool isTextEnded() const { return m_pace->isEnded(); }
+    bool isTextEnded() const { return m_keys->isEnded(); }
     // The search box lost the keyboard, or a key went to another field of
     // the sales screen: until the next key or Enter in the box its text is
     // named on the message bar instead of being offered as a new product.
-    void searchLeft();
-    const KeyPace& pace() const { return *m_pace; }
+    void searchLeft() { m_gate->left(); }
+    const KeyPace& pace() const { return m_keys->pace(); }
 
     QCoro::Task<void> loadProducts();
     QCoro::Task<void> loadCategories();
@@ -190,35 +180,18 @@ private:
     // The end of every load and search: the indicator cleared while it is
     // the latest, then settled.
     void finish(Answer& answer);
-    // What an action waits for: the text ended (Enter, a burst's end, a
-    // whole text), or the keys at rest (none for a second). One action is
-    // held for each, until it comes; a key or a newer search drops both.
-    enum class Until { textEnded, keysRest };
-    // Runs the action now when what it waits for holds, else holds it.
-    void when(Until until, std::function<void()> action);
-    // What the actions wait for came: the one held for it runs.
-    void came(Until until);
-    void dropHeld();
-    // The text is ended: what waits for that runs.
-    void textEnded();
+    using Until = SearchBoxKeys::Until;
     void enterAnswered(Answer& answer);
     // The scheduler's answer to a text: what it found acted on while it is
     // the latest; a dropped answer is only settled.
     QCoro::Task<void> searched(std::shared_ptr<Answer> answer, SearchScheduler::Answer found);
 
-    using Entered = NewProductOffer::Entered;
-    // A text with no hit: the "Add Product" offer, held for a text Enter
-    // ended until the quiet second after it has passed.
-    void offerNewProduct();
-    // A key after Enter: an entered text that matched nothing is named.
-    void keyAfterEnter();
-    void nameUnknownCode(const std::string& typed);
+    using Entered = NewProductGate::Entered;
     void show(std::vector<ProductModel> products);
     void setLoading(bool loading);
     void replaceSearchText(std::string text);
     std::string weightScale() const;
     Settings& settings() const;
-    ShellEvents& shell() const;
     // The chosen category's id, which every search and look-up is kept to.
     std::optional<long long> chosenCategoryId() const;
 
@@ -243,7 +216,6 @@ private:
     SaleSession& m_session;
     std::shared_ptr<SalesReads> m_reads;
     Settings* m_settings;
-    ShellEvents* m_shell;
     ProductWidgetState* m_grid;
 
     std::string m_searchText;
@@ -254,9 +226,7 @@ private:
     int m_listNumber = 0;
     long long m_serial = 0;
     std::shared_ptr<Answer> m_latest;
-    KeyPace* m_pace;
-    bool m_textLeft = false; // searchLeft() since the text's last key
-    NewProductOffer* m_offer;
-    std::array<std::function<void()>, 2> m_held; // by Until
+    SearchBoxKeys* m_keys;
+    NewProductGate* m_gate;
     SearchScheduler* m_searches;
 };
