@@ -356,10 +356,18 @@ void BM_HomeFirstFramePlain(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeFirstFramePlain)->Apply(productCounts);
 
-// Types the text one key per 50 ms, searching per keystroke, and waits for
-// the last key's own answer: the store's rows for the whole text on show as
-// cards with their prices. Gives the time from the last key to that answer.
-double lastKeyToAnswer(HomeScreen& screen, const QString& text) {
+// A fast typist's pace. Keys 60 ms apart or closer are a scanner's run, and
+// six or more of them a code, which the screen rings up (or offers to add)
+// in place of searching for it.
+constexpr int typedKeyMs = 80;
+// How long a text's answer may take before the run is given up as failed.
+constexpr int answerLimitMs = 10'000;
+
+// Types the text one key per typedKeyMs, searching per keystroke, and waits
+// for the last key's own answer: the store's rows for the whole text on show
+// as cards with their prices. Gives the time from the last key to that
+// answer, or nothing when it did not come within answerLimitMs.
+std::optional<double> lastKeyToAnswer(HomeScreen& screen, const QString& text) {
     QLineEdit* search = screen.productPane()->filter()->searchBox();
     const ProductListWidgetState& list = screen.productPane()->state();
     std::vector<QString> expected;
@@ -370,23 +378,27 @@ double lastKeyToAnswer(HomeScreen& screen, const QString& text) {
     std::chrono::steady_clock::time_point lastKey;
     for (int i = 0; i < text.size(); ++i) {
         if (i > 0)
-            pause(50);
+            pause(typedKeyMs);
         listBefore = list.listNumber();
         lastKey = std::chrono::steady_clock::now();
         typeKey(search, text[i]);
     }
-    waitUntil([&] {
-        if (list.listNumber() <= listBefore || list.isLoading())
-            return false;
-        const auto names = screen.productPane()->findChildren<QLabel*>("CardName");
-        const auto [cards, priced] = cardsShown(screen);
-        if (!priced || static_cast<size_t>(cards) != expected.size())
-            return false;
-        for (QLabel* name : names)
-            if (std::find(expected.begin(), expected.end(), name->text()) == expected.end())
+    const bool answered = waitAtMost(
+        [&] {
+            if (list.listNumber() <= listBefore || list.isLoading())
                 return false;
-        return true;
-    });
+            const auto names = screen.productPane()->findChildren<QLabel*>("CardName");
+            const auto [cards, priced] = cardsShown(screen);
+            if (!priced || static_cast<size_t>(cards) != expected.size())
+                return false;
+            for (QLabel* name : names)
+                if (std::find(expected.begin(), expected.end(), name->text()) == expected.end())
+                    return false;
+            return true;
+        },
+        answerLimitMs);
+    if (!answered)
+        return std::nullopt;
     flushPaint();
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - lastKey).count();
 }
@@ -403,8 +415,8 @@ const struct NamedText {
                   // "S" is answered by the names that begin with it; "SK", "SKU",
                   // "SKU-", "SKU-0" and "SKU-01" (10,000 candidates or more, at
                   // 20,000 products as at 100,000) fall back to the plain statement,
-                  // which reads the whole catalogue; "SKU-012" on are narrowed. At
-                  // 50 ms a key each of those is outdated while it runs.
+                  // which reads the whole catalogue; "SKU-012" on are narrowed. Typed
+                  // at a scanner's pace the nine keys would be a code, not a search.
                   {"fallback_prefixes_us", "SKU-01234"},
                   // No name begins with "a" or "ab" and "en": those fall back too,
                   // and the whole text finds nothing (the "Add Product" offer is
@@ -412,7 +424,7 @@ const struct NamedText {
                   {"ab_dash_us", "ab-"},
                   {"ent_us", "ent"}};
 
-// "Karak" typed one key per 50 ms, searching per keystroke: from the last
+// "Karak" typed one key per typedKeyMs, searching per keystroke: from the last
 // key to that key's own answer on show, 25 cards of that name with their
 // prices ("Kara" already lists the same 25 cards, so the answer is told by
 // the list's number); beside it the named texts, each typed into an empty box.
@@ -423,26 +435,42 @@ void BM_HomeSearchTyped(benchmark::State& state) {
     AppGlobals::userRoles = {"addNewProduct"};
     Samples samples;
     std::vector<Samples> named(std::size(namedTexts));
+    // False, the run given up, when an answer did not come in time.
     const auto once = [&](bool timed) {
         auto screen = openScreen();
-        const double karak = lastKeyToAnswer(*screen, "Karak");
+        const std::optional<double> karak = lastKeyToAnswer(*screen, "Karak");
+        if (!karak) {
+            state.SkipWithError("\"Karak\" got no answer in time");
+            return false;
+        }
         for (size_t i = 0; i < std::size(namedTexts); ++i) {
             const ProductListWidgetState& list = screen->productPane()->state();
             const int listBefore = list.listNumber();
             eraseBox(screen->productPane()->filter()->searchBox());
-            waitUntil([&] {
-                return list.listNumber() > listBefore && !list.isLoading() && cardsShown(*screen).first == 25;
-            });
-            const double us = lastKeyToAnswer(*screen, QString::fromUtf8(namedTexts[i].text));
+            const std::optional<double> us =
+                waitAtMost(
+                    [&] {
+                        return list.listNumber() > listBefore && !list.isLoading() &&
+                               cardsShown(*screen).first == 25;
+                    },
+                    answerLimitMs)
+                    ? lastKeyToAnswer(*screen, QString::fromUtf8(namedTexts[i].text))
+                    : std::nullopt;
+            if (!us) {
+                state.SkipWithError((std::string(namedTexts[i].text) + " got no answer in time").c_str());
+                return false;
+            }
             if (timed)
-                named[i].add(us);
+                named[i].add(*us);
         }
         if (timed)
-            samples.add(karak);
+            samples.add(*karak);
+        return true;
     };
-    once(false);
+    bool answered = once(false);
     for (auto _ : state)
-        once(true);
+        if (answered)
+            answered = once(true);
     AppGlobals::userRoles.clear();
     samples.report(state);
     for (size_t i = 0; i < std::size(namedTexts); ++i)
