@@ -631,7 +631,10 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndCalls, ArrivalPopupMessages,
 
 // Showing and drawing the pop-up for a call of 60,000 characters holds the
 // window no longer than for a short one, give or take 50 ms, and takes
-// under 20 MB. The best of three of each, so a busy machine's pauses fall out.
+// under 20 MB, counted at its height while it is drawn as well as after: a
+// card drawn at the message's full width took a gigabyte for a moment and
+// gave it all back. The best of three of each, so a busy machine's pauses
+// fall out.
 TEST_F(KitchenDisplayPageTest, ALongCallCostsTheWindowWhatAShortOneDoes) {
     Timers::durations().arrivalPopupMs = 60'000;
     m_window->resize(1280, 768);
@@ -654,15 +657,19 @@ TEST_F(KitchenDisplayPageTest, ALongCallCostsTheWindowWhatAShortOneDoes) {
         longBest = std::min(longBest, showAndDraw(longCall));
     }
 
+    const bool peakCounted = resetPeakResident();
     const long before = residentBytes();
     QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Table 12", longCall);
     m_window->repaint();
     const long grown = residentBytes() - before;
+    const long peakGrown = peakCounted ? peakResidentBytes() - before : grown;
     std::cout << "[ pop-up   ] short " << shortBest << " ms, 60,000 characters " << longBest << " ms, "
-              << grown / 1024 << " KiB more" << std::endl;
+              << grown / 1024 << " KiB more, " << peakGrown / 1024 << " KiB more at the height"
+              << (peakCounted ? "" : " (not counted here)") << std::endl;
     EXPECT_LE(longBest, shortBest + 50);
     if (!underAddressSanitizer) {
         EXPECT_LT(grown, 20L * 1024 * 1024);
+        EXPECT_LT(peakGrown, 20L * 1024 * 1024) << "while it was drawn";
     }
     delete popup.data();
 }
