@@ -134,6 +134,7 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
         strip->setFixedHeight(120);
         strip->setWidgetResizable(true);
         strip->setFrameShape(QFrame::NoFrame);
+        strip->setFocusPolicy(Qt::NoFocus); // a tap on a category keeps the keyboard in the box
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_chips = new QWidget(strip);
         m_chipGrid = new QGridLayout(m_chips);

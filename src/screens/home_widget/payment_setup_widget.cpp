@@ -24,6 +24,7 @@ PaymentSetupWidget::PaymentSetupWidget(SaleSession& session, std::shared_ptr<Sal
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // a tap between the fields keeps the keyboard where it was
     auto* content = new QWidget(scroll);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, 0);

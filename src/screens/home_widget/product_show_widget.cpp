@@ -88,6 +88,7 @@ ProductShowWidget::ProductShowWidget(SaleSession& session, std::shared_ptr<Sales
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // a tap on a line keeps the keyboard where it was
     auto* body = new QWidget(scroll);
     m_lines = new QVBoxLayout(body);
     m_lines->setAlignment(Qt::AlignTop);

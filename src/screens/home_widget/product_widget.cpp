@@ -75,6 +75,10 @@ ProductWidget::ProductWidget(ProductListWidgetState& list, ProductWidgetState& s
     column->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // A tap on a card or between them leaves the keyboard where it was (the
+    // search box): a scroll area takes it on a click by default, and the
+    // next scan would then be lost.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     // The cards are placed here, not by the scroll area: their width comes
     // from the area's width with the vertical bar's room always kept, so
     // the bar showing or going never changes what needs it.

@@ -2053,7 +2053,7 @@ TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenOneRule, ::testing::Values(QSize(1024, 768), QSize(1920, 1080)),
+INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenOneRule, ::testing::ValuesIn(shopWindowSizes()),
                          [](const ::testing::TestParamInfo<QSize>& info) {
                              return windowSizeName(info.param);
                          });
@@ -2082,6 +2082,63 @@ TEST_P(HomeScreenOneRule, AScanThroughTheOfferReplacesAPersonsUnendedText) {
     EXPECT_EQ(added(screen), rungUp);
     EXPECT_FALSE(dialog && dialog->isVisible());
     EXPECT_TRUE(search->text().isEmpty()) << search->text().toStdString();
+    delete screen;
+}
+
+// A tap on the sales screen that is not on a field leaves the keyboard in
+// the search box: after a tap on a card, a line's button or an empty part of
+// any of the screen's scrolling panes (the grid, the categories, the cart,
+// the payment panel), the next scan is rung up and never lost.
+TEST_P(HomeScreenOneRule, ATapOutsideAFieldLeavesTheKeyboardInTheSearchBox) {
+    HomeScreen* screen = openSale("2", 1);
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    ASSERT_EQ(keysAway(screen, search), "");
+    struct Tap {
+        std::string what;
+        QWidget* widget;
+        QPoint at;
+    };
+    std::vector<Tap> taps;
+    if (auto* card = screen->productPane()->findChild<QLabel*>("CardName"))
+        taps.push_back({"a product card", card->parentWidget(), card->parentWidget()->rect().center()});
+    if (auto* plus = screen->findChild<QPushButton*>("Plus"))
+        taps.push_back({"a line's +", plus, plus->rect().center()});
+    for (QScrollArea* pane : screen->findChildren<QScrollArea*>()) {
+        if (!pane->isVisible())
+            continue;
+        // The lowest point of the pane, at its right, where no field lies.
+        QWidget* viewport = pane->viewport();
+        for (int y = viewport->height() - 4; y > 0; y -= 6) {
+            const QPoint at(viewport->width() - 4, y);
+            QWidget* under = viewport->childAt(at);
+            QWidget* target = under ? under : viewport;
+            if (target->focusPolicy() & Qt::ClickFocus)
+                continue;
+            taps.push_back({"the empty part of " + name(pane) + " under " + name(target), target,
+                            target->mapFrom(viewport, at)});
+            break;
+        }
+    }
+    ASSERT_GE(taps.size(), 5u) << "a card, a line's +, and the grid, the cart and the payment panel";
+    // A product scanned again adds to its line.
+    const auto quantityOf = [](HomeScreen* screen, long long variationId) {
+        double quantity = 0;
+        for (const Json& line : screen->state().cart())
+            if (line["variationId"].get<long long>() == variationId)
+                quantity += line["quantity"].get<double>();
+        return quantity;
+    };
+    for (const Tap& tap : taps) {
+        SCOPED_TRACE(tap.what);
+        m_timers->advance(250); // past a button's press guard
+        QTest::mouseClick(tap.widget, Qt::LeftButton, Qt::NoModifier, tap.at);
+        settle();
+        EXPECT_EQ(keysAway(screen, search), "");
+        const double before = quantityOf(screen, 921);
+        keysAtPace("6281000500017", 3, true);
+        EXPECT_EQ(quantityOf(screen, 921), before + 1);
+        EXPECT_TRUE(search->text().isEmpty()) << search->text().toStdString();
+    }
     delete screen;
 }
 
