@@ -95,7 +95,11 @@ bool ProductListWidgetState::takeBurstText(std::optional<DateTime> returnAt) {
     const std::optional<std::string> code = m_keys->burstText(returnAt);
     if (!code || *code == m_searchText)
         return false;
-    Log::line("⌨ A scanned code replaced the text typed before it: " + m_searchText);
+    // The box holds the person's text with the code after it: name only
+    // what was replaced.
+    const bool after = m_searchText.size() > code->size() && m_searchText.ends_with(*code);
+    Log::line("⌨ A scanned code replaced the text typed before it: " +
+              (after ? m_searchText.substr(0, m_searchText.size() - code->size()) : m_searchText));
     replaceSearchText(*code);
     return true;
 }

@@ -2085,6 +2085,23 @@ TEST_P(HomeScreenOneRule, AScanThroughTheOfferReplacesAPersonsUnendedText) {
     delete screen;
 }
 
+// A scan after a person's unended text in the search box replaces it, and
+// the console names the text it replaced, not the two joined.
+TEST_P(HomeScreenOneRule, AScanAfterAPersonsUnendedTextNamesWhatItReplaced) {
+    HomeScreen* screen = openSale("2", 1);
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    const LogCapture log;
+    keysAtPace("milkk", 150, false);
+    keysAtPace("6281000500017", 3, true);
+    EXPECT_EQ(added(screen), (std::vector<long long>{11, 921}));
+    EXPECT_TRUE(search->text().isEmpty()) << search->text().toStdString();
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.ends_with("⌨ A scanned code replaced the text typed before it: milkk");
+    })) << log.all();
+    delete screen;
+}
+
 // A tap on the sales screen that is not on a field leaves the keyboard in
 // the search box: after a tap on a card, a line's button or an empty part of
 // any of the screen's scrolling panes (the grid, the categories, the cart,
