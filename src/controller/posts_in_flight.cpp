@@ -30,6 +30,8 @@ PostsInFlight& PostsInFlight::shared() {
 
 std::optional<PostsInFlight::Running> PostsInFlight::begin(const SaleRef& sale, RequestWatch* watch,
                                                            bool holdsExit) {
+    if (m_stopped)
+        return std::nullopt;
     std::string entry = sale.entry();
     if (!m_running.emplace(entry, Entry{watch, holdsExit, false}).second)
         return std::nullopt;
@@ -64,6 +66,7 @@ bool PostsInFlight::anySettling() const {
 }
 
 void PostsInFlight::stopUnsent() {
+    m_stopped = true;
     // Collected first: a stopped request ends its exchange at once, and the
     // post may end (and leave the registry) within the stop.
     std::vector<QPointer<RequestWatch>> watches;

@@ -19,7 +19,8 @@ class RequestWatch;
 // The sales whose post runs in this process, and who waits for them to end.
 // A sale is never posted twice at once: a post begins only when none of the
 // sale runs. Closing the till waits for the posts that hold its exit (a
-// checkout's) and, as it ends, stops those whose request has not left.
+// checkout's) and, as it ends, stops those whose request has not left; from
+// then on no post begins, so no claim is written as the program exits.
 class PostsInFlight : public QObject {
     Q_OBJECT
 public:
@@ -49,8 +50,9 @@ public:
     static PostsInFlight& shared();
 
     // The sale's post as running, its request followed by `watch` (which
-    // must outlive the Running); none when a post of it runs already.
-    // `holdsExit`: closing the till waits for its answer.
+    // must outlive the Running); none when a post of it runs already, or
+    // once the unsent posts were stopped (stopped()). `holdsExit`: closing
+    // the till waits for its answer.
     std::optional<Running> begin(const SaleRef& sale, RequestWatch* watch = nullptr, bool holdsExit = false);
 
     // True while a post of the sale runs.
@@ -65,8 +67,11 @@ public:
     // ends by itself shortly, its marks written.
     bool anySettling() const;
     // Stops every running post whose request's first bytes were not written:
-    // it does not leave, and its claim is given back.
+    // it does not leave, and its claim is given back. No post begins after
+    // it: the till is closing.
     void stopUnsent();
+    // True once stopUnsent() was called.
+    bool stopped() const { return m_stopped; }
     // Completes once no post of the sale runs. The registry must outlive it.
     QCoro::Task<void> whenIdle(SaleRef sale);
 
@@ -85,4 +90,5 @@ private:
 
     std::map<std::string, Entry> m_running;
     std::map<std::string, std::vector<std::shared_ptr<EventGate>>> m_waiting;
+    bool m_stopped = false;
 };

@@ -17,6 +17,13 @@ QCoro::Task<void> releaseClaim(SyncMarks* marks, SaleRef sale) {
     }
 }
 
+PostOutcome closedFirst(const SaleRef& sale) {
+    Log::line("⏹️ Invoice " + sale.invoiceNo + " was not sent: the till was closed first.");
+    PostOutcome outcome{PostOutcome::Kind::notSent, "the till was closed before it left", std::nullopt};
+    outcome.stopped = true;
+    return outcome;
+}
+
 } // namespace
 
 std::string PostOutcome::text(const std::string& invoiceNo) const {
@@ -58,6 +65,10 @@ std::string SalePosting::sendAnywayQuestion(const std::string& invoiceNo) {
 
 QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::optional<long long> onlineId,
                                            bool anyway) {
+    // Before anything is claimed: a claim written as the program exits
+    // would read "answer unknown" after the restart, though nothing left.
+    if (m_posts->stopped())
+        co_return closedFirst(sale);
     RequestWatch watch;
     std::optional<PostsInFlight::Running> running = m_posts->begin(sale, &watch, m_holdsExit);
     if (!running) {
@@ -93,8 +104,7 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
         // The till is closing: a claim whose post never left would read
         // "answer unknown" and keep the sale from the next Sync All.
         co_await releaseClaim(m_marks, sale);
-        Log::line("⏹️ Invoice " + sale.invoiceNo + " was not sent: the till was closed first.");
-        co_return PostOutcome{PostOutcome::Kind::notSent, "the till was closed before it left", std::nullopt};
+        co_return closedFirst(sale);
     }
     const SellPost sent = co_await m_poster->post(std::move(payload), onlineId, claim.key, &watch);
     running->answered();

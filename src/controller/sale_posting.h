@@ -26,6 +26,9 @@ struct PostOutcome {
     std::string reason;
     std::optional<long long> onlineId;
     bool taken = false; // the answer said that the number is taken
+    // The till's close stopped it before it left (notSent): nothing else is
+    // to be sent now.
+    bool stopped = false;
 
     bool accepted() const { return kind == Kind::accepted; }
     // What the cashier is told of a sale that was not accepted; empty when it
@@ -52,7 +55,8 @@ public:
     // marks it as the answer says; `anyway` when the cashier said to send a
     // sale whose answer is unknown. A post stopped before its request's
     // first bytes were written (PostsInFlight::stopUnsent) gives its claim
-    // back: the sale stays unsynchronised, unmarked. Never throws.
+    // back, and once that stop was made no post begins: the sale stays
+    // unsynchronised, unmarked (notSent, stopped). Never throws.
     QCoro::Task<PostOutcome> post(SaleRef sale, Json payload, std::optional<long long> onlineId,
                                   bool anyway = false);
 

@@ -85,3 +85,26 @@ TEST_F(PostsInFlightTest, StoppingAtTheEndGivesBackOnlyTheClaimsOfPostsThatNever
         }
     }
 }
+
+// Once the close has stopped the unsent posts, nothing begins: neither Sync
+// All's next post nor a checkout's. No claim is written (one written as the
+// program exits would read "answer unknown" after the restart), nothing
+// leaves, and the sale stays unsynchronised for the next Sync All.
+TEST_F(PostsInFlightTest, OnceTheUnsentPostsAreStoppedNoPostBegins) {
+    storeCredentials(m_fake.baseUrl());
+    saveToken();
+    PostsInFlight posts;
+    posts.stopUnsent();
+    for (const bool checkout : {false, true}) {
+        SCOPED_TRACE(checkout ? "a checkout's post" : "a Sync All post");
+        SalePosting posting(SalePoster::service(), StoreSyncMarks::shared(), &posts, checkout);
+        const SaleRef sale = storedSale();
+        const PostOutcome outcome =
+            runTask(posting.post(sale, Json{{"sells", {{"invoice_no", sale.invoiceNo}}}}, std::nullopt));
+        EXPECT_EQ(outcome.kind, PostOutcome::Kind::notSent) << outcome.reason;
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_FALSE(posts.anyPosting());
+        EXPECT_EQ(markOf(sale), SalePostStore::State::free);
+    }
+    EXPECT_TRUE(m_fake.requestsTo(kPostsSellPath).empty());
+}

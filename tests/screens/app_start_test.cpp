@@ -1,5 +1,6 @@
 #include "api/lan/local_server.h"
 #include "controller/auth_requirements_controller.h"
+#include "controller/posts_in_flight.h"
 #include "database/database_helper.h"
 #include "database/mssql/mssql_connection.h"
 #include "escpos_decoder.h"
@@ -24,6 +25,8 @@
 #include "screens/sub_window_screen.h"
 #include "shell_fixture.h"
 #include "state/home_widget/sale/checkout_routine.h"
+#include "state/non_sync/non_sync_page_state.h"
+#include "stored_orders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +38,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -48,6 +52,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 namespace {
@@ -478,22 +483,31 @@ namespace {
 const char* const closeCaseVariable = "POS_CLOSE_CASE";
 constexpr const char* sellPath = "/connector/api/sell";
 
-// One whole number the query reads from the store's file, as it stands on
-// disk; -1 when it gives none. Read apart from the program, whose loop has
-// ended.
-long long storedNumber(const std::string& sql) {
+// The first column of each row the query reads from the store's file, as
+// it stands on disk (none for NULL). Read apart from the program, whose loop
+// has ended.
+std::vector<std::optional<std::string>> storedColumn(const std::string& sql) {
     const std::string path = AppPaths::file(DatabaseHelper::fileName);
     sqlite3* db = nullptr;
-    long long value = -1;
+    std::vector<std::optional<std::string>> values;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
-            value = sqlite3_column_int64(statement, 0);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(statement, 0);
+                values.push_back(text ? std::optional<std::string>(reinterpret_cast<const char*>(text))
+                                      : std::nullopt);
+            }
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
-    return value;
+    return values;
+}
+
+// One whole number the query reads from the store's file; -1 when it gives none.
+long long storedNumber(const std::string& sql) {
+    const std::vector<std::optional<std::string>> column = storedColumn(sql);
+    return column.empty() || !column.front() ? -1 : std::stoll(*column.front());
 }
 
 Json closingCheckout() {
@@ -716,6 +730,96 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutWaitsForEveryPrinter) {
     endAsMainDoes();
 }
 
+// "Sync All" over 30 sales, and the till closed between two of its posts:
+// after the second post ended, while the next sale is being read (its read
+// done, its answer waiting on the loop as the close comes). The back office
+// takes no connection ("unreachable") or never answers ("silent"). Nothing
+// is posted after the close, and after the exit (the store's queued writes
+// done, as the program's end does them) no sale is "answer unknown" but one
+// whose request reached the back office.
+TEST_F(ProgramEndInThisProcess, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleAnswerUnknown) {
+    const QString office = qEnvironmentVariable(closeCaseVariable);
+    ASSERT_TRUE(office == "unreachable" || office == "silent") << closeCaseVariable << " is not set";
+    const bool reachable = office == "silent";
+    SCOPED_TRACE(office.toStdString());
+    Timers::setScheduler(nullptr);
+
+    FakeSpeech speech;
+    FakeReceiptPrinter noConnection(FakeReceiptPrinter::Mode::hang);
+    FakeBackOfficeOnThread backOffice(
+        [](FakeBackOffice& office) { office.script("POST", sellPath, FakeReply::hanging()); });
+    ASSERT_TRUE(backOffice.listening());
+    const std::string baseUrl =
+        reachable ? backOffice.baseUrl() : "http://127.0.0.1:" + std::to_string(noConnection.port());
+    runTask(AuthRequirementsController().insertAuthData(baseUrl, FakeBackOffice::demoClientId,
+                                                        FakeBackOffice::demoClientSecret));
+    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    // Each post ends by its limit: "answer unknown" when its request was
+    // written, unsent when it never connected.
+    Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, 1);
+    for (int i = 0; i < 30; ++i)
+        storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+
+    QPointer<MainWindowApp> main;
+    NonSyncPageState list;
+    bool started = false;
+    int postsEnded = 0;
+    bool closed = false;
+    size_t postsAtClose = 0;
+    QTimer step;
+    step.setInterval(5);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (main || started)
+            return;
+        const auto windows = openWindows<MainWindowApp>();
+        if (windows.empty() || !windows[0]->root())
+            return;
+        main = windows[0];
+        started = true;
+        [](NonSyncPageState* list) -> QCoro::Task<void> {
+            co_await list->_fetchSells();
+            co_await list->_syncAllOrders();
+        }(&list);
+    });
+    QObject::connect(&PostsInFlight::shared(), &PostsInFlight::changed, &step, [&] {
+        if (closed || PostsInFlight::shared().anyPosting() || ++postsEnded < 2)
+            return;
+        closed = true;
+        // Once the run has gone on to read the next sale.
+        QTimer::singleShot(0, &step, [&] {
+            QThread::msleep(200);
+            postsAtClose = backOffice.countTo(sellPath);
+            main->close();
+        });
+    });
+    step.start();
+    bool stuck = false;
+    const int code = execWithin(30000, stuck);
+    step.stop();
+    // What the program handed its store is written as it ends.
+    DatabaseHelper::instance().closeAllForTests();
+
+    EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(closed) << "two posts ended";
+    // No turn of the loop after its end: a post begun at the close would
+    // run on in it.
+    std::set<std::string> reached;
+    for (const RecordedRequest& request : backOffice.requestsTo(sellPath))
+        reached.insert(request.json()["sells"].value("invoice_no", std::string()));
+    EXPECT_EQ(backOffice.countTo(sellPath), postsAtClose) << "posted after the close";
+    EXPECT_EQ(reached.size(), reachable ? 2u : 0u);
+    std::set<std::string> unknown;
+    for (const std::optional<std::string>& invoice : storedColumn(
+             "SELECT s.invoice_no FROM sale_posts p JOIN sells s ON s.id = p.sell_id WHERE p.state = 1"))
+        unknown.insert(invoice.value_or("(none)"));
+    for (const std::string& invoice : unknown)
+        EXPECT_TRUE(reached.count(invoice))
+            << invoice << " is \"answer unknown\" but never reached the back office";
+    EXPECT_EQ(unknown, reached) << "each sale sent without an answer is \"answer unknown\"";
+    endAsMainDoes();
+}
+
 namespace {
 
 // Runs the tests of ProgramEndInThisProcess named by the filter in a program
@@ -790,6 +894,14 @@ TEST(ProgramEnd, ClosingDuringACheckoutPostsTheSaleWithASilentPrinterAndNoAnswer
     if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
         GTEST_SKIP() << "already the program under test";
     closeDuringACheckout("silent", "never");
+}
+
+TEST(ProgramEnd, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleAnswerUnknown) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    for (const char* office : {"unreachable", "silent"})
+        runInAProgramOfItsOwn("ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleAnswerUnknown",
+                              programEndChecked, office);
 }
 
 TEST(ProgramEnd, ClosingDuringACheckoutKeepsTheReceiptBehindAnUnreachableKitchenPrinter) {

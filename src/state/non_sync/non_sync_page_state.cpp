@@ -220,6 +220,8 @@ QCoro::Task<NonSyncPageState::Synced> NonSyncPageState::syncOrder(SalePosting po
         default:
             break;
         }
+        if (outcome.stopped)
+            co_return Synced{Synced::Kind::stopped, outcome.text(sell.invoiceNo)};
         Log::line("❌ Sell sync failed: " + outcome.reason);
         co_return Synced{Synced::Kind::failed, outcome.text(sell.invoiceNo)};
     } catch (const std::exception& e) {
@@ -265,6 +267,7 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
     self->m_isSyncing = true;
     self->setLoading(true);
     int sent = 0, failed = 0, skipped = 0, sending = 0;
+    bool stopped = false;
     std::string firstFailure;
     std::string single;
     MessageKind singleKind = MessageKind::error;
@@ -295,9 +298,16 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
         case Synced::Kind::gone:
             single = "Invoice " + invoiceNo + " is no longer waiting to be synchronised.";
             break;
+        case Synced::Kind::stopped:
+            // The till is closing: this sale and the rest wait for the next run.
+            stopped = true;
+            single = synced.failure;
+            break;
         }
         if (!self)
             co_return;
+        if (stopped)
+            break;
     }
     if (all) {
         std::string text =
@@ -313,10 +323,12 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
             text += " Check those on the back office before sending them one by one.";
         if (!firstFailure.empty())
             text += " First failure: " + firstFailure;
-        ShellEvents::installed().showMessage(text, failed    ? MessageKind::error
-                                                   : skipped ? MessageKind::warning
-                                                   : sending ? MessageKind::information
-                                                             : MessageKind::success);
+        if (stopped)
+            text += " Stopped as the till was closed: the sales not sent wait for the next Sync All.";
+        ShellEvents::installed().showMessage(text, failed               ? MessageKind::error
+                                                   : skipped || stopped ? MessageKind::warning
+                                                   : sending            ? MessageKind::information
+                                                                        : MessageKind::success);
     } else if (!single.empty()) {
         ShellEvents::installed().showMessage(single, singleKind);
     }

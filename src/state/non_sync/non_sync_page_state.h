@@ -51,7 +51,9 @@ public:
     QCoro::Task<void> syncOne(long long sellId);
     // Sends every listed sale but those whose answer is unknown or that this
     // till is sending now, newest first, says how many were sent, failed,
-    // skipped and are being sent, then reloads. Ignored while a sync runs.
+    // skipped and are being sent, then reloads. A refused or failed post
+    // does not end the run; one that the till's close stopped does, as no
+    // post begins after it. Ignored while a sync runs.
     QCoro::Task<void> _syncAllOrders();
     // "It is on the back office" for an "answer unknown" sale: asks for the
     // back office's sale id (optional) and marks the sale synchronised (under
@@ -102,7 +104,7 @@ signals:
 private:
     // What became of one listed sale in a sync.
     struct Synced {
-        enum class Kind { sent, failed, skipped, sending, gone } kind = Kind::gone;
+        enum class Kind { sent, failed, skipped, sending, gone, stopped } kind = Kind::gone;
         std::string failure;
     };
     static QCoro::Task<Synced> syncOrder(SalePosting posting, SellModel listed, bool anyway);

@@ -443,7 +443,7 @@ FakeBackOfficeOnThread::FakeBackOfficeOnThread(const std::function<void(FakeBack
             m_office = new FakeBackOffice;
             QObject::connect(m_office, &FakeBackOffice::requestRecorded, m_office, [this] {
                 const std::lock_guard<std::mutex> lock(m_mutex);
-                m_paths.push_back(m_office->requests().back().path);
+                m_requests.push_back(m_office->requests().back());
                 m_changed.notify_all();
             });
             if (setUp)
@@ -468,12 +468,22 @@ FakeBackOfficeOnThread::~FakeBackOfficeOnThread() {
 }
 
 size_t FakeBackOfficeOnThread::countLocked(const std::string& path) const {
-    return static_cast<size_t>(std::count(m_paths.begin(), m_paths.end(), path));
+    return static_cast<size_t>(std::count_if(m_requests.begin(), m_requests.end(),
+                                             [&](const RecordedRequest& r) { return r.path == path; }));
 }
 
 size_t FakeBackOfficeOnThread::countTo(const std::string& path) const {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return countLocked(path);
+}
+
+std::vector<RecordedRequest> FakeBackOfficeOnThread::requestsTo(const std::string& path) const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<RecordedRequest> found;
+    for (const RecordedRequest& r : m_requests)
+        if (r.path == path)
+            found.push_back(r);
+    return found;
 }
 
 bool FakeBackOfficeOnThread::waitForRequests(const std::string& path, size_t count,

@@ -197,6 +197,8 @@ public:
     // Blocks until `count` requests reached the path; false when the limit
     // passes first.
     bool waitForRequests(const std::string& path, size_t count, std::chrono::milliseconds limit) const;
+    // The requests that reached the path so far, in order.
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const;
 
 private:
     size_t countLocked(const std::string& path) const;
@@ -207,5 +209,5 @@ private:
     std::string m_baseUrl;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    std::vector<std::string> m_paths; // of the requests recorded, in order
+    std::vector<RecordedRequest> m_requests; // in order
 };
