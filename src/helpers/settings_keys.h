@@ -84,6 +84,10 @@ inline constexpr const char* printShowChangeReturn = "print_showChangeReturn";
 inline constexpr const char* dbPath = "db_path";
 
 // Settings of our own (not shared with other terminals' screens).
+// A product load wrote records and has not finished (a close, a kill or a
+// power cut may have ended it): the catalogue may be half stored. This
+// till's own, not the store's, which on SQL Server every till shares.
+inline constexpr const char* productLoadCut = "productLoadCut";
 // Inactivity limit of a back-office request, in seconds.
 inline constexpr const char* httpInactivityTimeoutSeconds = "httpInactivityTimeoutSeconds";
 inline constexpr int httpInactivityTimeoutSecondsDefault = 60;

@@ -17,6 +17,7 @@ struct Durations {
     int messageBarMs = 4000;           // default time a message bar stays
     int printFailureMessageMs = 10000; // a sale's message naming tickets not printed stays
     int lanPortNoticeMs = 10000;       // the message that waiter calls are off (port taken) stays
+    int cutLoadNoticeMs = 15000;       // the start's message that the last product load was cut short stays
     int animationMs = 300;             // sliding sections, dialogs popping in
     int orderCardTickMs = 1000;        // an order card's elapsed time is redrawn
     int arrivalPopupMs = 6000;         // the kitchen display's arrival pop-up stays

@@ -14,6 +14,7 @@
 #include "screens/multi_window.h"
 #include "screens/splash_screen.h"
 #include "screens/widgets/message_bar.h"
+#include "state/load_backend_widget/product_load_mark.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -44,7 +45,11 @@ MyApp::MyApp(HomeFactory home, NavigatorKey& navigatorKey, MessengerKey& messeng
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
     m_messengerKey.attach(m_messageBar);
-    connect(m_navigator, &AppNavigator::currentChanged, this, &MyApp::showHeldPortNotice);
+    connect(m_navigator, &AppNavigator::currentChanged, this, &MyApp::showHeldNotices);
+    // The catalogue a load left half stored shows as cards with no price:
+    // the cashier learns why at the start.
+    if (m_mainWindow)
+        m_cutLoadNotice = ProductLoadMark::notice();
     initState();
     m_navigator->pushWidget(home ? home() : new SplashScreen());
 }
@@ -85,16 +90,23 @@ QCoro::Task<void> MyApp::startLanServer() {
         if (self && self->m_mainWindow) {
             self->m_portNotice =
                 "Waiter calls are off: port " + std::to_string(port) + " is used by another program.";
-            self->showHeldPortNotice();
+            self->showHeldNotices();
         }
     }
 }
 
-void MyApp::showHeldPortNotice() {
-    if (m_portNotice.empty() || !qobject_cast<HomeScreen*>(m_navigator->currentWidget()))
+void MyApp::showHeldNotices() {
+    if ((m_portNotice.empty() && m_cutLoadNotice.empty()) ||
+        !qobject_cast<HomeScreen*>(m_navigator->currentWidget()))
         return;
-    m_shellEvents.showMessage(m_portNotice, MessageKind::error, Timers::durations().lanPortNoticeMs);
+    // One message bar: both in it when both are held.
+    const std::string text =
+        m_portNotice + (m_portNotice.empty() || m_cutLoadNotice.empty() ? "" : "\n") + m_cutLoadNotice;
+    const int durationMs =
+        m_cutLoadNotice.empty() ? Timers::durations().lanPortNoticeMs : Timers::durations().cutLoadNoticeMs;
+    m_shellEvents.showMessage(text, MessageKind::error, durationMs);
     m_portNotice.clear();
+    m_cutLoadNotice.clear();
 }
 
 bool MyApp::loggedIn() const {

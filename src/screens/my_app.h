@@ -57,8 +57,9 @@ private:
     QCoro::Task<void> _setupMainWindow();
     QCoro::Task<void> _createNewWindow();
     QCoro::Task<void> startLanServer();
-    // Tells the cashier that waiter calls are off, once the sales screen is on show.
-    void showHeldPortNotice();
+    // Tells the cashier that waiter calls are off, and that the last product
+    // load was cut short, once the sales screen is on show.
+    void showHeldNotices();
 
     // The main window's root (on the global keys), not a customer window's.
     const bool m_mainWindow;
@@ -71,4 +72,6 @@ private:
     LocalServer* m_localServer = nullptr;
     // Why waiter calls are off, until the sales screen has shown it.
     std::string m_portNotice;
+    // A product load cut short in an earlier run, read at the start.
+    std::string m_cutLoadNotice;
 };

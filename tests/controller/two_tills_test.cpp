@@ -33,21 +33,6 @@ protected:
         Settings::instance().flush();
     }
 
-    // A till's data folder: its own on SQL Server, the test's on the local store.
-    std::string homeOf(int till) const {
-        if (!onSqlServer())
-            return supportDir();
-        const std::string home = supportDir() + "/till" + std::to_string(till);
-        QDir().mkpath(QString::fromStdString(home));
-        return home;
-    }
-    std::unique_ptr<TillProcess> till(int number, const std::vector<std::string>& options = {}) {
-        if (onSqlServer())
-            return std::make_unique<TillProcess>(homeOf(number), supportDir() + "/process_mssql_stand_in.db",
-                                                 options);
-        return std::make_unique<TillProcess>(homeOf(number));
-    }
-
     // Both tills store `count` sales each, at the same moment. The sale ids
     // each till reported, in its order; a sale it failed to store counts as 0.
     // On SQL Server every sale waits 10 ms between reading the newest number

@@ -17,6 +17,7 @@
 #include "screens/sub_window_screen.h"
 #include "screens/widgets/message_bar.h"
 #include "shell_fixture.h"
+#include "state/load_backend_widget/product_load_mark.h"
 
 #include <QImage>
 #include <QLabel>
@@ -402,6 +403,32 @@ TEST_F(MyAppTest, ASecondWindowFindingThePortTakenGoesOnWithoutItsServer) {
     EXPECT_FALSE(log.contains("Server running")) << log.all();
     m_timers->advance(Timers::durations().splashMs);
     EXPECT_TRUE(qobject_cast<LoginScreen*>(app->navigator()->top())) << "the window goes on";
+}
+
+// The last product load was cut short in an earlier run: the cards may show
+// no price, and the start says why and what to do, once, on the sales screen.
+TEST_F(MyAppTest, ALoadCutShortBeforeTheStartIsToldOnceWhenTheSalesScreenIsOnShow) {
+    auto& s = Settings::instance();
+    for (const char* key : {SettingsKeys::username, SettingsKeys::password, SettingsKeys::token})
+        s.setString(key, "saved");
+    s.setInt(SettingsKeys::selectedLocationId, 1);
+    s.setBool(SettingsKeys::productLoadCut, true);
+    auto* app = root();
+    EXPECT_EQ(app->messageBar()->currentText(), "") << "held over the splash";
+
+    m_timers->advance(Timers::durations().splashMs);
+    FakeTimers::settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<HomeScreen*>(app->navigator()->top()); }));
+    EXPECT_EQ(app->messageBar()->currentText().toStdString(), ProductLoadMark::noticeFor(false));
+    EXPECT_EQ(app->messageBar()->currentKind(), MessageKind::error);
+    m_timers->advance(Timers::durations().cutLoadNoticeMs);
+    EXPECT_EQ(app->messageBar()->currentText(), "");
+
+    app->shellEvents().goTo(Route{RouteNames::settingsScreen, nullptr});
+    app->shellEvents().goBack();
+    ASSERT_TRUE(qobject_cast<HomeScreen*>(app->navigator()->top()));
+    EXPECT_EQ(app->messageBar()->currentText(), "") << "told once";
+    EXPECT_TRUE(ProductLoadMark::isRaised()) << "until a load stores every record";
 }
 
 TEST_F(MyAppTest, APortTakenAtStartIsToldOnceWhenTheSalesScreenIsOnShow) {

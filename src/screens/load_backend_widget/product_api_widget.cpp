@@ -5,8 +5,8 @@
 #include "screens/widgets/app_button.h"
 #include "screens/widgets/button_style.h"
 #include "screens/widgets/progress_ring.h"
-#include "state/load_backend_widget/product_api_widget_state.h"
 #include "shell/shell_events.h"
+#include "state/load_backend_widget/product_api_widget_state.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -70,6 +70,13 @@ ProductApiWidget::ProductApiWidget(QWidget* parent)
     sizeRow->addStretch();
     column->addLayout(sizeRow);
 
+    m_cutLoad = new QLabel(this);
+    m_cutLoad->setObjectName("CutLoadNotice");
+    m_cutLoad->setWordWrap(true);
+    m_cutLoad->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
+                                 .arg(ButtonStyle::colors(ButtonType::danger).background.name()));
+    column->addWidget(m_cutLoad);
+
     m_pages = new QStackedWidget(this);
     auto* busy = new QWidget(m_pages);
     auto* busyLayout = new QVBoxLayout(busy);
@@ -104,6 +111,8 @@ ProductApiWidget::ProductApiWidget(QWidget* parent)
     connect(m_state, &ProductApiWidgetState::loadingChanged, this, &ProductApiWidget::redraw);
     connect(m_state, &ProductApiWidgetState::countsChanged, this, &ProductApiWidget::redraw);
     connect(m_state, &ProductApiWidgetState::listsChanged, this, &ProductApiWidget::redrawLists);
+    connect(m_state, &ProductApiWidgetState::cutLoadChanged, this, &ProductApiWidget::redrawCutLoad);
+    redrawCutLoad();
     redrawLists();
     m_state->start();
     redraw();
@@ -199,6 +208,16 @@ bool ProductApiWidget::isShowingProgress() const {
 
 QString ProductApiWidget::progressText() const {
     return m_progress->text();
+}
+
+QString ProductApiWidget::cutLoadText() const {
+    return m_cutLoad->isVisibleTo(this) ? m_cutLoad->text() : QString();
+}
+
+void ProductApiWidget::redrawCutLoad() {
+    const QString text = QString::fromStdString(m_state->cutLoadNotice());
+    m_cutLoad->setText(text);
+    m_cutLoad->setVisible(!text.isEmpty());
 }
 
 QStringList ProductApiWidget::sectionTitles() const {

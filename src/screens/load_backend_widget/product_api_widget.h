@@ -27,6 +27,8 @@ public:
     QComboBox* pageSizeBox() const { return m_pageSize; }
     bool isShowingProgress() const;
     QString progressText() const;
+    // The notice of a product load cut short, empty when none is shown.
+    QString cutLoadText() const;
     // The section titles, in order: products, variations, locations, combo variations.
     QStringList sectionTitles() const;
     // The product cards, in list order.
@@ -46,6 +48,7 @@ private:
     QWidget* productCard(int index);
     void redraw();
     void redrawLists();
+    void redrawCutLoad();
     QCoro::Task<void> _loadFromOnline();
     QCoro::Task<void> _deleteAllProducts();
 
@@ -55,6 +58,7 @@ private:
     QComboBox* m_pageSize;
     QStackedWidget* m_pages;
     QLabel* m_progress;
+    QLabel* m_cutLoad;
     Section m_products{}, m_variations{}, m_locations{}, m_combos{};
     QWidget* m_productCards;
     QGridLayout* m_productGrid;

@@ -7,6 +7,7 @@
 #include "database/table_delete_service.h"
 #include "helpers/json.h"
 #include "helpers/log.h"
+#include "state/load_backend_widget/product_load_mark.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +35,10 @@ ProductApiWidgetState::ProductApiWidgetState(QObject* parent)
       m_kitchenIds(std::make_shared<KitchenIdWriter>()), m_variations(this), m_locations(this),
       m_combos(this) {
     m_kitchenIds->controller = m_controller;
+}
+
+std::string ProductApiWidgetState::cutLoadNotice() const {
+    return ProductLoadMark::notice();
 }
 
 void ProductApiWidgetState::start() {
@@ -140,6 +145,11 @@ QCoro::Task<ScreenOutcome> ProductApiWidgetState::load(QPointer<ProductApiWidget
         self->setCounts(total, stored);
     std::optional<std::string> failure;
     bool alreadyStored = false;
+    // Taken down only by a load that stores every record; a program that
+    // ends (or is ended) in the loop leaves it up for the next start.
+    ProductLoadMark mark;
+    if (total > 0)
+        mark.writing();
     try {
         // One record at a time, so the count rises as the store takes them.
         for (ProductModel& product : lists.product) {
@@ -162,6 +172,7 @@ QCoro::Task<ScreenOutcome> ProductApiWidgetState::load(QPointer<ProductApiWidget
             if (self)
                 self->setCounts(total, ++stored);
         }
+        mark.ended(total > 0, stored > 0);
         if (self)
             co_await read(self, controller, self->m_pageSize);
     } catch (const SqlError& e) {
@@ -172,10 +183,13 @@ QCoro::Task<ScreenOutcome> ProductApiWidgetState::load(QPointer<ProductApiWidget
     } catch (const std::exception& e) {
         failure = JsonUtil::exceptionText(e);
     }
+    mark.ended(false, stored > 0);
     if (failure)
         Log::line("❌ Error fetching online data: " + *failure);
-    if (self)
+    if (self) {
         self->setLoading(false);
+        emit self->cutLoadChanged();
+    }
     if (fetch.error)
         co_return ScreenOutcome::message("❌ Error fetching online products: " + *fetch.error,
                                          MessageKind::error);

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class ProductController;
@@ -40,6 +41,10 @@ public:
     int pageSize() const { return m_pageSize; }
     // The listed products: the first page of those stored.
     const std::vector<ProductModel>& products() const { return m_products; }
+    // What the tab says while a product load is marked as cut short (ended
+    // part-way, here or in an earlier run), with what to do on the store in
+    // use; empty otherwise.
+    std::string cutLoadNotice() const;
     // How many products are stored, whatever the page size.
     long long productCount() const { return m_productCount; }
     // The other three lists as cards.
@@ -56,7 +61,9 @@ public:
     // "Load From Online": fetches the catalogue, stores it record by record
     // (the stored count rising with each), then reads the lists again. A
     // failed fetch or store comes back as an error message; a record whose
-    // id the local store already holds, as alreadyStoredText.
+    // id the local store already holds, as alreadyStoredText. A load that
+    // writes records is marked as cut short until one stores them all
+    // (ProductLoadMark).
     QCoro::Task<ScreenOutcome> loadFromOnline();
     // "Delete All": the four catalogue tables, each failure logged and passed.
     QCoro::Task<void> deleteAll();
@@ -70,6 +77,8 @@ signals:
     void loadingChanged(bool loading);
     void countsChanged();
     void listsChanged();
+    // A load ended: the cut-load notice may have come or gone.
+    void cutLoadChanged();
 
 private:
     struct Lists {

@@ -3,6 +3,7 @@
 #include "screens/load_backend_widget/product_api_widget.h"
 #include "screens/widgets/app_button.h"
 #include "state/load_backend_widget/product_api_widget_state.h"
+#include "state/load_backend_widget/product_load_mark.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -60,22 +61,6 @@ protected:
         const Rows rows =
             storedRows("SELECT kitchen_id FROM products WHERE id = " + std::to_string(productId));
         return rows.at(0).at("kitchen_id").is_null() ? -1 : rows.at(0).at("kitchen_id").get<long long>();
-    }
-    // `count` synthetic products (one variation each, all at location 1).
-    void serveProducts(int count) {
-        const Json demo = m_fake.data()["products"][0];
-        Json products = Json::array();
-        for (int i = 1; i <= count; ++i) {
-            Json p = demo;
-            p["id"] = i;
-            char name[16];
-            std::snprintf(name, sizeof name, "P%03d", i);
-            p["name"] = name;
-            p["product_variations"][0]["variations"][0]["id"] = 10000 + i;
-            p["product_variations"][0]["variations"][0]["product_id"] = i;
-            products.push_back(p);
-        }
-        m_fake.data()["products"] = products;
     }
 };
 INSTANTIATE_STORE_KINDS(ProductApiWidgetTest);
@@ -296,3 +281,71 @@ TEST_P(ProductApiWidgetTest, RetailCardsHaveNoKitchenIdField) {
 }
 
 } // namespace
+
+// A load cut short in an earlier run (ProductLoadMarkTest ends one with a
+// kill): the tab says so, with what to do on the store in use, until a load
+// stores every record. On SQL Server "Delete All" would empty every till's
+// catalogue, and a new load goes on past what is stored.
+TEST_P(ProductApiWidgetTest, ACutLoadIsToldOnTheTabWithTheStoresAdviceUntilALoadStoresEveryRecord) {
+    Settings::instance().setBool(SettingsKeys::productLoadCut, true);
+    auto tab = open();
+    const std::string told = tab->cutLoadText().toStdString();
+    EXPECT_NE(told.find("cut short"), std::string::npos) << told;
+    if (onSqlServer()) {
+        EXPECT_NE(told.find("press \"Load From Online\" again"), std::string::npos) << told;
+        EXPECT_EQ(told.find("press \"Delete All\""), std::string::npos) << told;
+    } else {
+        EXPECT_NE(told.find("press \"Delete All\", then \"Load From Online\""), std::string::npos) << told;
+    }
+    load(*tab);
+    EXPECT_EQ(tab->state()->storedCount(), 18);
+    EXPECT_EQ(tab->cutLoadText(), "");
+    EXPECT_FALSE(ProductLoadMark::isRaised());
+}
+
+// A load that the store stops after the products (here a refusal of every
+// variation) leaves products without variations: marked, as a killed one is.
+TEST_P(ProductApiWidgetTest, ALoadThatStopsAfterWritingRecordsIsMarkedAsCut) {
+    if (onSqlServer())
+        GTEST_SKIP() << "the SQL Server store answers a refusal and the load goes on";
+    storedRows("CREATE TRIGGER refuse BEFORE INSERT ON product_variations BEGIN "
+               "SELECT RAISE(ABORT, 'disk I/O error'); END");
+    auto tab = open();
+    load(*tab);
+    EXPECT_EQ(countOf("products"), 5);
+    EXPECT_EQ(countOf("product_variations"), 0);
+    EXPECT_TRUE(ProductLoadMark::isRaised());
+    EXPECT_NE(tab->cutLoadText().toStdString().find("cut short"), std::string::npos);
+
+    storedRows("DROP TRIGGER refuse");
+    deleteAll(*tab);
+    auto again = open();
+    EXPECT_NE(again->cutLoadText(), "") << "told until a load stores every record";
+    load(*again);
+    EXPECT_EQ(countOf("product_variations"), 6);
+    EXPECT_EQ(again->cutLoadText(), "");
+}
+
+// A failed fetch, and on the local store a second load refused at its first
+// product, write nothing: the mark stays as it was, up or down.
+TEST_P(ProductApiWidgetTest, ALoadThatWritesNothingLeavesTheMarkAsItWas) {
+    load(*open());
+    for (const bool markedBefore : {false, true}) {
+        SCOPED_TRACE(markedBefore ? "marked before" : "not marked before");
+        Settings::instance().setBool(SettingsKeys::productLoadCut, markedBefore);
+        if (!onSqlServer()) {
+            auto refused = open();
+            load(*refused);
+            EXPECT_EQ(refused->state()->storedCount(), 0) << "refused at the first product";
+            EXPECT_EQ(ProductLoadMark::isRaised(), markedBefore);
+        }
+        m_fake.script("GET", "/public/connector/api/product",
+                      FakeReply::json(500, {{"message", "Server Error"}}));
+        auto tab = open();
+        load(*tab);
+        EXPECT_EQ(tab->state()->totalCount(), 0);
+        EXPECT_EQ(ProductLoadMark::isRaised(), markedBefore);
+        EXPECT_EQ(tab->cutLoadText().isEmpty(), !markedBefore);
+        m_fake.clearScripts();
+    }
+}

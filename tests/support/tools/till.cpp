@@ -19,8 +19,11 @@
 // (the invoice numbers listed as "answer unknown", one line "unknown" and
 // the numbers), "store N" (stores N sales one after another, a line
 // "stored <id> <invoice number>" for each, "not-stored" for a failure),
-// "quit". Every message the till would show is written as "said <kind>
-// <text>".
+// "load-products" (the product tab's "Load From Online", a line "storing"
+// once its first record is stored), "delete-products" (the product tab's
+// "Delete All"), "cut-load" (one line "cut-load" and what the product tab
+// says of a load cut short, nothing when it says nothing), "quit". Every
+// message the till would show is written as "said <kind> <text>".
 #include "process_mssql.h"
 #include "recording_shell_events.h"
 
@@ -33,6 +36,7 @@
 #include "helpers/password_hash.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "state/load_backend_widget/product_api_widget_state.h"
 #include "state/non_sync/non_sync_page_state.h"
 
 #include <QCoreApplication>
@@ -100,6 +104,21 @@ QCoro::Task<void> run(std::string command) {
                 line = "stored " + std::to_string(stored->sellId) + " " + stored->invoiceNumber;
             say(line);
         }
+    } else if (command == "load-products") {
+        ProductApiWidgetState tab;
+        QObject::connect(&tab, &ProductApiWidgetState::countsChanged, &tab, [&tab] {
+            if (tab.storedCount() == 1)
+                say("storing");
+        });
+        const ScreenOutcome outcome = co_await tab.loadFromOnline();
+        if (!outcome.isDone())
+            ShellEvents::installed().showMessage(outcome.text(), outcome.kind());
+    } else if (command == "delete-products") {
+        ProductApiWidgetState tab;
+        co_await tab.deleteAll();
+    } else if (command == "cut-load") {
+        const std::string notice = ProductApiWidgetState().cutLoadNotice();
+        say(notice.empty() ? "cut-load" : "cut-load " + notice);
     } else if (command == "quit") {
         QCoreApplication::quit();
     } else {
