@@ -54,6 +54,7 @@
 #include <cstdlib>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -781,8 +782,13 @@ TEST_F(ProgramEndInThisProcess, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleA
             co_await list->_syncAllOrders();
         }(&list);
     });
+    int begunAfterClose = 0;
+    bool posting = false;
     QObject::connect(&PostsInFlight::shared(), &PostsInFlight::changed, &step, [&] {
-        if (closed || PostsInFlight::shared().anyPosting() || ++postsEnded < 2)
+        const bool wasPosting = std::exchange(posting, PostsInFlight::shared().anyPosting());
+        if (closed && posting && !wasPosting)
+            ++begunAfterClose;
+        if (closed || posting || ++postsEnded < 2)
             return;
         closed = true;
         // Once the run has gone on to read the next sale.
@@ -796,14 +802,16 @@ TEST_F(ProgramEndInThisProcess, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleA
     bool stuck = false;
     const int code = execWithin(30000, stuck);
     step.stop();
-    // What the program handed its store is written as it ends.
+    // The turns of the loop that a window system's end of the program takes
+    // (some on a real screen, none offscreen), then the store's queued
+    // writes, as the program's end does them.
+    QTest::qWait(300);
     DatabaseHelper::instance().closeAllForTests();
 
     EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(closed) << "two posts ended";
-    // No turn of the loop after its end: a post begun at the close would
-    // run on in it.
+    EXPECT_EQ(begunAfterClose, 0) << "a post began after the close";
     std::set<std::string> reached;
     for (const RecordedRequest& request : backOffice.requestsTo(sellPath))
         reached.insert(request.json()["sells"].value("invoice_no", std::string()));
