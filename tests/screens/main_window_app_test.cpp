@@ -16,6 +16,7 @@
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/sale/sale_session.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
@@ -161,6 +162,9 @@ TEST_F(MainWindowCloseTest, NothingReachesTheTillWhileItsCloseWaitsAndTheWaitIsT
     ASSERT_TRUE(discount);
     auto* dialog = new QDialog(window);
     dialog->show();
+    // The cashier went back to the sales screen, the dialog left open.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     bool closed = false;
     QObject::connect(window, &MainWindowApp::closed, window, [&] { closed = true; });
 
@@ -181,6 +185,7 @@ TEST_F(MainWindowCloseTest, NothingReachesTheTillWhileItsCloseWaitsAndTheWaitIsT
         << notice->told().join('\n').toStdString();
     EXPECT_TRUE(notice->told().contains("Close again to end now:"));
     EXPECT_FALSE(dialog->isVisible()) << "put away, its buttons out of reach";
+    ASSERT_TRUE(QApplication::focusWidget()) << "the keys below are handed to the window";
 
     m_timers->advance(1500);
     settle();
@@ -191,8 +196,10 @@ TEST_F(MainWindowCloseTest, NothingReachesTheTillWhileItsCloseWaitsAndTheWaitIsT
     keys.enter(last + 150);
     keys.play(*m_timers, last + 1500);
     settle();
-    // As the window system hands it on, through the shortcuts.
+    // Through the shortcuts, to the widget with the keyboard and to the
+    // search box, whose screen's shortcut it is.
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_L, Qt::ControlModifier);
     // Keys sent to the fields themselves, as a field that held them sends them on.
     StampedKeys::press(discount, Qt::Key_5, "5", StampedKeys::stampNow());
     for (const char c : std::string("COF-1"))
