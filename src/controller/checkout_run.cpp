@@ -81,7 +81,8 @@ QCoro::Task<void> CheckoutRun::run(Json checkout) {
 
 QCoro::Task<void> CheckoutRun::steps(Json checkout) {
     // Until its tickets are printed, closing the till waits for this sale.
-    std::optional<PrintsInFlight::Running> printing(std::in_place, PrintsInFlight::shared());
+    std::optional<PrintsInFlight::Running> printing(std::in_place, PrintsInFlight::shared(),
+                                                    PrintsInFlight::Step::storingSale);
     Log::line("📌 Initial Payload: " + checkout.dump());
     if (isBlankSellId(checkout))
         checkout["sellId"] = nullptr;
@@ -109,7 +110,7 @@ QCoro::Task<void> CheckoutRun::steps(Json checkout) {
     Json payload;
     payload["sells"] = built.sale;
 
-    co_await print(checkout, payload, *stored);
+    co_await print(checkout, payload, *stored, *printing);
     // The post below begins before anything else runs, so a close never
     // finds neither the printing nor the post to wait for.
     printing.reset();
@@ -235,7 +236,8 @@ QCoro::Task<std::optional<CheckoutRun::Stored>> CheckoutRun::store(const Json& c
 }
 
 QCoro::Task<std::optional<PrintReport>> CheckoutRun::print(const Json& checkout, const Json& payload,
-                                                           const Stored& stored) {
+                                                           const Stored& stored,
+                                                           PrintsInFlight::Running& running) {
     Settings& settings = *m_ports.settings;
     const bool placeOrderCustomer = settings.getBool(SettingsKeys::placeOrderCustomer, false);
     const bool paidCustomer = settings.getBool(SettingsKeys::paidCustomer, false);
@@ -255,8 +257,15 @@ QCoro::Task<std::optional<PrintReport>> CheckoutRun::print(const Json& checkout,
     try {
         const std::string noTitle;
         // The receipt prints what was received; the posted body stays as built.
-        PrintReport report = co_await m_ports.printer.print(
-            ReceivedAmounts::fill(payload), *customer, stored.modified, stored.previousQuantities, noTitle);
+        // A close meanwhile tells the cashier which ticket it waits for.
+        PrintsInFlight::Running* telling = &running;
+        const TicketPrinter::TicketStarts starts = [telling](const std::string& ticket) {
+            telling->step(ticket == "Receipt" ? PrintsInFlight::Step::receipt
+                                              : PrintsInFlight::Step::kitchenTickets);
+        };
+        PrintReport report = co_await m_ports.printer.printTelling(ReceivedAmounts::fill(payload), *customer,
+                                                                   stored.modified, stored.previousQuantities,
+                                                                   noTitle, DrawerPulse::open, starts);
         if (!report.allPrinted()) {
             m_failed = true;
             m_printFailed = true;

@@ -2,6 +2,7 @@
 
 #include "controller/checkout_catalogue.h"
 #include "controller/posts_in_flight.h"
+#include "controller/prints_in_flight.h"
 #include "controller/sale_poster.h"
 #include "controller/sale_posting.h"
 #include "controller/sale_records.h"
@@ -69,8 +70,9 @@ private:
     QCoro::Task<void> steps(Json checkout);
     QCoro::Task<Built> buildPayload(const Json& checkout);
     QCoro::Task<std::optional<Stored>> store(const Json& checkout, const Json& sale);
+    // `running` is told which ticket goes out.
     QCoro::Task<std::optional<PrintReport>> print(const Json& checkout, const Json& payload,
-                                                  const Stored& stored);
+                                                  const Stored& stored, PrintsInFlight::Running& running);
     // Waits for the post of a delivery sale at most the checkout's post
     // wait; a background post for other types. The text for the cashier, if any.
     QCoro::Task<std::string> post(const Json& payload, const Stored& stored, bool waitForIt);

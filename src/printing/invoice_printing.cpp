@@ -161,6 +161,17 @@ InvoicePrinting::kitchenLines(std::vector<Json> products, bool modified,
 QCoro::Task<PrintReport> InvoicePrinting::print(Json payload, bool customer, bool modified,
                                                 Json previousQuantities, std::string title,
                                                 DrawerPulse pulse) {
+    return printTelling(std::move(payload), customer, modified, std::move(previousQuantities),
+                        std::move(title), pulse, {});
+}
+
+QCoro::Task<PrintReport> InvoicePrinting::printTelling(Json payload, bool customer, bool modified,
+                                                       Json previousQuantities, std::string title,
+                                                       DrawerPulse pulse, TicketStarts starts) {
+    const auto starting = [&starts](const char* ticket) {
+        if (starts)
+            starts(ticket);
+    };
     PrintReport report;
     Log::line("Print Title Starting " + title);
     Log::line("🔹 Existing variation in final print invoice: " + previousQuantities.dump());
@@ -228,6 +239,7 @@ QCoro::Task<PrintReport> InvoicePrinting::print(Json payload, bool customer, boo
                         Log::line("All items unchanged, skipping kitchen print.");
                         continue;
                     }
+                    starting("Kitchen ticket");
                     const TicketSendResult sent =
                         co_await m_sender(ticket, printer, "Kitchen", modified, title, unreachable, pulse);
                     noteFailure(report, sent, "Kitchen ticket", printer);
@@ -241,6 +253,7 @@ QCoro::Task<PrintReport> InvoicePrinting::print(Json payload, bool customer, boo
             continue;
         for (long long copy = 0; copy < printer.customerCopies(1); ++copy) {
             Log::line("🖨️ Printing Customer Invoice... " + payload.dump());
+            starting("Receipt");
             const TicketSendResult sent =
                 co_await m_sender(payload, printer, "Customer", modified, title, unreachable, pulse);
             noteFailure(report, sent, "Receipt", printer);

@@ -34,6 +34,8 @@ public:
     // The arguments of DemoPrinter::printInvoice.
     QCoro::Task<PrintReport> print(Json payload, bool customer, bool modified, Json previousQuantities,
                                    std::string title, DrawerPulse pulse = DrawerPulse::open) override;
+    QCoro::Task<PrintReport> printTelling(Json payload, bool customer, bool modified, Json previousQuantities,
+                                          std::string title, DrawerPulse pulse, TicketStarts starts) override;
 
     // Variation id to quantity before the edit, in the map's order: keys and
     // values read from their text forms (0 when they do not read); anything

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <string>
 
 // Prints one sale's tickets on the saved printers, as the checkout and the
@@ -14,8 +15,21 @@
 // shut (a ticket printed again from the store).
 class TicketPrinter {
 public:
+    // Told before each ticket goes out which it is: "Kitchen ticket" or
+    // "Receipt", as PrintFailure names them.
+    using TicketStarts = std::function<void(const std::string& ticket)>;
+
     virtual ~TicketPrinter() = default;
     virtual QCoro::Task<PrintReport> print(Json payload, bool customer, bool modified,
                                            Json previousQuantities, std::string title,
                                            DrawerPulse pulse = DrawerPulse::open) = 0;
+    // The same, telling `starts` of each ticket; a printer that cannot tell
+    // prints without it.
+    virtual QCoro::Task<PrintReport> printTelling(Json payload, bool customer, bool modified,
+                                                  Json previousQuantities, std::string title,
+                                                  DrawerPulse pulse, TicketStarts starts) {
+        (void)starts;
+        return print(std::move(payload), customer, modified, std::move(previousQuantities), std::move(title),
+                     pulse);
+    }
 };

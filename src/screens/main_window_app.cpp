@@ -4,8 +4,10 @@
 #include "controller/posts_in_flight.h"
 #include "controller/prints_in_flight.h"
 #include "helpers/timers.h"
+#include "screens/close_input_gate.h"
 #include "screens/my_app.h"
 #include "screens/widgets/finishing_notice.h"
+#include "state/widgets/finishing_notice_state.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -49,7 +51,8 @@ void MainWindowApp::closeEvent(QCloseEvent* event) {
         m_finishingNotice = new FinishingNotice(this);
         m_finishingNotice->raise();
         m_finishingNotice->show();
-        connect(&PrintsInFlight::shared(), &PrintsInFlight::idle, this, &MainWindowApp::finishing,
+        new CloseInputGate(this, m_finishingNotice);
+        connect(&PrintsInFlight::shared(), &PrintsInFlight::changed, this, &MainWindowApp::finishing,
                 Qt::QueuedConnection);
         connect(&PostsInFlight::shared(), &PostsInFlight::changed, this, &MainWindowApp::finishing,
                 Qt::QueuedConnection);
@@ -63,16 +66,20 @@ void MainWindowApp::closeEvent(QCloseEvent* event) {
 void MainWindowApp::finishing() {
     if (m_closed)
         return;
+    const FinishingNoticeState::Held held = FinishingNoticeState::now();
+    if (!held.prints.empty() || held.post)
+        m_finishingNotice->tell(FinishingNoticeState::waits(held, FinishingNoticeState::limits()),
+                                FinishingNoticeState::closingAgain(held));
     // Each printer gives up within its own time limit: no limit of ours, so
     // a kitchen printer that is off never costs the receipt its time.
-    if (PrintsInFlight::shared().any())
+    if (!held.prints.empty())
         return;
-    if (!PostsInFlight::shared().anyHoldingExit()) {
+    if (!held.post) {
         close();
         return;
     }
     // The request's limit counts from the end of the printing, as the post
-    // only leaves then.
+    // only leaves then, or from the close when that came later.
     if (!m_postLimitStarted) {
         m_postLimitStarted = true;
         Timers::singleShot(HttpClient::inactivityTimeoutMs(), this, [this] { close(); });

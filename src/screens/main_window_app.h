@@ -12,11 +12,12 @@ class MyApp;
 // server stops at once (nothing queued is handled after) and closed() asks
 // the program to end. A close while a sale handed on has yet to print its
 // tickets, or its post has yet to be answered, or while the register report
-// is due, waits for them, saying "Finishing the sale…": the printing for as
-// long as its printers' own limits, then the post at most the request's
-// time limit. A second close ends the till at once. As it ends, a post
-// whose request has not left is stopped and its sale left unsynchronised,
-// unmarked.
+// is due, waits for them, saying "Finishing the sale…", what it waits for
+// and what closing again leaves: the printing for as long as its printers'
+// own limits, then the post at most the request's time limit. Meanwhile no
+// key or click reaches the till (CloseInputGate). A second close ends the
+// till at once. As it ends, a post whose request has not left is stopped
+// and its sale left unsynchronised, unmarked.
 class MainWindowApp : public QMainWindow {
     Q_OBJECT
 public:

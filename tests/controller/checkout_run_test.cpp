@@ -12,6 +12,7 @@
 #include "till_process.h"
 
 #include "controller/checkout_catalogue.h"
+#include "controller/prints_in_flight.h"
 #include "controller/sale_poster.h"
 #include "controller/store_sync_marks.h"
 #include "helpers/timers.h"
@@ -920,6 +921,37 @@ TEST_F(CheckoutRunTest, EveryFailedTicketIsNamedInOneMessage) {
     EXPECT_EQ(neverReading.accepted(), 1u) << "a ticket not taken is not sent again";
     EXPECT_EQ(noInstalledPrinters.jobs().size(), 0u);
     EXPECT_EQ(storedSale()["is_sync"], 1);
+    EXPECT_EQ(m_seams.routes().size(), 1u);
+}
+
+// A close during a checkout says what it waits for: the run counts as
+// storing its sale, then as each kind of ticket goes out, to its end.
+TEST_F(CheckoutRunTest, TellsTheCloseEachStepItIsAt) {
+    Settings::instance().setStringList(
+        SettingsKeys::savedPrinters,
+        {R"({"name":"Kitchen","ip":"127.0.0.1","port":9100,"active":true,"kitchen":true})",
+         R"({"name":"Counter","ip":"127.0.0.1","port":9101,"active":true,"customer":true})"});
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    FakeTicketLookups lookups;
+    const InvoicePrinting::Sender taken = [](Json, SavedPrinter, std::string, bool, std::string,
+                                             std::shared_ptr<UnreachablePrinters>,
+                                             DrawerPulse) -> QCoro::Task<TicketSendResult> {
+        co_return TicketSendResult{true, {}, {}};
+    };
+    InvoicePrinting printing(lookups, taken);
+    SellController records;
+    CheckoutRun run(CheckoutPorts{records, CheckoutCatalogue::stores(), printing, SalePoster::service(),
+                                  StoreSyncMarks::shared(), m_seams});
+    PrintsInFlight& prints = PrintsInFlight::shared();
+    std::vector<std::vector<PrintsInFlight::Step>> seen;
+    QObject watching;
+    QObject::connect(&prints, &PrintsInFlight::changed, &watching, [&] { seen.push_back(prints.steps()); });
+
+    runTask(run.run(checkout("1")));
+
+    using Step = PrintsInFlight::Step;
+    EXPECT_EQ(seen, (std::vector<std::vector<Step>>{
+                        {Step::storingSale}, {Step::kitchenTickets}, {Step::receipt}, {}}));
     EXPECT_EQ(m_seams.routes().size(), 1u);
 }
 

@@ -436,7 +436,7 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinte
                 return;
             }
             for (const QLabel* label : main->findChildren<QLabel*>())
-                notice = notice || (label->isVisible() && label->text() == "Finishing the sale…");
+                notice = notice || (label->isVisible() && label->text().contains("Finishing the sale…"));
             if (c.closeAgain && notice && sinceLastClose.elapsed() > 300 && sinceLastClose.elapsed() < 1000)
                 close();
         });
@@ -618,7 +618,7 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutPostsTheSaleOnce) {
             QCoro::Task<void> running = CheckoutRoutines::payload()(checkout);
         }
         for (const QLabel* label : main->findChildren<QLabel*>())
-            notice = notice || (label->isVisible() && label->text() == "Finishing the sale…");
+            notice = notice || (label->isVisible() && label->text().contains("Finishing the sale…"));
         if (closes == 0 && sinceConfirm.elapsed() >= closeAtMs)
             close();
         else if (closeAgain && closes == 1 && sinceConfirm.elapsed() >= closeAtMs + 1000)

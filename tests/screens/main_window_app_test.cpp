@@ -1,20 +1,30 @@
 #include "screens/main_window_app.h"
 
+#include "controller/prints_in_flight.h"
 #include "fake_sales_reads.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "recording_shell_events.h"
+#include "sales_screen_fixture.h"
+#include "screens/home_widget/filter_widget.h"
 #include "screens/home_widget/home_screen.h"
 #include "screens/home_widget/payment_setup_widget.h"
 #include "screens/home_widget/product_list_widget.h"
+#include "screens/widgets/finishing_notice.h"
 #include "shell_fixture.h"
+#include "stamped_keys.h"
+#include "state/home_widget/home_screen_state.h"
+#include "state/home_widget/sale/sale_session.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -116,6 +126,105 @@ TEST_F(MainWindowOnThisScreen, ShowsTheSalesScreenWhole) {
     expectControlsOnScreen(window, "full screen");
     if (!shots.isEmpty())
         window->grab().save(shots + "/sales-" + qEnvironmentVariable(screenUnderTest) + "-full.png");
+}
+
+// The till closed while a sale's receipt prints waits for it beneath its
+// notice. Meanwhile nothing is typed, rung up or opened beneath: not a
+// scanner's code with no Return whose end was still due in the search box,
+// nor one the discount field held, nor a person's code and Enter, nor
+// Ctrl+L; a dialog open over the till is put away. The notice says what
+// the close waits for and what closing again leaves, and follows the wait.
+class MainWindowCloseTest : public SalesScreenTest {
+protected:
+    // A code as a scanner types it, 5 ms a key, with no Return, into
+    // `target`: the clock moves with the keys, but no wait falls due.
+    void scanWithoutReturn(QWidget* target, const std::string& code) {
+        for (const char c : code) {
+            m_clock->advanceMicros(5000);
+            StampedKeys::type(target, QChar(c), StampedKeys::stampNow());
+        }
+    }
+};
+
+TEST_F(MainWindowCloseTest, NothingReachesTheTillWhileItsCloseWaitsAndTheWaitIsTold) {
+    Settings::instance().setInt(SettingsKeys::selectedLocationId, 1);
+    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 2);
+    auto* window = own(new MainWindowApp());
+    auto* home = new HomeScreen(std::nullopt, m_reads);
+    window->setCentralWidget(home);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    settle();
+    SaleSession& sale = home->state().session();
+    QLineEdit* search = home->productPane()->filter()->searchBox();
+    auto* discount = home->findChild<QLineEdit*>("Discount");
+    ASSERT_TRUE(discount);
+    auto* dialog = new QDialog(window);
+    dialog->show();
+    // The cashier went back to the sales screen, the dialog left open.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    bool closed = false;
+    QObject::connect(window, &MainWindowApp::closed, window, [&] { closed = true; });
+
+    // Two codes whose end is still due as the close comes.
+    search->setFocus();
+    scanWithoutReturn(search, "COF-1");
+    scanWithoutReturn(discount, "COF-1");
+    std::optional<PrintsInFlight::Running> receipt(std::in_place, PrintsInFlight::shared(),
+                                                   PrintsInFlight::Step::receipt);
+    window->close();
+    settle();
+    ASSERT_FALSE(closed) << "the close waits for the receipt";
+    auto* notice = window->findChild<FinishingNotice*>("FinishingSale");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->geometry(), window->rect());
+    EXPECT_TRUE(notice->told().contains("Printing the receipt (each printer is given at most 2 s)."))
+        << notice->told().join('\n').toStdString();
+    EXPECT_TRUE(notice->told().contains("Close again to end now:"));
+    EXPECT_FALSE(dialog->isVisible()) << "put away, its buttons out of reach";
+    ASSERT_TRUE(QApplication::focusWidget()) << "the keys below are handed to the window";
+
+    m_timers->advance(1500);
+    settle();
+    const QString searched = search->text();
+    const QString discounted = discount->text();
+    KeyScript keys;
+    const int last = keys.type(0, "COF-1", 150);
+    keys.enter(last + 150);
+    keys.play(*m_timers, last + 1500);
+    settle();
+    // Through the shortcuts, to the widget with the keyboard and to the
+    // search box, whose screen's shortcut it is.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_L, Qt::ControlModifier);
+    // Keys sent to the fields themselves, as a field that held them sends them on.
+    StampedKeys::press(discount, Qt::Key_5, "5", StampedKeys::stampNow());
+    for (const char c : std::string("COF-1"))
+        StampedKeys::type(search, QChar(c), StampedKeys::stampNow());
+    StampedKeys::press(search, Qt::Key_Return, "\r", StampedKeys::stampNow());
+    m_timers->advance(1500);
+    settle();
+    EXPECT_EQ(sale.lineCount(), 0u) << "nothing rung up beneath the notice";
+    EXPECT_EQ(search->text(), searched);
+    EXPECT_EQ(discount->text(), discounted);
+    EXPECT_TRUE(m_shell.routes().empty()) << "no screen opened";
+    EXPECT_TRUE(notice->isVisible());
+
+    // The wait goes on to another step: the notice follows it.
+    PrintsInFlight::Running storing(PrintsInFlight::shared(), PrintsInFlight::Step::storingSale);
+    receipt.reset();
+    settle();
+    EXPECT_TRUE(notice->told().contains("Storing the sale."));
+    EXPECT_FALSE(notice->told().contains("Printing the receipt (each printer is given at most 2 s)."));
+    ASSERT_FALSE(closed);
+
+    // A second close ends the till at once.
+    window->close();
+    settle();
+    EXPECT_TRUE(closed);
 }
 
 // A till's screen of 1024x768 or 1366x768: the window fits it, and the

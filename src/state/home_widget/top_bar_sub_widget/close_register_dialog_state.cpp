@@ -213,7 +213,8 @@ QCoro::Task<bool> CloseRegisterDialogState::close(QPointer<CloseRegisterDialogSt
     const std::shared_ptr<CloseRegisterValues> values = self->m_values;
     // Closing the till right after this waits for the report: the print
     // below holds it from its own start.
-    std::optional<PrintsInFlight::Running> reportDue(std::in_place, PrintsInFlight::shared());
+    std::optional<PrintsInFlight::Running> reportDue(std::in_place, PrintsInFlight::shared(),
+                                                     PrintsInFlight::Step::registerClose);
     bool closed = false;
     try {
         closed = co_await closeWith(closeRegister, std::move(closeMap));
@@ -253,7 +254,7 @@ QCoro::Task<void> CloseRegisterDialogState::print(std::shared_ptr<CloseRegisterV
                                                   RegisterModel registerModel) {
     // A till closed meanwhile ends once the report is out (or its printers
     // gave up).
-    const PrintsInFlight::Running printing(PrintsInFlight::shared());
+    const PrintsInFlight::Running printing(PrintsInFlight::shared(), PrintsInFlight::Step::registerReport);
     const std::optional<CloseRegisterValues::Message> message =
         co_await CloseRegisterValues::_printSample(std::move(values), std::move(registerModel));
     // A dialog that is gone shows nothing: the console holds the outcome.

@@ -423,10 +423,13 @@ TEST_F(CloseRegisterClosingTest, TheReportHoldsTheTillsCloseUntilItIsPrintedWhol
     bool idle = false;
     QObject::connect(&prints, &PrintsInFlight::idle, &watching, [&] { idle = true; });
 
+    using Step = PrintsInFlight::Step;
     QCoro::Task<bool> closing = state->PostCloseRegister(currentRegister());
-    EXPECT_TRUE(prints.any()) << "held from the press, before the back office answers";
+    EXPECT_EQ(prints.steps(), std::vector<Step>{Step::registerClose})
+        << "held from the press, before the back office answers";
     EXPECT_TRUE(runTask(std::move(closing)));
     EXPECT_TRUE(prints.any() && !idle) << "still held while the slow printer reads";
+    EXPECT_EQ(prints.steps(), std::vector<Step>{Step::registerReport}) << "told as the report's printing";
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle; }, 15000));
     EXPECT_FALSE(prints.any());
     ASSERT_TRUE(printer.waitForEnded(1, 2000ms)) << "the report was handed over before the hold ended";
