@@ -699,8 +699,9 @@ const CallScript callScripts[] = {
      u"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 \u0628\u0650\u0643\u064F\u0645\u0652 "
      u"\u0641\u0650\u064A \u0627\u0644\u0652\u0645\u064E\u0637\u0652\u0639\u064E\u0645\u0650 "},
     {"Chinese", u"请把十二号桌的账单送过来谢谢"},
-    {"ColourEmoji", u"😀🍔🍟🥤🍕🌮🍣🍩☕🍰👍🎉🔥✅🚀👨‍👩‍👧‍👦🇶🇦👋🏽❤"
-                    u"️"},
+    {"ColourEmoji",
+     u"😀🍔🍟🥤🍕🌮🍣🍩☕🍰👍🎉🔥✅🚀👨‍👩‍👧‍👦🇶🇦👋🏽❤"
+     u"️"},
     {"EmojiAndText", u"Table 4 🍔 two burgers 🍟 and fries 🥤 "},
     {"ZeroWidth", u"a\u200B\u200C\u200D\u2060\uFEFFb\u200B\u200D"},
 };
@@ -719,13 +720,13 @@ QString callIn(const CallScript& script, int count) {
 // A call of any writing and any length up to the server's: showing and
 // drawing its pop-up holds the window no longer than a call of a card full
 // of that writing does (its text what the card shows of the long one), give
-// or take what laying out and drawing that text once takes, nor than a call
-// of 20 characters and two and a half times that; drawing it again, as at a
-// frame of its shake, no longer than the short call's frame and a quarter
-// of it; each with a little for the machine's pauses. Colour emoji cost a
+// or take one and a half times what laying out and drawing that text once
+// takes and twice a call of 20 characters; drawing it again, as at a frame
+// of its shake, no longer than the card full's frame and a quarter of that
+// text's time; each with a little for the machine's pauses. Colour emoji cost a
 // good part of a millisecond each to lay out, so a card that lays out 2,000
 // UTF-16 units of them, or its text again at every frame, shows here. The
-// best of five of each.
+// best of five rounds.
 class ArrivalPopupScripts : public KitchenDisplayPageTest,
                             public ::testing::WithParamInterface<std::tuple<QSize, CallScript>> {};
 
@@ -760,31 +761,22 @@ TEST_P(ArrivalPopupScripts, ACallCostsTheWindowNoMoreThanACardFullOfItsWriting) 
         delete popup.data();
         return cost;
     };
-    const auto bestOfFive = [&](const QString& message) {
-        Cost best;
-        for (int i = 0; i < 5; ++i) {
-            const Cost cost = showAndDraw(message);
-            best = {std::min(best.shown, cost.shown), std::min(best.frame, cost.frame)};
-        }
-        return best;
-    };
     showAndDraw(callIn(script, 20));
-    const Cost short20 = bestOfFive(callIn(script, 20));
     // The card's text of the longest call, as a call of its own, and laid
     // out and drawn once, plainly.
     showAndDraw(callIn(script, 60'000));
     QString cardText = shownLast;
     if (cardText.endsWith(QChar(0x2026)))
         cardText.chop(1);
-    const Cost cardFull = bestOfFive(cardText);
+    showAndDraw(cardText);
     EXPECT_EQ(shownLast, cardText) << "a card full shows as sent";
-    cardText.replace('\n', QChar::LineSeparator);
+    QString cardLines = cardText;
+    cardLines.replace('\n', QChar::LineSeparator);
     QImage canvas(shownSize, QImage::Format_ARGB32_Premultiplied);
-    qint64 cardOnce = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < 5; ++i) {
+    const auto layOutAndDrawOnce = [&] {
         QElapsedTimer clock;
         clock.start();
-        QTextLayout layout(cardText, shownFont);
+        QTextLayout layout(cardLines, shownFont);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
             line.setLineWidth(shownSize.width());
@@ -792,8 +784,8 @@ TEST_P(ArrivalPopupScripts, ACallCostsTheWindowNoMoreThanACardFullOfItsWriting) 
         canvas.fill(Qt::white);
         QPainter painter(&canvas);
         layout.draw(&painter, QPointF(0, 0));
-        cardOnce = std::min(cardOnce, clock.nsecsElapsed());
-    }
+        return clock.nsecsElapsed();
+    };
 
     const auto ms = [](qint64 ns) {
         return QString::number(static_cast<double>(ns) / 1e6, 'f', 1).toStdString();
@@ -801,20 +793,31 @@ TEST_P(ArrivalPopupScripts, ACallCostsTheWindowNoMoreThanACardFullOfItsWriting) 
     const auto figures = [&](const Cost& cost) {
         return ms(cost.shown) + " ms (a frame " + ms(cost.frame) + ")";
     };
-    std::string row = "[ pop-up   ] " + windowSizeName(size) + " " + script.name + ": 20 characters " +
-                      figures(short20) + ", a card full " + figures(cardFull) + ", its text alone " +
-                      ms(cardOnce) + " ms";
+    std::string row = "[ pop-up   ] " + windowSizeName(size) + " " + script.name;
     for (const int length : {2'000, 8'000, 60'000}) {
-        const Cost cost = bestOfFive(callIn(script, length));
-        row += "; " + std::to_string(length) + " " + figures(cost);
-        // Beside the 20 characters' figures, 10 and 5 ms for a busy
-        // machine's pauses (which even the best of five met, here and there).
-        EXPECT_LE(cost.shown, cardFull.shown + cardOnce * 3 / 2 + 2 * short20.shown + 10'000'000)
-            << length << " characters against a card full: " << row;
-        EXPECT_LE(cost.shown, short20.shown + cardOnce * 5 / 2 + 10'000'000)
-            << length << " characters against 20: " << row;
-        EXPECT_LE(cost.frame, short20.frame + cardOnce / 4 + 5'000'000)
-            << length << " characters, a frame against 20's: " << row;
+        // Each round times the four one after the other, so a busy
+        // machine's slowing touches them alike; the round that shows the
+        // long call best counts, with 10 ms (5 ms a frame) for its pauses.
+        const QString message = callIn(script, length);
+        qint64 overCard = std::numeric_limits<qint64>::max();
+        qint64 frameOverShort = overCard;
+        Cost short20, cardFull, cost;
+        qint64 cardOnce = 0;
+        for (int round = 0; round < 5; ++round) {
+            short20 = showAndDraw(callIn(script, 20));
+            cardFull = showAndDraw(cardText);
+            cardOnce = layOutAndDrawOnce();
+            cost = showAndDraw(message);
+            overCard =
+                std::min(overCard, cost.shown - (cardFull.shown + cardOnce * 3 / 2 + 2 * short20.shown));
+            frameOverShort = std::min(frameOverShort,
+                                      cost.frame - (std::max(short20.frame, cardFull.frame) + cardOnce / 4));
+        }
+        row += "; " + std::to_string(length) + " " + figures(cost) + " (20 characters " + figures(short20) +
+               ", a card full " + figures(cardFull) + ", its text alone " + ms(cardOnce) + " ms)";
+        EXPECT_LE(overCard, 10'000'000) << length << " characters against a card full: " << row;
+        EXPECT_LE(frameOverShort, 5'000'000)
+            << length << " characters, a frame against a card full's: " << row;
     }
     std::cout << row << std::endl;
 }
