@@ -1,23 +1,27 @@
 #include "screens/kitchen_display/arrival_popup.h"
 
 #include "helpers/timers.h"
+#include "screens/kitchen_display/drawn_text_label.h"
+#include "screens/kitchen_display/fitted_text.h"
 #include "screens/kitchen_display/ringing_bell.h"
 
 #include <QEasingCurve>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -43,23 +47,21 @@ ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString&
     m_row->setContentsMargins(24, 20, 24, 20);
     m_row->setSpacing(16);
     m_row->addWidget(m_bell, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout();
-    m_titleLabel = new QLabel(m_card);
+    m_texts = new QVBoxLayout();
+    m_titleLabel = new DrawnTextLabel(m_card);
     m_titleLabel->setObjectName("PopupTitle");
-    m_titleLabel->setTextFormat(Qt::PlainText);
     QFont titleFont = m_titleLabel->font();
     titleFont.setPointSize(16);
     titleFont.setBold(true);
     m_titleLabel->setFont(titleFont);
-    m_messageLabel = new QLabel(m_card);
+    m_messageLabel = new DrawnTextLabel(m_card);
     m_messageLabel->setObjectName("PopupMessage");
-    m_messageLabel->setTextFormat(Qt::PlainText);
     QFont messageFont = m_messageLabel->font();
     messageFont.setPointSize(14);
     m_messageLabel->setFont(messageFont);
-    texts->addWidget(m_titleLabel);
-    texts->addWidget(m_messageLabel);
-    m_row->addLayout(texts);
+    m_texts->addWidget(m_titleLabel);
+    m_texts->addWidget(m_messageLabel);
+    m_row->addLayout(m_texts);
     fitTexts();
     placeCard();
     // The veil is shown as it is made, over a window already on screen; a
@@ -82,63 +84,143 @@ ArrivalPopup::ArrivalPopup(QWidget* window, const QString& title, const QString&
     Timers::singleShot(Timers::durations().arrivalPopupMs, this, [this] { deleteLater(); });
 }
 
-QString ArrivalPopup::fitText(const QString& text, const QFont& font, int width, int maxLines) {
+namespace {
+
+// No glyph that shows is narrower than this, so no more clusters than the
+// lines' width over it can be on show.
+constexpr int narrowestGlyph = 3;
+// UTF-16 units looked at for each cluster that could show: a card full of
+// any writing takes fewer (an Arabic letter with its marks 2-3, a family of
+// emoji with its joiners up to 19, but those are an em wide).
+constexpr qsizetype unitsPerCluster = 4;
+// A cluster longer than any writing makes (a letter under a thousand marks,
+// emoji chained by joiners without end) shows its first units only.
+constexpr qsizetype longestCluster = 32;
+
+} // namespace
+
+FittedText ArrivalPopup::fitText(const QString& text, const QFont& font, int width, int maxLines) {
     static const QChar ellipsis(0x2026);
     width = std::max(width, 1);
     maxLines = std::max(maxLines, 1);
     const QFontMetricsF metrics(font);
-    // No glyph that shows is narrower than this, so no more characters than
-    // these can be on show: a call of 60,000 costs what one of 2,000 does.
-    constexpr int narrowestGlyph = 3;
-    qsizetype limit = static_cast<qsizetype>(maxLines) * (width / narrowestGlyph + 1);
-    if (limit < text.size() && limit > 0 && text.at(limit - 1).isHighSurrogate())
-        --limit;
-    const bool capped = limit < text.size();
-    QString laid = text.left(limit);
-    laid.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    laid.replace(QLatin1Char('\r'), QChar::LineSeparator);
 
-    QTextLayout layout(laid, font);
+    // What shows is counted in grapheme clusters (a letter with its marks,
+    // an emoji with its joiners and modifiers), not in UTF-16 units.
+    const qsizetype most = static_cast<qsizetype>(maxLines) * (width / narrowestGlyph + 1);
+    const qsizetype looked = std::min(text.size(), most * unitsPerCluster);
+    // Zero-width characters (joiners, spaces and marks of direction) draw
+    // nothing and are not counted.
+    std::vector<std::pair<qsizetype, qsizetype>> clusters; // start, length
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), looked);
+    qsizetype drawn = 0;
+    for (qsizetype start = 0, end = finder.toNextBoundary(); end > 0 && drawn < most;
+         start = end, end = finder.toNextBoundary()) {
+        clusters.emplace_back(start, end - start);
+        drawn += text.at(start).category() == QChar::Other_Format ? 0 : 1;
+    }
+    // The last cluster before the units looked at end may go on past them.
+    if (looked < text.size() && clusters.size() > 1)
+        clusters.pop_back();
+
+    QString laid;
+    qsizetype taken = 0;
+    bool shortened = false;
+    const auto takeUpTo = [&](qsizetype count) {
+        count = std::min(count, static_cast<qsizetype>(clusters.size()));
+        for (; taken < count; ++taken) {
+            auto [start, length] = clusters[taken];
+            const QStringView cluster(text.constData() + start, length);
+            if (cluster == u"\r\n" || cluster == u"\n" || cluster == u"\r") {
+                laid += QChar::LineSeparator;
+                continue;
+            }
+            if (length > longestCluster) {
+                length = longestCluster - (text.at(start + longestCluster - 1).isHighSurrogate() ? 1 : 0);
+                shortened = true;
+            }
+            laid.append(text.constData() + start, length);
+        }
+    };
+
+    // Laying out costs by the cluster, colour emoji a good part of a
+    // millisecond each, so what is laid out is as many clusters as fill the
+    // lines with glyphs about an em wide (emoji, Chinese), then while lines
+    // are left more after the last whole line, in a layout of their own: a
+    // card of any writing is laid out about once, whatever the text's
+    // length, and drawn from that layout. The last line leaves room for "…".
+    const int em = std::max(1, QFontInfo(font).pixelSize());
+    const qreal ellipsisWidth = metrics.horizontalAdvance(ellipsis);
+    const int lastWidth = std::max(1, width - static_cast<int>(std::ceil(ellipsisWidth)));
+    takeUpTo(static_cast<qsizetype>(maxLines) * (width * 6 / (5 * em) + 1));
+    const bool rightToLeft = laid.isRightToLeft();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    std::vector<std::pair<int, int>> lines; // start, length
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    // Each line: its layout, its index there, where it starts in `laid`.
+    std::vector<FittedText::Line> lines;
+    std::vector<int> starts;
     bool more = false;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        if (static_cast<int>(lines.size()) == maxLines) {
-            more = true;
-            break;
+    int from = 0;
+    for (;;) {
+        auto layout = std::make_shared<QTextLayout>(laid.mid(from), font);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        qreal filled = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            if (static_cast<int>(lines.size()) == maxLines) {
+                more = true;
+                break;
+            }
+            line.setLineWidth(static_cast<int>(lines.size()) + 1 == maxLines ? lastWidth : width);
+            lines.push_back({layout, line.lineNumber()});
+            starts.push_back(from + line.textStart());
+            filled = line.naturalTextWidth();
         }
-        line.setLineWidth(width);
-        lines.emplace_back(line.textStart(), line.textLength());
+        layout->endLayout();
+        if (more || taken == static_cast<qsizetype>(clusters.size()))
+            break;
+        // The piece may end inside its last line: that line is laid out
+        // again with what follows, as many more clusters as the piece's
+        // lines say fill the lines left, and some.
+        const qreal used = layout->lineCount() - 1 + filled / width;
+        const qreal unitsPerLine = (laid.size() - from) / std::max(used, 0.125);
+        from = starts.back();
+        lines.pop_back();
+        starts.pop_back();
+        const qreal wanted = unitsPerLine * (maxLines - static_cast<int>(lines.size()) + 1) * 1.25 -
+                             static_cast<qreal>(laid.size() - from);
+        const qreal clustersPerUnit = static_cast<qreal>(taken) / std::max<qsizetype>(1, laid.size());
+        takeUpTo(taken + std::clamp(static_cast<qsizetype>(wanted * clustersPerUnit), qsizetype(16),
+                                    std::max<qsizetype>(16, taken * 8)));
     }
-    layout.endLayout();
+    const qsizetype reached = taken > 0 ? clusters[taken - 1].first + clusters[taken - 1].second : 0;
+    bool cut = more || shortened || reached < text.size();
+    if (more && !shortened && reached == text.size() &&
+        laid.size() - starts.back() <= lines.back().layout->lineAt(lines.back().index).textLength() + 8 &&
+        metrics.horizontalAdvance(laid.mid(starts.back())) <= width) {
+        // Only the room left for "…" pushed the end onto another line: it
+        // fits the last line whole.
+        auto layout = std::make_shared<QTextLayout>(laid.mid(starts.back()), font);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        layout->createLine().setLineWidth(width);
+        layout->endLayout();
+        lines.back() = {layout, 0};
+        cut = false;
+    }
 
-    const auto trimmed = [](QString piece) {
+    QStringList shown;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        QString piece = laid.mid(starts[i], lines[i].layout->lineAt(lines[i].index).textLength());
         while (!piece.isEmpty() && (piece.back() == QChar::LineSeparator || piece.back().isSpace()))
             piece.chop(1);
-        return piece;
-    };
-    QStringList shown;
-    for (size_t i = 0; i < lines.size(); ++i)
-        shown << trimmed(laid.mid(lines[i].first, lines[i].second));
-    if ((more || capped) && !shown.isEmpty()) {
-        // The last line goes on with what follows it, as far as "…" leaves room.
-        QString rest = laid.mid(lines.back().first);
-        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        QString last = metrics.elidedText(rest, Qt::ElideRight, width);
-        if (!last.endsWith(ellipsis)) {
-            // All that was laid out fits, but the text goes on past it.
-            last = trimmed(last);
-            while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
-                last.chop(1);
-            last += ellipsis;
-        }
-        shown.back() = last;
+        shown << piece;
     }
-    return shown.join(QLatin1Char('\n'));
+    if (cut && !shown.isEmpty())
+        shown.back() += ellipsis;
+    return FittedText(shown.join(QLatin1Char('\n')), std::move(lines), cut, rightToLeft, font);
 }
 
 void ArrivalPopup::fitTexts() {
@@ -154,32 +236,47 @@ void ArrivalPopup::fitTexts() {
     const int free = height() - 2 * windowMargin - margins.top() - margins.bottom() -
                      maxTitleLines * titleMetrics.lineSpacing() - 8;
     const int messageLines = std::clamp(free / std::max(1, messageMetrics.lineSpacing()), 1, maxMessageLines);
-    m_titleLabel->setText(fitText(m_title, m_titleLabel->font(), textWidth, maxTitleLines));
-    m_messageLabel->setText(fitText(m_message, m_messageLabel->font(), textWidth, messageLines));
+    // A resize that leaves the texts their room (the one pending at show, a
+    // few pixels of height) lays nothing out again.
+    const QSize room(textWidth, messageLines);
+    if (room == m_fittedRoom)
+        return;
+    m_fittedRoom = room;
+    m_titleLabel->setFitted(fitText(m_title, m_titleLabel->font(), textWidth, maxTitleLines));
+    m_messageLabel->setFitted(fitText(m_message, m_messageLabel->font(), textWidth, messageLines));
+    // The texts' column keeps the size it had until the card's layout is
+    // next activated; the card is sized by the new texts now.
+    m_texts->invalidate();
     m_card->adjustSize();
 }
 
 void ArrivalPopup::placeCard() {
-    m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
+    const int aside = static_cast<int>(std::lround(m_aside * (m_card->width() / 50)));
+    m_card->move((width() - m_card->width()) / 2 + aside, (height() - m_card->height()) / 2);
 }
 
 void ArrivalPopup::shake() {
     ++m_shakes;
-    const QPoint home((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
-    const QPoint aside = home + QPoint(m_card->width() / 50, 0);
+    // The moves are a share of the card's width aside from the middle of the
+    // window as it is at each frame, so a card resized or moved while it
+    // shakes ends where a new one is placed.
     auto* group = new QSequentialAnimationGroup(this);
-    auto* out = new QPropertyAnimation(m_card, "pos", group);
-    out->setDuration(300);
-    out->setStartValue(home);
-    out->setEndValue(aside);
-    out->setEasingCurve(QEasingCurve::InElastic);
-    auto* back = new QPropertyAnimation(m_card, "pos", group);
-    back->setDuration(300);
-    back->setStartValue(aside);
-    back->setEndValue(home);
-    back->setEasingCurve(QEasingCurve::InElastic);
-    group->addAnimation(out);
-    group->addAnimation(back);
+    for (const auto& [from, to] : {std::pair{0.0, 1.0}, std::pair{1.0, 0.0}}) {
+        auto* move = new QVariantAnimation(group);
+        move->setDuration(300);
+        move->setStartValue(from);
+        move->setEndValue(to);
+        move->setEasingCurve(QEasingCurve::InElastic);
+        connect(move, &QVariantAnimation::valueChanged, this, [this](const QVariant& share) {
+            m_aside = share.toReal();
+            placeCard();
+        });
+        group->addAnimation(move);
+    }
+    connect(group, &QAbstractAnimation::finished, this, [this] {
+        m_aside = 0;
+        placeCard();
+    });
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "screens/kitchen_display/fitted_text.h"
 #include "screens/widgets/blurred_backdrop.h"
 
-class QFont;
 class QFrame;
 class QHBoxLayout;
-class QLabel;
+class QVBoxLayout;
+class DrawnTextLabel;
 class QVariantAnimation;
 class RingingBell;
 
@@ -36,9 +37,16 @@ public:
     static constexpr int maxMessageLines = 8;
 
     // `text` broken into lines no wider than `width` in `font`, at most
-    // `maxLines` of them, the last cut with "…" when the text goes on. Costs
-    // the same for any length: only what can fit is laid out.
-    static QString fitText(const QString& text, const QFont& font, int width, int maxLines);
+    // `maxLines` of them, the last cut with "…" when the text goes on, laid
+    // out to be drawn as it is. Costs about one layout of the lines' worth
+    // of that text, whatever its length and writing (a card of colour emoji
+    // costs the most): only the grapheme clusters that could show are looked
+    // at (at most 4 UTF-16 units for each 3 pixels of the lines), and of
+    // them only as many are laid out as fill the lines, first as if each
+    // were an em wide, then while lines are left more after the last whole
+    // line. The text's line breaks are kept, and zero-width characters and
+    // what a cluster holds past 32 units are not counted.
+    static FittedText fitText(const QString& text, const QFont& font, int width, int maxLines);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -54,9 +62,14 @@ private:
     QString m_message;
     QFrame* m_card;
     RingingBell* m_bell;
-    QLabel* m_titleLabel = nullptr;
-    QLabel* m_messageLabel = nullptr;
+    DrawnTextLabel* m_titleLabel = nullptr;
+    DrawnTextLabel* m_messageLabel = nullptr;
     QHBoxLayout* m_row = nullptr;
+    QVBoxLayout* m_texts = nullptr;
+    // The texts' width and the message's lines they were fitted to.
+    QSize m_fittedRoom;
+    // How far aside the shake has the card, in 2 % of its width.
+    qreal m_aside = 0;
     QVariantAnimation* m_ring;
     int m_shakes = 0;
 };

@@ -12,6 +12,7 @@
 #include "sanitizer_build.h"
 #include "screens/app_navigator.h"
 #include "screens/kitchen_display/arrival_popup.h"
+#include "screens/kitchen_display/drawn_text_label.h"
 #include "screens/kitchen_display/masonry_layout.h"
 #include "screens/kitchen_display/order_card.h"
 #include "screens/kitchen_display/ringing_bell.h"
@@ -20,24 +21,30 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSequentialAnimationGroup>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <limits>
+#include <numeric>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 class KitchenDisplayPageTest : public PosTest {
 protected:
@@ -523,6 +530,8 @@ TEST_P(ArrivalPopupSizes, TheCardWithItsBellTitleAndMessageShowsForThePopupsTime
             const QRect text(label->mapTo(m_window.get(), QPoint(0, 0)), label->size());
             EXPECT_TRUE(card.contains(text)) << name;
             EXPECT_GT(pixelsPassing(shot, text, darkPixel), 20) << name << " is painted";
+            EXPECT_EQ(named<DrawnTextLabel>(popup, name)->drawings(), 1)
+                << name << " is drawn once as it shakes";
         }
         if (frames++ == 0)
             saveShot(m_window.get(), "arrival_popup");
@@ -673,6 +682,271 @@ TEST_F(KitchenDisplayPageTest, ALongCallCostsTheWindowWhatAShortOneDoes) {
     }
     delete popup.data();
 }
+
+namespace {
+
+// A waiter's call in one writing: its sample's characters (code points) in
+// turn, `count` of them.
+struct CallScript {
+    const char* name;
+    const char16_t* sample;
+};
+
+const CallScript callScripts[] = {
+    {"Latin", u"Table twelve asks for the bill please "},
+    {"OneRun", u"abcdefghijklmnopqrstuvwxyz"},
+    {"ArabicWithMarks",
+     u"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 \u0628\u0650\u0643\u064F\u0645\u0652 "
+     u"\u0641\u0650\u064A \u0627\u0644\u0652\u0645\u064E\u0637\u0652\u0639\u064E\u0645\u0650 "},
+    {"Chinese", u"请把十二号桌的账单送过来谢谢"},
+    {"ColourEmoji",
+     u"😀🍔🍟🥤🍕🌮🍣🍩☕🍰👍🎉🔥✅🚀👨‍👩‍👧‍👦🇶🇦👋🏽❤"
+     u"️"},
+    {"EmojiAndText", u"Table 4 🍔 two burgers 🍟 and fries 🥤 "},
+    {"ZeroWidth", u"a\u200B\u200C\u200D\u2060\uFEFFb\u200B\u200D"},
+};
+
+QString callIn(const CallScript& script, int count) {
+    const QList<uint> sample = QString::fromUtf16(script.sample).toUcs4();
+    std::u32string points;
+    points.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        points += static_cast<char32_t>(sample[i % sample.size()]);
+    return QString::fromUcs4(points.data(), static_cast<qsizetype>(points.size()));
+}
+
+} // namespace
+
+// A call of any writing and any length up to the server's: showing and
+// drawing its pop-up holds the window no longer than a call of a card full
+// of that writing does (its text what the card shows of the long one), give
+// or take one and a half times what laying out and drawing that text once
+// takes and twice a call of 20 characters; drawing it again, as at a frame
+// of its shake, no longer than the card full's frame and a quarter of that
+// text's time; each with a little for the machine's pauses. Colour emoji cost a
+// good part of a millisecond each to lay out, so a card that lays out 2,000
+// UTF-16 units of them, or its text again at every frame, shows here. The
+// best of five rounds.
+class ArrivalPopupScripts : public KitchenDisplayPageTest,
+                            public ::testing::WithParamInterface<std::tuple<QSize, CallScript>> {};
+
+TEST_P(ArrivalPopupScripts, ACallCostsTheWindowNoMoreThanACardFullOfItsWriting) {
+    const auto& [size, script] = GetParam();
+    Timers::durations().arrivalPopupMs = 60'000;
+    m_window->resize(size);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QString shownLast;
+    QSize shownSize;
+    QFont shownFont;
+    struct Cost {
+        qint64 shown = std::numeric_limits<qint64>::max(); // show and draw
+        qint64 frame = std::numeric_limits<qint64>::max(); // the card moved aside and drawn again
+    };
+    const auto showAndDraw = [&](const QString& message) {
+        Cost cost;
+        QElapsedTimer clock;
+        clock.start();
+        QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Table 12", message);
+        m_window->repaint();
+        cost.shown = clock.nsecsElapsed();
+        popup->card()->move(popup->card()->pos() + QPoint(4, 0));
+        clock.restart();
+        m_window->repaint();
+        cost.frame = clock.nsecsElapsed();
+        auto* label = named<QLabel>(popup, "PopupMessage");
+        shownLast = label->text();
+        shownSize = label->size();
+        shownFont = label->font();
+        delete popup.data();
+        return cost;
+    };
+    showAndDraw(callIn(script, 20));
+    // The card's text of the longest call, as a call of its own, and laid
+    // out and drawn once, plainly.
+    showAndDraw(callIn(script, 60'000));
+    QString cardText = shownLast;
+    if (cardText.endsWith(QChar(0x2026)))
+        cardText.chop(1);
+    showAndDraw(cardText);
+    EXPECT_EQ(shownLast, cardText) << "a card full shows as sent";
+    QString cardLines = cardText;
+    cardLines.replace('\n', QChar::LineSeparator);
+    QImage canvas(shownSize, QImage::Format_ARGB32_Premultiplied);
+    const auto layOutAndDrawOnce = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        QTextLayout layout(cardLines, shownFont);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(shownSize.width());
+        layout.endLayout();
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        layout.draw(&painter, QPointF(0, 0));
+        return clock.nsecsElapsed();
+    };
+
+    const auto ms = [](qint64 ns) {
+        return QString::number(static_cast<double>(ns) / 1e6, 'f', 1).toStdString();
+    };
+    const auto figures = [&](const Cost& cost) {
+        return ms(cost.shown) + " ms (a frame " + ms(cost.frame) + ")";
+    };
+    std::string row = "[ pop-up   ] " + windowSizeName(size) + " " + script.name;
+    for (const int length : {2'000, 8'000, 60'000}) {
+        // Each round times the four one after the other, so a busy
+        // machine's slowing touches them alike; the round that shows the
+        // long call best counts, with 10 ms (5 ms a frame) for its pauses.
+        const QString message = callIn(script, length);
+        qint64 overCard = std::numeric_limits<qint64>::max();
+        qint64 frameOverShort = overCard;
+        Cost short20, cardFull, cost;
+        qint64 cardOnce = 0;
+        for (int round = 0; round < 5; ++round) {
+            short20 = showAndDraw(callIn(script, 20));
+            cardFull = showAndDraw(cardText);
+            cardOnce = layOutAndDrawOnce();
+            cost = showAndDraw(message);
+            overCard =
+                std::min(overCard, cost.shown - (cardFull.shown + cardOnce * 3 / 2 + 2 * short20.shown));
+            frameOverShort = std::min(frameOverShort,
+                                      cost.frame - (std::max(short20.frame, cardFull.frame) + cardOnce / 4));
+        }
+        row += "; " + std::to_string(length) + " " + figures(cost) + " (20 characters " + figures(short20) +
+               ", a card full " + figures(cardFull) + ", its text alone " + ms(cardOnce) + " ms)";
+        EXPECT_LE(overCard, 10'000'000) << length << " characters against a card full: " << row;
+        EXPECT_LE(frameOverShort, 5'000'000)
+            << length << " characters, a frame against a card full's: " << row;
+    }
+    std::cout << row << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndScripts, ArrivalPopupScripts,
+                         ::testing::Combine(::testing::ValuesIn(shopWindowSizes()),
+                                            ::testing::ValuesIn(callScripts)),
+                         [](const auto& info) {
+                             return windowSizeName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// Fitted in pieces, a text breaks into the lines one layout of all of it
+// gives, for any writing: the last line shown is the start of that line,
+// ending with "…" exactly when the text goes on past it, and no line is
+// wider than the room.
+TEST_F(KitchenDisplayPageTest, FittedTextBreaksAsOneLayoutOfTheWholeText) {
+    QFont font = QApplication::font();
+    font.setPointSize(14);
+    std::vector<QString> texts;
+    for (const CallScript& script : callScripts)
+        for (const int length : {30, 700})
+            texts.push_back(callIn(script, length));
+    texts.push_back("Table 4\nTwo burgers\r\nno onions\rand a cola");
+    for (const QString& text : texts) {
+        for (const auto& [width, maxLines] : {std::pair{300, 2}, std::pair{300, 8}, std::pair{768, 8}}) {
+            SCOPED_TRACE(::testing::Message() << text.left(12).toStdString() << "… (" << text.size()
+                                              << ") in " << width << " px, " << maxLines << " lines");
+            const FittedText fitted = ArrivalPopup::fitText(text, font, width, maxLines);
+            QString whole = text;
+            whole.replace("\r\n", "\n").replace('\r', '\n').replace('\n', QChar::LineSeparator);
+            QTextLayout layout(whole, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            QStringList expected;
+            std::vector<qreal> heights;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                expected << whole.mid(line.textStart(), line.textLength()).trimmed();
+                heights.push_back(line.height());
+            }
+            layout.endLayout();
+
+            const QStringList lines = fitted.text().split('\n');
+            ASSERT_EQ(lines.size(), std::min<qsizetype>(maxLines, expected.size()));
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+                EXPECT_EQ(lines[i].trimmed(), expected[i]) << "line " << i;
+            QString last = lines.back();
+            const bool cut = last.endsWith(QChar(0x2026));
+            EXPECT_EQ(cut, expected.size() > maxLines);
+            if (cut)
+                last.chop(1);
+            EXPECT_TRUE(expected[lines.size() - 1].startsWith(last.trimmed())) << last.toStdString();
+            EXPECT_LE(fitted.size().width(), width);
+            EXPECT_GE(fitted.size().height(),
+                      std::floor(std::accumulate(heights.begin(), heights.begin() + lines.size(), 0.0)))
+                << "its lines stacked";
+        }
+    }
+}
+
+// A card resized with its window while it shakes, shrunk to a small screen's
+// window and grown back: once its animations have ended it is where a new
+// call's card is at that size, as wide, its texts fitted again, the title
+// drawn. The shake's animations moved the card to places of the old size,
+// and the card kept its old width.
+class ArrivalPopupResized : public KitchenDisplayPageTest,
+                            public ::testing::WithParamInterface<std::vector<QSize>> {};
+
+TEST_P(ArrivalPopupResized, TheCardFollowsTheWindowThroughItsShake) {
+    Timers::durations().arrivalPopupMs = 60'000;
+    Timers::durations().arrivalShakeGapMs = 120;
+    m_window->resize(1280, 768);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    const QString message = callOf(8'000, true);
+    QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Table 12", message);
+    auto* title = named<QLabel>(popup, "PopupTitle");
+    auto* shown = named<QLabel>(popup, "PopupMessage");
+    for (const QSize& size : GetParam()) {
+        QTest::qWait(90);
+        ASSERT_NE(popup->findChild<QSequentialAnimationGroup*>(), nullptr) << "while it shakes";
+        m_window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->size() == size; }));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return popup->shakes() == 6 && !popup->findChild<QSequentialAnimationGroup*>(); }, 5000))
+        << popup->shakes() << " shakes";
+    QTest::qWait(50);
+    const QImage shot = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    saveShot(m_window.get(), "arrival_resized");
+
+    const QRect card = popup->card()->geometry();
+    SCOPED_TRACE(::testing::Message()
+                 << "card at " << card.x() << "," << card.y() << " " << card.width() << "x" << card.height()
+                 << " in " << m_window->width() << "x" << m_window->height());
+    EXPECT_TRUE(m_window->rect().contains(card)) << "inside the window";
+    for (QWidget* part : std::initializer_list<QWidget*>{popup->bell(), title, shown})
+        EXPECT_TRUE(popup->card()->rect().contains(part->geometry())) << part->objectName().toStdString();
+    EXPECT_EQ(title->text(), "Table 12");
+    EXPECT_GT(
+        pixelsPassing(shot, QRect(title->mapTo(m_window.get(), QPoint(0, 0)), title->size()), darkPixel), 20)
+        << "the title is drawn";
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << "cut with …";
+    const QFontMetrics metrics(shown->font());
+    for (const QString& line : shown->text().split('\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), shown->contentsRect().width()) << line.toStdString();
+
+    QPointer<ArrivalPopup> fresh = ArrivalPopup::show(m_window.get(), "Table 12", message);
+    EXPECT_EQ(card, fresh->card()->geometry()) << "where and as large as a new call's card";
+    EXPECT_EQ(shown->text(), named<QLabel>(fresh, "PopupMessage")->text()) << "fitted as a new call's";
+    delete fresh.data();
+    delete popup.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ArrivalPopupResized,
+                         ::testing::Values(std::vector<QSize>{{800, 600}},
+                                           std::vector<QSize>{{800, 600}, {500, 400}},
+                                           std::vector<QSize>{{800, 600}, {500, 400}, {1280, 768}},
+                                           std::vector<QSize>{{1024, 768}},
+                                           std::vector<QSize>{{1024, 768}, {1280, 768}}),
+                         [](const auto& info) {
+                             std::string name = "From1280x768";
+                             for (const QSize& size : info.param)
+                                 name += "To" + windowSizeName(size);
+                             return name;
+                         });
 
 TEST_F(KitchenDisplayPageTest, RouteTakesTheNotificationArguments) {
     KitchenDisplayPage::registerRoute();

@@ -19,6 +19,7 @@
 //   whole      a whole notification with a small body, then closes at once
 //              without reading the answer
 //   whole8k    the same with a body of 8 KB
+//   whole8kemoji the same with a message of colour emoji
 // With --key, whole requests carry it as the notification key.
 // Writes "started" once every connection was asked for, and at the end
 // (after S seconds, default 5) "connections M answered A", the connections
@@ -70,10 +71,23 @@ std::string junk() {
     return bytes;
 }
 
-// A whole notification whose body is `size` bytes long.
-std::string wholeRequest(size_t size, const std::string& key) {
+// A whole notification whose body is `size` bytes long, its message of
+// 'm's or of colour emoji (four bytes each, the 63 animals in turn).
+std::string wholeRequest(size_t size, const std::string& key, bool emoji = false) {
     std::string body = R"({"title":"Flood","message":")";
-    body += std::string(size > body.size() + 2 ? size - body.size() - 2 : 1, 'm') + "\"}";
+    const size_t room = size > body.size() + 2 ? size - body.size() - 2 : 1;
+    if (emoji) {
+        for (size_t i = 0; i + 4 <= room; i += 4) {
+            const char32_t point = 0x1F400 + static_cast<char32_t>(i / 4 % 63);
+            body += static_cast<char>(0xF0 | (point >> 18));
+            body += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            body += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            body += static_cast<char>(0x80 | (point & 0x3F));
+        }
+    } else {
+        body += std::string(room, 'm');
+    }
+    body += "\"}";
     std::string request = "POST /receive HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
     if (!key.empty())
         request += "X-Notification-Key: " + key + "\r\n";
@@ -92,6 +106,7 @@ std::vector<Shape> shapes(const std::string& key) {
         {"biglength", head + "Content-Length: 1000000000000000000000000\r\n\r\n", "", 0, {}, false},
         {"whole", wholeRequest(40, key), "", 0, {}, false, true},
         {"whole8k", wholeRequest(8192, key), "", 0, {}, false, true},
+        {"whole8kemoji", wholeRequest(8192, key, true), "", 0, {}, false, true},
     };
 }
 
@@ -157,7 +172,7 @@ int main(int argc, char** argv) {
     if (argc % 2 == 0 || !parse(argc, argv, flood)) {
         std::fprintf(stderr,
                      "usage: lan-flood --port PORT [--shape idle|drip|slowloris|junk|halfclosed|biglength|"
-                     "whole|whole8k] [--addresses N] [--first K] [--connections C] [--seconds S] "
+                     "whole|whole8k|whole8kemoji] [--addresses N] [--first K] [--connections C] [--seconds S] "
                      "[--key KEY]\n");
         return 2;
     }
