@@ -1,4 +1,6 @@
 #include "bench_support.h"
+// Header only, shared with the tests' key scripts.
+#include "../tests/support/fixtures/scanner_keys.h"
 
 #include "database/schema/code_queries.h"
 #include "database/sqlite/product_search_index.h"
@@ -539,40 +541,35 @@ quint64 stampAt(DateTime at) {
 // A keyboard-emulating scanner on a thread of its own: each key posted to
 // the search box, stamped with the time it was made, Shift pressed before
 // each capital, the next code 0.3 s after a code's last key (or Return).
-// It keeps its own time whatever the main thread is doing, so keys made
-// while the till is busy wait for it as a scanner's do; a key posted late
-// (the thread woken late) keeps the stamp of when it was due. It touches no
-// widget: the main thread runs the event loop and the screen.
+// Its gaps are uneven: within ±20 % of the code's pace, every fourth one
+// stretched to 70 ms. The window system hands each key on 0 to 20 ms after
+// it was made (the key after a stretched gap 20 ms late), never before the
+// key before it. It keeps its own time whatever the main thread is doing,
+// so keys made while the till is busy wait for it as a scanner's do; a key
+// posted late keeps the stamp of when it was made. It touches no widget:
+// the main thread runs the event loop and the screen.
 class ScannerThread {
 public:
-    // Each code at its own pace (ms a key), every gap within ±20 % of it,
-    // the same gaps every time (a fixed seed).
+    static constexpr int widestGapMs = 70;
+    static constexpr int handOverMs = 20;
+
+    // Each code at its own pace (ms a key), the same gaps and hand-overs
+    // every time (a fixed seed).
     ScannerThread(QObject* box, const std::vector<ScannedCode>& codes, const std::vector<int>& paceMs,
                   bool withReturn)
         : m_box(box), m_lastKeyAt(codes.size()) {
-        std::mt19937 gaps(76);
-        std::uniform_real_distribution<double> jitter(0.8, 1.2);
+        std::mt19937 draw(76);
         std::int64_t atUs = 50'000;
+        std::int64_t postedUs = 0;
         for (size_t i = 0; i < codes.size(); ++i) {
-            const auto next = [&] { atUs += std::llround(paceMs[i % paceMs.size()] * 1000 * jitter(gaps)); };
-            const std::string keys = codes[i].keys;
+            const std::vector<StampedKeys::ScannerKey> keys = StampedKeys::unevenScan(
+                codes[i].keys, paceMs[i % paceMs.size()], widestGapMs, handOverMs, withReturn, draw);
             for (size_t k = 0; k < keys.size(); ++k) {
-                const QChar c(keys[k]);
-                if (c.isUpper()) {
-                    m_keys.push_back({atUs, Qt::Key_Shift, {}, Qt::NoModifier, -1});
-                    next();
-                }
-                const bool last = k + 1 == keys.size() && !withReturn;
-                m_keys.push_back({atUs, c.toUpper().unicode(), QString(c),
-                                  c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier,
-                                  last ? static_cast<int>(i) : -1});
-                if (k + 1 < keys.size() || withReturn)
-                    next();
+                postedUs = std::max(postedUs, atUs + keys[k].reachesUs);
+                m_keys.push_back({atUs + keys[k].madeUs, postedUs, keys[k].key, keys[k].text,
+                                  keys[k].modifiers, k + 1 == keys.size() ? static_cast<int>(i) : -1});
             }
-            if (withReturn)
-                m_keys.push_back(
-                    {atUs, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier, static_cast<int>(i)});
-            atUs += 300'000;
+            atUs += keys.back().madeUs + 300'000;
         }
         m_thread = std::thread([this] { run(); });
     }
@@ -588,7 +585,8 @@ public:
 
 private:
     struct Key {
-        std::int64_t atUs; // from the start
+        std::int64_t atUs;     // made, from the start
+        std::int64_t postedUs; // handed on
         int key;
         QString text;
         Qt::KeyboardModifiers modifiers;
@@ -600,7 +598,7 @@ private:
         const DateTime clockStart = Clock::instance().now();
         for (const Key& key : m_keys) {
             const auto made = start + std::chrono::microseconds(key.atUs);
-            std::this_thread::sleep_until(made);
+            std::this_thread::sleep_until(start + std::chrono::microseconds(key.postedUs));
             const quint64 stamp = stampAt(clockStart.addMicros(key.atUs));
             if (key.endsCode >= 0) {
                 const std::lock_guard lock(m_mutex);
@@ -714,6 +712,30 @@ ScanTally scanRuns() {
     return tally;
 }
 
+// A person's key typed into the discount (an amount field, where the rule
+// holds keys until it knows no scanner's key can follow), stamped as it is
+// made: the time until the field shows it, 10 keys 0.3 s apart.
+Samples amountKeyToShown() {
+    auto screen = openScreen();
+    Samples samples;
+    auto* discount = screen->findChild<QLineEdit*>("Discount");
+    if (!discount || !discount->isVisible())
+        return samples;
+    discount->setFocus();
+    pause(300);
+    for (int i = 0; i < 10; ++i) {
+        const QString before = discount->text();
+        const auto typed = std::chrono::steady_clock::now();
+        typeKey(discount, QChar('1' + i % 9));
+        if (!waitAtMost([&] { return discount->text() != before; }, 2000))
+            return {};
+        samples.add(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - typed).count());
+        pause(300);
+    }
+    return samples;
+}
+
 // A scanner: the 13-digit SKU of one product typed at 3 ms a key into the
 // box of a fresh screen, Enter 3 ms after the last key; times from Enter
 // until the new cart line's widget shows its name and that frame is
@@ -722,7 +744,8 @@ ScanTally scanRuns() {
 // comes. Then, untimed, runs of codes sent from a scanner thread with and
 // without Return (scanRuns): `codes_lost` and `codes_wrong` count what they
 // missed, and the time from a code's Return (`return_to_line_…`) or, with
-// none, from its last key (`last_key_to_line_…`) to its line in the sale.
+// none, from its last key (`last_key_to_line_…`) to its line in the sale;
+// and a person's key in the discount to its showing (`amount_key_to_shown_…`).
 void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
@@ -763,6 +786,9 @@ void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     state.counters["return_to_line_p90_us"] = tally.fromReturn.p90();
     state.counters["last_key_to_line_median_us"] = tally.fromLastKey.median();
     state.counters["last_key_to_line_p90_us"] = tally.fromLastKey.p90();
+    Samples shown = amountKeyToShown();
+    state.counters["amount_key_to_shown_median_us"] = shown.median();
+    state.counters["amount_key_to_shown_p90_us"] = shown.p90();
 }
 BENCHMARK(BM_HomeScanAtScannerSpeed)->Apply(scanCounts);
 
