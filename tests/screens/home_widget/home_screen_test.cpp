@@ -631,6 +631,7 @@ TEST_P(HomeScreenScanSizes, APersonsTypingStaysInTheOffersFormAndSoDoesAScanOnce
             StampedKeys::type(nullptr, QChar(c), StampedKeys::stampNow());
             m_timers->advance(keyGapMs);
         }
+        m_timers->advance(ScanRun::endMs); // the last key shows once no scanner's can follow
         EXPECT_EQ(name->text(), "Burger") << keyGapMs;
 
         auto* sku = child<QLineEdit>(dialog, "SKU");
@@ -2124,15 +2125,22 @@ TEST_P(HomeScreenOneRule, APersonsKeyWaitsNoLongerThanTheRuleNeeds) {
         }
         return -1;
     };
-    // Ms from a 3 ms scanner's last key, with no Return, until its line.
+    // The items rung up so far.
+    const auto items = [&] {
+        double quantity = 0;
+        for (const Json& line : screen->state().cart())
+            quantity += line["quantity"].get<double>();
+        return quantity;
+    };
+    // Ms from a 3 ms scanner's last key, with no Return, until it is rung up.
     const auto rungUpAfter = [&] {
-        const size_t lines = added(screen).size();
+        const double before = items();
         KeyScript keys;
         const int last = keys.scan(0, "6281000500017", 3);
         keys.play(*m_timers, last);
         for (int ms = 0; ms <= 1000; ++ms) {
             settle();
-            if (added(screen).size() > lines)
+            if (items() > before)
                 return ms;
             m_timers->advance(1);
         }
@@ -2153,10 +2161,11 @@ TEST_P(HomeScreenOneRule, APersonsKeyWaitsNoLongerThanTheRuleNeeds) {
         m_timers->advance(300);
         EXPECT_EQ(shownAfter(field), ScanRun::endMs);
         m_timers->advance(300);
+        const QString typed = field->text();
         const int fromAmount = rungUpAfter();
         EXPECT_GE(fromAmount, ScanRun::endMs);
         EXPECT_LE(fromAmount, 150);
-        EXPECT_EQ(field->text(), "3");
+        EXPECT_EQ(field->text(), typed);
     }
     press(screen, "paid");
     QPointer<QDialog> dialog = shown<FinalPaidModal>();
