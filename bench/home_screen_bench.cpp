@@ -1,4 +1,6 @@
 #include "bench_support.h"
+// Header only, shared with the tests' key scripts.
+#include "../tests/support/fixtures/scanner_keys.h"
 
 #include "database/schema/code_queries.h"
 #include "database/sqlite/product_search_index.h"
@@ -18,6 +20,8 @@
 #include "screens/home_widget/product_list_widget.h"
 #include "state/home_widget/home_screen_state.h"
 #include "state/home_widget/sale/sale_session.h"
+#include "state/home_widget/scan_burst.h"
+#include "state/home_widget/scan_run.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -539,40 +543,63 @@ quint64 stampAt(DateTime at) {
 // A keyboard-emulating scanner on a thread of its own: each key posted to
 // the search box, stamped with the time it was made, Shift pressed before
 // each capital, the next code 0.3 s after a code's last key (or Return).
-// It keeps its own time whatever the main thread is doing, so keys made
-// while the till is busy wait for it as a scanner's do; a key posted late
-// (the thread woken late) keeps the stamp of when it was due. It touches no
-// widget: the main thread runs the event loop and the screen.
+// Its gaps are uneven: within ±20 % of the code's pace, every fourth one
+// stretched to 70 ms. The window system hands each key on 0 to 20 ms after
+// it was made (the key after a stretched gap 20 ms late), never before the
+// key before it. It keeps its own time whatever the main thread is doing,
+// so keys made while the till is busy wait for it as a scanner's do; a key
+// posted late keeps the stamp of when it was made. It touches no widget:
+// the main thread runs the event loop and the screen.
+//
+// On a loaded machine the thread itself wakes late, so a key may be posted
+// later than planned: each key's actual post time is kept, and a code any
+// of whose keys was posted more than handOverMs + handOverToleranceMs after
+// it was made is late, the machine's doing and not the program's.
 class ScannerThread {
 public:
-    // Each code at its own pace (ms a key), every gap within ±20 % of it,
-    // the same gaps every time (a fixed seed).
+    static constexpr int widestGapMs = 70;
+    static constexpr int handOverMs = 20;
+    // The rule ends a run endMs (maxGapMs + handOverMs) after its last key's
+    // stamp, and joins keys up to maxGapMs apart: a key made widestGapMs
+    // after the one before still reaches the till before the run's end when
+    // posted up to maxGapMs - widestGapMs later than handOverMs. Later than
+    // that the program cannot be asked to join it.
+    static constexpr int handOverToleranceMs = ScanBurst::maxGapMs - widestGapMs;
+    static_assert(handOverMs == ScanRun::handOverMs, "the bench hands keys on as late as the rule allows");
+
+    // A key as it was actually handed on.
+    struct Posted {
+        std::chrono::steady_clock::time_point made;
+        std::chrono::steady_clock::time_point posted;
+        QString text; // empty for Shift
+        int key;
+    };
+    // Code i's keys as posted so far, and the worst lateness and widest gap
+    // between posts among them.
+    struct CodeTiming {
+        std::vector<Posted> keys;
+        std::chrono::microseconds worstLate{0};
+        std::chrono::microseconds widestPostGap{0};
+        bool late() const { return worstLate > std::chrono::milliseconds(handOverMs + handOverToleranceMs); }
+    };
+
+    // Each code at its own pace (ms a key), the same gaps and hand-overs
+    // every time (a fixed seed).
     ScannerThread(QObject* box, const std::vector<ScannedCode>& codes, const std::vector<int>& paceMs,
                   bool withReturn)
-        : m_box(box), m_lastKeyAt(codes.size()) {
-        std::mt19937 gaps(76);
-        std::uniform_real_distribution<double> jitter(0.8, 1.2);
+        : m_box(box), m_lastKeyAt(codes.size()), m_timing(codes.size()) {
+        std::mt19937 draw(76);
         std::int64_t atUs = 50'000;
+        std::int64_t postedUs = 0;
         for (size_t i = 0; i < codes.size(); ++i) {
-            const auto next = [&] { atUs += std::llround(paceMs[i % paceMs.size()] * 1000 * jitter(gaps)); };
-            const std::string keys = codes[i].keys;
+            const std::vector<StampedKeys::ScannerKey> keys = StampedKeys::unevenScan(
+                codes[i].keys, paceMs[i % paceMs.size()], widestGapMs, handOverMs, withReturn, draw);
             for (size_t k = 0; k < keys.size(); ++k) {
-                const QChar c(keys[k]);
-                if (c.isUpper()) {
-                    m_keys.push_back({atUs, Qt::Key_Shift, {}, Qt::NoModifier, -1});
-                    next();
-                }
-                const bool last = k + 1 == keys.size() && !withReturn;
-                m_keys.push_back({atUs, c.toUpper().unicode(), QString(c),
-                                  c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier,
-                                  last ? static_cast<int>(i) : -1});
-                if (k + 1 < keys.size() || withReturn)
-                    next();
+                postedUs = std::max(postedUs, atUs + keys[k].reachesUs);
+                m_keys.push_back({atUs + keys[k].madeUs, postedUs, keys[k].key, keys[k].text,
+                                  keys[k].modifiers, static_cast<int>(i), k + 1 == keys.size()});
             }
-            if (withReturn)
-                m_keys.push_back(
-                    {atUs, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier, static_cast<int>(i)});
-            atUs += 300'000;
+            atUs += keys.back().madeUs + 300'000;
         }
         m_thread = std::thread([this] { run(); });
     }
@@ -585,14 +612,25 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_lastKeyAt[i];
     }
+    CodeTiming timing(size_t i) const {
+        const std::lock_guard lock(m_mutex);
+        return m_timing[i];
+    }
+    // The last code whose first key has been posted, if any.
+    std::optional<size_t> codeUnderway() const {
+        const std::lock_guard lock(m_mutex);
+        return m_underway;
+    }
 
 private:
     struct Key {
-        std::int64_t atUs; // from the start
+        std::int64_t atUs;     // made, from the start
+        std::int64_t postedUs; // to be handed on
         int key;
         QString text;
         Qt::KeyboardModifiers modifiers;
-        int endsCode; // the index of the code it ends, else -1
+        int code;      // the index of its code
+        bool endsCode; // the code's last key (or Return)
     };
 
     void run() {
@@ -600,11 +638,23 @@ private:
         const DateTime clockStart = Clock::instance().now();
         for (const Key& key : m_keys) {
             const auto made = start + std::chrono::microseconds(key.atUs);
-            std::this_thread::sleep_until(made);
+            std::this_thread::sleep_until(start + std::chrono::microseconds(key.postedUs));
             const quint64 stamp = stampAt(clockStart.addMicros(key.atUs));
-            if (key.endsCode >= 0) {
+            const auto posted = std::chrono::steady_clock::now();
+            {
                 const std::lock_guard lock(m_mutex);
-                m_lastKeyAt[static_cast<size_t>(key.endsCode)] = made;
+                const auto code = static_cast<size_t>(key.code);
+                CodeTiming& timing = m_timing[code];
+                const auto late = std::chrono::duration_cast<std::chrono::microseconds>(posted - made);
+                timing.worstLate = std::max(timing.worstLate, late);
+                if (!timing.keys.empty())
+                    timing.widestPostGap =
+                        std::max(timing.widestPostGap, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                           posted - timing.keys.back().posted));
+                timing.keys.push_back({made, posted, key.text, key.key});
+                m_underway = code;
+                if (key.endsCode)
+                    m_lastKeyAt[code] = made;
             }
             for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
                 auto* event = new QKeyEvent(type, key.key, key.modifiers, key.text);
@@ -618,6 +668,8 @@ private:
     std::vector<Key> m_keys;
     mutable std::mutex m_mutex;
     std::vector<std::optional<std::chrono::steady_clock::time_point>> m_lastKeyAt;
+    std::vector<CodeTiming> m_timing;
+    std::optional<size_t> m_underway;
     std::thread m_thread;
 };
 
@@ -629,17 +681,86 @@ std::map<long long, double> cartQuantities(const SaleSession& session) {
     return rung;
 }
 
-// What the runs of codes found: codes lost (no line, or a short quantity,
-// within lineLimit of the code's last key or Return), codes wrong (a line
-// or quantity no code asked for, a code rung up twice among them), and the
-// time from each code's Return, or from its last key when it has none, to
-// its line in the sale.
+// What the runs of codes found, for the codes whose keys were all handed on
+// within the margins the rule allows: codes lost (no line, or a short
+// quantity, within lineLimit of the code's last key or Return), codes wrong
+// (a line or quantity no code asked for, a code rung up twice among them),
+// and the time from each code's Return, or from its last key when it has
+// none, to its line in the sale. Codes the machine handed on later than that
+// are counted apart (`late`), with their own lost and wrong. A wrong line is
+// the code's that was underway (its first key posted, the next one's not)
+// when the line appeared.
 struct ScanTally {
     int lost = 0;
     int wrong = 0;
+    int late = 0;
+    int lateLost = 0;
+    int lateWrong = 0;
+    double worstLateMs = 0;     // any key, made to posted
+    double widestPostGapMs = 0; // between two posts of a code
     Samples fromReturn;
     Samples fromLastKey;
 };
+
+// What the screen did while a run of codes came: the box's text and the
+// cart's lines, with when.
+struct ScreenLog {
+    struct Entry {
+        std::chrono::steady_clock::time_point at;
+        std::string what;
+    };
+    std::vector<Entry> entries;
+    void add(std::string what) { entries.push_back({std::chrono::steady_clock::now(), std::move(what)}); }
+};
+
+// Records each key press the box is handed, as the program handles it.
+class KeyHandledLog : public QObject {
+public:
+    KeyHandledLog(QObject* box, ScreenLog& log) : m_log(log) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            m_log.add("handled key '" +
+                      (key->text().isEmpty() ? std::string("Shift")
+                       : key->text() == "\r" ? std::string("Return")
+                                             : key->text().toStdString()) +
+                      "' stamp " + std::to_string(key->timestamp()));
+        }
+        return false;
+    }
+
+private:
+    ScreenLog& m_log;
+};
+
+// A lost or wrong code's keys (made and posted, from the code's first key
+// made) and what the screen did from then until 0.6 s after its last post
+// (the next code begins 0.3 s after it), to stderr.
+void traceCode(const ScannedCode& code, const ScannerThread::CodeTiming& timing, const char* outcome,
+               const ScreenLog& log) {
+    if (timing.keys.empty())
+        return;
+    const auto origin = timing.keys.front().made;
+    const auto ms = [&](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - origin).count();
+    };
+    std::fprintf(stderr, "scan trace: %s code \"%s\" %s, worst hand-over %.1f ms, widest post gap %.1f ms\n",
+                 timing.late() ? "late" : "in-margin", code.keys, outcome,
+                 static_cast<double>(timing.worstLate.count()) / 1000,
+                 static_cast<double>(timing.widestPostGap.count()) / 1000);
+    for (const ScannerThread::Posted& key : timing.keys)
+        std::fprintf(stderr, "  key '%s' made %7.1f posted %7.1f (late %.1f)\n",
+                     key.text.isEmpty() ? "Shift"
+                     : key.text == "\r" ? "Return"
+                                        : key.text.toStdString().c_str(),
+                     ms(key.made), ms(key.posted), ms(key.posted) - ms(key.made));
+    const double until = ms(timing.keys.back().posted) + 600;
+    for (const ScreenLog::Entry& entry : log.entries)
+        if (ms(entry.at) >= -50 && ms(entry.at) <= until)
+            std::fprintf(stderr, "  screen %7.1f %s\n", ms(entry.at), entry.what.c_str());
+}
 
 // One run of codes from the scanner thread into a fresh screen, the main
 // thread running the event loop meanwhile: each code is rung up or, once
@@ -653,8 +774,38 @@ void scanRun(const std::vector<ScannedCode>& codes, const std::vector<int>& pace
     for (const ScannedCode& code : codes)
         expected[code.variationId] += code.quantity;
     std::vector<bool> settled(codes.size(), false);
+    std::vector<bool> lost(codes.size(), false);
+    std::vector<int> wrongs(codes.size(), 0);
+    std::map<long long, size_t> wrongBy; // a wrong variation, and the code it is counted with
+    ScreenLog log;
+    const KeyHandledLog handled(box, log);
+    QObject logging;
+    QObject::connect(box, &QLineEdit::textChanged, &logging,
+                     [&](const QString& text) { log.add("box \"" + text.toStdString() + "\""); });
     const ScannerThread scanner(box, codes, paceMs, withReturn);
+    // Variations rung up beyond what the codes asked for, each counted once,
+    // with the code underway when it first showed (the last one after the run).
+    const auto blameWrong = [&] {
+        for (const auto& [id, quantity] : cartQuantities(session)) {
+            const bool wrong = !expected.count(id) || quantity > expected[id] + 1e-9;
+            if (wrong && !wrongBy.count(id)) {
+                const size_t code = scanner.codeUnderway().value_or(0);
+                wrongBy[id] = code;
+                ++wrongs[code];
+            }
+        }
+    };
+    std::map<long long, double> seen; // the cart as last looked at, for the log
+    const auto logCart = [&] {
+        const std::map<long long, double> rung = cartQuantities(session);
+        for (const auto& [id, quantity] : rung)
+            if (seen[id] != quantity)
+                log.add("cart: variation " + std::to_string(id) + " quantity " + std::to_string(quantity));
+        seen = rung;
+    };
     const auto look = [&] {
+        blameWrong();
+        logCart();
         const std::map<long long, double> rung = cartQuantities(session);
         const auto now = std::chrono::steady_clock::now();
         for (size_t i = 0; i < codes.size(); ++i) {
@@ -663,11 +814,12 @@ void scanRun(const std::vector<ScannedCode>& codes, const std::vector<int>& pace
                 continue;
             const auto found = rung.find(codes[i].variationId);
             const bool inCart = found != rung.end() && found->second >= codes[i].quantity - 1e-9;
-            if (inCart && now - *last <= lineLimit)
-                (withReturn ? tally.fromReturn : tally.fromLastKey)
-                    .add(std::chrono::duration<double, std::micro>(now - *last).count());
-            else if (inCart || now - *last > lineLimit)
-                ++tally.lost;
+            if (inCart && now - *last <= lineLimit) {
+                if (!scanner.timing(i).late())
+                    (withReturn ? tally.fromReturn : tally.fromLastKey)
+                        .add(std::chrono::duration<double, std::micro>(now - *last).count());
+            } else if (inCart || now - *last > lineLimit)
+                lost[i] = true;
             settled[i] = inCart || now - *last > lineLimit;
         }
     };
@@ -686,8 +838,24 @@ void scanRun(const std::vector<ScannedCode>& codes, const std::vector<int>& pace
     const ProductListWidgetState& list = screen->productPane()->state();
     waitAtMost([&] { return box->text().isEmpty() && !list.isLoading(); }, 2000);
     pause(300);
-    for (const auto& [id, quantity] : cartQuantities(session))
-        tally.wrong += !expected.count(id) || quantity > expected[id] + 1e-9;
+    blameWrong();
+    logCart();
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const ScannerThread::CodeTiming timing = scanner.timing(i);
+        const bool late = timing.late();
+        tally.worstLateMs = std::max(tally.worstLateMs, static_cast<double>(timing.worstLate.count()) / 1000);
+        tally.widestPostGapMs =
+            std::max(tally.widestPostGapMs, static_cast<double>(timing.widestPostGap.count()) / 1000);
+        tally.late += late;
+        (late ? tally.lateLost : tally.lost) += lost[i];
+        (late ? tally.lateWrong : tally.wrong) += wrongs[i];
+        if (lost[i] || wrongs[i])
+            traceCode(codes[i], timing,
+                      lost[i] && wrongs[i] ? "lost, with a wrong line"
+                      : lost[i]            ? "lost"
+                                           : "with a wrong line",
+                      log);
+    }
 }
 
 // Runs of codes into the search box at 3 ms a key and at a slower 30-50 ms,
@@ -714,6 +882,30 @@ ScanTally scanRuns() {
     return tally;
 }
 
+// A person's key typed into the discount (an amount field, where the rule
+// holds keys until it knows no scanner's key can follow), stamped as it is
+// made: the time until the field shows it, 10 keys 0.3 s apart.
+Samples amountKeyToShown() {
+    auto screen = openScreen();
+    Samples samples;
+    auto* discount = screen->findChild<QLineEdit*>("Discount");
+    if (!discount || !discount->isVisible())
+        return samples;
+    discount->setFocus();
+    pause(300);
+    for (int i = 0; i < 10; ++i) {
+        const QString before = discount->text();
+        const auto typed = std::chrono::steady_clock::now();
+        typeKey(discount, QChar('1' + i % 9));
+        if (!waitAtMost([&] { return discount->text() != before; }, 2000))
+            return {};
+        samples.add(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - typed).count());
+        pause(300);
+    }
+    return samples;
+}
+
 // A scanner: the 13-digit SKU of one product typed at 3 ms a key into the
 // box of a fresh screen, Enter 3 ms after the last key; times from Enter
 // until the new cart line's widget shows its name and that frame is
@@ -721,8 +913,14 @@ ScanTally scanRuns() {
 // begins no name: they read the whole catalogue) are running when Enter
 // comes. Then, untimed, runs of codes sent from a scanner thread with and
 // without Return (scanRuns): `codes_lost` and `codes_wrong` count what they
-// missed, and the time from a code's Return (`return_to_line_…`) or, with
-// none, from its last key (`last_key_to_line_…`) to its line in the sale.
+// missed among the codes handed on within the rule's margins, `codes_late`
+// the codes the machine handed on later (their misses in `codes_late_lost`
+// and `codes_late_wrong`), `handover_worst_ms` and `post_gap_widest_ms` the
+// worst key's made-to-posted time and the widest gap between a code's posts;
+// the time from a code's Return (`return_to_line_…`) or, with none, from its
+// last key (`last_key_to_line_…`) to its line in the sale, codes in the
+// margins only; and a person's key in the discount to its showing
+// (`amount_key_to_shown_…`).
 void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     const BenchHome home;
     const QuietConsole quiet;
@@ -759,10 +957,18 @@ void BM_HomeScanAtScannerSpeed(benchmark::State& state) {
     ScanTally tally = scanRuns();
     state.counters["codes_lost"] = tally.lost;
     state.counters["codes_wrong"] = tally.wrong;
+    state.counters["codes_late"] = tally.late;
+    state.counters["codes_late_lost"] = tally.lateLost;
+    state.counters["codes_late_wrong"] = tally.lateWrong;
+    state.counters["handover_worst_ms"] = tally.worstLateMs;
+    state.counters["post_gap_widest_ms"] = tally.widestPostGapMs;
     state.counters["return_to_line_median_us"] = tally.fromReturn.median();
     state.counters["return_to_line_p90_us"] = tally.fromReturn.p90();
     state.counters["last_key_to_line_median_us"] = tally.fromLastKey.median();
     state.counters["last_key_to_line_p90_us"] = tally.fromLastKey.p90();
+    Samples shown = amountKeyToShown();
+    state.counters["amount_key_to_shown_median_us"] = shown.median();
+    state.counters["amount_key_to_shown_p90_us"] = shown.p90();
 }
 BENCHMARK(BM_HomeScanAtScannerSpeed)->Apply(scanCounts);
 

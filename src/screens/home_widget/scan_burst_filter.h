@@ -22,9 +22,12 @@ class ScanRun;
 // does with it: takes it (rings it up, refuses and names it) or has it
 // typed. Either way its Return presses nothing, also when it comes after
 // the burst's end. A person's keys go on to the widget they were typed
-// into, in order, as soon as a gap longer than a scanner's shows, or before
-// a key that types nothing, or before a click. Installed on the
-// application, so a burst's first key is held too. Lives as the owner's
+// into, in order, as soon as a gap longer than a scanner's shows, at the
+// run's end (ScanRun::endMs after the last key was made, so a key waits no
+// more than 100 ms), before a key that is not a character (a Shift goes on
+// at once and leaves them held: it may be a scanner's capital), or before a
+// click. Installed on the application, one for each screen or dialog that
+// judges keys, so a burst's first key is held too. Lives as the owner's
 // child.
 class ScanBurstFilter : public QObject {
     Q_OBJECT

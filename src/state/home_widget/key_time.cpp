@@ -1,10 +1,13 @@
 #include "state/home_widget/key_time.h"
 
 #include "helpers/clock.h"
+#include "state/home_widget/scan_burst.h"
 
 #include <QKeyEvent>
 
 #include <algorithm>
+
+static_assert(KeyTime::keepGapsMs > ScanBurst::maxGapMs);
 
 namespace {
 
@@ -14,8 +17,6 @@ namespace {
 // handled late (the till busy), and placing it at the clock then would
 // shorten its gap to the keys that follow.
 constexpr std::int64_t replaceAfterMs = 10'000;
-// Keys handled this close after the one before were waiting together.
-constexpr std::int64_t togetherMicros = 5'000;
 } // namespace
 
 std::optional<KeyTime::Anchor>& KeyTime::anchor() {
@@ -39,17 +40,19 @@ DateTime KeyTime::ofStamp(quint64 stamp) {
         const std::int64_t fromNowMs = (placed - now.microsSinceEpoch()) / 1000;
         if (fromNowMs <= replaceAfterMs && -fromNowMs <= replaceAfterMs) {
             // A key is made before it is handled: one placed later than now
-            // shows the line was placed by a key handled late, and moves it,
-            // unless it was handled with that key.
-            const std::int64_t sinceLast = now.microsSinceEpoch() - last->handledMicros;
-            const bool together = sinceLast >= 0 && sinceLast < togetherMicros;
-            const std::int64_t micros =
-                together ? placed : std::min<std::int64_t>(placed, now.microsSinceEpoch());
-            if (apartMs > 0 || micros == now.microsSinceEpoch())
-                last = Anchor{bits, micros, now.microsSinceEpoch()};
+            // shows the line was placed by a key handled late. Within a run
+            // the line stays (moving it would shorten a gap by the other
+            // key's lateness); after a pause it moves back, the pause kept
+            // longer than any gap the rule joins.
+            std::int64_t micros = placed;
+            if (apartMs > keepGapsMs)
+                micros = std::max<std::int64_t>(std::min<std::int64_t>(placed, now.microsSinceEpoch()),
+                                                last->micros + keepGapsMs * std::int64_t{1000});
+            if (apartMs > 0)
+                last = Anchor{bits, micros};
             return DateTime::fromMicrosSinceEpoch(micros, now.isUtc());
         }
     }
-    last = Anchor{bits, now.microsSinceEpoch(), now.microsSinceEpoch()};
+    last = Anchor{bits, now.microsSinceEpoch()};
     return now;
 }

@@ -17,18 +17,22 @@ class QKeyEvent;
 // the clock's time line by its distance from the stamp before it, taken as a
 // signed 32-bit difference so that a wrap passes unseen and a key sent again
 // with its old stamp keeps its place. The first stamp, and one far from the
-// one before, is placed where the clock stands. A key placed later than the
-// clock stands when it is handled shows the line was placed by a key handled
-// late, and moves the line back to it; but keys handled together with the
-// one before (in one pass after a busy moment, the first keys of a fresh line
-// among them) keep their stamps' differences, or their gaps would be lost. A
-// key without a stamp (0: built by the program or by a test on a widget) is
-// timed by the clock.
+// one before, is placed where the clock stands (when that first key was
+// handled late, the line is late by as much). Keys within keepGapsMs of the
+// one before keep their stamps' difference exactly, however late each is
+// handled; a key after a longer pause that the line places later than the
+// clock stands moves the line back towards the clock, by no more than keeps
+// its gap longer than keepGapsMs. A key without a stamp (0: built by the
+// program or by a test on a widget) is timed by the clock.
 //
 // Any widget's event filter uses it, so that every key is placed on the
 // same line.
 class KeyTime {
 public:
+    // Longer than any gap the burst rule joins (ScanBurst::maxGapMs): moving
+    // the line by a pause never brings two keys into one run.
+    static constexpr int keepGapsMs = 150;
+
     static DateTime of(const QKeyEvent& key);
     static DateTime ofStamp(quint64 stamp);
 
@@ -36,7 +40,6 @@ private:
     struct Anchor {
         std::uint32_t stamp;
         std::int64_t micros;
-        std::int64_t handledMicros; // the clock when the key that placed it was handled
     };
     static std::optional<Anchor>& anchor();
 };

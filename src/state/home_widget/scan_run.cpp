@@ -1,6 +1,9 @@
 #include "state/home_widget/scan_run.h"
 
+#include "helpers/clock.h"
 #include "helpers/timers.h"
+
+#include <algorithm>
 
 ScanRun::ScanRun(QObject* parent) : QObject(parent) {}
 
@@ -28,9 +31,18 @@ void ScanRun::clear() {
     ++m_serial;
 }
 
+static_assert(ScanRun::endMs <= 100, "a person's key held for the rule shows within 100 ms");
+
 void ScanRun::wait() {
     const long long serial = ++m_serial;
-    Timers::singleShot(endMs, this, [this, serial]() {
+    // From when the last press was made: it was handled late by as much
+    // (the till busy, the window system slow), and the key after it is no
+    // later for that. Never longer than endMs from now, whatever its place.
+    const DateTime now = Clock::instance().now();
+    const std::int64_t dueMicros =
+        m_run.last().value_or(now).microsSinceEpoch() + endMs * 1000LL - now.microsSinceEpoch();
+    const int dueMs = static_cast<int>(std::clamp<std::int64_t>((dueMicros + 999) / 1000, 0, endMs));
+    Timers::singleShot(dueMs, this, [this, serial]() {
         // Keys handled late may be waiting behind this wait: they count first.
         QMetaObject::invokeMethod(
             this,

@@ -8,8 +8,9 @@
 #include <string>
 
 // The keys of a field as the ScanBurst rule judges them, and the two waits
-// every field shares. A run with no Return is over once no key came for
-// endMs after its last press; the wait looks again once the event loop has
+// every field shares. A run with no Return is over endMs after its last
+// press was made (its stamp, not when the till handled it): a key that joins
+// it may still be on its way. The wait looks again once the event loop has
 // handled the keys already waiting, so keys that came in while the till was
 // busy still join their run. A burst acted on (taken) is remembered until
 // the next key: a scanner's Return handled after its end (the till busy, the
@@ -17,7 +18,13 @@
 class ScanRun : public QObject {
     Q_OBJECT
 public:
-    static constexpr int endMs = ScanBurst::maxGapMs + 1;
+    // The window system hands a key on up to 20 ms after it was made: a key
+    // made within the rule's gap may reach the till that much later. A window
+    // system stopped for longer is late for every key, and no wait covers it.
+    static constexpr int handOverMs = 20;
+    // No more than 100 ms, so a person's key held by a field's ScanBurstFilter
+    // shows within it.
+    static constexpr int endMs = ScanBurst::maxGapMs + handOverMs;
 
     explicit ScanRun(QObject* parent = nullptr);
 
@@ -39,7 +46,7 @@ public:
     const ScanBurst& run() const { return m_run; }
 
 signals:
-    // No press for endMs after the run's last: whether it is a burst.
+    // No press made within endMs of the run's last: whether it is a burst.
     void over(bool burst);
 
 private:

@@ -631,6 +631,7 @@ TEST_P(HomeScreenScanSizes, APersonsTypingStaysInTheOffersFormAndSoDoesAScanOnce
             StampedKeys::type(nullptr, QChar(c), StampedKeys::stampNow());
             m_timers->advance(keyGapMs);
         }
+        m_timers->advance(ScanRun::endMs); // the last key shows once no scanner's can follow
         EXPECT_EQ(name->text(), "Burger") << keyGapMs;
 
         auto* sku = child<QLineEdit>(dialog, "SKU");
@@ -1872,17 +1873,19 @@ INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenDialogSizes, ::testing::ValuesIn(sho
 
 // One rule tells a scanner from a person in every field that judges keys.
 // Codes a scanner types (Shift held for capitals, repeated characters
-// flagged as repeats, 3 to 50 ms a key, with Return or without, the till
-// busy inside the code or before its Return) are rung up once from the
-// search box, the discount and the offer as it opened, and refused and
+// flagged as repeats, 3 to 50 ms a key, unevenly with gaps up to 70 ms and
+// keys handed on up to 20 ms late, with Return or without, the till busy
+// inside the code or before its Return) are rung up once from the search
+// box, the discount, the charge and the offer as it opened, and refused and
 // named whole in a dialog's amount, never typed into any of them; a
-// person's keys (rolled pairs among them) and a held key's repeats stay
-// typed where they were typed.
+// person's keys (rolled pairs and Shift before capitals among them) and a
+// held key's repeats stay typed where they were typed.
 class HomeScreenOneRule : public HomeScreenDialogSizes {
 protected:
     void SetUp() override {
         HomeScreenDialogSizes::SetUp();
-        for (const auto& [id, sku] : {std::pair{92LL, "6281000500017"}, std::pair{93LL, "POT-LOOSE"}}) {
+        for (const auto& [id, sku] : {std::pair{92LL, "6281000500017"}, std::pair{93LL, "POT-LOOSE"},
+                                      std::pair{94LL, "7425"}, std::pair{95LL, "74250"}}) {
             ProductModel product;
             product.id = id;
             product.name = std::string("Rule item ") + sku;
@@ -1900,7 +1903,7 @@ protected:
 };
 
 TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
-    enum class Field { search, discount, dialogAmount, untouchedOffer };
+    enum class Field { search, discount, charge, dialogAmount, untouchedOffer };
     struct Script {
         const char* name;
         std::function<int(KeyScript&)> keys; // gives when the last key is made
@@ -1971,10 +1974,52 @@ TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
          },
          nullptr, "2468"},
         {"a held key", [](KeyScript& s) { return s.hold(0, '0', 8, 33); }, nullptr, "000000000"},
+        {"a person, Shift before capitals",
+         [](KeyScript& s) {
+             for (const auto& [at, c] :
+                  {std::pair{0, '^'}, std::pair{40, 'M'}, std::pair{200, 'i'}, std::pair{300, 'l'},
+                   std::pair{420, 'k'}, std::pair{600, ' '}, std::pair{720, '^'}, std::pair{760, 'B'},
+                   std::pair{900, 'o'}, std::pair{1000, 'x'}}) {
+                 if (c == '^')
+                     s.key(at, Qt::Key_Shift);
+                 else
+                     s.type(at, std::string(1, c), 1);
+             }
+             return 1000;
+         },
+         nullptr, "Milk Box"},
+        // Uneven scanners, every key stamped when it was made and handed on
+        // up to 20 ms late, the key after a 70 ms gap the latest.
+        {"uneven 50 ms, gaps to 70, late keys, no Return",
+         [&](KeyScript& s) { return s.scanUneven(0, barcode, 50, 70, 20, false, 801); }, "6281000500017",
+         nullptr},
+        {"uneven 50 ms, capitals, gaps to 70, late keys, Return",
+         [](KeyScript& s) { return s.scanUneven(0, "POT-LOOSE", 50, 70, 20, true, 802); }, "POT-LOOSE",
+         nullptr},
+        {"uneven 35 ms, capitals, gaps to 70, late keys, no Return",
+         [](KeyScript& s) { return s.scanUneven(0, "POT-LOOSE", 35, 70, 20, false, 803); }, "POT-LOOSE",
+         nullptr},
+        {"uneven 3 ms, gaps to 70, late keys, Return",
+         [&](KeyScript& s) { return s.scanUneven(0, barcode, 3, 70, 20, true, 804); }, "6281000500017",
+         nullptr},
+        {"uneven 20 ms, gaps to 70, late keys, Return, busy 100 ms inside",
+         [&](KeyScript& s) {
+             s.busy(90, 100);
+             return s.scanUneven(0, barcode, 20, 70, 20, true, 805);
+         },
+         "6281000500017", nullptr},
+        {"a short code, gaps 46 to 70, late keys, Return",
+         [](KeyScript& s) { return s.scanUneven(0, "7425", 58, 70, 20, true, 806); }, "7425", nullptr},
+        {"a short code, uneven 30 ms, gaps to 40, late keys, no Return",
+         [](KeyScript& s) { return s.scanUneven(0, "74250", 30, 40, 20, false, 807); }, "74250", nullptr},
     };
-    for (const Field field : {Field::search, Field::discount, Field::dialogAmount, Field::untouchedOffer}) {
+    const std::map<std::string, long long> rings = {
+        {"6281000500017", 921}, {"POT-LOOSE", 931}, {"7425", 941}, {"74250", 951}};
+    for (const Field field :
+         {Field::search, Field::discount, Field::charge, Field::dialogAmount, Field::untouchedOffer}) {
         for (const Script& script : scripts) {
-            const char* fieldNames[] = {"search box", "discount", "dialog's amount", "untouched offer"};
+            const char* fieldNames[] = {"search box", "discount", "charge", "dialog's amount",
+                                        "untouched offer"};
             SCOPED_TRACE(std::string(fieldNames[static_cast<int>(field)]) + ", " + script.name);
             m_shell = RecordingShellEvents();
             HomeScreen* screen = openSale("2", 1);
@@ -1985,7 +2030,8 @@ TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
             case Field::search:
                 break;
             case Field::discount:
-                target = child<QLineEdit>(screen, "Discount");
+            case Field::charge:
+                target = child<QLineEdit>(screen, field == Field::discount ? "Discount" : "Charge");
                 ASSERT_TRUE(target);
                 QTest::mouseClick(target, Qt::LeftButton);
                 target->selectAll();
@@ -2023,7 +2069,7 @@ TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
 
             if (script.code) {
                 std::vector<long long> rungUp = cart;
-                rungUp.push_back(std::string(script.code) == "POT-LOOSE" ? 931 : 921);
+                rungUp.push_back(rings.at(script.code));
                 if (field == Field::dialogAmount) {
                     EXPECT_EQ(added(screen), cart);
                     EXPECT_EQ(target->text(), before);
@@ -2032,7 +2078,7 @@ TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
                 } else {
                     EXPECT_EQ(added(screen), rungUp);
                     EXPECT_TRUE(search->text().isEmpty()) << search->text().toStdString();
-                    if (field == Field::discount) {
+                    if (field == Field::discount || field == Field::charge) {
                         EXPECT_EQ(target->text(), "5");
                         EXPECT_EQ(QApplication::focusWidget(), target) << name(QApplication::focusWidget());
                     }
@@ -2057,6 +2103,81 @@ INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenOneRule, ::testing::ValuesIn(shopWin
                          [](const ::testing::TestParamInfo<QSize>& info) {
                              return windowSizeName(info.param);
                          });
+
+// A field that holds keys shows a person's key once no key made within the
+// rule's gap can still come: ScanRun::endMs after the key was made, never
+// past 100 ms; the search box holds none. A code from a scanner with no
+// Return is rung up within 150 ms of its last key. Timed on the program's
+// own timers.
+TEST_P(HomeScreenOneRule, APersonsKeyWaitsNoLongerThanTheRuleNeeds) {
+    static_assert(ScanRun::endMs <= 100);
+    HomeScreen* screen = openSale("2", 1);
+    QLineEdit* search = screen->productPane()->filter()->searchBox();
+    // Ms from a person's key, stamped as it is made, until it shows.
+    const auto shownAfter = [&](QLineEdit* field) {
+        const QString before = field->text();
+        StampedKeys::type(field, QChar('3'), StampedKeys::stampNow());
+        for (int ms = 0; ms <= 300; ++ms) {
+            settle();
+            if (field->text() == before + "3")
+                return ms;
+            m_timers->advance(1);
+        }
+        return -1;
+    };
+    // The items rung up so far.
+    const auto items = [&] {
+        double quantity = 0;
+        for (const Json& line : screen->state().cart())
+            quantity += line["quantity"].get<double>();
+        return quantity;
+    };
+    // Ms from a 3 ms scanner's last key, with no Return, until it is rung up.
+    const auto rungUpAfter = [&] {
+        const double before = items();
+        KeyScript keys;
+        const int last = keys.scan(0, "6281000500017", 3);
+        keys.play(*m_timers, last);
+        for (int ms = 0; ms <= 1000; ++ms) {
+            settle();
+            if (items() > before)
+                return ms;
+            m_timers->advance(1);
+        }
+        return -1;
+    };
+    EXPECT_EQ(shownAfter(search), 0);
+    m_timers->advance(1500);
+    search->clear();
+    settle();
+    const int fromSearch = rungUpAfter();
+    EXPECT_GE(fromSearch, ScanRun::endMs);
+    EXPECT_LE(fromSearch, 150);
+    for (const char* name : {"Discount", "Charge"}) {
+        SCOPED_TRACE(name);
+        auto* field = child<QLineEdit>(screen, name);
+        ASSERT_TRUE(field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        m_timers->advance(300);
+        EXPECT_EQ(shownAfter(field), ScanRun::endMs);
+        m_timers->advance(300);
+        const QString typed = field->text();
+        const int fromAmount = rungUpAfter();
+        EXPECT_GE(fromAmount, ScanRun::endMs);
+        EXPECT_LE(fromAmount, 150);
+        EXPECT_EQ(field->text(), typed);
+    }
+    press(screen, "paid");
+    QPointer<QDialog> dialog = shown<FinalPaidModal>();
+    ASSERT_TRUE(dialog);
+    settleFocus();
+    auto* amount = dialog->findChild<QLineEdit*>("AmountField");
+    ASSERT_EQ(QApplication::focusWidget(), amount) << name(QApplication::focusWidget());
+    amount->clear();
+    EXPECT_EQ(shownAfter(amount), ScanRun::endMs);
+    delete dialog;
+    delete screen;
+}
 
 // A code the offer passes on replaces a person's text left unended in the
 // search box, as a burst typed there does: nothing glues before it.

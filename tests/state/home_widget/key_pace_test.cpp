@@ -65,14 +65,40 @@ TEST_P(KeyPaceRuns, OnlyAWholeBurstEndsTheText) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, KeyPaceRuns,
     ::testing::Values(PaceCase{"Scanner", {0, 3, 6, 9, 12}, "", true},
-                      PaceCase{"ScannerAtTheGap", {0, 30, 60, 90}, "", true},
+                      PaceCase{"ShortScannerAtTheGap", {0, 45, 90, 135}, "", true},
+                      PaceCase{"UnevenSlowScanner", {0, 50, 120, 160, 230, 275}, "", true},
                       PaceCase{"ThreeKeys", {0, 3, 6}, "", false},
-                      PaceCase{"BrokenByALateKey", {0, 3, 6, 50, 53}, "", false},
-                      PaceCase{"ABurstAfterALateKey", {0, 3, 6, 50, 53, 56, 59}, "", true},
+                      PaceCase{"BrokenByALateKey", {0, 3, 6, 82, 85}, "", false},
+                      PaceCase{"ABurstAfterALateKey", {0, 3, 6, 82, 85, 88, 91}, "", true},
                       PaceCase{"APersonFast", {0, 80, 160, 240, 320}, "", false},
                       PaceCase{"APersonSlow", {0, 250, 500, 750}, "", false},
                       PaceCase{"BurstAfterAPersonsKeys", {0, 3, 6, 9}, "ab", true}),
     [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+// The burst's end is timed from when its last key was made: a key handed
+// on late shortens the wait by as much, and a key made within the rule's
+// gap and handed on as late still joins the run.
+TEST_F(KeyPaceTest, ABurstsEndIsTimedFromItsLastKeysStamp) {
+    QSignalSpy ended(&m_pace, &KeyPace::burstEnded);
+    const DateTime start = m_clock.now();
+    const auto made = [&](int ms) { return start.addMicros(ms * 1000LL); };
+    std::string text;
+    const auto handOn = [&](int madeMs, int handledMs) {
+        m_timers.advance(
+            static_cast<int>((made(handledMs).microsSinceEpoch() - m_clock.now().microsSinceEpoch()) / 1000));
+        m_pace.key(text += "7", made(madeMs), "7");
+    };
+    for (const int ms : {0, 3, 6, 9})
+        handOn(ms, ms);
+    handOn(79, 99); // 70 ms after the one before, 20 ms late
+    handOn(82, 102);
+    m_timers.advance(82 + KeyPace::burstEndMs - 102 - 1);
+    EXPECT_EQ(ended.size(), 0);
+    EXPECT_FALSE(m_pace.isEnded());
+    m_timers.advance(1);
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(m_pace.burstText(), "777777");
+}
 
 // A burst over a text selected whole (the first key leaves one character)
 // keys that text; Enter's look-up holds the end a burst would have made.

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class KeyTimeTest : public PosTest {
@@ -37,15 +41,60 @@ TEST_F(KeyTimeTest, KeysKeepTheGapsTheyWereMadeWithHoweverLateTheyAreHandled) {
     EXPECT_EQ(KeyTime::ofStamp(0), m_clock.now());
 }
 
-// A key is never placed later than it was handled: a line placed by a key
-// handled late moves back to the first key handled at once.
-TEST_F(KeyTimeTest, NoKeyIsPlacedLaterThanItWasHandled) {
-    KeyTime::ofStamp(7'000'000); // made long before: handled late
-    m_clock.advanceMicros(10'000);
-    const DateTime second = KeyTime::ofStamp(7'000'050);
-    EXPECT_EQ(second, m_clock.now());
-    m_clock.advanceMicros(100'000);
-    EXPECT_EQ(apartMs(second, KeyTime::ofStamp(7'000'053)), 3);
+// On a fresh line the first key's place is where it was handled, late or
+// not: the keys after it keep their stamps' gaps to it however each is
+// handled, so a person's keys are not squeezed into a scanner's pace nor a
+// scanner's spread apart. After a pause the line moves back to the clock,
+// the pause kept longer than any gap the rule joins.
+TEST_F(KeyTimeTest, AFreshLinesKeysAreTimedByTheirStampsFromTheFirstOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> keys; // made, handled (ms)
+    };
+    const Case cases[] = {
+        {"a person's keys, the first handled 30 ms late", {{0, 30}, {90, 90}, {180, 181}}},
+        {"a scanner's, the first handled 20 ms late", {{0, 20}, {50, 50}, {120, 121}, {170, 185}}},
+        {"each handled late by a different amount", {{0, 12}, {40, 41}, {45, 64}, {115, 116}, {180, 200}}},
+    };
+    std::uint32_t base = 70'000'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clock.advanceMicros(60'000'000); // far from every line before: a fresh one
+        base += 100'000;
+        const DateTime start = m_clock.now();
+        std::vector<DateTime> placed;
+        for (const auto& [made, handled] : c.keys) {
+            m_clock.set(start.addMicros(handled * 1000LL));
+            placed.push_back(KeyTime::ofStamp(base + made));
+        }
+        for (size_t i = 1; i < placed.size(); ++i)
+            EXPECT_EQ(apartMs(placed[i - 1], placed[i]), c.keys[i].first - c.keys[i - 1].first) << i;
+        // After a pause a key handled at once moves the line back to the clock.
+        const int lastMade = c.keys.back().first;
+        m_clock.set(start.addMicros((lastMade + 400) * 1000LL));
+        const DateTime afterPause = KeyTime::ofStamp(base + lastMade + 400);
+        EXPECT_EQ(afterPause, m_clock.now());
+        EXPECT_EQ(apartMs(placed.back(), afterPause), 400 - c.keys.front().second);
+        m_clock.set(start.addMicros((lastMade + 403) * 1000LL));
+        EXPECT_EQ(apartMs(afterPause, KeyTime::ofStamp(base + lastMade + 403)), 3);
+    }
+}
+
+// A line placed by a first key handled long late (the till starting) moves
+// back only at pauses, and keeps each pause longer than any gap the rule
+// joins: a person's keys never come within a scanner's pace on the way.
+TEST_F(KeyTimeTest, ALateLineMovesBackWithoutBringingKeysTogether) {
+    m_clock.advanceMicros(60'000'000);
+    const DateTime start = m_clock.now();
+    KeyTime::ofStamp(90'000'000); // handled 600 ms after it was made
+    DateTime before = start;
+    for (int made = 200; made <= 3000; made += 200) { // a person's keys, handled at once from then on
+        m_clock.set(start.addMicros(std::max(0, made - 600) * 1000LL));
+        const DateTime placed = KeyTime::ofStamp(90'000'000 + made);
+        EXPECT_GE(apartMs(before, placed), KeyTime::keepGapsMs) << made;
+        before = placed;
+    }
+    EXPECT_EQ(before, m_clock.now()); // back on the clock
 }
 
 // After a pause the line still fits the clock and is kept: the first key
@@ -75,9 +124,9 @@ TEST_F(KeyTimeTest, AFreshLinesKeysHandledTogetherKeepTheirGaps) {
     EXPECT_EQ(apartMs(first, second), 120);
     EXPECT_EQ(apartMs(second, third), 120);
     EXPECT_EQ(apartMs(third, fourth), 120);
-    // The next key handled at once moves the line back to the clock.
-    m_clock.advanceMicros(200'000);
-    EXPECT_EQ(KeyTime::ofStamp(40'000'560), m_clock.now());
+    // The next key, handled at once after a pause, moves the line back to the clock.
+    m_clock.advanceMicros(600'000);
+    EXPECT_EQ(KeyTime::ofStamp(40'000'960), m_clock.now());
 }
 
 // The stamps wrap at 32 bits; the gap across the wrap is still the small one.

@@ -21,10 +21,11 @@ DateTime at(int ms) {
     return DateTime::fromMicrosSinceEpoch(1'000'000'000 + ms * 1000LL, true);
 }
 
-// A scanner with Return: four keys or more, none more than 60 ms after the
-// one before, and Return as soon; with none, six keys or more, or four or
-// more none more than 30 ms apart. A person's run is three keys at most
-// (two rolled pairs in a row), however fast.
+// A scanner with Return: four keys or more, none more than 75 ms after the
+// one before, and Return as soon; with none, six keys or more at a scanner's
+// usual pace (half the gaps or more within 60 ms), or four or more none more
+// than 45 ms apart. A person's run is three keys at most (two rolled pairs in
+// a row), however fast.
 TEST_P(ScanBurstRuns, TellAScannerFromAPerson) {
     const KeyRun run = GetParam();
     ScanBurst burst;
@@ -35,32 +36,46 @@ TEST_P(ScanBurstRuns, TellAScannerFromAPerson) {
 }
 
 // With no Return a short code must come at a fast scanner's pace: a slow
-// one's four or five keys may be a person's quick keys and a held Shift.
-TEST(ScanBurst, WithNoReturnAShortRunIsABurstOnlyAtAFastPace) {
-    const auto run = [](std::vector<int> timesMs) {
-        ScanBurst burst;
-        for (const int ms : timesMs)
-            burst.key("7", at(ms));
-        return burst.isBurst();
+// one's four or five keys may be a person's quick keys and a held Shift. A
+// long one must come at a scanner's usual pace, its widest gaps aside.
+TEST(ScanBurst, WithNoReturnARunIsABurstOnlyAtAScannersPace) {
+    struct Case {
+        std::vector<int> timesMs;
+        bool burst;
     };
-    EXPECT_TRUE(run({0, 30, 60, 90}));
-    EXPECT_FALSE(run({0, 31, 62, 93}));
-    EXPECT_FALSE(run({0, 50, 100, 150, 200}));
-    EXPECT_TRUE(run({0, 50, 100, 150, 200, 250}));
+    const Case cases[] = {
+        {{0, 45, 90, 135}, true},                 // short, every gap at the bound
+        {{0, 45, 91, 136}, false},                // one a millisecond over it
+        {{0, 40, 80, 120, 160}, true},            // 30 ms a key at its most uneven
+        {{0, 50, 100, 150, 200}, false},          // five keys at a slow scanner's pace
+        {{0, 50, 100, 150, 200, 250}, true},      // six
+        {{0, 60, 130, 190, 260, 320}, true},      // 60 ms usual, 70 ms the widest
+        {{0, 60, 130, 191, 261, 321}, false},     // one of them 61 ms: 70 ms usual
+        {{0, 3, 73, 76, 146, 149, 219}, true},    // half the gaps at 70 ms
+        {{0, 70, 140, 143, 213, 283, 286}, false} // more than half
+    };
+    for (const Case& c : cases) {
+        ScanBurst burst;
+        for (const int ms : c.timesMs)
+            burst.key("7", at(ms));
+        EXPECT_EQ(burst.isBurst(), c.burst) << ::testing::PrintToString(c.timesMs);
+        EXPECT_EQ(burst.keys(), static_cast<int>(c.timesMs.size()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ScanBurstRuns,
     ::testing::Values(KeyRun{"Scanner", {0, 3, 6, 9}, 12, true, "7777"},
-                      KeyRun{"GapsOfThirty", {0, 30, 60, 90}, 120, true, "7777"},
+                      KeyRun{"GapsOfSeventyFive", {0, 75, 150, 225}, 300, true, "7777"},
+                      KeyRun{"ReturnSeventySixLate", {0, 75, 150, 225}, 301, false, "7777"},
                       KeyRun{"ThreeKeys", {0, 3, 6}, 9, false, "777"},
-                      KeyRun{"AShortCodeWithAGapOfThirtyOne", {0, 3, 34, 37}, 40, true, "7777"},
-                      KeyRun{"LateEnter", {0, 3, 6, 9}, 80, false, "7777"},
-                      KeyRun{"SlowScannerSixKeys", {0, 50, 90, 150, 200, 245}, 295, true, "777777"},
+                      KeyRun{"AShortCodeWithAGapOfFortySix", {0, 3, 49, 52}, 55, true, "7777"},
+                      KeyRun{"LateEnter", {0, 3, 6, 9}, 85, false, "7777"},
+                      KeyRun{"UnevenScannerSixKeys", {0, 50, 120, 160, 230, 275}, 345, true, "777777"},
                       KeyRun{"SlowScannerFiveKeys", {0, 50, 100, 150, 200}, 250, true, "77777"},
-                      KeyRun{"AGapOfSixtyOne", {0, 50, 100, 161, 211, 261}, 311, false, "777"},
-                      KeyRun{"FastTypist", {0, 80, 160, 240, 320}, 400, false, "7"},
-                      KeyRun{"RolledPairs", {0, 80, 90, 100, 180, 260}, 340, false, "7"},
+                      KeyRun{"AGapOfSeventySix", {0, 50, 100, 176, 226, 276}, 326, false, "777"},
+                      KeyRun{"Person", {0, 80, 160, 240, 320}, 395, false, "7"},
+                      KeyRun{"RolledPairs", {0, 80, 90, 100, 180, 260}, 335, false, "7"},
                       KeyRun{"ScanAfterAPersonsKey", {0, 200, 203, 206, 209}, 212, true, "7777"}),
     [](const ::testing::TestParamInfo<KeyRun>& info) { return std::string(info.param.name); });
 
