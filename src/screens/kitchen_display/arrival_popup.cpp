@@ -1,6 +1,7 @@
 #include "screens/kitchen_display/arrival_popup.h"
 
 #include "helpers/timers.h"
+#include "screens/kitchen_display/cluster_pictures.h"
 #include "screens/kitchen_display/drawn_text_label.h"
 #include "screens/kitchen_display/fitted_text.h"
 #include "screens/kitchen_display/ringing_bell.h"
@@ -124,6 +125,10 @@ FittedText ArrivalPopup::fitText(const QString& text, const QFont& font, int wid
         clusters.pop_back();
 
     QString laid;
+    // Where in `laid` the clusters drawn from pictures are, and how long.
+    std::vector<std::pair<qsizetype, qsizetype>> pictures;
+    // The last picture is a flag's first letter.
+    bool flagOpen = false;
     qsizetype taken = 0;
     bool shortened = false;
     const auto takeUpTo = [&](qsizetype count) {
@@ -139,12 +144,28 @@ FittedText ArrivalPopup::fitText(const QString& text, const QFont& font, int wid
                 length = longestCluster - (text.at(start + longestCluster - 1).isHighSurrogate() ? 1 : 0);
                 shortened = true;
             }
-            laid.append(text.constData() + start, length);
+            const QStringView piece(text.constData() + start, length);
+            if (ClusterPictures::isPicture(piece)) {
+                // Two flag letters make one flag even where they are
+                // counted as two clusters.
+                const bool flagLetter = length == 2 && piece.at(0) == QChar(0xD83C) && piece.at(1) >= QChar(0xDDE6) &&
+                                        piece.at(1) <= QChar(0xDDFF);
+                if (flagLetter && flagOpen && pictures.back().first + pictures.back().second == laid.size()) {
+                    pictures.back().second += length;
+                    flagOpen = false;
+                } else {
+                    pictures.emplace_back(laid.size(), length);
+                    flagOpen = flagLetter;
+                }
+            } else {
+                flagOpen = false;
+            }
+            laid.append(piece);
         }
     };
 
-    // Laying out costs by the cluster, colour emoji a good part of a
-    // millisecond each, so what is laid out is as many clusters as fill the
+    // Laying out costs by the cluster, more for a writing drawn from a
+    // fallback font, so what is laid out is as many clusters as fill the
     // lines with glyphs about an em wide (emoji, Chinese), then while lines
     // are left more after the last whole line, in a layout of their own: a
     // card of any writing is laid out about once, whatever the text's
@@ -158,14 +179,27 @@ FittedText ArrivalPopup::fitText(const QString& text, const QFont& font, int wid
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    // What `laid` holds from `from` on, its pictures laid out as boxes.
+    const auto layOut = [&](qsizetype from) {
+        auto layout = std::make_shared<QTextLayout>(laid.mid(from), font);
+        layout->setTextOption(option);
+        QList<QTextLayout::FormatRange> boxes;
+        const auto first = std::lower_bound(pictures.begin(), pictures.end(), std::pair{from, qsizetype(0)});
+        for (auto picture = first; picture != pictures.end(); ++picture) {
+            const auto [start, length] = *picture;
+            boxes.append({static_cast<int>(start - from), static_cast<int>(length),
+                          ClusterPictures::box(laid.mid(start, length), font)});
+        }
+        layout->setFormats(boxes);
+        return layout;
+    };
     // Each line: its layout, its index there, where it starts in `laid`.
     std::vector<FittedText::Line> lines;
     std::vector<int> starts;
     bool more = false;
     int from = 0;
     for (;;) {
-        auto layout = std::make_shared<QTextLayout>(laid.mid(from), font);
-        layout->setTextOption(option);
+        auto layout = layOut(from);
         layout->beginLayout();
         qreal filled = 0;
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -198,17 +232,20 @@ FittedText ArrivalPopup::fitText(const QString& text, const QFont& font, int wid
     const qsizetype reached = taken > 0 ? clusters[taken - 1].first + clusters[taken - 1].second : 0;
     bool cut = more || shortened || reached < text.size();
     if (more && !shortened && reached == text.size() &&
-        laid.size() - starts.back() <= lines.back().layout->lineAt(lines.back().index).textLength() + 8 &&
-        metrics.horizontalAdvance(laid.mid(starts.back())) <= width) {
-        // Only the room left for "…" pushed the end onto another line: it
-        // fits the last line whole.
-        auto layout = std::make_shared<QTextLayout>(laid.mid(starts.back()), font);
-        layout->setTextOption(option);
+        laid.size() - starts.back() <= lines.back().layout->lineAt(lines.back().index).textLength() + 8) {
+        // Only the room left for "…" may have pushed the end onto another
+        // line: then it fits the last line whole.
+        auto layout = layOut(starts.back());
         layout->beginLayout();
-        layout->createLine().setLineWidth(width);
+        QTextLine line = layout->createLine();
+        line.setLineWidth(width);
+        const bool whole = line.textStart() + line.textLength() == layout->text().size() &&
+                           line.naturalTextWidth() <= width;
         layout->endLayout();
-        lines.back() = {layout, 0};
-        cut = false;
+        if (whole) {
+            lines.back() = {layout, 0};
+            cut = false;
+        }
     }
 
     QStringList shown;

@@ -39,9 +39,10 @@ public:
     // `text` broken into lines no wider than `width` in `font`, at most
     // `maxLines` of them, the last cut with "…" when the text goes on, laid
     // out to be drawn as it is. Costs about one layout of the lines' worth
-    // of that text, whatever its length and writing (a card of colour emoji
-    // costs the most): only the grapheme clusters that could show are looked
-    // at (at most 4 UTF-16 units for each 3 pixels of the lines), and of
+    // of that text, whatever its length and writing (colour emoji laid out
+    // as boxes of their width, see ClusterPictures): only the grapheme
+    // clusters that could show are looked at (at most 4 UTF-16 units for
+    // each 3 pixels of the lines), and of
     // them only as many are laid out as fill the lines, first as if each
     // were an em wide, then while lines are left more after the last whole
     // line. The text's line breaks are kept, and zero-width characters and

@@ -1,11 +1,15 @@
 #include "screens/kitchen_display/fitted_text.h"
 
+#include "screens/kitchen_display/cluster_pictures.h"
+
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -65,8 +69,29 @@ FittedText FittedText::unwrapped(const QString& text, const QFont& font) {
 }
 
 void FittedText::draw(QPainter* painter, const QPointF& at) const {
-    for (const Line& line : m_lines)
-        line.layout->lineAt(line.index).draw(painter, at);
+    for (const Line& line : m_lines) {
+        const QTextLine shown = line.layout->lineAt(line.index);
+        shown.draw(painter, at);
+        // The line's boxes, each the place of a picture: the only formats
+        // its layout has.
+        const int from = shown.textStart();
+        const int to = from + shown.textLength();
+        for (const QTextLayout::FormatRange& box : line.layout->formats()) {
+            if (box.start < from || box.start >= to)
+                continue;
+            qreal left = std::numeric_limits<qreal>::max();
+            qreal baseline = 0;
+            for (const QGlyphRun& run : shown.glyphRuns(box.start, box.length)) {
+                for (const QPointF& glyph : run.positions()) {
+                    left = std::min(left, glyph.x());
+                    baseline = glyph.y();
+                }
+            }
+            if (left != std::numeric_limits<qreal>::max())
+                ClusterPictures::draw(painter, line.layout->text().mid(box.start, box.length), m_font,
+                                      at + QPointF(left, baseline));
+        }
+    }
     if (m_cut) {
         painter->save();
         painter->setFont(m_font);

@@ -12,9 +12,10 @@ class QPointF;
 class QTextLayout;
 
 // A text as lines laid out once and drawn from that layout: drawing it lays
-// nothing out again, which matters for colour emoji, a good part of a
-// millisecond each to lay out. Lines of one direction, the text's own;
-// right-to-left lines are set to the right, "…" at their left.
+// nothing out again. Lines of one direction, the text's own; right-to-left
+// lines are set to the right, "…" at their left. Where a layout sets a
+// cluster as a box (its only formats), the cluster's picture is drawn over
+// it (ClusterPictures).
 class FittedText {
 public:
     // One line: the layout it was laid out in and its index there.

@@ -1854,5 +1854,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChildFloodShape{"WholeSmallWithKey", "whole", 100, false, true, true},
                       ChildFloodShape{"Whole8KWithKey", "whole8k", 100, false, true, true},
                       ChildFloodShape{"Whole8KDrawn", "whole8k", 100, false, true, false, true},
-                      ChildFloodShape{"Whole8KDrawnWithKey", "whole8k", 100, false, true, true, true}),
+                      ChildFloodShape{"Whole8KDrawnWithKey", "whole8k", 100, false, true, true, true},
+                      ChildFloodShape{"Whole8KEmojiDrawn", "whole8kemoji", 100, false, true, false, true},
+                      ChildFloodShape{"Whole8KEmojiDrawnWithKey", "whole8kemoji", 100, false, true, true, true}),
     [](const ::testing::TestParamInfo<ChildFloodShape>& info) { return std::string(info.param.name); });

@@ -690,6 +690,8 @@ namespace {
 struct CallScript {
     const char* name;
     const char16_t* sample;
+    // Its emoji are drawn from pictures kept once drawn.
+    bool pictures = false;
 };
 
 const CallScript callScripts[] = {
@@ -701,8 +703,9 @@ const CallScript callScripts[] = {
     {"Chinese", u"请把十二号桌的账单送过来谢谢"},
     {"ColourEmoji",
      u"😀🍔🍟🥤🍕🌮🍣🍩☕🍰👍🎉🔥✅🚀👨‍👩‍👧‍👦🇶🇦👋🏽❤"
-     u"️"},
-    {"EmojiAndText", u"Table 4 🍔 two burgers 🍟 and fries 🥤 "},
+     u"️",
+     true},
+    {"EmojiAndText", u"Table 4 🍔 two burgers 🍟 and fries 🥤 ", true},
     {"ZeroWidth", u"a\u200B\u200C\u200D\u2060\uFEFFb\u200B\u200D"},
 };
 
@@ -724,9 +727,11 @@ QString callIn(const CallScript& script, int count) {
 // takes and twice a call of 20 characters; drawing it again, as at a frame
 // of its shake, no longer than the card full's frame and a quarter of that
 // text's time; each with a little for the machine's pauses. Colour emoji cost a
-// good part of a millisecond each to lay out, so a card that lays out 2,000
-// UTF-16 units of them, or its text again at every frame, shows here. The
-// best of five rounds.
+// good part of a millisecond each to lay out and to draw, so a card that lays
+// out 2,000 UTF-16 units of them, or its text again at every frame, shows
+// here; a card of them shows in under half what laying out and drawing its
+// text plainly takes, as its emoji are drawn from pictures kept. The best of
+// five rounds.
 class ArrivalPopupScripts : public KitchenDisplayPageTest,
                             public ::testing::WithParamInterface<std::tuple<QSize, CallScript>> {};
 
@@ -803,6 +808,7 @@ TEST_P(ArrivalPopupScripts, ACallCostsTheWindowNoMoreThanACardFullOfItsWriting) 
         qint64 frameOverShort = overCard;
         Cost short20, cardFull, cost;
         qint64 cardOnce = 0;
+        qint64 overHalfPlain = overCard;
         for (int round = 0; round < 5; ++round) {
             short20 = showAndDraw(callIn(script, 20));
             cardFull = showAndDraw(cardText);
@@ -810,6 +816,10 @@ TEST_P(ArrivalPopupScripts, ACallCostsTheWindowNoMoreThanACardFullOfItsWriting) 
             cost = showAndDraw(message);
             overCard =
                 std::min(overCard, cost.shown - (cardFull.shown + cardOnce * 3 / 2 + 2 * short20.shown));
+            // A frame of its own card stands for what drawing the window
+            // costs the machine just now.
+            overHalfPlain =
+                std::min(overHalfPlain, cost.shown - (cardOnce / 2 + 2 * short20.shown + cost.frame));
             frameOverShort = std::min(frameOverShort,
                                       cost.frame - (std::max(short20.frame, cardFull.frame) + cardOnce / 4));
         }
@@ -818,6 +828,12 @@ TEST_P(ArrivalPopupScripts, ACallCostsTheWindowNoMoreThanACardFullOfItsWriting) 
         EXPECT_LE(overCard, 10'000'000) << length << " characters against a card full: " << row;
         EXPECT_LE(frameOverShort, 5'000'000)
             << length << " characters, a frame against a card full's: " << row;
+        if (script.pictures) {
+            // Its pictures are copied, not unpacked again: the card costs
+            // well under what its text costs laid out and drawn plainly
+            // (besides the window's drawing).
+            EXPECT_LE(overHalfPlain, 10'000'000) << length << " characters against half its text plainly: " << row;
+        }
     }
     std::cout << row << std::endl;
 }
