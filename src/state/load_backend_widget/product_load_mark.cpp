@@ -74,7 +74,10 @@ bool ProductLoadMark::isRaised(Settings* settings) {
 std::string ProductLoadMark::notice(Settings* settings) {
     if (!isRaised(settings))
         return {};
-    return noticeFor(Stores::useSqlServer());
+    // The advice for the store family in use.
+    std::string local = noticeFor(false);
+    std::string server = noticeFor(true);
+    return Stores::chosen(local, server);
 }
 
 std::string ProductLoadMark::noticeFor(bool onSqlServer) {
