@@ -1176,6 +1176,18 @@ protected:
         m_window->resize(1280, 768);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        // The window has shown calls of the floods' writings before, as a
+        // till has before a flood comes: the first sight of a font and its
+        // glyphs is a cost of its own, once (the colour emoji font and the
+        // flood's 63 animals some 0.15 s, 0.5 s under the sanitizers).
+        QString animals;
+        for (char32_t point = 0x1F400; point < 0x1F400 + 63; ++point)
+            animals += QString::fromUcs4(&point, 1);
+        for (const QString& message : {QString(8000, 'm'), animals}) {
+            QPointer<ArrivalPopup> seen = ArrivalPopup::show(m_window.get(), "Table 1", message);
+            m_window->repaint();
+            delete seen.data();
+        }
     }
     size_t arrivalsTitled(const std::string& title) const {
         return static_cast<size_t>(

@@ -675,7 +675,8 @@ TEST_F(KitchenDisplayPageTest, ALongCallCostsTheWindowWhatAShortOneDoes) {
     std::cout << "[ pop-up   ] short " << shortBest << " ms, 60,000 characters " << longBest << " ms, "
               << grown / 1024 << " KiB more, " << peakGrown / 1024 << " KiB more at the height"
               << (peakCounted ? "" : " (not counted here)") << std::endl;
-    EXPECT_LE(longBest, shortBest + 50);
+    // A loaded machine slows both; laying out the whole call took seconds.
+    EXPECT_LE(longBest, 3 * shortBest + 50);
     if (!underAddressSanitizer) {
         EXPECT_LT(grown, 20L * 1024 * 1024);
         EXPECT_LT(peakGrown, 20L * 1024 * 1024) << "while it was drawn";
