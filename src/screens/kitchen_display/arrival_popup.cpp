@@ -146,10 +146,7 @@ FittedText ArrivalPopup::fitText(const QString& text, const QFont& font, int wid
             }
             const QStringView piece(text.constData() + start, length);
             if (ClusterPictures::isPicture(piece)) {
-                // Two flag letters make one flag even where they are
-                // counted as two clusters.
-                const bool flagLetter = length == 2 && piece.at(0) == QChar(0xD83C) && piece.at(1) >= QChar(0xDDE6) &&
-                                        piece.at(1) <= QChar(0xDDFF);
+                const bool flagLetter = ClusterPictures::isFlagLetter(piece);
                 if (flagLetter && flagOpen && pictures.back().first + pictures.back().second == laid.size()) {
                     pictures.back().second += length;
                     flagOpen = false;

@@ -114,6 +114,11 @@ bool ClusterPictures::isPicture(QStringView cluster) {
     return cluster.contains(QChar(0xFE0F)) || cluster.contains(QChar(0x20E3));
 }
 
+bool ClusterPictures::isFlagLetter(QStringView cluster) {
+    return cluster.size() == 2 && cluster.at(0) == QChar(0xD83C) && cluster.at(1) >= QChar(0xDDE6) &&
+           cluster.at(1) <= QChar(0xDDFF);
+}
+
 const QTextCharFormat& ClusterPictures::box(const QString& cluster, const QFont& font) {
     return measure(cluster, font).box;
 }

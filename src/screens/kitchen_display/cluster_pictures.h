@@ -22,6 +22,10 @@ public:
     // Whether `cluster`, one grapheme cluster, is laid out as a box and
     // drawn from its picture.
     static bool isPicture(QStringView cluster);
+    // Whether `cluster` is one flag letter (regional indicator): two in a
+    // row are one flag, drawn as one picture, even where a grapheme finder
+    // counts them as two clusters.
+    static bool isFlagLetter(QStringView cluster);
     // The format that lays `cluster` out in `font` as wide as it is drawn:
     // the font's own missing-glyph boxes, nothing merged from another font,
     // spaced out to the cluster's width and drawn in no colour.

@@ -37,6 +37,15 @@ protected:
         tab.loadButton()->click();
         ASSERT_TRUE(finished.wait(60000) || !finished.isEmpty());
     }
+    // The tab opened and loaded while the local store refuses every row
+    // written to `table` with `error`.
+    std::unique_ptr<ProductApiWidget> loadRefusing(const std::string& table, const std::string& error) {
+        storedRows("CREATE TRIGGER refuse BEFORE INSERT ON " + table + " BEGIN SELECT RAISE(ABORT, '" + error +
+                   "'); END");
+        auto tab = open();
+        load(*tab);
+        return tab;
+    }
     void deleteAll(ProductApiWidget& tab) {
         QSignalSpy finished(&tab, &ProductApiWidget::deleteFinished);
         tab.deleteButton()->click();
@@ -158,10 +167,7 @@ TEST_P(ProductApiWidgetTest, ASecondLoadStopsAtTheFirstStoredProductOnlyLocally)
 TEST_P(ProductApiWidgetTest, AnotherRefusalIsNotTakenForAStoredRecord) {
     if (onSqlServer())
         GTEST_SKIP() << "the local store's refusals";
-    storedRows("CREATE TRIGGER refuse BEFORE INSERT ON products BEGIN "
-               "SELECT RAISE(ABORT, 'UNIQUE constraint failed: products.id'); END");
-    auto tab = open();
-    load(*tab);
+    auto tab = loadRefusing("products", "UNIQUE constraint failed: products.id");
     EXPECT_EQ(linesStartingWith("❌ Error fetching online data: "), 1) << m_log.all();
     ASSERT_EQ(m_shell.messages().size(), 1u);
     EXPECT_EQ(m_shell.messages()[0].text.rfind("❌ Error fetching online data: ", 0), 0u)
@@ -308,10 +314,7 @@ TEST_P(ProductApiWidgetTest, ACutLoadIsToldOnTheTabWithTheStoresAdviceUntilALoad
 TEST_P(ProductApiWidgetTest, ALoadThatStopsAfterWritingRecordsIsMarkedAsCut) {
     if (onSqlServer())
         GTEST_SKIP() << "the SQL Server store answers a refusal and the load goes on";
-    storedRows("CREATE TRIGGER refuse BEFORE INSERT ON product_variations BEGIN "
-               "SELECT RAISE(ABORT, 'disk I/O error'); END");
-    auto tab = open();
-    load(*tab);
+    auto tab = loadRefusing("product_variations", "disk I/O error");
     EXPECT_EQ(countOf("products"), 5);
     EXPECT_EQ(countOf("product_variations"), 0);
     EXPECT_TRUE(ProductLoadMark::isRaised());
