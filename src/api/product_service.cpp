@@ -53,6 +53,9 @@ CatalogueLists ProductService::splitCatalogue(Json& answer) {
     const auto data = answer.find("data");
     if (data == answer.end() || !data->is_array()) {
         Log::line("\u26A0\uFE0F API response does not contain a valid 'data' list.");
+        lists.unlisted = textOrEmpty(answer, "message");
+        if (lists.unlisted->empty())
+            lists.unlisted = textOrEmpty(answer, "error");
         return lists;
     }
     lists.product.reserve(data->size());

@@ -22,6 +22,10 @@ struct CatalogueLists {
     std::vector<ProductLocationModel> productLocation;
     std::vector<VariationModel> variation;
     std::vector<ComboVariationModel> comboVariation;
+    // Set when the answer held no product list ("data" missing or not a
+    // list; an empty list is an empty catalogue): the answer's "message" or
+    // "error" text, empty when it has neither.
+    std::optional<std::string> unlisted;
 };
 
 // The back office's products: the catalogue download, the back office's

@@ -4,11 +4,13 @@
 #include "database/schema/catalogue_columns.h"
 #include "database/schema/link_id.h"
 #include "database/sql_error.h"
+#include "database/store_status.h"
 #include "database/stores.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -275,7 +277,8 @@ QCoro::Task<CatalogueFetch> ProductController::fetchOnlineProducts() {
         Log::line("📡 Fetching products from API...");
         Log::line("📡 Fetching all products (no product id given)");
         fetch.lists = co_await m_service.fetchProducts(std::nullopt);
-        Log::line("✅ Successfully fetched " + std::to_string(fetch.lists.product.size()) + " products.");
+        if (!fetch.lists.unlisted)
+            Log::line("✅ Successfully fetched " + std::to_string(fetch.lists.product.size()) + " products.");
         co_return fetch;
     } catch (const std::exception& e) {
         fetch.error = JsonUtil::exceptionText(e);
@@ -285,37 +288,78 @@ QCoro::Task<CatalogueFetch> ProductController::fetchOnlineProducts() {
     co_return fetch;
 }
 
-QCoro::Task<bool> ProductController::writeLink(ProductLocationModel link) {
+QCoro::Task<std::optional<Json>> ProductController::writeLink(ProductLocationModel link) {
     co_return co_await writeLinkRow(CatalogueLink::ProductLocation, "product location", link.productId,
                                     link.locationId, addProductLocation(link));
 }
 
-QCoro::Task<bool> ProductController::writeLink(ComboVariationModel combo) {
+QCoro::Task<std::optional<Json>> ProductController::writeLink(ComboVariationModel combo) {
     const long long productId = combo.productId;
     const long long variationId = combo.variationId;
     co_return co_await writeLinkRow(CatalogueLink::ComboVariation, "combo variation", productId, variationId,
                                     addComboVariation(std::move(combo)));
 }
 
-QCoro::Task<bool> ProductController::writeLinkRow(CatalogueLink kind, const char* what, long long productId,
-                                                  long long otherId, QCoro::Task<Json> adding) {
+QCoro::Task<std::optional<Json>> ProductController::writeLinkRow(CatalogueLink kind, const char* what,
+                                                                 long long productId, long long otherId,
+                                                                 QCoro::Task<Json> adding) {
     std::exception_ptr refusal;
     bool keyViolation = false;
+    Json answer;
     try {
-        co_await std::move(adding);
-        co_return true;
+        answer = co_await std::move(adding);
     } catch (const SqlError& e) {
         refusal = std::current_exception();
         keyViolation = e.isKeyViolation();
     }
-    if (!keyViolation)
+    if (refusal && !keyViolation)
         std::rethrow_exception(refusal);
+    if (!refusal && StoreStatus::isSuccess(answer))
+        co_return answer;
     // The same pair stored before is a real refusal; only a different pair
-    // whose digits run together the same way is skipped.
+    // whose digits run together the same way is skipped. SQL Server words a
+    // taken id as any other error, so there only the row holding it tells.
     const std::optional<std::pair<long long, long long>> held =
         co_await store().linkHolder(kind, productId, otherId);
-    if (!held || (held->first == productId && held->second == otherId))
-        std::rethrow_exception(refusal);
+    if (!held || (held->first == productId && held->second == otherId)) {
+        if (refusal)
+            std::rethrow_exception(refusal);
+        co_return answer;
+    }
     Log::line(LinkId::skippedLine(what, productId, otherId, held->first, held->second));
-    co_return false;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::vector<bool>> ProductController::holds(std::vector<CatalogueKey> keys) {
+    std::vector<bool> held(keys.size(), false);
+    // Per table, each record's place among the keys and the id it is kept under.
+    std::map<CatalogueTable, std::vector<std::pair<size_t, long long>>> asked;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const CatalogueKey& key = keys[i];
+        const bool link =
+            key.table == CatalogueTable::ProductLocations || key.table == CatalogueTable::ComboVariations;
+        long long id = key.id;
+        if (link) {
+            try {
+                id = LinkId::join(key.id, key.otherId);
+            } catch (const LinkIdError&) {
+                continue; // no row can hold it
+            }
+        }
+        asked[key.table].emplace_back(i, id);
+    }
+    for (const auto& [table, records] : asked) {
+        std::set<long long> ids;
+        for (const auto& record : records)
+            ids.insert(record.second);
+        std::vector<long long> distinct(ids.begin(), ids.end());
+        const Rows rows = co_await store().heldRows(table, std::move(distinct));
+        std::set<long long> found;
+        for (const Json& row : rows)
+            if (const std::optional<long long> id = ReadRules::optInt(row, "id"))
+                found.insert(*id);
+        for (const auto& [index, id] : records)
+            held[index] = found.count(id) > 0;
+    }
+    co_return held;
 }

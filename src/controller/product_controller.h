@@ -18,7 +18,8 @@
 #include <vector>
 
 // The whole catalogue as fetched, with what made the fetch fail (the lists
-// are then empty).
+// are then empty). An answer without a product list is no failure: its lists
+// are empty and say so (CatalogueLists::unlisted).
 struct CatalogueFetch {
     CatalogueLists lists;
     std::optional<std::string> error;
@@ -92,12 +93,20 @@ public:
     QCoro::Task<Json> addComboVariation(ComboVariationModel combo);
     QCoro::Task<Json> addProductLocation(ProductLocationModel link);
 
-    // One link row under a download's link rule: true when stored. A link
-    // the local store refuses because another pair holds the id it joins to
-    // is skipped with a console line (false); other refusals throw, and SQL
-    // Server answers its refusals as error maps (true: the answer is not read).
-    QCoro::Task<bool> writeLink(ProductLocationModel link);
-    QCoro::Task<bool> writeLink(ComboVariationModel combo);
+    // One link row under a download's link rule: the store's answer, none
+    // when the link is skipped with a console line because another pair
+    // holds the id it joins to (the local store refuses it, SQL Server
+    // answers an error map; both are asked who holds the id). The local
+    // store's other refusals throw; SQL Server's come back as its error map.
+    QCoro::Task<std::optional<Json>> writeLink(ProductLocationModel link);
+    QCoro::Task<std::optional<Json>> writeLink(ComboVariationModel combo);
+
+    // Whether the store holds each record now, asked by their ids after a
+    // load: a link counts as held when a row holds the id it joins to,
+    // whichever pair that row joins (one whose id another pair holds is
+    // skipped on purpose); a link whose ids form no id is not held. Throws
+    // when the store cannot be read.
+    QCoro::Task<std::vector<bool>> holds(std::vector<CatalogueKey> keys);
 
     QCoro::Task<bool> updateKitchenId(long long productId, long long kitchenId);
     // The product update map of an edit made on the server.
@@ -122,8 +131,8 @@ private:
     // The store that selectedServer names now.
     CatalogueStore& store();
     // The rule of writeLink over an add already started.
-    QCoro::Task<bool> writeLinkRow(CatalogueLink kind, const char* what, long long productId,
-                                   long long otherId, QCoro::Task<Json> adding);
+    QCoro::Task<std::optional<Json>> writeLinkRow(CatalogueLink kind, const char* what, long long productId,
+                                                  long long otherId, QCoro::Task<Json> adding);
 
     CatalogueMSSQLStore m_mssql{MSSQLConnection::instance()};
     CatalogueSqliteStore m_sqlite;

@@ -1,5 +1,6 @@
 #include "database/catalogue_store.h"
 
+#include "database/schema/product_queries.h"
 #include "model/read_rules.h"
 
 QCoro::Task<VariationEntryRows> CatalogueStore::getVariationEntry(long long variationId, bool withUnits) {
@@ -21,4 +22,22 @@ QCoro::Task<std::optional<Rows>> CatalogueStore::searchProducts(std::optional<lo
                                                                 std::optional<long long> categoryId,
                                                                 std::string query, std::stop_token) {
     co_return co_await searchProducts(brandId, categoryId, std::move(query));
+}
+
+std::string CatalogueStore::heldStatement(CatalogueTable table, size_t idCount) {
+    const char* columns = "id FROM products";
+    switch (table) {
+    case CatalogueTable::Products:
+        break;
+    case CatalogueTable::Variations:
+        columns = "id FROM product_variations";
+        break;
+    case CatalogueTable::ProductLocations:
+        columns = "id, product_id, location_id FROM product_locations";
+        break;
+    case CatalogueTable::ComboVariations:
+        columns = "id, product_id, variation_id FROM combo_variations";
+        break;
+    }
+    return std::string("SELECT ") + columns + " WHERE id" + ProductQueries::placeholders(idCount);
 }

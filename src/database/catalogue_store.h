@@ -32,6 +32,16 @@ struct VariationEntryRows {
 // The two link tables, whose row id joins the digits of the two ids it links.
 enum class CatalogueLink { ProductLocation, ComboVariation };
 
+// The four catalogue tables, as a check of what a load stored names them.
+enum class CatalogueTable { Products, Variations, ProductLocations, ComboVariations };
+
+// A fetched record by the ids the store keeps it under.
+struct CatalogueKey {
+    CatalogueTable table = CatalogueTable::Products;
+    long long id = 0;      // a product's or variation's own id; a link's product id
+    long long otherId = 0; // a link's location or variation id
+};
+
 // The catalogue (products, variations, combo components and product-location
 // links) as the product controller uses it: CatalogueSqlite over the four
 // local table stores, CatalogueMSSQLStore over the four SQL Server ones.
@@ -88,6 +98,13 @@ public:
     virtual QCoro::Task<std::optional<std::pair<long long, long long>>>
     linkHolder(CatalogueLink link, long long productId, long long otherId) = 0;
 
+    // The rows of the table among these ids, with the columns that say what
+    // each row is: its id, and for a link table the pair it joins
+    // ("product_id" and "location_id" or "variation_id"). Asked in runs of
+    // ids; throws when the store cannot be read (SQL Server not connected
+    // among them), so that an unread store is never taken for an empty one.
+    virtual QCoro::Task<Rows> heldRows(CatalogueTable table, std::vector<long long> ids) = 0;
+
     // A downloaded page in order (products, links, variations, combo
     // components). The local store stops at the first refused row, keeping the
     // rows before it and skipping links whose joined id another pair holds;
@@ -99,6 +116,9 @@ public:
     virtual QCoro::Task<Json> updateProduct(Json edit) = 0;
 
 protected:
+    // heldRows' statement for that many ids, the same on both stores.
+    static std::string heldStatement(CatalogueTable table, size_t idCount);
+
     // Every unit, or that unit and every unit derived from it.
     virtual QCoro::Task<Rows> getUnits(std::optional<long long> unitId) = 0;
 };

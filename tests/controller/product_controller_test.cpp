@@ -1,5 +1,6 @@
 #include "api/product_service.h"
 #include "controller/product_controller.h"
+#include "database/store_status.h"
 #include "store_choice_fixture.h"
 
 #include <QByteArray>
@@ -227,24 +228,70 @@ TEST_P(ProductControllerTest, FailedFetchStoresNothingAndSaysWhy) {
 
 TEST_P(ProductControllerTest, OneLinkWriteSkipsOnlyAnIdThatAnotherPairHolds) {
     LogCapture log;
-    EXPECT_TRUE(runTask(m_controller.writeLink(ProductLocationModel{1, 23})));
-    // Product 12 at location 3 joins to the same id 123.
-    const bool second = runTask(m_controller.writeLink(ProductLocationModel{12, 3}));
+    const std::optional<Json> first = runTask(m_controller.writeLink(ProductLocationModel{1, 23}));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(StoreStatus::isSuccess(*first)) << first->dump();
+    // Product 12 at location 3 joins to the same id 123: on both stores.
+    EXPECT_EQ(runTask(m_controller.writeLink(ProductLocationModel{12, 3})), std::nullopt);
+    EXPECT_TRUE(log.contains(
+        "⚠️ Skipped product location of product 12 and 3: its id 123 is held by product 1 "
+        "and 23"))
+        << log.all();
+    // The same pair again is a real refusal: SQL Server's error map, the
+    // local store's throw.
     if (onSqlServer()) {
-        EXPECT_TRUE(second) << "SQL Server answers an error map, which is not read";
-        EXPECT_TRUE(runTask(m_controller.writeLink(ProductLocationModel{1, 23})));
+        const std::optional<Json> again = runTask(m_controller.writeLink(ProductLocationModel{1, 23}));
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(StoreStatus::isSuccess(*again)) << again->dump();
     } else {
-        EXPECT_FALSE(second);
-        EXPECT_TRUE(log.contains(
-            "⚠️ Skipped product location of product 12 and 3: its id 123 is held by product 1 "
-            "and 23"));
-        // The same pair again is a real refusal.
         EXPECT_NE(failureOf([this] {
                       return m_controller.writeLink(ProductLocationModel{1, 23});
                   }),
                   "(nothing thrown)");
     }
     EXPECT_EQ(storedRows("SELECT product_id FROM product_locations").size(), 1u);
+}
+
+// What a load asks after writing: which fetched records the store holds, by
+// their ids, a link by the id its two ids join to.
+TEST_P(ProductControllerTest, HoldsTellsWhichRecordsTheStoreKeepsByTheirIds) {
+    ASSERT_TRUE(runTask(m_controller.writeLink(ProductLocationModel{1, 23})));
+    ASSERT_TRUE(runTask(m_controller.writeLink(ComboVariationModel{.variationId = 4, .productId = 7})));
+    serve(Json::array({product(1, {})}));
+    const DownloadResult stored = downloadProducts();
+    ASSERT_TRUE(stored.ok()) << *stored.error;
+    struct Case {
+        const char* name;
+        CatalogueKey key;
+        bool held;
+    };
+    const Case cases[] = {
+        {"a stored product", {CatalogueTable::Products, 1, 0}, true},
+        {"a product not stored", {CatalogueTable::Products, 2, 0}, false},
+        {"a stored variation, by its own id", {CatalogueTable::Variations, 100, 0}, true},
+        {"a product id is no variation id", {CatalogueTable::Variations, 1, 0}, false},
+        {"a stored link", {CatalogueTable::ProductLocations, 1, 23}, true},
+        {"a link whose id another pair holds", {CatalogueTable::ProductLocations, 12, 3}, true},
+        {"a link not stored", {CatalogueTable::ProductLocations, 1, 24}, false},
+        {"a link whose ids form no id", {CatalogueTable::ProductLocations, -1, 3}, false},
+        {"a stored combo component", {CatalogueTable::ComboVariations, 7, 4}, true},
+        {"a location link is no combo component", {CatalogueTable::ComboVariations, 1, 23}, false},
+    };
+    std::vector<CatalogueKey> keys;
+    for (const Case& c : cases)
+        keys.push_back(c.key);
+    // The same record twice is answered twice.
+    keys.push_back(cases[0].key);
+    const std::vector<bool> held = runTask(m_controller.holds(keys));
+    ASSERT_EQ(held.size(), keys.size());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(held[i], cases[i].held) << cases[i].name;
+    EXPECT_TRUE(held.back());
+    if (onSqlServer()) {
+        mssql().disconnect();
+        EXPECT_NE(failureOf([&] { return m_controller.holds(keys); }), "(nothing thrown)")
+            << "an unread store is not an empty one";
+    }
 }
 
 TEST_P(ProductControllerTest, FetchedListsStoreThroughTheSameSteps) {

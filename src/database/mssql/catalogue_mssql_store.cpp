@@ -3,10 +3,13 @@
 #include "database/mssql/mssql_statements.h"
 #include "database/mssql/mssql_values.h"
 #include "database/schema/code_queries.h"
+#include "database/schema/link_id.h"
 #include "database/schema/product_queries.h"
 #include "database/store_status.h"
+#include "helpers/outside_json.h"
 
 #include <iterator>
+#include <stdexcept>
 
 QCoro::Task<Rows> CatalogueMSSQLStore::getProducts(std::optional<long long> productId,
                                                    std::optional<long long> limit) {
@@ -140,8 +143,39 @@ QCoro::Task<Json> CatalogueMSSQLStore::addProductLocation(long long productId, l
 }
 
 QCoro::Task<std::optional<std::pair<long long, long long>>>
-CatalogueMSSQLStore::linkHolder(CatalogueLink, long long, long long) {
-    co_return std::nullopt;
+CatalogueMSSQLStore::linkHolder(CatalogueLink link, long long productId, long long otherId) {
+    const bool location = link == CatalogueLink::ProductLocation;
+    Rows rows;
+    try {
+        std::vector<long long> ids{LinkId::join(productId, otherId)};
+        rows = co_await heldRows(location ? CatalogueTable::ProductLocations : CatalogueTable::ComboVariations,
+                                 std::move(ids));
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+    if (rows.empty() || !rows[0].is_object())
+        co_return std::nullopt;
+    const Json& row = rows[0];
+    co_return std::make_pair(row.value("product_id", 0LL), row.value(location ? "location_id" : "variation_id", 0LL));
+}
+
+QCoro::Task<Rows> CatalogueMSSQLStore::heldRows(CatalogueTable table, std::vector<long long> ids) {
+    Rows all;
+    for (const std::vector<long long>& run : ProductQueries::inRuns(ids)) {
+        if (!m_connection.isConnected())
+            throw std::runtime_error(MssqlStatements::notConnectedText);
+        SqlArgs args(run.begin(), run.end());
+        // Named before it is awaited (GCC 12 and temporaries in co_await).
+        QCoro::Task<std::string> reading = m_connection.query(heldStatement(table, run.size()), std::move(args));
+        const std::string answer = co_await std::move(reading);
+        if (answer.empty())
+            continue;
+        Json rows = JsonUtil::parseOutside(answer);
+        if (!rows.is_array())
+            throw JsonKindError(std::string("expected a list, got ") + rows.type_name());
+        std::move(rows.begin(), rows.end(), std::back_inserter(all));
+    }
+    co_return all;
 }
 
 QCoro::Task<CataloguePageOutcome> CatalogueMSSQLStore::insertPage(CataloguePage page) {

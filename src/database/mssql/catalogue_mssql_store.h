@@ -35,9 +35,10 @@ public:
     QCoro::Task<Json> addVariation(Json variation) override;
     QCoro::Task<Json> addComboVariation(Json combo) override;
     QCoro::Task<Json> addProductLocation(long long productId, long long locationId) override;
-    // Always none: a taken link id comes back as the insert's error map.
+    // None also when the store cannot be read.
     QCoro::Task<std::optional<std::pair<long long, long long>>>
     linkHolder(CatalogueLink link, long long productId, long long otherId) override;
+    QCoro::Task<Rows> heldRows(CatalogueTable table, std::vector<long long> ids) override;
 
     QCoro::Task<CataloguePageOutcome> insertPage(CataloguePage page) override;
     QCoro::Task<bool> updateKitchen(long long productId, long long kitchenId) override;

@@ -3,10 +3,13 @@
 #include "database/database_helper.h"
 #include "database/schema/code_queries.h"
 #include "database/schema/link_id.h"
+#include "database/schema/product_queries.h"
 #include "database/sql_error.h"
 #include "database/store_status.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
+
+#include <iterator>
 
 QCoro::Task<Rows> CatalogueSqliteStore::getProducts(std::optional<long long> productId,
                                                     std::optional<long long> limit) {
@@ -120,6 +123,18 @@ CatalogueSqliteStore::linkHolder(CatalogueLink link, long long productId, long l
         co_return std::nullopt;
     co_return std::make_pair(ReadRules::optInt(rows[0], "product_id").value_or(0),
                              ReadRules::optInt(rows[0], otherColumn.c_str()).value_or(0));
+}
+
+QCoro::Task<Rows> CatalogueSqliteStore::heldRows(CatalogueTable table, std::vector<long long> ids) {
+    Database* db = co_await DatabaseHelper::instance().database();
+    Rows all;
+    for (const std::vector<long long>& run : ProductQueries::inRuns(ids)) {
+        SqlArgs args(run.begin(), run.end());
+        std::string sql = heldStatement(table, run.size());
+        Rows rows = co_await db->rawQuery(std::move(sql), std::move(args));
+        std::move(rows.begin(), rows.end(), std::back_inserter(all));
+    }
+    co_return all;
 }
 
 QCoro::Task<CataloguePageOutcome> CatalogueSqliteStore::insertPage(CataloguePage page) {

@@ -35,6 +35,8 @@ public:
     QCoro::Task<std::optional<std::pair<long long, long long>>>
     linkHolder(CatalogueLink link, long long productId, long long otherId) override;
 
+    QCoro::Task<Rows> heldRows(CatalogueTable table, std::vector<long long> ids) override;
+
     QCoro::Task<CataloguePageOutcome> insertPage(CataloguePage page) override;
     QCoro::Task<bool> updateKitchen(long long productId, long long kitchenId) override;
     QCoro::Task<Json> updateProduct(Json edit) override;

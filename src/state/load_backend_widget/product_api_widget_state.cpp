@@ -8,6 +8,7 @@
 #include "helpers/json.h"
 #include "helpers/log.h"
 #include "state/load_backend_widget/product_load_mark.h"
+#include "state/load_backend_widget/product_load_tally.h"
 
 #include <algorithm>
 #include <charconv>
@@ -145,34 +146,47 @@ QCoro::Task<ScreenOutcome> ProductApiWidgetState::load(QPointer<ProductApiWidget
         self->setCounts(total, stored);
     std::optional<std::string> failure;
     bool alreadyStored = false;
-    // Taken down only by a load that stores every record; a program that
-    // ends (or is ended) in the loop leaves it up for the next start.
+    // Taken down only by a load after which the store holds every record; a
+    // program that ends (or is ended) in the loop leaves it up for the next
+    // start.
     ProductLoadMark mark;
     if (total > 0)
         mark.writing();
+    ProductLoadTally tally;
     try {
-        // One record at a time, so the count rises as the store takes them.
+        // One record at a time, so the count rises as the store answers them.
         for (ProductModel& product : lists.product) {
-            co_await controller->addProduct(std::move(product));
+            const CatalogueKey key{CatalogueTable::Products, product.id, 0};
+            const Json answer = co_await controller->addProduct(std::move(product));
+            tally.answered(key, answer);
             if (self)
                 self->setCounts(total, ++stored);
         }
         for (const ProductLocationModel& link : lists.productLocation) {
-            co_await controller->writeLink(link);
+            const CatalogueKey key{CatalogueTable::ProductLocations, link.productId, link.locationId};
+            const std::optional<Json> answer = co_await controller->writeLink(link);
+            tally.answered(key, answer);
             if (self)
                 self->setCounts(total, ++stored);
         }
         for (VariationModel& variation : lists.variation) {
-            co_await controller->addVariation(std::move(variation));
+            const CatalogueKey key{CatalogueTable::Variations, variation.variationId, 0};
+            const Json answer = co_await controller->addVariation(std::move(variation));
+            tally.answered(key, answer);
             if (self)
                 self->setCounts(total, ++stored);
         }
         for (const ComboVariationModel& combo : lists.comboVariation) {
-            co_await controller->writeLink(combo);
+            const CatalogueKey key{CatalogueTable::ComboVariations, combo.productId, combo.variationId};
+            const std::optional<Json> answer = co_await controller->writeLink(combo);
+            tally.answered(key, answer);
             if (self)
                 self->setCounts(total, ++stored);
         }
-        mark.ended(total > 0, stored > 0);
+        // Whether the store holds each record is asked of the store, not
+        // read from its answers (ProductLoadTally).
+        co_await tally.check(*controller);
+        mark.ended(tally.whole(), tally.written() > 0);
         if (self)
             co_await read(self, controller, self->m_pageSize);
     } catch (const SqlError& e) {
@@ -183,9 +197,12 @@ QCoro::Task<ScreenOutcome> ProductApiWidgetState::load(QPointer<ProductApiWidget
     } catch (const std::exception& e) {
         failure = JsonUtil::exceptionText(e);
     }
-    mark.ended(false, stored > 0);
+    mark.ended(false, tally.written() > 0);
     if (failure)
         Log::line("❌ Error fetching online data: " + *failure);
+    const std::string missing = failure ? std::string() : tally.missingText();
+    if (!missing.empty())
+        Log::line(missing);
     if (self) {
         self->setLoading(false);
         emit self->cutLoadChanged();
@@ -193,11 +210,20 @@ QCoro::Task<ScreenOutcome> ProductApiWidgetState::load(QPointer<ProductApiWidget
     if (fetch.error)
         co_return ScreenOutcome::message("❌ Error fetching online products: " + *fetch.error,
                                          MessageKind::error);
+    if (lists.unlisted)
+        co_return ScreenOutcome::message(unlistedText(*lists.unlisted), MessageKind::error);
     if (alreadyStored)
         co_return ScreenOutcome::message(alreadyStoredText, MessageKind::error);
     if (failure)
         co_return ScreenOutcome::message("❌ Error fetching online data: " + *failure, MessageKind::error);
+    if (!missing.empty())
+        co_return ScreenOutcome::message(missing, MessageKind::error);
     co_return ScreenOutcome::done();
+}
+
+std::string ProductApiWidgetState::unlistedText(const std::string& answerText) {
+    const std::string told = "❌ The back office sent no product list";
+    return answerText.empty() ? told + "." : told + ": " + answerText;
 }
 
 QCoro::Task<void> ProductApiWidgetState::empty(QPointer<ProductApiWidgetState> self,

@@ -33,6 +33,10 @@ public:
     static constexpr const char* alreadyStoredText =
         "Some of these records are already stored: press Delete All first to load them again.";
 
+    // What a load says of a product answer without a product list, with the
+    // answer's own text when it has one.
+    static std::string unlistedText(const std::string& answerText);
+
     explicit ProductApiWidgetState(QObject* parent = nullptr);
 
     bool isLoading() const { return m_loading; }
@@ -59,11 +63,14 @@ public:
     // A page size of the drop-down; reads the lists again.
     void setPageSize(int size);
     // "Load From Online": fetches the catalogue, stores it record by record
-    // (the stored count rising with each), then reads the lists again. A
-    // failed fetch or store comes back as an error message; a record whose
-    // id the local store already holds, as alreadyStoredText. A load that
-    // writes records is marked as cut short until one stores them all
-    // (ProductLoadMark).
+    // (the count rising with each answer), then reads the lists again. A
+    // failed fetch or store comes back as an error message, an answer
+    // without a product list as unlistedText; a record whose id the local
+    // store already holds, as alreadyStoredText. SQL Server answers refusals
+    // as error maps and the load goes on past them; a load after which the
+    // store lacks fetched records says how many, once. A load that writes
+    // records is marked as cut short until one leaves the store holding them
+    // all (ProductLoadMark, ProductLoadTally).
     QCoro::Task<ScreenOutcome> loadFromOnline();
     // "Delete All": the four catalogue tables, each failure logged and passed.
     QCoro::Task<void> deleteAll();

@@ -8,7 +8,8 @@ class Settings;
 // reason (a close, a kill, a power cut): the catalogue may then be half
 // stored, with products that have no variation or location. The mark is
 // written to this till's settings file before a load's first record and
-// taken down once a load stores every record of a non-empty fetch; it is
+// taken down once the store holds every record of a load's non-empty fetch
+// (ProductLoadTally asks it); it is
 // not kept in the store, which on SQL Server every till shares. A load that
 // wrote nothing (a refused second load, a failed fetch) leaves the mark as
 // it found it.
@@ -24,8 +25,8 @@ public:
     // The load is about to write its first record: the mark is on disk
     // before it.
     void writing();
-    // The load ended; `whole` when it stored every record it fetched, which
-    // were some; `wrote` when any record was stored.
+    // The load ended; `whole` when the store holds every record it fetched,
+    // which were some; `wrote` when any record was written.
     void ended(bool whole, bool wrote);
 
     // True while the mark is up.

@@ -1,4 +1,5 @@
 #include "load_tab_fixture.h"
+#include "process_mssql.h"
 
 #include "screens/load_backend_widget/product_api_widget.h"
 #include "screens/widgets/app_button.h"
@@ -134,6 +135,7 @@ TEST_P(ProductApiWidgetTest, AFailedFetchStoresNothingIsShownAndTheListsAreReadA
 TEST_P(ProductApiWidgetTest, ASecondLoadStopsAtTheFirstStoredProductOnlyLocally) {
     load(*open());
     storedRows("UPDATE products SET name = 'Renamed' WHERE id = 1");
+    Settings::instance().setBool(SettingsKeys::productLoadCut, true);
     auto tab = open();
     storedRows("UPDATE products SET name = 'Renamed again' WHERE id = 1");
     m_log.clear();
@@ -150,6 +152,8 @@ TEST_P(ProductApiWidgetTest, ASecondLoadStopsAtTheFirstStoredProductOnlyLocally)
         EXPECT_EQ(tab->state()->storedCount(), 18);
         EXPECT_TRUE(names().contains("Renamed again"));
         EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+        // Every answer was a refusal, yet the store holds every record.
+        EXPECT_FALSE(ProductLoadMark::isRaised());
     } else {
         EXPECT_EQ(tab->state()->storedCount(), 0);
         EXPECT_EQ(linesStartingWith("❌ Error fetching online data: "), 1) << m_log.all();
@@ -158,6 +162,7 @@ TEST_P(ProductApiWidgetTest, ASecondLoadStopsAtTheFirstStoredProductOnlyLocally)
         EXPECT_EQ(m_shell.messages()[0].text,
                   "Some of these records are already stored: press Delete All first to load them again.");
         EXPECT_EQ(m_shell.messages()[0].kind, MessageKind::error);
+        EXPECT_TRUE(ProductLoadMark::isRaised()) << "refused before writing: as it was";
     }
     EXPECT_FALSE(tab->state()->isLoading());
 }
@@ -185,18 +190,18 @@ TEST_P(ProductApiWidgetTest, ALinkWhoseIdCollidesIsSkippedAndTheLoadGoesOn) {
     twelve["product_locations"] = Json::array({Json{{"id", 3}, {"name", "Other"}}});
     products[0]["product_locations"] = Json::array({Json{{"id", 23}, {"name", "Far"}}});
     m_fake.data()["products"] = Json::array({products[0], twelve});
+    Settings::instance().setBool(SettingsKeys::productLoadCut, true);
     auto tab = open();
     load(*tab);
     EXPECT_EQ(tab->state()->storedCount(), tab->state()->totalCount());
     EXPECT_EQ(countOf("product_locations"), 1);
     EXPECT_EQ(countOf("product_variations"), 2) << "stored after the refused link";
-    if (!onSqlServer()) {
-        EXPECT_TRUE(
-            m_log.contains("⚠️ Skipped product location of product 12 and 3: its id 123 is held by "
-                           "product 1 and 23"))
-            << m_log.all();
-    }
+    EXPECT_TRUE(
+        m_log.contains("⚠️ Skipped product location of product 12 and 3: its id 123 is held by "
+                       "product 1 and 23"))
+        << m_log.all();
     EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+    EXPECT_FALSE(ProductLoadMark::isRaised()) << "a skipped link is no cut";
 }
 
 TEST_P(ProductApiWidgetTest, ThePageSizeLimitsTheListedProductsNotTheirCount) {
@@ -309,24 +314,115 @@ TEST_P(ProductApiWidgetTest, ACutLoadIsToldOnTheTabWithTheStoresAdviceUntilALoad
     EXPECT_FALSE(ProductLoadMark::isRaised());
 }
 
-// A load that the store stops after the products (here a refusal of every
-// variation) leaves products without variations: marked, as a killed one is.
+// A load whose store refuses every variation leaves products without
+// variations: marked, as a killed one is. The local store stops at the first
+// refusal; SQL Server answers each with an error map and the load goes on to
+// its end, and says once how many records the store lacks and why.
 TEST_P(ProductApiWidgetTest, ALoadThatStopsAfterWritingRecordsIsMarkedAsCut) {
-    if (onSqlServer())
-        GTEST_SKIP() << "the SQL Server store answers a refusal and the load goes on";
-    auto tab = loadRefusing("product_variations", "disk I/O error");
+    const std::string trigger =
+        "CREATE TRIGGER refuse BEFORE INSERT ON product_variations BEGIN SELECT RAISE(ABORT, 'disk I/O "
+        "error'); END";
+    std::unique_ptr<ProductApiWidget> tab;
+    if (onSqlServer()) {
+        standInSqlite(mssql().standIn(), trigger);
+        tab = open();
+        load(*tab);
+    } else {
+        tab = loadRefusing("product_variations", "disk I/O error");
+    }
     EXPECT_EQ(countOf("products"), 5);
     EXPECT_EQ(countOf("product_variations"), 0);
     EXPECT_TRUE(ProductLoadMark::isRaised());
     EXPECT_NE(tab->cutLoadText().toStdString().find("cut short"), std::string::npos);
-
-    storedRows("DROP TRIGGER refuse");
-    deleteAll(*tab);
+    ASSERT_EQ(m_shell.messages().size(), 1u) << m_shell.allMessages();
+    const std::string told = m_shell.messages()[0].text;
+    EXPECT_EQ(m_shell.messages()[0].kind, MessageKind::error);
+    if (onSqlServer()) {
+        EXPECT_EQ(tab->state()->storedCount(), 18) << "the count rises at each answer";
+        EXPECT_EQ(told.rfind("❌ 6 of 18 records were not stored: ❌ Error while inserting variation: ", 0), 0u)
+            << told;
+        EXPECT_NE(told.find("disk I/O error"), std::string::npos) << told;
+        EXPECT_EQ(linesStartingWith("❌ 6 of 18 records were not stored: "), 1) << "once";
+        // What a new start tells, with SQL Server's advice.
+        EXPECT_EQ(ProductLoadMark::notice(), ProductLoadMark::noticeFor(true));
+        standInSqlite(mssql().standIn(), "DROP TRIGGER refuse");
+    } else {
+        EXPECT_EQ(told.rfind("❌ Error fetching online data: ", 0), 0u) << told;
+        storedRows("DROP TRIGGER refuse");
+        deleteAll(*tab);
+    }
     auto again = open();
     EXPECT_NE(again->cutLoadText(), "") << "told until a load stores every record";
+    m_shell.clearMessages();
     load(*again);
     EXPECT_EQ(countOf("product_variations"), 6);
     EXPECT_EQ(again->cutLoadText(), "");
+    EXPECT_FALSE(ProductLoadMark::isRaised());
+    EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+}
+
+// The SQL Server link is lost after seven records: every later write and
+// the check after them fail alike. The load goes on to its end, counts what
+// it could not store by the answers and leaves the mark up; once the link is
+// back, a load takes it down.
+TEST_P(ProductApiWidgetTest, ALoadThatLosesItsStorePartWayIsMarkedAsCut) {
+    if (!onSqlServer())
+        GTEST_SKIP() << "the local store has no link to lose";
+    mssql().standIn().loseLinkAfterInserts(7);
+    auto tab = open();
+    load(*tab);
+    EXPECT_EQ(tab->state()->storedCount(), 18);
+    EXPECT_TRUE(ProductLoadMark::isRaised());
+    EXPECT_NE(tab->cutLoadText().toStdString().find("cut short"), std::string::npos);
+    ASSERT_EQ(m_shell.messages().size(), 1u) << m_shell.allMessages();
+    EXPECT_EQ(m_shell.messages()[0].text,
+              "❌ 11 of 18 records were not stored: ❌ Error while inserting product location: "
+              "Communication link failure");
+
+    mssql().standIn().loseLinkAfterInserts(std::nullopt);
+    EXPECT_EQ(countOf("products"), 5);
+    EXPECT_EQ(countOf("product_locations"), 2);
+    m_shell.clearMessages();
+    load(*open());
+    EXPECT_EQ(countOf("product_variations"), 6);
+    EXPECT_FALSE(ProductLoadMark::isRaised());
+    EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+}
+
+// An answer without a product list stores nothing, is told where a failed
+// fetch is, and leaves the mark as it was; an empty list is an empty catalogue.
+TEST_P(ProductApiWidgetTest, AnAnswerWithoutAProductListIsToldAndStoresNothing) {
+    struct Case {
+        Json answer;
+        const char* told; // "" for nothing told
+        bool markedBefore;
+    };
+    const Case cases[] = {
+        {Json{{"error", "down"}}, "❌ The back office sent no product list: down", false},
+        {Json{{"data", nullptr}, {"message", "Maintenance"}}, "❌ The back office sent no product list: Maintenance",
+         true},
+        {Json{{"data", Json::object()}}, "❌ The back office sent no product list.", false},
+        {Json{{"data", Json::array()}}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.dump());
+        Settings::instance().setBool(SettingsKeys::productLoadCut, c.markedBefore);
+        m_fake.script("GET", "/public/connector/api/product", FakeReply::json(200, c.answer));
+        m_shell.clearMessages();
+        auto tab = open();
+        load(*tab);
+        EXPECT_EQ(tab->state()->totalCount(), 0);
+        EXPECT_EQ(countOf("products"), 0);
+        EXPECT_EQ(ProductLoadMark::isRaised(), c.markedBefore);
+        if (*c.told) {
+            ASSERT_EQ(m_shell.messages().size(), 1u) << m_shell.allMessages();
+            EXPECT_EQ(m_shell.messages()[0].text, c.told);
+            EXPECT_EQ(m_shell.messages()[0].kind, MessageKind::error);
+        } else {
+            EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+        }
+        m_fake.clearScripts();
+    }
 }
 
 // A failed fetch, and on the local store a second load refused at its first

@@ -64,3 +64,35 @@ TEST_P(ProductLoadMarkTest, AKilledLoadIsToldAtTheNextStartUntilALoadStoresEvery
     next.reset();
     EXPECT_EQ(cutLoad(*till(1)), "") << "nor at the start after";
 }
+
+// A till loses its SQL Server link part-way through a load: the load goes on
+// to its end, says once what it could not store, and the next start tells the
+// cut load as after a kill; a load over the link once it is back, past the
+// records already stored, takes the mark down.
+TEST_P(ProductLoadMarkTest, ALoadThatLosesItsSqlServerPartWayIsToldAtTheNextStart) {
+    if (!onSqlServer())
+        GTEST_SKIP() << "the local store has no link to lose";
+    serveProducts(40); // 40 products, 40 locations, 40 variations
+    {
+        auto first = till(1, {"--lose-link-after", "50"});
+        ASSERT_TRUE(first->ready());
+        std::vector<std::string> said;
+        for (const std::string& line : first->run("load-products"))
+            if (line.rfind("said ", 0) == 0)
+                said.push_back(line);
+        EXPECT_EQ(said, (std::vector<std::string>{
+                            "said error ❌ 70 of 120 records were not stored: ❌ Error while inserting "
+                            "product location: Communication link failure"}));
+    }
+    EXPECT_EQ(countOf("products"), 40);
+    EXPECT_EQ(countOf("product_locations"), 10);
+
+    auto next = till(1);
+    ASSERT_TRUE(next->ready());
+    const std::string told = cutLoad(*next);
+    EXPECT_NE(told.find("cut short"), std::string::npos) << told;
+    EXPECT_NE(told.find("press \"Load From Online\" again"), std::string::npos) << told;
+    next->run("load-products");
+    EXPECT_EQ(countOf("product_variations"), 40);
+    EXPECT_EQ(cutLoad(*next), "");
+}

@@ -41,6 +41,8 @@ struct MSSQLStandIn::State {
     // the lock prevents).
     std::atomic<bool> applicationLocking{true};
     std::atomic<long long> firstWriteDelayMs{0};
+    // INSERTs left before the link is lost; none while it holds.
+    std::optional<long long> insertsBeforeLoss;
 };
 
 namespace {
@@ -418,6 +420,14 @@ private:
     }
 
     Result run(const std::string& sql, const SqlArgs& args) {
+        {
+            std::lock_guard lock(m_state->mutex);
+            std::optional<long long>& left = m_state->insertsBeforeLoss;
+            if (left && *left <= 0)
+                throw MSSQLStandIn::linkLost();
+            if (left && sql.rfind("INSERT", 0) == 0)
+                --*left;
+        }
         std::vector<TsqlStatement> batch;
         try {
             batch = m_state->translator.translate(sql);
@@ -656,6 +666,15 @@ void MSSQLStandIn::setApplicationLocking(bool on) {
 
 void MSSQLStandIn::setFirstWriteDelay(std::chrono::milliseconds delay) {
     m_state->firstWriteDelayMs = delay.count();
+}
+
+void MSSQLStandIn::loseLinkAfterInserts(std::optional<long long> inserts) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->insertsBeforeLoss = inserts;
+}
+
+MSSQLError MSSQLStandIn::linkLost() {
+    return MSSQLError("[unixODBC][FreeTDS][SQL Server]Communication link failure", 0, "08S01");
 }
 
 void MSSQLStandIn::setIdentityInsertAllowed(bool allowed) {

@@ -54,6 +54,13 @@ public:
     // and its writes with it.
     void setFirstWriteDelay(std::chrono::milliseconds delay);
 
+    // After this many more INSERT statements, every statement of every
+    // session fails as over a lost link (SQLSTATE 08S01), until called again
+    // (none: the link is back).
+    void loseLinkAfterInserts(std::optional<long long> inserts);
+    // The error of a statement over a lost link.
+    static MSSQLError linkLost();
+
     // Whether SET IDENTITY_INSERT is permitted (a login may lack the right).
     void setIdentityInsertAllowed(bool allowed);
 

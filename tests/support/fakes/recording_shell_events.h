@@ -37,6 +37,8 @@ public:
     std::function<void()> onNavigate;
 
     const std::vector<Message>& messages() const { return m_messages; }
+    // Forgets the messages so far.
+    void clearMessages() { m_messages.clear(); }
     const std::vector<Step>& steps() const { return m_steps; }
     // The routes opened or replaced with, in order.
     std::vector<Route> routes() const;

@@ -3,7 +3,8 @@
 // with lines on its standard output, the last one "done <command>". Not part
 // of the product.
 //
-//   till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS]]
+//   till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS]
+//                   [--lose-link-after INSERTS]]
 //
 // --home: the till's data folder (settings, key file, local store), shared
 // with another till or its own. --mssql: the SQL Server stand-in's file that
@@ -13,7 +14,9 @@
 // application lock at once, to show what the invoice lock prevents.
 // --write-delay: each transaction's first write on this till's stand-in
 // waits that many milliseconds, widening the window between a sale's
-// reading of the newest number and its insert.
+// reading of the newest number and its insert. --lose-link-after: after
+// that many INSERTs this till's link to the stand-in is lost (every
+// statement fails as over a dropped connection).
 //
 // Commands: "sync-all" (the unsynchronised list's "Sync All"), "unknown"
 // (the invoice numbers listed as "answer unknown", one line "unknown" and
@@ -48,6 +51,7 @@
 #include <deque>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -160,6 +164,7 @@ int main(int argc, char** argv) {
     std::string standIn;
     bool applicationLocking = true;
     int writeDelayMs = 0;
+    std::optional<long long> linkInserts;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
             home = argv[++i];
@@ -169,9 +174,12 @@ int main(int argc, char** argv) {
             applicationLocking = false;
         } else if (std::strcmp(argv[i], "--write-delay") == 0 && i + 1 < argc) {
             writeDelayMs = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--lose-link-after") == 0 && i + 1 < argc) {
+            linkInserts = std::atoll(argv[++i]);
         } else {
             std::fprintf(
-                stderr, "usage: till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS]]\n");
+                stderr, "usage: till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS] "
+                "[--lose-link-after INSERTS]]\n");
             return 2;
         }
     }
@@ -190,6 +198,7 @@ int main(int argc, char** argv) {
         server = std::make_unique<ProcessMSSQL>(standIn);
         server->standIn().setApplicationLocking(applicationLocking);
         server->standIn().setFirstWriteDelay(std::chrono::milliseconds(writeDelayMs));
+        server->standIn().loseLinkAfterInserts(linkInserts);
         Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
         Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
         Settings::instance().flush();
