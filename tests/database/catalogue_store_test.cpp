@@ -43,19 +43,19 @@ TEST_P(CatalogueStoreTest, WritesAnswerStatusMapsAndReadsAnswerRows) {
     }
 }
 
-TEST_P(CatalogueStoreTest, OnlyTheLocalStoreNamesThePairHoldingALinkId) {
+// Each store names the pair holding a link id: SQL Server words a taken id
+// as any other refusal, so only the row holding it tells a collision.
+TEST_P(CatalogueStoreTest, EachStoreNamesThePairHoldingALinkId) {
     ASSERT_EQ(runTask(store().addProductLocation(1, 23))["status"], "success");
     // 12 and 3 join to the same id, 123.
-    const auto holder = runTask(store().linkHolder(CatalogueLink::ProductLocation, 12, 3));
-    if (onSqlServer()) {
+    if (onSqlServer())
         EXPECT_EQ(runTask(store().addProductLocation(12, 3))["status"], "error");
-        EXPECT_FALSE(holder.has_value()) << "SQL Server reports the taken id in its error map";
-    } else {
+    else
         EXPECT_THROW(runTask(store().addProductLocation(12, 3)), SqlError);
-        EXPECT_EQ(holder, std::make_pair(1LL, 23LL));
-    }
+    EXPECT_EQ(runTask(store().linkHolder(CatalogueLink::ProductLocation, 12, 3)), std::make_pair(1LL, 23LL));
     EXPECT_FALSE(runTask(store().linkHolder(CatalogueLink::ComboVariation, 1, 23)).has_value())
         << "another link table";
+    EXPECT_FALSE(runTask(store().linkHolder(CatalogueLink::ProductLocation, 1, 24)).has_value()) << "a free id";
 }
 
 } // namespace

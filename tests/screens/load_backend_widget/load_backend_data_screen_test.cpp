@@ -7,6 +7,7 @@
 #include "screens/widgets/app_button.h"
 #include "state/load_backend_widget/load_backend_data_screen_state.h"
 #include "state/load_backend_widget/product_api_widget_state.h"
+#include "state/load_backend_widget/product_load_mark.h"
 #include "state/load_backend_widget/reference_api_widget_state.h"
 
 #include <QComboBox>
@@ -154,6 +155,8 @@ TEST_P(LoadBackendDataScreenTest, ALeftLoadFinishesItsWritesAndNeitherReadsNorSe
     });
     product->loadButton()->click();
     ASSERT_TRUE(waitUntil([&] { return countOf("combo_variations") == 2; })) << m_log.all();
+    // Up since before the first write; down once the load found every record stored.
+    ASSERT_TRUE(waitUntil([&] { return !ProductLoadMark::isRaised(); })) << m_log.all();
     EXPECT_EQ(countOf("products"), 5);
     EXPECT_EQ(countOf("product_variations"), 6);
     EXPECT_EQ(linesStartingWith("❌"), 0) << m_log.all();
