@@ -264,20 +264,34 @@ void ArrivalPopup::fitTexts() {
     const QMargins margins = m_row->contentsMargins();
     const int textWidth =
         cardWidth - margins.left() - margins.right() - m_bell->sizeHint().width() - m_row->spacing();
-    const QFontMetrics titleMetrics(m_titleLabel->font());
     const QFontMetrics messageMetrics(m_messageLabel->font());
-    // As many message lines as the window's height leaves room for.
+    if (textWidth != m_fittedWidth)
+        m_titleLabel->setFitted(fitText(m_title, m_titleLabel->font(), textWidth, maxTitleLines));
+    // The message's height the window leaves under the title as drawn, and
+    // as many of its lines as fill it laid out plainly.
     const int free = height() - 2 * windowMargin - margins.top() - margins.bottom() -
-                     maxTitleLines * titleMetrics.lineSpacing() - 8;
-    const int messageLines = std::clamp(free / std::max(1, messageMetrics.lineSpacing()), 1, maxMessageLines);
-    // A resize that leaves the texts their room (the one pending at show, a
+                     m_titleLabel->sizeHint().height() - std::max(0, m_texts->spacing());
+    const int plainLines = std::clamp(free / std::max(1, messageMetrics.lineSpacing()), 1, maxMessageLines);
+    // A resize that leaves the message its room (the one pending at show, a
     // few pixels of height) lays nothing out again.
-    const QSize room(textWidth, messageLines);
-    if (room == m_fittedRoom)
+    if (textWidth == m_fittedWidth && plainLines == m_plainLines &&
+        m_messageLabel->sizeHint().height() <= free && (!m_fewerLines || free <= m_fittedFree))
         return;
-    m_fittedRoom = room;
-    m_titleLabel->setFitted(fitText(m_title, m_titleLabel->font(), textWidth, maxTitleLines));
-    m_messageLabel->setFitted(fitText(m_message, m_messageLabel->font(), textWidth, messageLines));
+    m_fittedWidth = textWidth;
+    m_plainLines = plainLines;
+    m_fittedFree = free;
+    // Lines holding emoji or symbols from a taller font are taller than the
+    // plain font's: as many lines as their drawn height leaves room for.
+    int lines = plainLines;
+    FittedText message = fitText(m_message, m_messageLabel->font(), textWidth, lines);
+    const QMargins labelMargins = m_messageLabel->contentsMargins();
+    const int room = free - labelMargins.top() - labelMargins.bottom();
+    while (lines > 1 && message.size().height() > room) {
+        lines = std::clamp(message.linesWithin(room), 1, lines - 1);
+        message = fitText(m_message, m_messageLabel->font(), textWidth, lines);
+    }
+    m_fewerLines = lines < plainLines;
+    m_messageLabel->setFitted(std::move(message));
     // The texts' column keeps the size it had until the card's layout is
     // next activated; the card is sized by the new texts now.
     m_texts->invalidate();

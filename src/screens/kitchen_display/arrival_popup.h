@@ -67,8 +67,12 @@ private:
     DrawnTextLabel* m_messageLabel = nullptr;
     QHBoxLayout* m_row = nullptr;
     QVBoxLayout* m_texts = nullptr;
-    // The texts' width and the message's lines they were fitted to.
-    QSize m_fittedRoom;
+    // The texts' width, the message's height and plain lines they were
+    // fitted to, and whether its lines were too tall for that many.
+    int m_fittedWidth = -1;
+    int m_fittedFree = -1;
+    int m_plainLines = 0;
+    bool m_fewerLines = false;
     // How far aside the shake has the card, in 2 % of its width.
     qreal m_aside = 0;
     QVariantAnimation* m_ring;

@@ -1,6 +1,7 @@
 #include "screens/kitchen_display/cluster_pictures.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
@@ -19,6 +20,7 @@ struct Measure {
     std::shared_ptr<QTextLayout> layout;
     qreal ascent = 0;
     qreal height = 0;
+    ClusterPictures::Reach reach;
     QTextCharFormat box;
 };
 
@@ -71,26 +73,20 @@ const Measure& measure(const QString& cluster, const QFont& font) {
     entry.ascent = line.ascent();
     entry.height = line.height();
     const qreal width = line.naturalTextWidth();
+    // The fonts the cluster is drawn from: the line also holds the text
+    // font's own, which a line of another writing does not.
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        entry.reach.ascent = std::max(entry.reach.ascent, run.rawFont().ascent());
+        entry.reach.descent = std::max(entry.reach.descent, run.rawFont().descent());
+    }
 
     // Letter spacing is added once to each cluster a font shapes, and a
     // font that merges nothing shapes this one as a single cluster of boxes.
+    // Boxes of the least size never make a line taller: its height comes
+    // from what the cluster reaches (FittedText).
     QFont boxFont = font;
     boxFont.setStyleStrategy(QFont::NoFontMerging);
-    // A line is as tall as the fonts it draws with: boxes of a larger size
-    // keep a line of pictures at least as tall as the pictures.
-    const qreal descent = entry.height - entry.ascent;
-    for (int step = 0; step < 8; ++step) {
-        const QFontMetricsF boxMetrics(boxFont);
-        if (boxMetrics.ascent() >= entry.ascent && boxMetrics.descent() >= descent)
-            break;
-        const qreal grow = std::max(entry.ascent / std::max<qreal>(boxMetrics.ascent(), 1),
-                                    descent / std::max<qreal>(boxMetrics.descent(), 1)) *
-                           1.02;
-        if (boxFont.pointSizeF() > 0)
-            boxFont.setPointSizeF(boxFont.pointSizeF() * grow);
-        else
-            boxFont.setPixelSize(static_cast<int>(std::ceil(boxFont.pixelSize() * grow)));
-    }
+    boxFont.setPixelSize(1);
     boxFont.setLetterSpacing(QFont::AbsoluteSpacing, width - QFontMetricsF(boxFont).horizontalAdvance(cluster));
     entry.box.setFont(boxFont, QTextCharFormat::FontPropertiesAll);
     entry.box.setForeground(Qt::transparent);
@@ -121,6 +117,10 @@ bool ClusterPictures::isFlagLetter(QStringView cluster) {
 
 const QTextCharFormat& ClusterPictures::box(const QString& cluster, const QFont& font) {
     return measure(cluster, font).box;
+}
+
+ClusterPictures::Reach ClusterPictures::reach(const QString& cluster, const QFont& font) {
+    return measure(cluster, font).reach;
 }
 
 void ClusterPictures::draw(QPainter* painter, const QString& cluster, const QFont& font, const QPointF& at) {

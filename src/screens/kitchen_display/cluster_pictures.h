@@ -28,8 +28,18 @@ public:
     static bool isFlagLetter(QStringView cluster);
     // The format that lays `cluster` out in `font` as wide as it is drawn:
     // the font's own missing-glyph boxes, nothing merged from another font,
-    // spaced out to the cluster's width and drawn in no colour.
+    // spaced out to the cluster's width, drawn in no colour and at the
+    // least size.
     static const QTextCharFormat& box(const QString& cluster, const QFont& font);
+    // How far the fonts `cluster` in `font` is drawn from reach above and
+    // below the baseline. A line laid out plainly reaches as far as the
+    // fonts of its clusters and, for text of the Latin script or none, the
+    // text font; a box reaches no further than any text (FittedText).
+    struct Reach {
+        qreal ascent = 0;
+        qreal descent = 0;
+    };
+    static Reach reach(const QString& cluster, const QFont& font);
     // `cluster` drawn in `font` in the painter's pen, the left of its
     // advance and its baseline at `at`.
     static void draw(QPainter* painter, const QString& cluster, const QFont& font, const QPointF& at);

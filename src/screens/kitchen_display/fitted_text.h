@@ -15,7 +15,8 @@ class QTextLayout;
 // nothing out again. Lines of one direction, the text's own; right-to-left
 // lines are set to the right, "…" at their left. Where a layout sets a
 // cluster as a box (its only formats), the cluster's picture is drawn over
-// it (ClusterPictures).
+// it (ClusterPictures), and the line is as tall as the cluster makes a line
+// laid out plainly.
 class FittedText {
 public:
     // One line: the layout it was laid out in and its index there.
@@ -35,6 +36,8 @@ public:
     const QString& text() const { return m_text; }
     // The lines' extent, "…" included.
     QSize size() const { return m_size; }
+    // How many of its lines, from the first, end within `height` pixels.
+    int linesWithin(int height) const;
     // With its top left at `at`, in the painter's pen.
     void draw(QPainter* painter, const QPointF& at) const;
 
@@ -45,6 +48,8 @@ private:
     bool m_rightToLeft = false;
     QFont m_font;
     QSize m_size;
+    // Where each line ends, from the top.
+    std::vector<int> m_bottoms;
     qreal m_ellipsisX = 0;
     qreal m_ellipsisY = 0;
 };

@@ -965,6 +965,86 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ArrivalPopupResized,
                              return name;
                          });
 
+namespace {
+
+// A waiter's call whose lines may be taller than the plain font's.
+struct TallCall {
+    const char* name;
+    const char16_t* title;
+    QString message;
+};
+
+QString repeated(const char16_t* piece, int times) {
+    QString text;
+    for (int i = 0; i < times; ++i)
+        text += QString::fromUtf16(piece);
+    return text;
+}
+
+std::vector<TallCall> tallCalls() {
+    return {
+        // A text-style symbol asked for as emoji, its base from a plain
+        // symbol font whose lines are deeper than the text's own.
+        {"PlaceSettingLines", u"🍽️ Table 4 🍽️", repeated(u"Table 4 🍽️ ready\n", 12)},
+        {"MixedEmoji", u"🔔 Table 4", repeated(u"🔔🍽️☕🧾", 300)},
+        {"Plain", u"Table 12", callOf(8'000, true)},
+    };
+}
+
+} // namespace
+
+// A call of emoji and symbols drawn from taller fonts, at any window height
+// down to a small screen's: the card keeps its margins from the window's
+// edges, its texts whole inside it, and its message has as many lines as
+// that room takes.
+class ArrivalPopupTallLines : public KitchenDisplayPageTest,
+                              public ::testing::WithParamInterface<std::tuple<QSize, TallCall>> {};
+
+TEST_P(ArrivalPopupTallLines, TheCardKeepsItsMarginsAndFillsItsRoom) {
+    const auto& [size, call] = GetParam();
+    Timers::durations().arrivalPopupMs = 60'000;
+    Timers::durations().arrivalShakeGapMs = 1;
+    m_window->resize(size);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QPointer<ArrivalPopup> popup =
+        ArrivalPopup::show(m_window.get(), QString::fromUtf16(call.title), call.message);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return popup->shakes() == 6 && !popup->findChild<QSequentialAnimationGroup*>(); }, 5000));
+    QTest::qWait(20);
+    saveShot(m_window.get(), std::string("arrival_tall_") + call.name);
+
+    const QRect card(popup->card()->mapTo(m_window.get(), QPoint(0, 0)), popup->card()->size());
+    const QRect inside = m_window->rect().marginsRemoved(QMargins(32, 32, 32, 32));
+    SCOPED_TRACE(::testing::Message()
+                 << "card at " << card.x() << "," << card.y() << " " << card.width() << "x" << card.height());
+    EXPECT_TRUE(inside.contains(card)) << "32 px from the window's edges";
+    auto* shown = named<DrawnTextLabel>(popup, "PopupMessage");
+    for (auto* label : {named<DrawnTextLabel>(popup, "PopupTitle"), shown}) {
+        EXPECT_TRUE(popup->card()->rect().contains(label->geometry())) << label->objectName().toStdString();
+        EXPECT_GE(label->height(), label->sizeHint().height())
+            << label->objectName().toStdString() << " whole";
+    }
+    const QStringList lines = shown->text().split('\n');
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << "the call goes on past the card";
+    if (lines.size() < ArrivalPopup::maxMessageLines) {
+        const int lineHeight = shown->sizeHint().height() / static_cast<int>(lines.size());
+        EXPECT_GT(card.bottom() + lineHeight, inside.bottom()) << lines.size() << " lines, room for another";
+    }
+    delete popup.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ArrivalPopupTallLines,
+                         ::testing::Combine(::testing::Values(QSize(800, 600), QSize(800, 480),
+                                                              QSize(800, 400), QSize(1024, 768),
+                                                              QSize(1280, 768), QSize(1920, 1080)),
+                                            ::testing::ValuesIn(tallCalls())),
+                         [](const auto& info) {
+                             return windowSizeName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
 TEST_F(KitchenDisplayPageTest, RouteTakesTheNotificationArguments) {
     KitchenDisplayPage::registerRoute();
     AppNavigator navigator(m_window.get());
