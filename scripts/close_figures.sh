@@ -2,19 +2,22 @@
 # Closes the till's program during "Sync All Orders" many times, each in a
 # program of its own on the offscreen platform, against four back offices
 # on 127.0.0.1 (answering at once, after 1.5 s, never, taking no
-# connection), the close at a random time 0-3 s into the run, and sums up
+# connection), the close at a random time 0-3 s into the run (or up to the
+# latest given), and sums up
 # the FIGURE lines of ProgramEndInThisProcess.ClosingAtAnyTimeDuringSyncAll-
 # LeavesTheMarksTrue: wrong "answer unknown", stale marks and exit times.
 #
-#   scripts/close_figures.sh [runs per back office] [test binary]
+#   scripts/close_figures.sh [runs per back office] [test binary] [latest close in ms] [back offices]
 set -u
 runs=${1:-25}
-binary=${2:-build/quorbelpos_tests}
+binary=${2:-build/tests/quorbelpos_tests}
+latest=${3:-3000}
+offices=${4:-now slow never unreachable}
 out=$(mktemp)
-for office in now slow never unreachable; do
+for office in $offices; do
     i=0
     while [ "$i" -lt "$runs" ]; do
-        at=$(awk -v seed="$$$i$office" 'BEGIN { srand(seed); print int(rand() * 3000) }')
+        at=$(($(od -An -N2 -tu2 /dev/urandom) % latest))
         POS_PROGRAM_END_UNDER_TEST=1 POS_CLOSE_CASE="$office,$at" QT_QPA_PLATFORM=offscreen \
             "$binary" --gtest_filter=ProgramEndInThisProcess.ClosingAtAnyTimeDuringSyncAllLeavesTheMarksTrue \
             2>&1 | grep '^FIGURE' >>"$out" || echo "FIGURE office=$office closeAt=$at failed=1" >>"$out"

@@ -78,6 +78,10 @@ public:
     // begins.
     void beginClosing() { m_closing = true; }
     bool closing() const { return m_closing; }
+    // The close has ended: the program ends in this turn of its loop. A
+    // post answered now writes no marks it could not finish.
+    void markEnded() { m_ended = true; }
+    bool ended() const { return m_ended; }
     // Whether a post (holding the close or not) may begin now.
     bool mayBegin(bool holdsExit) const { return !m_stopped && (!m_closing || holdsExit); }
     // Completes once no post of the sale runs. The registry must outlive it.
@@ -100,4 +104,5 @@ private:
     std::map<std::string, std::vector<std::shared_ptr<EventGate>>> m_waiting;
     bool m_stopped = false;
     bool m_closing = false;
+    bool m_ended = false;
 };

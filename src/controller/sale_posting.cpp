@@ -143,6 +143,16 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
     case PostVerdict::Kind::accepted:
         break;
     }
+    if (m_posts->ended()) {
+        // The program ends in this turn of its loop: the marks take several
+        // writes, and one cut half-way would leave a synchronised sale with
+        // its "sent" mark. Its request was written, so it stays "answer
+        // unknown", to be checked on the back office.
+        Log::line("⏹️ Invoice " + sale.invoiceNo +
+                  " was taken by the server as the till closed; not marked.");
+        co_return PostOutcome{PostOutcome::Kind::unknown, "the till was closed as its answer came",
+                              verdict.onlineId};
+    }
     Log::line("✅ Sell posted successfully! Response: " + sent.answer.dump());
     const long long onlineSaleId = *verdict.onlineId;
     if (!co_await m_marks->markSynchronised(sale, onlineSaleId)) {

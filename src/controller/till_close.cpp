@@ -82,6 +82,7 @@ void TillClose::end() {
         return;
     m_ended = true;
     disconnect(&m_posts, nullptr, this, nullptr);
+    m_posts.markEnded();
     emit ended();
 }
 

@@ -69,9 +69,11 @@ TEST_F(TillCloseTest, WithNothingHeldTheCloseEndsAtOnce) {
         const std::optional<PostsInFlight::Running> running =
             background ? posts.begin(SaleRef{7, "INV-7", false}, &watch, false) : std::nullopt;
 
+        EXPECT_FALSE(posts.ended());
         EXPECT_EQ(close.close(), TillClose::Answer::end);
         EXPECT_EQ(ended, 1);
         EXPECT_TRUE(close.isEnded());
+        EXPECT_TRUE(posts.ended()) << "a post answered from now on writes no marks it could not finish";
         EXPECT_FALSE(watch.stopped()) << "a request on its way is left to its answer";
         EXPECT_FALSE(posts.begin(SaleRef{8, "INV-8", false}, nullptr, true)) << "a post began after the end";
     }
