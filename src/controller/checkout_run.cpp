@@ -259,9 +259,9 @@ QCoro::Task<std::optional<PrintReport>> CheckoutRun::print(const Json& checkout,
         // The receipt prints what was received; the posted body stays as built.
         // A close meanwhile tells the cashier which ticket it waits for.
         PrintsInFlight::Running* telling = &running;
-        const TicketPrinter::TicketStarts starts = [telling](const std::string& ticket) {
-            telling->step(ticket == "Receipt" ? PrintsInFlight::Step::receipt
-                                              : PrintsInFlight::Step::kitchenTickets);
+        const TicketPrinter::TicketStarts starts = [telling](TicketPrinter::Ticket ticket) {
+            telling->step(ticket == TicketPrinter::Ticket::receipt ? PrintsInFlight::Step::receipt
+                                                                   : PrintsInFlight::Step::kitchenTickets);
         };
         PrintReport report = co_await m_ports.printer.printTelling(ReceivedAmounts::fill(payload), *customer,
                                                                    stored.modified, stored.previousQuantities,

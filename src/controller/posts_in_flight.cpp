@@ -30,7 +30,7 @@ PostsInFlight& PostsInFlight::shared() {
 
 std::optional<PostsInFlight::Running> PostsInFlight::begin(const SaleRef& sale, RequestWatch* watch,
                                                            bool holdsExit) {
-    if (m_stopped)
+    if (!mayBegin(holdsExit))
         return std::nullopt;
     std::string entry = sale.entry();
     if (!m_running.emplace(entry, Entry{watch, holdsExit, false}).second)

@@ -18,9 +18,10 @@ class RequestWatch;
 
 // The sales whose post runs in this process, and who waits for them to end.
 // A sale is never posted twice at once: a post begins only when none of the
-// sale runs. Closing the till waits for the posts that hold its exit (a
-// checkout's) and, as it ends, stops those whose request has not left; from
-// then on no post begins, so no claim is written as the program exits.
+// sale runs. From the till's first close only the posts that hold its exit
+// (a checkout's) begin; the close waits for those and, as it ends, stops
+// every post whose request has not left; from then on no post begins, so no
+// claim is written as the program exits.
 class PostsInFlight : public QObject {
     Q_OBJECT
 public:
@@ -51,8 +52,9 @@ public:
 
     // The sale's post as running, its request followed by `watch` (which
     // must outlive the Running); none when a post of it runs already, or
-    // once the unsent posts were stopped (stopped()). `holdsExit`: closing
-    // the till waits for its answer.
+    // once the unsent posts were stopped (stopped()), nor while the till is
+    // closing unless it holds the close. `holdsExit`: closing the till waits
+    // for its answer.
     std::optional<Running> begin(const SaleRef& sale, RequestWatch* watch = nullptr, bool holdsExit = false);
 
     // True while a post of the sale runs.
@@ -72,6 +74,16 @@ public:
     void stopUnsent();
     // True once stopUnsent() was called.
     bool stopped() const { return m_stopped; }
+    // The till's first close: from now on only a post that holds the close
+    // begins.
+    void beginClosing() { m_closing = true; }
+    bool closing() const { return m_closing; }
+    // The close has ended: the program ends in this turn of its loop. A
+    // post answered now writes no marks it could not finish.
+    void markEnded() { m_ended = true; }
+    bool ended() const { return m_ended; }
+    // Whether a post (holding the close or not) may begin now.
+    bool mayBegin(bool holdsExit) const { return !m_stopped && (!m_closing || holdsExit); }
     // Completes once no post of the sale runs. The registry must outlive it.
     QCoro::Task<void> whenIdle(SaleRef sale);
 
@@ -91,4 +103,6 @@ private:
     std::map<std::string, Entry> m_running;
     std::map<std::string, std::vector<std::shared_ptr<EventGate>>> m_waiting;
     bool m_stopped = false;
+    bool m_closing = false;
+    bool m_ended = false;
 };

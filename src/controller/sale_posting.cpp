@@ -2,6 +2,7 @@
 
 #include "api/request_watch.h"
 #include "controller/post_verdict.h"
+#include "database/claim_gate.h"
 #include "helpers/log.h"
 #include "model/read_rules.h"
 
@@ -67,7 +68,8 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
                                            bool anyway) {
     // Before anything is claimed: a claim written as the program exits
     // would read "answer unknown" after the restart, though nothing left.
-    if (m_posts->stopped())
+    // From the first close only a post that holds the close begins.
+    if (!m_posts->mayBegin(m_holdsExit))
         co_return closedFirst(sale);
     RequestWatch watch;
     std::optional<PostsInFlight::Running> running = m_posts->begin(sale, &watch, m_holdsExit);
@@ -79,6 +81,9 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
     SendClaim claim;
     try {
         claim = co_await m_marks->claim(sale, anyway);
+    } catch (const ClaimGate::Closed&) {
+        // The program's end came first: nothing was recorded.
+        co_return closedFirst(sale);
     } catch (const std::exception& e) {
         // Without the claim a lost answer could not be told apart later.
         Log::line("❌ Sale not sent, its send could not be recorded: " + std::string(e.what()));
@@ -100,6 +105,10 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
         co_return PostOutcome{PostOutcome::Kind::gone, "no longer waiting", std::nullopt};
     }
 
+    // From here this post answers for its claim; the program's end gave it
+    // back already when that came first.
+    if (!ClaimGate::shared().takeOver(sale.entry()))
+        co_return closedFirst(sale);
     if (watch.stopped()) {
         // The till is closing: a claim whose post never left would read
         // "answer unknown" and keep the sale from the next Sync All.
@@ -133,6 +142,16 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
     }
     case PostVerdict::Kind::accepted:
         break;
+    }
+    if (m_posts->ended()) {
+        // The program ends in this turn of its loop: the marks take several
+        // writes, and one cut half-way would leave a synchronised sale with
+        // its "sent" mark. Its request was written, so it stays "answer
+        // unknown", to be checked on the back office.
+        Log::line("⏹️ Invoice " + sale.invoiceNo +
+                  " was taken by the server as the till closed; not marked.");
+        co_return PostOutcome{PostOutcome::Kind::unknown, "the till was closed as its answer came",
+                              verdict.onlineId};
     }
     Log::line("✅ Sell posted successfully! Response: " + sent.answer.dump());
     const long long onlineSaleId = *verdict.onlineId;

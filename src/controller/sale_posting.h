@@ -55,7 +55,8 @@ public:
     // marks it as the answer says; `anyway` when the cashier said to send a
     // sale whose answer is unknown. A post stopped before its request's
     // first bytes were written (PostsInFlight::stopUnsent) gives its claim
-    // back, and once that stop was made no post begins: the sale stays
+    // back; from the till's first close only a post that holds the close
+    // begins, and once that stop was made none: the sale stays
     // unsynchronised, unmarked (notSent, stopped). Never throws.
     QCoro::Task<PostOutcome> post(SaleRef sale, Json payload, std::optional<long long> onlineId,
                                   bool anyway = false);

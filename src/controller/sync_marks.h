@@ -16,8 +16,8 @@ struct SaleRef {
     std::string invoiceNo;
     bool onSqlServer = Stores::useSqlServer();
 
-    // The sale among this terminal's running posts: its store family and its
-    // id.
+    // The sale among this terminal's running posts and its claims being
+    // written (ClaimGate): its store family and its id.
     std::string entry() const;
 };
 

@@ -118,7 +118,7 @@ QCoro::Task<std::optional<SalePostStore::Row>> SalePostTable::find(long long sel
 
 QCoro::Task<void> SalePostTable::start(long long sellId, std::string key) {
     Steps steps = startSteps(sellId, key, m_stamped);
-    co_await run(std::move(steps));
+    co_await run(std::move(steps), std::nullopt);
 }
 
 QCoro::Task<bool> SalePostTable::claim(long long sellId, std::string newKey, bool anyway) {
@@ -127,12 +127,16 @@ QCoro::Task<bool> SalePostTable::claim(long long sellId, std::string newKey, boo
     // claimed, a row that is there is claimed.
     if (m_stamped) {
         Steps stale = one(staleDrop(sellId));
-        co_await run(std::move(stale));
+        co_await run(std::move(stale), std::nullopt);
     }
+    // Given back at the program's end when its post never resumes to take
+    // it over.
+    const ClaimWrite write{claimName(sellId),
+                           [this, sellId] { [[maybe_unused]] auto released = release(sellId); }};
     Steps make = one(firstClaimStep(sellId, newKey, m_stamped));
     long long made = 0;
     try {
-        made = co_await run(std::move(make));
+        made = co_await run(std::move(make), write);
     } catch (const std::exception& e) {
         // Another till made the row between this statement's check and its
         // insert: the update below then decides.
@@ -142,30 +146,30 @@ QCoro::Task<bool> SalePostTable::claim(long long sellId, std::string newKey, boo
     if (made == 1)
         co_return true;
     Steps take = one(claimStep(sellId, anyway));
-    co_return co_await run(std::move(take)) == 1;
+    co_return co_await run(std::move(take), write) == 1;
 }
 
 QCoro::Task<void> SalePostTable::release(long long sellId) {
     Steps steps = one({"UPDATE sale_posts SET state = 0 WHERE sell_id = ? AND state = 1", {sellId}});
-    co_await run(std::move(steps));
+    co_await run(std::move(steps), std::nullopt);
 }
 
 QCoro::Task<void> SalePostTable::noteTaken(long long sellId) {
     Steps steps = one({"UPDATE sale_posts SET taken = 1 WHERE sell_id = ? AND state = 1", {sellId}});
-    co_await run(std::move(steps));
+    co_await run(std::move(steps), std::nullopt);
 }
 
 QCoro::Task<void> SalePostTable::drop(long long sellId) {
     Steps steps = one({"DELETE FROM sale_posts WHERE sell_id = ?", {sellId}});
-    co_await run(std::move(steps));
+    co_await run(std::move(steps), std::nullopt);
 }
 
 QCoro::Task<void> SalePostTable::settle(long long sellId, std::string newKey) {
     Steps steps = settleSteps(sellId, newKey, m_stamped);
-    co_await run(std::move(steps));
+    co_await run(std::move(steps), std::nullopt);
 }
 
 QCoro::Task<void> SalePostTable::adopt(long long sellId, Row row) {
     Steps steps = adoptSteps(sellId, row);
-    co_await run(std::move(steps));
+    co_await run(std::move(steps), std::nullopt);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "database/claim_gate.h"
 #include "database/sale_post_store.h"
 #include "database/sqlite_connection.h" // SqlArgs, Rows
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ public:
         SqlArgs args;
     };
     using Steps = std::vector<Step>;
+    // Steps that claim a sale: they pass the process's ClaimGate, under the
+    // claim's name there, given back by `giveBack`.
+    struct ClaimWrite {
+        std::string name;
+        ClaimGate::GiveBack giveBack;
+    };
 
     QCoro::Task<std::optional<Row>> find(long long sellId) override;
     QCoro::Task<void> start(long long sellId, std::string key) override;
@@ -44,13 +52,32 @@ public:
 protected:
     // Runs the steps in order in one transaction (committed with full sync on
     // the local file); the number of rows the last one changed. Throws.
-    virtual QCoro::Task<long long> run(Steps steps) = 0;
+    // With a claim, the steps write it: a transaction that changes one row
+    // wins it (ClaimGate).
+    virtual QCoro::Task<long long> run(Steps steps, std::optional<ClaimWrite> claim) = 0;
     // The rows of one statement. Throws.
     virtual QCoro::Task<Rows> read(Step step) = 0;
     // Whether the error says that another writer made the row first (a
     // server whose conditional insert is no single step under its
     // isolation).
     virtual bool lostRace(const std::exception&) const { return false; }
+    // The sale among this process's claims: its store family and its id.
+    virtual std::string claimName(long long sellId) const = 0;
+
+    // Runs the steps in a subclass's transaction on its store's thread, each
+    // by `execute` (which answers the rows it changed), through the gate for
+    // a claim.
+    template <typename Execute>
+    static long long runSteps(const Steps& steps, const std::optional<ClaimWrite>& claim, Execute&& execute) {
+        if (claim)
+            ClaimGate::shared().beforeWrite();
+        long long changed = 0;
+        for (const Step& step : steps)
+            changed = execute(step);
+        if (claim)
+            ClaimGate::shared().afterWrite(claim->name, changed == 1, claim->giveBack);
+        return changed;
+    }
 
 private:
     bool m_stamped = true;

@@ -168,7 +168,7 @@ QCoro::Task<PrintReport> InvoicePrinting::print(Json payload, bool customer, boo
 QCoro::Task<PrintReport> InvoicePrinting::printTelling(Json payload, bool customer, bool modified,
                                                        Json previousQuantities, std::string title,
                                                        DrawerPulse pulse, TicketStarts starts) {
-    const auto starting = [&starts](const char* ticket) {
+    const auto starting = [&starts](Ticket ticket) {
         if (starts)
             starts(ticket);
     };
@@ -239,7 +239,7 @@ QCoro::Task<PrintReport> InvoicePrinting::printTelling(Json payload, bool custom
                         Log::line("All items unchanged, skipping kitchen print.");
                         continue;
                     }
-                    starting("Kitchen ticket");
+                    starting(Ticket::kitchen);
                     const TicketSendResult sent =
                         co_await m_sender(ticket, printer, "Kitchen", modified, title, unreachable, pulse);
                     noteFailure(report, sent, "Kitchen ticket", printer);
@@ -253,7 +253,7 @@ QCoro::Task<PrintReport> InvoicePrinting::printTelling(Json payload, bool custom
             continue;
         for (long long copy = 0; copy < printer.customerCopies(1); ++copy) {
             Log::line("🖨️ Printing Customer Invoice... " + payload.dump());
-            starting("Receipt");
+            starting(Ticket::receipt);
             const TicketSendResult sent =
                 co_await m_sender(payload, printer, "Customer", modified, title, unreachable, pulse);
             noteFailure(report, sent, "Receipt", printer);

@@ -15,9 +15,10 @@
 // shut (a ticket printed again from the store).
 class TicketPrinter {
 public:
-    // Told before each ticket goes out which it is: "Kitchen ticket" or
-    // "Receipt", as PrintFailure names them.
-    using TicketStarts = std::function<void(const std::string& ticket)>;
+    // The kinds of a sale's tickets.
+    enum class Ticket { kitchen, receipt };
+    // Told before each ticket goes out which kind it is.
+    using TicketStarts = std::function<void(Ticket ticket)>;
 
     virtual ~TicketPrinter() = default;
     virtual QCoro::Task<PrintReport> print(Json payload, bool customer, bool modified,

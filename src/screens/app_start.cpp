@@ -1,5 +1,6 @@
 #include "screens/app_start.h"
 
+#include "database/claim_gate.h"
 #include "database/database_helper.h"
 #include "helpers/app_paths.h"
 #include "helpers/desktop_notifications.h"
@@ -83,10 +84,14 @@ QCoro::Task<QWidget*> startMainWindow(AppStartState::Collaborators with) {
 QCoro::Task<void> run(QStringList arguments, std::shared_ptr<QPointer<QWidget>> started) {
     QWidget* window = co_await AppStart::start(std::move(arguments));
     *started = window;
-    if (auto* main = qobject_cast<MainWindowApp*>(window))
+    if (auto* main = qobject_cast<MainWindowApp*>(window)) {
         // Queued: the window is still inside its close when it says so, and
         // a customer window open beside it would keep the program running.
         QObject::connect(main, &MainWindowApp::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        // Closed while the store was being opened.
+        if (main->hasClosed())
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
     // A customer window started on its own is shown by nobody else.
     if (window && !window->isVisible())
         window->show();
@@ -133,9 +138,19 @@ QCoro::Task<QWidget*> start(QStringList arguments, AppStartState::Collaborators 
 }
 
 int exec(QStringList arguments) {
+    // The till's close ends the program (MainWindowApp::closed()), not its
+    // window going: the close waits on after that for the posts it stopped.
+    // The customer window's own program, and the window that says the store
+    // cannot be opened, end it as they close.
+    if (!AppStartState::launchFor(arguments).customerWindow)
+        QGuiApplication::setQuitOnLastWindowClosed(false);
     auto started = std::make_shared<QPointer<QWidget>>();
     QTimer::singleShot(0, qApp, [arguments, started] { run(arguments, started); });
     const int code = QApplication::exec();
+    // No claim of a sale is written from now on, and one written that its
+    // post never took over is given back, on the store's thread before it
+    // closes.
+    ClaimGate::shared().close();
     delete started->data();
     MultiWindow::closeAll();
     // Screens and pop-ups already let go of, before the globals they use.

@@ -6,18 +6,18 @@
 
 class FinishingNotice;
 class MyApp;
+class TillClose;
 
 // The point-of-sale main window. It is shown before the store is open; the
-// application root goes in once it is. Closing it ends the till: the LAN
-// server stops at once (nothing queued is handled after) and closed() asks
-// the program to end. A close while a sale handed on has yet to print its
-// tickets, or its post has yet to be answered, or while the register report
-// is due, waits for them, saying "Finishing the sale…", what it waits for
-// and what closing again leaves: the printing for as long as its printers'
-// own limits, then the post at most the request's time limit. Meanwhile no
-// key or click reaches the till (CloseInputGate). A second close ends the
-// till at once. As it ends, a post whose request has not left is stopped
-// and its sale left unsynchronised, unmarked.
+// application root goes in once it is. Closing it ends the till as TillClose
+// rules: the LAN server stops at the first close (nothing queued is handled
+// after), and a close that waits for a sale being printed or posted, or for
+// the register report, shows "Finishing the sale…", what it waits for with
+// the limit each is given up at, and what closing again leaves; meanwhile no
+// key or click reaches the till (CloseInputGate). The window goes when the
+// end begins; the program runs on until the end says closed(), as posts
+// stopped at the end give their claims back and answered ones write their
+// marks (the program must not end when its last window closes).
 class MainWindowApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -29,10 +29,13 @@ public:
     // Builds the root (splash screen first).
     void run();
     MyApp* root() const { return m_root; }
+    // True once closed() was said.
+    bool hasClosed() const;
     WindowManager& windowManager() { return m_windowManager; }
 
 signals:
-    // The window was closed; its LAN server has already stopped.
+    // The till's close has ended: the program may end. Its LAN server has
+    // already stopped.
     void closed();
 
 protected:
@@ -42,16 +45,11 @@ private:
     // How long the end waits for stopped posts to give their claims back.
     static constexpr int settleLimitMs = 1000;
 
-    // While a close waits: closes again once nothing holds it.
-    void finishing();
-    // Stops the posts not yet sent, then says closed() once they settled.
-    void end();
-    void endNow();
+    // What the notice says, told again as the wait changes.
+    void tell();
 
     WindowManager m_windowManager{this};
     MyApp* m_root = nullptr;
+    TillClose* m_close = nullptr;                 // from the first close
     FinishingNotice* m_finishingNotice = nullptr; // once a close waits for a sale
-    bool m_postLimitStarted = false;
-    bool m_closed = false;
-    bool m_ended = false;
 };

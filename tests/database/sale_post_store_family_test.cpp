@@ -190,4 +190,31 @@ TEST_P(SalePostStoreTest, AdoptedMarksKeepTheTablesKey) {
     EXPECT_EQ(row(other), (Row{"table-key", State::unknown, false}));
 }
 
+// The program's end closes the claim gate: a claim written whose post never
+// resumed to take it over is given back on the store's thread (behind what
+// is queued there), one taken over stays for its post to answer for, and no
+// claim is written after (the write rolls back). The post that resumes late
+// learns that its claim was given back.
+TEST_P(SalePostStoreTest, AtTheProgramsEndAClaimNotTakenOverIsGivenBackAndNoneIsWritten) {
+    struct Reopen {
+        ~Reopen() { ClaimGate::shared().reopenForTests(); }
+    } reopen;
+    const std::string family = onSqlite() ? "sqlite:" : "mssql:";
+    const long long untaken = sale();
+    const long long taken = sale();
+    const long long late = sale();
+    for (const long long id : {untaken, taken, late})
+        runTask(m_posts->start(id, "key-" + std::to_string(id)));
+    EXPECT_TRUE(claim(untaken));
+    EXPECT_TRUE(claim(taken));
+    EXPECT_TRUE(ClaimGate::shared().takeOver(family + std::to_string(taken)));
+
+    ClaimGate::shared().close();
+    EXPECT_EQ(row(untaken)->state, State::free) << "given back";
+    EXPECT_EQ(row(taken)->state, State::unknown) << "its post answers for it";
+    EXPECT_THROW(claim(late), ClaimGate::Closed);
+    EXPECT_EQ(row(late)->state, State::free) << "written after the end";
+    EXPECT_FALSE(ClaimGate::shared().takeOver(family + std::to_string(untaken)));
+}
+
 INSTANTIATE_STORE_FAMILIES(SalePostStoreTest);

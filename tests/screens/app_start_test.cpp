@@ -1,6 +1,7 @@
 #include "api/lan/local_server.h"
 #include "controller/auth_requirements_controller.h"
 #include "controller/posts_in_flight.h"
+#include "database/database.h"
 #include "database/database_helper.h"
 #include "database/mssql/mssql_connection.h"
 #include "escpos_decoder.h"
@@ -52,6 +53,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -802,10 +804,8 @@ TEST_F(ProgramEndInThisProcess, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleA
     bool stuck = false;
     const int code = execWithin(30000, stuck);
     step.stop();
-    // The turns of the loop that a window system's end of the program takes
-    // (some on a real screen, none offscreen), then the store's queued
-    // writes, as the program's end does them.
-    QTest::qWait(300);
+    // The store's queued writes, as the program's end does them; nothing
+    // turns the loop after it ended.
     DatabaseHelper::instance().closeAllForTests();
 
     EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
@@ -825,6 +825,306 @@ TEST_F(ProgramEndInThisProcess, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleA
         EXPECT_TRUE(reached.count(invoice))
             << invoice << " is \"answer unknown\" but never reached the back office";
     EXPECT_EQ(unknown, reached) << "each sale sent without an answer is \"answer unknown\"";
+    endAsMainDoes();
+}
+
+// "Sync All" over 20 sales runs against a back office that answers each
+// post after 200 ms; a checkout is handed on and its receipt goes to a
+// printer that takes nothing (it holds the close up to the printer's limit
+// of 3 s), and the till is closed as that receipt prints. From the close no
+// post of Sync All begins: at most the one already on its way reaches the
+// back office; the checkout's own post still goes once its printing ends,
+// and the program ends after it.
+TEST_F(ProgramEndInThisProcess, AFirstCloseWaitingForACheckoutBeginsNoSyncAllPost) {
+    Timers::setScheduler(nullptr);
+    FakeSpeech speech;
+    FakeBackOfficeOnThread backOffice([](FakeBackOffice& office) {
+        FakeReply taken = FakeReply::json(201, Json{{"success", 1}, {"id", 5001}});
+        taken.delayMs = 200;
+        office.script("POST", sellPath, taken);
+    });
+    ASSERT_TRUE(backOffice.listening());
+    runTask(AuthRequirementsController().insertAuthData(backOffice.baseUrl(), FakeBackOffice::demoClientId,
+                                                        FakeBackOffice::demoClientSecret));
+    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    seedSaleCatalogue(2, {});
+    for (int i = 0; i < 20; ++i)
+        storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+    Settings::instance().setBool(SettingsKeys::paidCustomer, true);
+    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 3);
+    FakeReceiptPrinter printer(FakeReceiptPrinter::Mode::stall);
+    Settings::instance().setStringList(SettingsKeys::savedPrinters,
+                                       {savedPrinter("Counter", printer, "customer")});
+    const Json checkout = closingCheckout();
+
+    QPointer<MainWindowApp> main;
+    NonSyncPageState list;
+    bool checkedOut = false;
+    bool closed = false;
+    size_t postsAtClose = 0;
+    bool syncPostOnItsWay = false;
+    QTimer step;
+    step.setInterval(5);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (!main) {
+            const auto windows = openWindows<MainWindowApp>();
+            if (windows.empty() || !windows[0]->root())
+                return;
+            main = windows[0];
+            [](NonSyncPageState* list) -> QCoro::Task<void> {
+                co_await list->_fetchSells();
+                co_await list->_syncAllOrders();
+            }(&list);
+            return;
+        }
+        if (!checkedOut && backOffice.countTo(sellPath) >= 2) {
+            checkedOut = true;
+            QCoro::Task<void> running = CheckoutRoutines::payload()(checkout);
+            return;
+        }
+        if (checkedOut && !closed && printer.accepted() >= 1) {
+            closed = true;
+            postsAtClose = backOffice.countTo(sellPath);
+            syncPostOnItsWay = PostsInFlight::shared().anyPosting();
+            main->close();
+        }
+    });
+    step.start();
+    bool stuck = false;
+    const int code = execWithin(30000, stuck);
+    step.stop();
+    DatabaseHelper::instance().closeAllForTests();
+
+    EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(closed) << "the receipt began printing";
+    // The checkout's post, and Sync All's post on its way at the close.
+    EXPECT_TRUE(backOffice.waitForRequests(sellPath, postsAtClose + 1, std::chrono::milliseconds(2000)));
+    EXPECT_LE(backOffice.countTo(sellPath), postsAtClose + 1 + (syncPostOnItsWay ? 1 : 0))
+        << "a post of Sync All began after the close";
+    const long long sale = storedNumber("SELECT MAX(id) FROM sells");
+    EXPECT_EQ(storedNumber("SELECT is_sync FROM sells WHERE id = " + std::to_string(sale)), 1)
+        << "the checkout's post went and was answered";
+    EXPECT_LT(storedNumber("SELECT COUNT(*) FROM sells WHERE is_sync = 1"), 20)
+        << "Sync All went on through the close";
+    endAsMainDoes();
+}
+
+namespace {
+
+// Holds the store's thread in the write of the claim numbered `claimToHold`
+// (a post's claim of a sale, counted from 1) for `holdMs`, asking the main
+// thread to close the till as the hold begins: a claim on the store's thread
+// as the close comes, held as a product load writing or a slow store would.
+struct ClaimHold {
+    static inline std::atomic<int> claims{0};
+    static inline int claimToHold = 0;
+    static inline int holdMs = 0;
+    static inline std::function<void()> closeTill;
+
+    static void function(sqlite3_context* context, int, sqlite3_value**) {
+        if (++claims == claimToHold) {
+            QMetaObject::invokeMethod(qApp, closeTill, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        }
+        sqlite3_result_null(context);
+    }
+
+    // On the store's connection, which the program goes on using.
+    static QCoro::Task<int> install() {
+        Database* db = co_await DatabaseHelper::instance().database();
+        auto triggers = [](SqliteConnection& c) {
+            sqlite3_create_function(c.handle(), "hold_claim", 0, SQLITE_UTF8, nullptr, &ClaimHold::function,
+                                    nullptr, nullptr);
+            c.execute("CREATE TEMP TRIGGER hold_claim_insert BEFORE INSERT ON sale_posts WHEN NEW.state = 1 "
+                      "BEGIN SELECT hold_claim(); END");
+            c.execute("CREATE TEMP TRIGGER hold_claim_update BEFORE UPDATE OF state ON sale_posts WHEN "
+                      "NEW.state = 1 AND OLD.state <> 1 BEGIN SELECT hold_claim(); END");
+            return 0;
+        };
+        co_return co_await db->run(std::move(triggers));
+    }
+};
+
+} // namespace
+
+// "Sync All" over 12 sales, and the till closed while the third post's claim
+// is being written on the store's thread, the write held there for 300 ms
+// (within the end's settle limit) or 1.5 s (past it). The back office takes
+// no connection ("unreachable") or answers at once ("answers"). The program
+// ends on its own quit path (nothing turns its loop after exec() returns)
+// within the settle limit and a margin; after the exit, the store's queued
+// writes done, no sale is "answer unknown" (no request of the held sale or
+// a later one ever left), no synchronised sale keeps a mark, and nothing
+// reached the back office after the close.
+TEST_F(ProgramEndInThisProcess, ClosingWhileASyncAllClaimIsOnTheStoresThreadLeavesNoSaleAnswerUnknown) {
+    const QStringList closeCase = qEnvironmentVariable(closeCaseVariable).split(',');
+    ASSERT_EQ(closeCase.size(), 2) << closeCaseVariable << " is not set";
+    const bool answers = closeCase[0] == "answers";
+    SCOPED_TRACE(qEnvironmentVariable(closeCaseVariable).toStdString());
+    Timers::setScheduler(nullptr);
+
+    FakeSpeech speech;
+    FakeReceiptPrinter noConnection(FakeReceiptPrinter::Mode::hang);
+    FakeBackOfficeOnThread backOffice;
+    ASSERT_TRUE(backOffice.listening());
+    const std::string baseUrl =
+        answers ? backOffice.baseUrl() : "http://127.0.0.1:" + std::to_string(noConnection.port());
+    runTask(AuthRequirementsController().insertAuthData(baseUrl, FakeBackOffice::demoClientId,
+                                                        FakeBackOffice::demoClientSecret));
+    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, 1);
+    for (int i = 0; i < 12; ++i)
+        storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+
+    QPointer<MainWindowApp> main;
+    NonSyncPageState list;
+    QElapsedTimer sinceClose;
+    size_t postsAtClose = 0;
+    runTask(ClaimHold::install());
+    ClaimHold::claimToHold = 3;
+    ClaimHold::holdMs = closeCase[1].toInt();
+    ClaimHold::closeTill = [&] {
+        postsAtClose = backOffice.countTo(sellPath);
+        sinceClose.start();
+        main->close();
+    };
+    QTimer step;
+    step.setInterval(5);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (main)
+            return;
+        const auto windows = openWindows<MainWindowApp>();
+        if (windows.empty() || !windows[0]->root())
+            return;
+        main = windows[0];
+        [](NonSyncPageState* list) -> QCoro::Task<void> {
+            co_await list->_fetchSells();
+            co_await list->_syncAllOrders();
+        }(&list);
+    });
+    step.start();
+    bool stuck = false;
+    const int code = execWithin(30000, stuck);
+    const qint64 closeToEnd = sinceClose.isValid() ? sinceClose.elapsed() : -1;
+    step.stop();
+    // The store's queued writes, as the program's end does them.
+    DatabaseHelper::instance().closeAllForTests();
+
+    EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
+    EXPECT_EQ(code, 0);
+    ASSERT_GE(closeToEnd, 0) << "the third claim was written";
+    EXPECT_LT(closeToEnd, 1000 + 1000) << "the end waits at most its settle limit";
+    EXPECT_EQ(backOffice.countTo(sellPath), postsAtClose) << "posted after the close";
+    EXPECT_EQ(postsAtClose, answers ? 2u : 0u);
+    EXPECT_EQ(storedColumn("SELECT s.invoice_no FROM sale_posts p JOIN sells s ON s.id = p.sell_id "
+                           "WHERE p.state = 1"),
+              std::vector<std::optional<std::string>>{})
+        << "a sale whose request never left is \"answer unknown\"";
+    EXPECT_EQ(storedNumber("SELECT COUNT(*) FROM sells WHERE is_sync = 1"), answers ? 2 : 0);
+    EXPECT_EQ(storedNumber("SELECT COUNT(*) FROM sale_posts p JOIN sells s ON s.id = p.sell_id "
+                           "WHERE s.is_sync = 1 AND p.state <> 0"),
+              0)
+        << "a synchronised sale keeps a mark";
+    endAsMainDoes();
+}
+
+// "Sync All" over 32 sales, the till closed at a given time into the run
+// (POS_CLOSE_CASE "<office>,<ms>"), against a back office that answers at
+// once ("now"), after 1.5 s ("slow"), never ("never"), or takes no
+// connection ("unreachable"), with the till's own limits. After the exit,
+// the store's queued writes done: no sale is "answer unknown" whose request
+// did not reach the back office, no synchronised sale keeps a mark, and the
+// program ended within the settle limit of the close. Prints one FIGURE
+// line, which scripts/close_figures.sh gathers over many closes.
+TEST_F(ProgramEndInThisProcess, ClosingAtAnyTimeDuringSyncAllLeavesTheMarksTrue) {
+    const QStringList closeCase = qEnvironmentVariable(closeCaseVariable).split(',');
+    ASSERT_EQ(closeCase.size(), 2) << closeCaseVariable << " is not set";
+    const QString office = closeCase[0];
+    const int closeAtMs = closeCase[1].toInt();
+    SCOPED_TRACE(qEnvironmentVariable(closeCaseVariable).toStdString());
+    Timers::setScheduler(nullptr);
+
+    FakeSpeech speech;
+    FakeReceiptPrinter noConnection(FakeReceiptPrinter::Mode::hang);
+    FakeBackOfficeOnThread backOffice([office](FakeBackOffice& fake) {
+        if (office == "never") {
+            fake.script("POST", sellPath, FakeReply::hanging());
+        } else if (office == "slow") {
+            FakeReply taken = FakeReply::json(201, Json{{"success", 1}, {"id", 5001}});
+            taken.delayMs = 1500;
+            fake.script("POST", sellPath, taken);
+        }
+    });
+    ASSERT_TRUE(backOffice.listening());
+    const std::string baseUrl = office == "unreachable"
+                                    ? "http://127.0.0.1:" + std::to_string(noConnection.port())
+                                    : backOffice.baseUrl();
+    runTask(AuthRequirementsController().insertAuthData(baseUrl, FakeBackOffice::demoClientId,
+                                                        FakeBackOffice::demoClientSecret));
+    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    for (int i = 0; i < 32; ++i)
+        storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+
+    QPointer<MainWindowApp> main;
+    NonSyncPageState list;
+    QElapsedTimer sinceSync;
+    QElapsedTimer sinceClose;
+    QTimer step;
+    step.setInterval(5);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (!main) {
+            const auto windows = openWindows<MainWindowApp>();
+            if (windows.empty() || !windows[0]->root())
+                return;
+            main = windows[0];
+            sinceSync.start();
+            [](NonSyncPageState* list) -> QCoro::Task<void> {
+                co_await list->_fetchSells();
+                co_await list->_syncAllOrders();
+            }(&list);
+            return;
+        }
+        if (!sinceClose.isValid() && sinceSync.elapsed() >= closeAtMs) {
+            sinceClose.start();
+            main->close();
+        }
+    });
+    step.start();
+    bool stuck = false;
+    const int code = execWithin(30000, stuck);
+    const qint64 closeToEnd = sinceClose.isValid() ? sinceClose.elapsed() : -1;
+    step.stop();
+    DatabaseHelper::instance().closeAllForTests();
+    // What the till wrote before its end reaches the back office's thread.
+    QThread::msleep(500);
+
+    std::set<std::string> reached;
+    for (const RecordedRequest& request : backOffice.requestsTo(sellPath))
+        reached.insert(request.json()["sells"].value("invoice_no", std::string()));
+    int unknown = 0;
+    int wrongUnknown = 0;
+    for (const std::optional<std::string>& invoice : storedColumn(
+             "SELECT s.invoice_no FROM sale_posts p JOIN sells s ON s.id = p.sell_id WHERE p.state = 1")) {
+        ++unknown;
+        if (!reached.count(invoice.value_or("")))
+            ++wrongUnknown;
+    }
+    const long long stale = storedNumber("SELECT COUNT(*) FROM sale_posts p JOIN sells s ON s.id = p.sell_id "
+                                         "WHERE s.is_sync = 1 AND p.state <> 0");
+    const long long synced = storedNumber("SELECT COUNT(*) FROM sells WHERE is_sync = 1");
+    std::printf("FIGURE office=%s closeAt=%d exitMs=%lld reached=%zu synced=%lld unknown=%d wrongUnknown=%d "
+                "stale=%lld\n",
+                office.toStdString().c_str(), closeAtMs, static_cast<long long>(closeToEnd), reached.size(),
+                synced, unknown, wrongUnknown, stale);
+    std::fflush(stdout);
+
+    EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
+    EXPECT_EQ(code, 0);
+    ASSERT_GE(closeToEnd, 0) << "the window was closed";
+    EXPECT_LT(closeToEnd, 1000 + 1000) << "the end waits at most its settle limit";
+    EXPECT_EQ(wrongUnknown, 0) << "a sale whose request never reached the back office is \"answer unknown\"";
+    EXPECT_EQ(stale, 0) << "a synchronised sale keeps a mark";
     endAsMainDoes();
 }
 
@@ -910,6 +1210,29 @@ TEST(ProgramEnd, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleAnswerUnknown) {
     for (const char* office : {"unreachable", "silent"})
         runInAProgramOfItsOwn("ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleAnswerUnknown",
                               programEndChecked, office);
+}
+
+TEST(ProgramEnd, AFirstCloseWaitingForACheckoutBeginsNoSyncAllPost) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    runInAProgramOfItsOwn("AFirstCloseWaitingForACheckoutBeginsNoSyncAllPost", programEndChecked);
+}
+
+TEST(ProgramEnd, ClosingWhileASyncAllClaimIsOnTheStoresThreadLeavesNoSaleAnswerUnknown) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    for (const char* office : {"unreachable", "answers"})
+        for (const char* holdMs : {"300", "1500"})
+            runInAProgramOfItsOwn("ClosingWhileASyncAllClaimIsOnTheStoresThreadLeavesNoSaleAnswerUnknown",
+                                  programEndChecked, QString("%1,%2").arg(office, holdMs));
+}
+
+TEST(ProgramEnd, ClosingAtAnyTimeDuringSyncAllLeavesTheMarksTrue) {
+    if (!qEnvironmentVariableIsEmpty(programEndUnderTest))
+        GTEST_SKIP() << "already the program under test";
+    for (const char* office : {"now", "slow", "never", "unreachable"})
+        runInAProgramOfItsOwn("ClosingAtAnyTimeDuringSyncAllLeavesTheMarksTrue", programEndChecked,
+                              QString("%1,1200").arg(office));
 }
 
 TEST(ProgramEnd, ClosingDuringACheckoutKeepsTheReceiptBehindAnUnreachableKitchenPrinter) {

@@ -181,7 +181,8 @@ TEST_F(MainWindowCloseTest, NothingReachesTheTillWhileItsCloseWaitsAndTheWaitIsT
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->geometry(), window->rect());
-    EXPECT_TRUE(notice->told().contains("Printing the receipt (each printer is given at most 2 s)."))
+    EXPECT_TRUE(notice->told().contains(
+        "Printing the receipt (each printer is given up after 2 s without progress)."))
         << notice->told().join('\n').toStdString();
     EXPECT_TRUE(notice->told().contains("Close again to end now:"));
     EXPECT_FALSE(dialog->isVisible()) << "put away, its buttons out of reach";
@@ -218,7 +219,8 @@ TEST_F(MainWindowCloseTest, NothingReachesTheTillWhileItsCloseWaitsAndTheWaitIsT
     receipt.reset();
     settle();
     EXPECT_TRUE(notice->told().contains("Storing the sale."));
-    EXPECT_FALSE(notice->told().contains("Printing the receipt (each printer is given at most 2 s)."));
+    EXPECT_FALSE(notice->told().contains(
+        "Printing the receipt (each printer is given up after 2 s without progress)."));
     ASSERT_FALSE(closed);
 
     // A second close ends the till at once.

@@ -14,13 +14,12 @@ void SalePostMSSQL::requireConnection() const {
         throw std::runtime_error(MssqlStatements::notConnectedText);
 }
 
-QCoro::Task<long long> SalePostMSSQL::run(Steps steps) {
+QCoro::Task<long long> SalePostMSSQL::run(Steps steps, std::optional<ClaimWrite> claim) {
     requireConnection();
-    auto work = [steps = std::move(steps)](MSSQLSession& session) {
-        long long changed = 0;
-        for (const Step& step : steps)
-            changed = session.execute(step.sql, step.args);
-        return changed;
+    auto work = [steps = std::move(steps), claim = std::move(claim)](MSSQLSession& session) {
+        return runSteps(steps, claim, [&session](const Step& step) {
+            return static_cast<long long>(session.execute(step.sql, step.args));
+        });
     };
     co_return co_await m_connection.transaction(work);
 }
@@ -31,6 +30,10 @@ QCoro::Task<Rows> SalePostMSSQL::read(Step step) {
         return session.query(step.sql, step.args);
     };
     co_return co_await m_connection.transaction(work);
+}
+
+std::string SalePostMSSQL::claimName(long long sellId) const {
+    return "mssql:" + std::to_string(sellId);
 }
 
 bool SalePostMSSQL::lostRace(const std::exception& e) const {

@@ -22,9 +22,10 @@ public:
     QCoro::Task<TableShape> tableShape();
 
 protected:
-    QCoro::Task<long long> run(Steps steps) override;
+    QCoro::Task<long long> run(Steps steps, std::optional<ClaimWrite> claim) override;
     QCoro::Task<Rows> read(Step step) override;
     bool lostRace(const std::exception& e) const override;
+    std::string claimName(long long sellId) const override;
 
 private:
     void requireConnection() const;

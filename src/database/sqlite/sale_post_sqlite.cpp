@@ -1,14 +1,12 @@
 #include "database/sqlite/sale_post_sqlite.h"
 
-QCoro::Task<long long> SalePostSqlite::run(Steps steps) {
+QCoro::Task<long long> SalePostSqlite::run(Steps steps, std::optional<ClaimWrite> claim) {
     Database* db = co_await m_dbHelper.database();
-    auto work = [steps = std::move(steps)](SqliteConnection& c) {
-        long long changed = 0;
-        for (const Step& step : steps) {
+    auto work = [steps = std::move(steps), claim = std::move(claim)](SqliteConnection& c) {
+        return runSteps(steps, claim, [&c](const Step& step) {
             c.execute(step.sql, step.args);
-            changed = c.changes();
-        }
-        return changed;
+            return static_cast<long long>(c.changes());
+        });
     };
     co_return co_await db->transaction(work, Durability::Full);
 }
@@ -16,4 +14,8 @@ QCoro::Task<long long> SalePostSqlite::run(Steps steps) {
 QCoro::Task<Rows> SalePostSqlite::read(Step step) {
     Database* db = co_await m_dbHelper.database();
     co_return co_await db->rawQuery(step.sql, step.args);
+}
+
+std::string SalePostSqlite::claimName(long long sellId) const {
+    return "sqlite:" + std::to_string(sellId);
 }

@@ -12,8 +12,9 @@ public:
     SalePostSqlite() : m_dbHelper(DatabaseHelper::instance()) {}
 
 protected:
-    QCoro::Task<long long> run(Steps steps) override;
+    QCoro::Task<long long> run(Steps steps, std::optional<ClaimWrite> claim) override;
     QCoro::Task<Rows> read(Step step) override;
+    std::string claimName(long long sellId) const override;
 
 private:
     DatabaseHelper& m_dbHelper;

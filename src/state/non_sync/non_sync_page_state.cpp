@@ -299,7 +299,8 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
             single = "Invoice " + invoiceNo + " is no longer waiting to be synchronised.";
             break;
         case Synced::Kind::stopped:
-            // The till is closing: this sale and the rest wait for the next run.
+            // The till is closing: this sale and the rest wait for the next run;
+            // no post begins from its first close.
             stopped = true;
             single = synced.failure;
             break;
@@ -324,7 +325,7 @@ QCoro::Task<void> NonSyncPageState::syncRun(QPointer<NonSyncPageState> self, std
         if (!firstFailure.empty())
             text += " First failure: " + firstFailure;
         if (stopped)
-            text += " Stopped as the till was closed: the sales not sent wait for the next Sync All.";
+            text += " Stopped as the till was closing: the sales not sent wait for the next Sync All.";
         ShellEvents::installed().showMessage(text, failed               ? MessageKind::error
                                                    : skipped || stopped ? MessageKind::warning
                                                    : sending            ? MessageKind::information

@@ -52,8 +52,9 @@ public:
     // Sends every listed sale but those whose answer is unknown or that this
     // till is sending now, newest first, says how many were sent, failed,
     // skipped and are being sent, then reloads. A refused or failed post
-    // does not end the run; one that the till's close stopped does, as no
-    // post begins after it. Ignored while a sync runs.
+    // does not end the run; one that the till's close kept from leaving
+    // does, saying that the till was closing, as no post of it begins from
+    // the first close. Ignored while a sync runs.
     QCoro::Task<void> _syncAllOrders();
     // "It is on the back office" for an "answer unknown" sale: asks for the
     // back office's sale id (optional) and marks the sale synchronised (under

@@ -38,7 +38,11 @@ FinishingNoticeState::Limits FinishingNoticeState::limits() {
 }
 
 std::vector<std::string> FinishingNoticeState::waits(const Held& held, const Limits& limits) {
-    const std::string printer = " (each printer is given at most " + seconds(limits.printerMs) + ").";
+    // A printer's limit is one of silence: it applies to the connect, to
+    // each part of the ticket written and to the acknowledgement, so a
+    // printer that keeps taking bytes has no total to state.
+    const std::string printer =
+        " (each printer is given up after " + seconds(limits.printerMs) + " without progress).";
     const std::string silence = seconds(limits.requestMs);
     std::vector<std::string> lines;
     std::vector<Step> told;

@@ -17,8 +17,9 @@ public:
         bool post = false;                        // a checkout's post waits for its answer
     };
     // The limits the waits are given up at.
+    // Storing the sale has none: the store has no limit of its own.
     struct Limits {
-        int printerMs = 0; // a printer that does not take its ticket
+        int printerMs = 0; // a printer that makes no progress (connect, each part written, acknowledgement)
         int requestMs = 0; // a back office that says nothing
     };
 

@@ -34,13 +34,13 @@ TEST_F(FinishingNoticeStateTest, NamesEachWaitAndWhatClosingAgainLeaves) {
                  "start, ring it up again."}},
         {"the kitchen tickets",
          {{Step::kitchenTickets}, false},
-         {"Printing the kitchen tickets (each printer is given at most 1.5 s)."},
+         {"Printing the kitchen tickets (each printer is given up after 1.5 s without progress)."},
          {again,
           "a receipt cut off is reprinted from \"Last 10 Sales\", and the sale, stored but not yet sent, "
           "goes with \"Sync All Orders\"."}},
         {"the receipt",
          {{Step::receipt}, false},
-         {"Printing the receipt (each printer is given at most 1.5 s)."},
+         {"Printing the receipt (each printer is given up after 1.5 s without progress)."},
          {again,
           "a receipt cut off is reprinted from \"Last 10 Sales\", and the sale, stored but not yet sent, "
           "goes with \"Sync All Orders\"."}},
@@ -58,14 +58,14 @@ TEST_F(FinishingNoticeStateTest, NamesEachWaitAndWhatClosingAgainLeaves) {
                  "back office."}},
         {"the register report",
          {{Step::registerReport}, false},
-         {"Printing the register report (each printer is given at most 1.5 s)."},
+         {"Printing the register report (each printer is given up after 1.5 s without progress)."},
          {again, "the register report may come out cut off."}},
         // Two sales' tickets and a post at once: each wait named once, in
         // the order it began, the post last; the sentence ends once.
         {"several at once",
          {{Step::receipt, Step::registerReport, Step::receipt}, true},
-         {"Printing the receipt (each printer is given at most 1.5 s).",
-          "Printing the register report (each printer is given at most 1.5 s).",
+         {"Printing the receipt (each printer is given up after 1.5 s without progress).",
+          "Printing the register report (each printer is given up after 1.5 s without progress).",
           "Waiting for the back office's answer to the sale sent (given up after 60 s without an answer)."},
          {again,
           "a receipt cut off is reprinted from \"Last 10 Sales\", and the sale, stored but not yet sent, "
@@ -79,6 +79,28 @@ TEST_F(FinishingNoticeStateTest, NamesEachWaitAndWhatClosingAgainLeaves) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FinishingNoticeState::waits(c.held, limits), c.waits);
         EXPECT_EQ(FinishingNoticeState::closingAgain(c.held), c.closingAgain);
+    }
+}
+
+// A printer's limit is one of silence (the connect, each part of the ticket
+// written, the acknowledgement): a printer that keeps taking bytes slowly
+// goes on past it, so no line gives a printer a total, and storing the sale,
+// which has no limit of its own, is given none.
+TEST_F(FinishingNoticeStateTest, StatesNoTotalThatTheCodeDoesNotKeep) {
+    const Held all{
+        {Step::storingSale, Step::kitchenTickets, Step::receipt, Step::registerClose, Step::registerReport},
+        true};
+    for (const std::string& line : FinishingNoticeState::waits(all, {2000, 30000})) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find("at most"), std::string::npos);
+        EXPECT_EQ(line.find("in all"), std::string::npos);
+        const bool printing = line.rfind("Printing", 0) == 0;
+        if (printing) {
+            EXPECT_NE(line.find("given up after 2 s without progress"), std::string::npos);
+        }
+        if (line.rfind("Storing", 0) == 0) {
+            EXPECT_EQ(line.find_first_of("0123456789"), std::string::npos);
+        }
     }
 }
 
