@@ -23,8 +23,9 @@
 // beyond the window system's hand-over) hold the end until settleMs after
 // the till is free again, and the keys that come meanwhile join the run by
 // their stamps. A till busy again and again holds it no more than
-// maxSettleMs from the first busy moment after the run's last key. A till that is not busy ends the run endMs
-// after its last key was made, so a person's key shows within 100 ms.
+// maxSettleMs from the first busy moment after the run's last key. A till
+// that is not busy ends the run endMs after its last key was made, so a
+// person's key shows within 100 ms.
 class ScanRun : public QObject {
     Q_OBJECT
 public:
