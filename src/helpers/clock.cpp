@@ -22,3 +22,9 @@ DateTime SystemClock::now() const {
                         .count();
     return DateTime::fromMicrosSinceEpoch(us, false);
 }
+
+std::int64_t SystemClock::steadyMicros() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}

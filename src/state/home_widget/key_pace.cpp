@@ -3,6 +3,28 @@
 #include "helpers/clock.h"
 #include "helpers/timers.h"
 
+#include <cstdint>
+#include <functional>
+
+namespace {
+
+// Runs `rested` once `ms` passed with `rests` still true. A wait that fell
+// due while the till was busy looks again ScanRun::settleMs later: keys made
+// meanwhile may still be with the window system, and each one ends the rest.
+void afterRest(QObject* context, int ms, std::function<bool()> rests, std::function<void()> rested) {
+    const std::int64_t dueAt = Clock::instance().steadyMicros() + ms * 1000LL;
+    Timers::singleShot(ms, context, [context, dueAt, rests = std::move(rests), rested = std::move(rested)]() {
+        if (!rests())
+            return;
+        if (Clock::instance().steadyMicros() - dueAt > ScanRun::busyMs * 1000LL)
+            afterRest(context, ScanRun::settleMs, rests, rested);
+        else
+            rested();
+    });
+}
+
+} // namespace
+
 KeyPace::KeyPace(QObject* parent) : QObject(parent), m_run(new ScanRun(this)) {
     connect(m_run, &ScanRun::over, this, [this](bool burst) {
         if (!burst || m_ended)
@@ -23,10 +45,9 @@ void KeyPace::key(const std::string& text, DateTime at, std::optional<std::strin
     m_lastKey = Clock::instance().now();
     m_ended = false;
     const long long key = ++m_keySerial;
-    Timers::singleShot(Timers::durations().typingRestMs, this, [this, key]() {
-        if (key == m_keySerial)
-            emit keysRested();
-    });
+    afterRest(
+        this, Timers::durations().typingRestMs, [this, key] { return key == m_keySerial; },
+        [this] { emit keysRested(); });
 }
 
 void KeyPace::modifier(DateTime at, bool autoRepeat) {

@@ -10,7 +10,7 @@ ScanRun::ScanRun(QObject* parent) : QObject(parent) {}
 bool ScanRun::key(const std::string& text, DateTime at, bool autoRepeat) {
     m_takenLast.reset();
     const bool begins = m_run.key(text, at, autoRepeat);
-    wait();
+    wait(at);
     return begins;
 }
 
@@ -18,7 +18,7 @@ void ScanRun::modifier(DateTime at, bool autoRepeat) {
     if (autoRepeat)
         return;
     m_run.modifier(at);
-    wait();
+    wait(at);
 }
 
 bool ScanRun::isTakensReturn(DateTime at) const {
@@ -28,21 +28,53 @@ bool ScanRun::isTakensReturn(DateTime at) const {
 
 void ScanRun::clear() {
     m_run.clear();
+    m_busySince.reset();
     ++m_serial;
 }
 
 static_assert(ScanRun::endMs <= 100, "a person's key held for the rule shows within 100 ms");
 
-void ScanRun::wait() {
+void ScanRun::wasBusy(std::int64_t nowMicros) {
+    if (!m_busySince)
+        m_busySince = nowMicros;
+    m_settledAt =
+        std::max<std::int64_t>(m_settledAt, std::min<std::int64_t>(nowMicros + settleMs * 1000LL,
+                                                                   *m_busySince + maxSettleMs * 1000LL));
+}
+
+void ScanRun::wait(DateTime at) {
     const long long serial = ++m_serial;
+    m_busySince.reset(); // a key came: the bound counts from the next busy moment
+    const Clock& clock = Clock::instance();
+    const std::int64_t steady = clock.steadyMicros();
     // From when the last press was made: it was handled late by as much
     // (the till busy, the window system slow), and the key after it is no
     // later for that. Never longer than endMs from now, whatever its place.
-    const DateTime now = Clock::instance().now();
+    const DateTime now = clock.now();
+    const std::int64_t lateMicros = now.microsSinceEpoch() - at.microsSinceEpoch();
+    if (lateMicros > (handOverMs + busyMs) * 1000LL)
+        wasBusy(steady);
     const std::int64_t dueMicros =
         m_run.last().value_or(now).microsSinceEpoch() + endMs * 1000LL - now.microsSinceEpoch();
-    const int dueMs = static_cast<int>(std::clamp<std::int64_t>((dueMicros + 999) / 1000, 0, endMs));
-    Timers::singleShot(dueMs, this, [this, serial]() {
+    m_endDue = steady + std::clamp<std::int64_t>(dueMicros, 0, endMs * 1000LL);
+    look(serial, steady);
+}
+
+void ScanRun::look(long long serial, std::int64_t from) {
+    const std::int64_t untilMicros = std::max(m_endDue, m_settledAt) - from;
+    const int ms = static_cast<int>(std::clamp<std::int64_t>((untilMicros + 999) / 1000, 0, lookMs));
+    const std::int64_t dueAt = from + ms * 1000LL;
+    Timers::singleShot(ms, this, [this, serial, dueAt]() {
+        if (serial != m_serial)
+            return;
+        // A wait that fired took its time at least, whatever a clock says.
+        const std::int64_t now = std::max(Clock::instance().steadyMicros(), dueAt);
+        if (now - dueAt > busyMs * 1000LL)
+            wasBusy(now);
+        if (now < std::max(m_endDue, m_settledAt)) {
+            look(serial, now);
+            return;
+        }
         // Keys handled late may be waiting behind this wait: they count first.
         QMetaObject::invokeMethod(
             this,

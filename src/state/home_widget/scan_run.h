@@ -4,17 +4,28 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 // The keys of a field as the ScanBurst rule judges them, and the two waits
 // every field shares. A run with no Return is over endMs after its last
 // press was made (its stamp, not when the till handled it): a key that joins
-// it may still be on its way. The wait looks again once the event loop has
-// handled the keys already waiting, so keys that came in while the till was
-// busy still join their run. A burst acted on (taken) is remembered until
+// it may still be on its way. A burst acted on (taken) is remembered until
 // the next key: a scanner's Return handled after its end (the till busy, the
 // Return late by a little) is that burst's, and does nothing more.
+//
+// A till that was busy (stopped, or starved of the processor) past a run's
+// end has keys made meanwhile still to read: some already in the event
+// loop's queue, some still with the window system, read only after the till
+// goes on. So the end is not decided at once when the till was busy: its
+// waits, or a key's handling, later than busyMs beyond what was due (a key:
+// beyond the window system's hand-over) hold the end until settleMs after
+// the till is free again, and the keys that come meanwhile join the run by
+// their stamps. A till busy again and again holds it no more than
+// maxSettleMs from the first busy moment after the run's last key. A till
+// that is not busy ends the run endMs after its last key was made, so a
+// person's key shows within 100 ms.
 class ScanRun : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +36,16 @@ public:
     // No more than 100 ms, so a person's key held by a field's ScanBurstFilter
     // shows within it.
     static constexpr int endMs = ScanBurst::maxGapMs + handOverMs;
+    // A wait that fires, or a key handled, this much later than due: the
+    // till was busy. A loop at work fires a timer a few ms late.
+    static constexpr int busyMs = 10;
+    // After a busy moment, the window system has handed on what it held.
+    static constexpr int settleMs = 50;
+    static constexpr int maxSettleMs = 4 * settleMs;
+    // How often a pending end looks whether the till is busy: a stop that
+    // began before a key joining the run was made is seen, however close to
+    // the run's end it ends.
+    static constexpr int lookMs = 10;
 
     explicit ScanRun(QObject* parent = nullptr);
 
@@ -50,9 +71,18 @@ signals:
     void over(bool burst);
 
 private:
-    void wait();
+    // The run's last press was made at `at`, handled now.
+    void wait(DateTime at);
+    // Looks again in at most lookMs from `from` whether the end is due.
+    void look(long long serial, std::int64_t from);
+    // The till was busy until now.
+    void wasBusy(std::int64_t nowMicros);
 
     ScanBurst m_run;
     std::optional<DateTime> m_takenLast;
     long long m_serial = 0; // a newer press, or the run's end, overtakes an older wait
+    // On the clock's steady line (Clock::steadyMicros).
+    std::int64_t m_endDue = 0;
+    std::int64_t m_settledAt = 0;            // when a busy till has handed on what it held
+    std::optional<std::int64_t> m_busySince; // the first busy moment since the run's last key
 };

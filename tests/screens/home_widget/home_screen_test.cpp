@@ -1875,11 +1875,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenDialogSizes, ::testing::ValuesIn(sho
 // Codes a scanner types (Shift held for capitals, repeated characters
 // flagged as repeats, 3 to 50 ms a key, unevenly with gaps up to 70 ms and
 // keys handed on up to 20 ms late, with Return or without, the till busy
-// inside the code or before its Return) are rung up once from the search
-// box, the discount, the charge and the offer as it opened, and refused and
-// named whole in a dialog's amount, never typed into any of them; a
-// person's keys (rolled pairs and Shift before capitals among them) and a
-// held key's repeats stay typed where they were typed.
+// or stopped for up to a second inside the code or before its Return, the
+// keys made while it was stopped read only after it goes on) are rung up
+// once from the search box, the discount, the charge and the offer as it
+// opened, and refused and named whole in a dialog's amount, never typed
+// into any of them; a person's keys (rolled pairs and Shift before
+// capitals among them) and a held key's repeats stay typed where they were
+// typed.
 class HomeScreenOneRule : public HomeScreenDialogSizes {
 protected:
     void SetUp() override {
@@ -1958,6 +1960,83 @@ TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
              return last;
          },
          "6281000500017", nullptr},
+        // The till stopped inside the code or before its Return, the keys
+        // made meanwhile still with the window system as it goes on.
+        {"40 ms a key, Return, stopped 100 ms after the 2nd key",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 40);
+             s.enter(last + 40);
+             s.stop(45, 100, 5);
+             return last + 40;
+         },
+         "6281000500017", nullptr},
+        {"capitals at 30 ms, Return, stopped 200 ms after the 4th key",
+         [](KeyScript& s) {
+             const int last = s.scan(0, "POT-LOOSE", 30);
+             s.enter(last + 30);
+             s.stop(95, 200, 20);
+             return last + 30;
+         },
+         "POT-LOOSE", nullptr},
+        {"25 ms a key, no Return, stopped 200 ms after the 3rd key",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 25);
+             s.stop(52, 200, 2);
+             return last;
+         },
+         "6281000500017", nullptr},
+        {"a short code at 30 ms, no Return, stopped 100 ms after the 2nd key",
+         [](KeyScript& s) {
+             const int last = s.scan(0, "74250", 30);
+             s.stop(31, 100, 10);
+             return last;
+         },
+         "74250", nullptr},
+        {"40 ms a key, Return, stopped 1 s after the 3rd key",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 40);
+             s.enter(last + 40);
+             s.stop(81, 1000, 5);
+             return last + 40;
+         },
+         "6281000500017", nullptr},
+        {"20 ms a key, no Return, stopped 1 s after the 4th key",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 20);
+             s.stop(61, 1000, 15);
+             return last;
+         },
+         "6281000500017", nullptr},
+        {"uneven 50 ms, gaps to 70, late keys, Return, stopped 200 ms inside",
+         [&](KeyScript& s) {
+             s.stop(120, 200, 10);
+             return s.scanUneven(0, barcode, 50, 70, 20, true, 808);
+         },
+         "6281000500017", nullptr},
+        {"a short code at 50 ms, stopped 100 ms before Return",
+         [](KeyScript& s) {
+             const int last = s.scan(0, "7425", 50);
+             s.enter(last + 50);
+             s.stop(last + 10, 100, 5);
+             return last + 50;
+         },
+         "7425", nullptr},
+        {"30 ms a key, stopped 200 ms before Return",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 30);
+             s.enter(last + 30);
+             s.stop(last + 20, 200, 20);
+             return last + 30;
+         },
+         "6281000500017", nullptr},
+        {"45 ms a key, stopped 1 s before Return",
+         [&](KeyScript& s) {
+             const int last = s.scan(0, barcode, 45);
+             s.enter(last + 45);
+             s.stop(last + 1, 1000, 5);
+             return last + 45;
+         },
+         "6281000500017", nullptr},
         {"a person, two rolled pairs in a row",
          [](KeyScript& s) {
              for (const auto& [at, c] : {std::pair{0, '1'}, std::pair{120, '2'}, std::pair{130, '3'},
@@ -1973,6 +2052,13 @@ TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
              return last;
          },
          nullptr, "2468"},
+        {"a person, stopped 200 ms among the keys",
+         [](KeyScript& s) {
+             const int last = s.type(0, "1357", 130);
+             s.stop(131, 200, 5);
+             return last;
+         },
+         nullptr, "1357"},
         {"a held key", [](KeyScript& s) { return s.hold(0, '0', 8, 33); }, nullptr, "000000000"},
         {"a person, Shift before capitals",
          [](KeyScript& s) {

@@ -132,4 +132,31 @@ TEST_F(KeyPaceTest, KeysRestASecondAfterTheLastKey) {
     EXPECT_EQ(rested.size(), 1);
 }
 
+// A till stopped for longer than the rest, inside a code, still had the
+// keys made meanwhile with the window system as it went on: they come a
+// little after, join the code by their stamps, and the keys rest a second
+// after the last of them.
+TEST_F(KeyPaceTest, KeysReadAfterALongBusyMomentJoinTheCodeAndDelayTheRest) {
+    QSignalSpy rested(&m_pace, &KeyPace::keysRested);
+    QSignalSpy ended(&m_pace, &KeyPace::burstEnded);
+    const DateTime start = m_clock.now();
+    const std::string code = "6281000500017";
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        m_timers.advance(i == 0 ? 0 : 30);
+        m_pace.key(text += code[static_cast<size_t>(i)], start.addMicros(30'000LL * i));
+    }
+    m_timers.advance(1);
+    m_timers.busy(Timers::durations().typingRestMs + 200);
+    m_timers.advance(5);
+    for (size_t i = 3; i < code.size(); ++i)
+        m_pace.key(text += code[i], start.addMicros(30'000LL * static_cast<long long>(i)));
+    m_timers.advance(Timers::durations().typingRestMs - 1);
+    EXPECT_EQ(rested.size(), 0);
+    m_timers.advance(1);
+    EXPECT_EQ(rested.size(), 1);
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(m_pace.burstText(), code);
+}
+
 } // namespace
