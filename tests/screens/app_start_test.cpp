@@ -286,6 +286,52 @@ protected:
         watchdog.start(limitMs);
         return AppStart::exec({});
     }
+
+    // The main window and the Sync All a test's step begins once it is up,
+    // as the cashier would.
+    struct SyncAllRun {
+        QPointer<MainWindowApp> main;
+        NonSyncPageState list;
+        bool started = false;
+        QElapsedTimer sinceStart;
+        QElapsedTimer sinceClose;
+    };
+    // True on the step the main window came up and Sync All began.
+    bool startSyncAllOnceUp(SyncAllRun& run) const {
+        const auto windows = openWindows<MainWindowApp>();
+        if (windows.empty() || !windows[0]->root())
+            return false;
+        run.main = windows[0];
+        run.started = true;
+        run.sinceStart.start();
+        [](NonSyncPageState* list) -> QCoro::Task<void> {
+            co_await list->_fetchSells();
+            co_await list->_syncAllOrders();
+        }(&run.list);
+        return true;
+    }
+
+    struct Ending {
+        bool stuck = false;
+        int code = 0;
+        qint64 closeToEnd = -1; // from sinceClose, when it was started
+    };
+    // Runs the program from `step` on, as main() does, for at most 30 s; then
+    // the store's queued writes, as the program's end does them, since
+    // nothing turns the loop after it ended.
+    static Ending runToTheEnd(QTimer& step, const QElapsedTimer& sinceClose = {}) {
+        Ending end;
+        step.start();
+        end.code = execWithin(30000, end.stuck);
+        end.closeToEnd = sinceClose.isValid() ? sinceClose.elapsed() : -1;
+        step.stop();
+        DatabaseHelper::instance().closeAllForTests();
+        return end;
+    }
+    static void expectEndedOnItsOwn(const Ending& end) {
+        EXPECT_FALSE(end.stuck) << "the program was still running 30 s after its start";
+        EXPECT_EQ(end.code, 0);
+    }
 };
 
 } // namespace
@@ -733,6 +779,59 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutWaitsForEveryPrinter) {
     endAsMainDoes();
 }
 
+namespace {
+
+// Gives the till the back office at baseUrl and a token for it.
+void signInTo(const std::string& baseUrl) {
+    runTask(AuthRequirementsController().insertAuthData(baseUrl, FakeBackOffice::demoClientId,
+                                                        FakeBackOffice::demoClientSecret));
+    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+}
+
+// An address where nothing takes the till's connection.
+std::string unreachableUrl(const FakeReceiptPrinter& noConnection) {
+    return "http://127.0.0.1:" + std::to_string(noConnection.port());
+}
+
+// Unsynchronised sales for Sync All, told apart by their quantities.
+void storeSales(int count) {
+    for (int i = 0; i < count; ++i)
+        storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+}
+
+// The back office's answer that it took the sale, after delayMs.
+FakeReply takenAfter(int delayMs) {
+    FakeReply taken = FakeReply::json(201, Json{{"success", 1}, {"id", 5001}});
+    taken.delayMs = delayMs;
+    return taken;
+}
+
+// The invoices of the sales whose post reached the back office.
+std::set<std::string> reachedInvoices(const FakeBackOfficeOnThread& backOffice) {
+    std::set<std::string> reached;
+    for (const RecordedRequest& request : backOffice.requestsTo(sellPath))
+        reached.insert(request.json()["sells"].value("invoice_no", std::string()));
+    return reached;
+}
+
+// The invoices of the sales marked "answer unknown" in the store's file.
+std::vector<std::optional<std::string>> answerUnknownInvoices() {
+    return storedColumn(
+        "SELECT s.invoice_no FROM sale_posts p JOIN sells s ON s.id = p.sell_id WHERE p.state = 1");
+}
+
+long long syncedSales() {
+    return storedNumber("SELECT COUNT(*) FROM sells WHERE is_sync = 1");
+}
+
+// Synchronised sales that still carry a post's mark.
+long long staleMarks() {
+    return storedNumber("SELECT COUNT(*) FROM sale_posts p JOIN sells s ON s.id = p.sell_id "
+                        "WHERE s.is_sync = 1 AND p.state <> 0");
+}
+
+} // namespace
+
 // "Sync All" over 30 sales, and the till closed between two of its posts:
 // after the second post ended, while the next sale is being read (its read
 // done, its answer waiting on the loop as the close comes). The back office
@@ -752,37 +851,22 @@ TEST_F(ProgramEndInThisProcess, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleA
     FakeBackOfficeOnThread backOffice(
         [](FakeBackOffice& office) { office.script("POST", sellPath, FakeReply::hanging()); });
     ASSERT_TRUE(backOffice.listening());
-    const std::string baseUrl =
-        reachable ? backOffice.baseUrl() : "http://127.0.0.1:" + std::to_string(noConnection.port());
-    runTask(AuthRequirementsController().insertAuthData(baseUrl, FakeBackOffice::demoClientId,
-                                                        FakeBackOffice::demoClientSecret));
-    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    signInTo(reachable ? backOffice.baseUrl() : unreachableUrl(noConnection));
     // Each post ends by its limit: "answer unknown" when its request was
     // written, unsent when it never connected.
     Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, 1);
-    for (int i = 0; i < 30; ++i)
-        storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+    storeSales(30);
 
-    QPointer<MainWindowApp> main;
-    NonSyncPageState list;
-    bool started = false;
+    SyncAllRun run;
     int postsEnded = 0;
     bool closed = false;
     size_t postsAtClose = 0;
     QTimer step;
     step.setInterval(5);
     QObject::connect(&step, &QTimer::timeout, [&] {
-        if (main || started)
+        if (run.main || run.started)
             return;
-        const auto windows = openWindows<MainWindowApp>();
-        if (windows.empty() || !windows[0]->root())
-            return;
-        main = windows[0];
-        started = true;
-        [](NonSyncPageState* list) -> QCoro::Task<void> {
-            co_await list->_fetchSells();
-            co_await list->_syncAllOrders();
-        }(&list);
+        startSyncAllOnceUp(run);
     });
     int begunAfterClose = 0;
     bool posting = false;
@@ -797,29 +881,19 @@ TEST_F(ProgramEndInThisProcess, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleA
         QTimer::singleShot(0, &step, [&] {
             QThread::msleep(200);
             postsAtClose = backOffice.countTo(sellPath);
-            main->close();
+            run.main->close();
         });
     });
-    step.start();
-    bool stuck = false;
-    const int code = execWithin(30000, stuck);
-    step.stop();
-    // The store's queued writes, as the program's end does them; nothing
-    // turns the loop after it ended.
-    DatabaseHelper::instance().closeAllForTests();
+    const Ending end = runToTheEnd(step);
 
-    EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
-    EXPECT_EQ(code, 0);
+    expectEndedOnItsOwn(end);
     ASSERT_TRUE(closed) << "two posts ended";
     EXPECT_EQ(begunAfterClose, 0) << "a post began after the close";
-    std::set<std::string> reached;
-    for (const RecordedRequest& request : backOffice.requestsTo(sellPath))
-        reached.insert(request.json()["sells"].value("invoice_no", std::string()));
+    const std::set<std::string> reached = reachedInvoices(backOffice);
     EXPECT_EQ(backOffice.countTo(sellPath), postsAtClose) << "posted after the close";
     EXPECT_EQ(reached.size(), reachable ? 2u : 0u);
     std::set<std::string> unknown;
-    for (const std::optional<std::string>& invoice : storedColumn(
-             "SELECT s.invoice_no FROM sale_posts p JOIN sells s ON s.id = p.sell_id WHERE p.state = 1"))
+    for (const std::optional<std::string>& invoice : answerUnknownInvoices())
         unknown.insert(invoice.value_or("(none)"));
     for (const std::string& invoice : unknown)
         EXPECT_TRUE(reached.count(invoice))
@@ -838,18 +912,12 @@ TEST_F(ProgramEndInThisProcess, ClosingBetweenTwoSyncAllPostsLeavesNoUnsentSaleA
 TEST_F(ProgramEndInThisProcess, AFirstCloseWaitingForACheckoutBeginsNoSyncAllPost) {
     Timers::setScheduler(nullptr);
     FakeSpeech speech;
-    FakeBackOfficeOnThread backOffice([](FakeBackOffice& office) {
-        FakeReply taken = FakeReply::json(201, Json{{"success", 1}, {"id", 5001}});
-        taken.delayMs = 200;
-        office.script("POST", sellPath, taken);
-    });
+    FakeBackOfficeOnThread backOffice(
+        [](FakeBackOffice& office) { office.script("POST", sellPath, takenAfter(200)); });
     ASSERT_TRUE(backOffice.listening());
-    runTask(AuthRequirementsController().insertAuthData(backOffice.baseUrl(), FakeBackOffice::demoClientId,
-                                                        FakeBackOffice::demoClientSecret));
-    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    signInTo(backOffice.baseUrl());
     seedSaleCatalogue(2, {});
-    for (int i = 0; i < 20; ++i)
-        storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+    storeSales(20);
     Settings::instance().setBool(SettingsKeys::paidCustomer, true);
     Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 3);
     FakeReceiptPrinter printer(FakeReceiptPrinter::Mode::stall);
@@ -857,8 +925,7 @@ TEST_F(ProgramEndInThisProcess, AFirstCloseWaitingForACheckoutBeginsNoSyncAllPos
                                        {savedPrinter("Counter", printer, "customer")});
     const Json checkout = closingCheckout();
 
-    QPointer<MainWindowApp> main;
-    NonSyncPageState list;
+    SyncAllRun run;
     bool checkedOut = false;
     bool closed = false;
     size_t postsAtClose = 0;
@@ -866,15 +933,8 @@ TEST_F(ProgramEndInThisProcess, AFirstCloseWaitingForACheckoutBeginsNoSyncAllPos
     QTimer step;
     step.setInterval(5);
     QObject::connect(&step, &QTimer::timeout, [&] {
-        if (!main) {
-            const auto windows = openWindows<MainWindowApp>();
-            if (windows.empty() || !windows[0]->root())
-                return;
-            main = windows[0];
-            [](NonSyncPageState* list) -> QCoro::Task<void> {
-                co_await list->_fetchSells();
-                co_await list->_syncAllOrders();
-            }(&list);
+        if (!run.main) {
+            startSyncAllOnceUp(run);
             return;
         }
         if (!checkedOut && backOffice.countTo(sellPath) >= 2) {
@@ -886,17 +946,12 @@ TEST_F(ProgramEndInThisProcess, AFirstCloseWaitingForACheckoutBeginsNoSyncAllPos
             closed = true;
             postsAtClose = backOffice.countTo(sellPath);
             syncPostOnItsWay = PostsInFlight::shared().anyPosting();
-            main->close();
+            run.main->close();
         }
     });
-    step.start();
-    bool stuck = false;
-    const int code = execWithin(30000, stuck);
-    step.stop();
-    DatabaseHelper::instance().closeAllForTests();
+    const Ending end = runToTheEnd(step);
 
-    EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
-    EXPECT_EQ(code, 0);
+    expectEndedOnItsOwn(end);
     ASSERT_TRUE(closed) << "the receipt began printing";
     // The checkout's post, and Sync All's post on its way at the close.
     EXPECT_TRUE(backOffice.waitForRequests(sellPath, postsAtClose + 1, std::chrono::milliseconds(2000)));
@@ -905,8 +960,7 @@ TEST_F(ProgramEndInThisProcess, AFirstCloseWaitingForACheckoutBeginsNoSyncAllPos
     const long long sale = storedNumber("SELECT MAX(id) FROM sells");
     EXPECT_EQ(storedNumber("SELECT is_sync FROM sells WHERE id = " + std::to_string(sale)), 1)
         << "the checkout's post went and was answered";
-    EXPECT_LT(storedNumber("SELECT COUNT(*) FROM sells WHERE is_sync = 1"), 20)
-        << "Sync All went on through the close";
+    EXPECT_LT(syncedSales(), 20) << "Sync All went on through the close";
     endAsMainDoes();
 }
 
@@ -968,64 +1022,38 @@ TEST_F(ProgramEndInThisProcess, ClosingWhileASyncAllClaimIsOnTheStoresThreadLeav
     FakeReceiptPrinter noConnection(FakeReceiptPrinter::Mode::hang);
     FakeBackOfficeOnThread backOffice;
     ASSERT_TRUE(backOffice.listening());
-    const std::string baseUrl =
-        answers ? backOffice.baseUrl() : "http://127.0.0.1:" + std::to_string(noConnection.port());
-    runTask(AuthRequirementsController().insertAuthData(baseUrl, FakeBackOffice::demoClientId,
-                                                        FakeBackOffice::demoClientSecret));
-    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+    signInTo(answers ? backOffice.baseUrl() : unreachableUrl(noConnection));
     Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, 1);
-    for (int i = 0; i < 12; ++i)
-        storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+    storeSales(12);
 
-    QPointer<MainWindowApp> main;
-    NonSyncPageState list;
-    QElapsedTimer sinceClose;
+    SyncAllRun run;
     size_t postsAtClose = 0;
     runTask(ClaimHold::install());
     ClaimHold::claimToHold = 3;
     ClaimHold::holdMs = closeCase[1].toInt();
     ClaimHold::closeTill = [&] {
         postsAtClose = backOffice.countTo(sellPath);
-        sinceClose.start();
-        main->close();
+        run.sinceClose.start();
+        run.main->close();
     };
     QTimer step;
     step.setInterval(5);
     QObject::connect(&step, &QTimer::timeout, [&] {
-        if (main)
+        if (run.main)
             return;
-        const auto windows = openWindows<MainWindowApp>();
-        if (windows.empty() || !windows[0]->root())
-            return;
-        main = windows[0];
-        [](NonSyncPageState* list) -> QCoro::Task<void> {
-            co_await list->_fetchSells();
-            co_await list->_syncAllOrders();
-        }(&list);
+        startSyncAllOnceUp(run);
     });
-    step.start();
-    bool stuck = false;
-    const int code = execWithin(30000, stuck);
-    const qint64 closeToEnd = sinceClose.isValid() ? sinceClose.elapsed() : -1;
-    step.stop();
-    // The store's queued writes, as the program's end does them.
-    DatabaseHelper::instance().closeAllForTests();
+    const Ending end = runToTheEnd(step, run.sinceClose);
 
-    EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
-    EXPECT_EQ(code, 0);
-    ASSERT_GE(closeToEnd, 0) << "the third claim was written";
-    EXPECT_LT(closeToEnd, 1000 + 1000) << "the end waits at most its settle limit";
+    expectEndedOnItsOwn(end);
+    ASSERT_GE(end.closeToEnd, 0) << "the third claim was written";
+    EXPECT_LT(end.closeToEnd, 1000 + 1000) << "the end waits at most its settle limit";
     EXPECT_EQ(backOffice.countTo(sellPath), postsAtClose) << "posted after the close";
     EXPECT_EQ(postsAtClose, answers ? 2u : 0u);
-    EXPECT_EQ(storedColumn("SELECT s.invoice_no FROM sale_posts p JOIN sells s ON s.id = p.sell_id "
-                           "WHERE p.state = 1"),
-              std::vector<std::optional<std::string>>{})
+    EXPECT_EQ(answerUnknownInvoices(), std::vector<std::optional<std::string>>{})
         << "a sale whose request never left is \"answer unknown\"";
-    EXPECT_EQ(storedNumber("SELECT COUNT(*) FROM sells WHERE is_sync = 1"), answers ? 2 : 0);
-    EXPECT_EQ(storedNumber("SELECT COUNT(*) FROM sale_posts p JOIN sells s ON s.id = p.sell_id "
-                           "WHERE s.is_sync = 1 AND p.state <> 0"),
-              0)
-        << "a synchronised sale keeps a mark";
+    EXPECT_EQ(syncedSales(), answers ? 2 : 0);
+    EXPECT_EQ(staleMarks(), 0) << "a synchronised sale keeps a mark";
     endAsMainDoes();
 }
 
@@ -1048,81 +1076,51 @@ TEST_F(ProgramEndInThisProcess, ClosingAtAnyTimeDuringSyncAllLeavesTheMarksTrue)
     FakeSpeech speech;
     FakeReceiptPrinter noConnection(FakeReceiptPrinter::Mode::hang);
     FakeBackOfficeOnThread backOffice([office](FakeBackOffice& fake) {
-        if (office == "never") {
+        if (office == "never")
             fake.script("POST", sellPath, FakeReply::hanging());
-        } else if (office == "slow") {
-            FakeReply taken = FakeReply::json(201, Json{{"success", 1}, {"id", 5001}});
-            taken.delayMs = 1500;
-            fake.script("POST", sellPath, taken);
-        }
+        else if (office == "slow")
+            fake.script("POST", sellPath, takenAfter(1500));
     });
     ASSERT_TRUE(backOffice.listening());
-    const std::string baseUrl = office == "unreachable"
-                                    ? "http://127.0.0.1:" + std::to_string(noConnection.port())
-                                    : backOffice.baseUrl();
-    runTask(AuthRequirementsController().insertAuthData(baseUrl, FakeBackOffice::demoClientId,
-                                                        FakeBackOffice::demoClientSecret));
-    Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
-    for (int i = 0; i < 32; ++i)
-        storeOrder(orderSale(2, {orderLine(1, 101, 1 + i, 10)}, 0));
+    signInTo(office == "unreachable" ? unreachableUrl(noConnection) : backOffice.baseUrl());
+    storeSales(32);
 
-    QPointer<MainWindowApp> main;
-    NonSyncPageState list;
-    QElapsedTimer sinceSync;
-    QElapsedTimer sinceClose;
+    SyncAllRun run;
     QTimer step;
     step.setInterval(5);
     QObject::connect(&step, &QTimer::timeout, [&] {
-        if (!main) {
-            const auto windows = openWindows<MainWindowApp>();
-            if (windows.empty() || !windows[0]->root())
-                return;
-            main = windows[0];
-            sinceSync.start();
-            [](NonSyncPageState* list) -> QCoro::Task<void> {
-                co_await list->_fetchSells();
-                co_await list->_syncAllOrders();
-            }(&list);
+        if (!run.main) {
+            startSyncAllOnceUp(run);
             return;
         }
-        if (!sinceClose.isValid() && sinceSync.elapsed() >= closeAtMs) {
-            sinceClose.start();
-            main->close();
+        if (!run.sinceClose.isValid() && run.sinceStart.elapsed() >= closeAtMs) {
+            run.sinceClose.start();
+            run.main->close();
         }
     });
-    step.start();
-    bool stuck = false;
-    const int code = execWithin(30000, stuck);
-    const qint64 closeToEnd = sinceClose.isValid() ? sinceClose.elapsed() : -1;
-    step.stop();
-    DatabaseHelper::instance().closeAllForTests();
+    const Ending end = runToTheEnd(step, run.sinceClose);
     // What the till wrote before its end reaches the back office's thread.
     QThread::msleep(500);
 
-    std::set<std::string> reached;
-    for (const RecordedRequest& request : backOffice.requestsTo(sellPath))
-        reached.insert(request.json()["sells"].value("invoice_no", std::string()));
+    const std::set<std::string> reached = reachedInvoices(backOffice);
     int unknown = 0;
     int wrongUnknown = 0;
-    for (const std::optional<std::string>& invoice : storedColumn(
-             "SELECT s.invoice_no FROM sale_posts p JOIN sells s ON s.id = p.sell_id WHERE p.state = 1")) {
+    for (const std::optional<std::string>& invoice : answerUnknownInvoices()) {
         ++unknown;
         if (!reached.count(invoice.value_or("")))
             ++wrongUnknown;
     }
-    const long long stale = storedNumber("SELECT COUNT(*) FROM sale_posts p JOIN sells s ON s.id = p.sell_id "
-                                         "WHERE s.is_sync = 1 AND p.state <> 0");
-    const long long synced = storedNumber("SELECT COUNT(*) FROM sells WHERE is_sync = 1");
+    const long long stale = staleMarks();
+    const long long synced = syncedSales();
     std::printf("FIGURE office=%s closeAt=%d exitMs=%lld reached=%zu synced=%lld unknown=%d wrongUnknown=%d "
                 "stale=%lld\n",
-                office.toStdString().c_str(), closeAtMs, static_cast<long long>(closeToEnd), reached.size(),
-                synced, unknown, wrongUnknown, stale);
+                office.toStdString().c_str(), closeAtMs, static_cast<long long>(end.closeToEnd),
+                reached.size(), synced, unknown, wrongUnknown, stale);
     std::fflush(stdout);
 
-    EXPECT_FALSE(stuck) << "the program was still running 30 s after its start";
-    EXPECT_EQ(code, 0);
-    ASSERT_GE(closeToEnd, 0) << "the window was closed";
-    EXPECT_LT(closeToEnd, 1000 + 1000) << "the end waits at most its settle limit";
+    expectEndedOnItsOwn(end);
+    ASSERT_GE(end.closeToEnd, 0) << "the window was closed";
+    EXPECT_LT(end.closeToEnd, 1000 + 1000) << "the end waits at most its settle limit";
     EXPECT_EQ(wrongUnknown, 0) << "a sale whose request never reached the back office is \"answer unknown\"";
     EXPECT_EQ(stale, 0) << "a synchronised sale keeps a mark";
     endAsMainDoes();
