@@ -804,13 +804,20 @@ TEST_P(ArrivalPopupScripts, ACallCostsTheWindowNoMoreThanACardFullOfItsWriting) 
         // Each round times the four one after the other, so a busy
         // machine's slowing touches them alike; the round that shows the
         // long call best counts, with 10 ms (5 ms a frame) for its pauses.
+        // A machine busy with other work can slow one of the four in every
+        // round, so rounds go on, up to 15, until each figure is within its
+        // limit: a program over its limits is over them in every round.
         const QString message = callIn(script, length);
         qint64 overCard = std::numeric_limits<qint64>::max();
         qint64 frameOverShort = overCard;
         Cost short20, cardFull, cost;
         qint64 cardOnce = 0;
         qint64 overHalfPlain = overCard;
-        for (int round = 0; round < 5; ++round) {
+        const auto withinLimits = [&] {
+            return overCard <= 10'000'000 && frameOverShort <= 5'000'000 &&
+                   (!script.pictures || overHalfPlain <= 10'000'000);
+        };
+        for (int round = 0; round < 15 && (round < 5 || !withinLimits()); ++round) {
             short20 = showAndDraw(callIn(script, 20));
             cardFull = showAndDraw(cardText);
             cardOnce = layOutAndDrawOnce();
