@@ -214,6 +214,7 @@ QCoro::Task<std::optional<CheckoutRun::Stored>> CheckoutRun::store(const Json& c
     // Named first: GCC 12 destroys a braced temporary in a co_await twice.
     const SaleRef editing{*sellId, {}};
     co_await m_ports.posts->whenIdle(editing);
+    co_await m_ports.marks.beforeEdit(editing);
     stored.sale = SaleRef{*sellId, {}};
     const std::optional<Json> updated = co_await m_ports.store.updateSell(*sellId, model);
     if (!updated) {

@@ -78,6 +78,12 @@ void PostsInFlight::stopUnsent() {
             watch->stop();
 }
 
+void PostsInFlight::resetForTests() {
+    m_stopped = false;
+    m_closing = false;
+    m_ended = false;
+}
+
 QCoro::Task<void> PostsInFlight::whenIdle(SaleRef sale) {
     const std::string entry = sale.entry();
     while (m_running.count(entry)) {

@@ -84,6 +84,8 @@ public:
     bool ended() const { return m_ended; }
     // Whether a post (holding the close or not) may begin now.
     bool mayBegin(bool holdsExit) const { return !m_stopped && (!m_closing || holdsExit); }
+    // A test's program starts anew: not stopped, closing nor ended.
+    void resetForTests();
     // Completes once no post of the sale runs. The registry must outlive it.
     QCoro::Task<void> whenIdle(SaleRef sale);
 

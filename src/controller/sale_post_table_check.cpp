@@ -4,8 +4,16 @@
 #include "helpers/log.h"
 #include "shell/shell_events.h"
 
+namespace {
+// The cashier was told of the missing table in this process.
+bool told = false;
+} // namespace
+
+void SalePostTableCheck::resetForTests() {
+    told = false;
+}
+
 QCoro::Task<bool> SalePostTableCheck::afterConnect(MSSQLConnection& connection) {
-    static bool told = false;
     SalePostMSSQL::TableShape shape = SalePostMSSQL::TableShape::missing;
     try {
         SalePostMSSQL posts(connection);

@@ -13,6 +13,8 @@ public:
     // column, as it is still shared); true when the table is whole. Never
     // throws.
     static QCoro::Task<bool> afterConnect(MSSQLConnection& connection);
+    // A test's program starts anew: the cashier has not been told.
+    static void resetForTests();
 
     // What a till on a SQL Server database without the table is told.
     static constexpr const char* missingTableText =

@@ -79,16 +79,23 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
     }
 
     SendClaim claim;
+    std::optional<std::string> unrecorded;
     try {
         claim = co_await m_marks->claim(sale, anyway);
     } catch (const ClaimGate::Closed&) {
         // The program's end came first: nothing was recorded.
         co_return closedFirst(sale);
     } catch (const std::exception& e) {
-        // Without the claim a lost answer could not be told apart later.
-        Log::line("❌ Sale not sent, its send could not be recorded: " + std::string(e.what()));
+        unrecorded = e.what();
+    }
+    if (unrecorded) {
+        // Without the claim a lost answer could not be told apart later. A
+        // claim written but not read back is given back now: nothing left.
+        if (ClaimGate::shared().abandon(sale.entry()))
+            co_await releaseClaim(m_marks, sale);
+        Log::line("❌ Sale not sent, its send could not be recorded: " + *unrecorded);
         co_return PostOutcome{PostOutcome::Kind::notSent,
-                              std::string("its send could not be recorded (") + e.what() + ")", std::nullopt};
+                              "its send could not be recorded (" + *unrecorded + ")", std::nullopt};
     }
     switch (claim.result) {
     case SendClaim::Result::won:
@@ -144,10 +151,9 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
         break;
     }
     if (m_posts->ended()) {
-        // The program ends in this turn of its loop: the marks take several
-        // writes, and one cut half-way would leave a synchronised sale with
-        // its "sent" mark. Its request was written, so it stays "answer
-        // unknown", to be checked on the back office.
+        // The program ends in this turn of its loop: nothing waits for the
+        // marks' write any longer. Its request was written, so it stays
+        // "answer unknown", to be checked on the back office.
         Log::line("⏹️ Invoice " + sale.invoiceNo +
                   " was taken by the server as the till closed; not marked.");
         co_return PostOutcome{PostOutcome::Kind::unknown, "the till was closed as its answer came",

@@ -32,9 +32,19 @@ StoreSyncMarks::StoreSyncMarks(SalePostMarks file, MSSQLConnection& connection)
 
 StoreSyncMarks::~StoreSyncMarks() = default;
 
-SyncMarks& StoreSyncMarks::shared() {
+StoreSyncMarks& StoreSyncMarks::sharedMarks() {
     static StoreSyncMarks marks;
     return marks;
+}
+
+SyncMarks& StoreSyncMarks::shared() {
+    return sharedMarks();
+}
+
+void StoreSyncMarks::resetSharedForTests() {
+    StoreSyncMarks& marks = sharedMarks();
+    marks.m_localTakenOver = marks.m_serverTakenOver = marks.m_serverHasTable = false;
+    marks.m_localCleared = marks.m_serverCleared = marks.m_serverFileCleared = false;
 }
 
 QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, std::string prefix, bool& done) {
@@ -68,11 +78,25 @@ QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, std::string pre
     done = whole;
 }
 
+QCoro::Task<void> StoreSyncMarks::clearSynchronised(SalePostStore& store, bool& done) {
+    if (done)
+        co_return;
+    try {
+        co_await store.dropSynchronised(std::nullopt);
+        done = true;
+    } catch (const std::exception& e) {
+        // Tried again at the next use; meanwhile such a sale is asked about
+        // as one whose answer is unknown, never sent unseen.
+        Log::line(std::string("⚠️ Sent marks of synchronised sales not yet cleared: ") + e.what());
+    }
+}
+
 QCoro::Task<SalePostStore*> StoreSyncMarks::store(const SaleRef& sale) {
     if (!sale.onSqlServer) {
         // Named first: GCC 12 destroys a temporary in a co_await twice.
         const std::string prefix = localPrefix;
         co_await takeOver(*m_local, prefix, m_localTakenOver);
+        co_await clearSynchronised(*m_local, m_localCleared);
         co_return m_local.get();
     }
     if (!m_serverHasTable) {
@@ -80,11 +104,14 @@ QCoro::Task<SalePostStore*> StoreSyncMarks::store(const SaleRef& sale) {
         const SalePostMSSQL::TableShape shape = co_await m_server->tableShape();
         m_server->setStamped(shape == SalePostMSSQL::TableShape::whole);
         m_serverHasTable = shape != SalePostMSSQL::TableShape::missing;
-        if (!m_serverHasTable)
+        if (!m_serverHasTable) {
+            co_await clearSynchronised(*m_serverFile, m_serverFileCleared);
             co_return m_serverFile.get();
+        }
     }
     const std::string prefix = serverPrefix;
     co_await takeOver(*m_server, prefix, m_serverTakenOver);
+    co_await clearSynchronised(*m_server, m_serverCleared);
     co_return m_server.get();
 }
 
@@ -132,28 +159,19 @@ QCoro::Task<bool> StoreSyncMarks::markSynchronised(SaleRef sale, long long onlin
     SellStore& holder = sale.onSqlServer ? static_cast<SellStore&>(server) : local;
     try {
         // By its id: a sale that shares the invoice number (a numbering
-        // restarted, a restored backup) keeps its own mark and id.
-        co_await holder.markSellSynchronised(sale.sellId, onlineId);
+        // restarted, a restored backup) keeps its own mark and id. The mark
+        // and the dropped row are one transaction.
+        SalePostStore* posts = co_await store(sale);
+        co_await posts->markSynchronised(sale.sellId, onlineId);
         // Read the mark back: a sale deleted meanwhile has none.
         const Rows rows = co_await holder.getSells(sale.sellId, std::nullopt, std::nullopt);
         const Json sync = rows.empty() ? Json() : rows.front().value("is_sync", Json());
-        const bool marked =
-            (sync.is_boolean() ? sync.get<bool>() : sync == 1) &&
+        co_return (sync.is_boolean() ? sync.get<bool>() : sync == 1) &&
             ReadRules::wholeNumberOf(rows.front().value("online_sale_id", Json())) == onlineId;
-        if (!marked)
-            co_return false;
     } catch (const std::exception& e) {
         Log::line("❌ Error marking the sale synchronised: " + std::string(e.what()));
         co_return false;
     }
-    try {
-        SalePostStore* posts = co_await store(sale);
-        co_await posts->drop(sale.sellId);
-    } catch (const std::exception& e) {
-        // The store holds the truth now; a stale row only keeps a key.
-        Log::line(std::string("⚠️ Sale post mark not dropped: ") + e.what());
-    }
-    co_return true;
 }
 
 QCoro::Task<bool> StoreSyncMarks::settle(SaleRef sale, std::optional<long long> onlineId) {
@@ -166,5 +184,17 @@ QCoro::Task<bool> StoreSyncMarks::settle(SaleRef sale, std::optional<long long> 
     } catch (const std::exception& e) {
         Log::line("❌ Error settling invoice " + sale.invoiceNo + ": " + e.what());
         co_return false;
+    }
+}
+
+QCoro::Task<void> StoreSyncMarks::beforeEdit(SaleRef sale) {
+    try {
+        SalePostStore* posts = co_await store(sale);
+        co_await posts->dropSynchronised(sale.sellId);
+    } catch (const std::exception& e) {
+        // The edit goes on: its post then finds the mark and holds the sale
+        // as "answer unknown", asked about, never sent unseen.
+        Log::line(std::string("⚠️ Sent mark of a synchronised sale not cleared before its edit: ") +
+                  e.what());
     }
 }

@@ -12,7 +12,8 @@ class SalePostMSSQL;
 // sells table, the key and the claim in its sale_posts table. A SQL
 // Server database without that table keeps them in this till's marks file,
 // as before the table. What an earlier version left in the file is taken
-// over into a family's table the first time the family is used.
+// over into a family's table the first time the family is used; a "sent"
+// mark an earlier version left on a synchronised sale goes then too.
 class StoreSyncMarks : public SyncMarks {
 public:
     explicit StoreSyncMarks(SalePostMarks file = SalePostMarks());
@@ -21,6 +22,9 @@ public:
 
     // One for the process on the default file and connection.
     static SyncMarks& shared();
+    // A test's program starts anew: the shared marks make their first use
+    // of each family again.
+    static void resetSharedForTests();
 
     QCoro::Task<void> newSale(SaleRef sale) override;
     QCoro::Task<SendClaim> claim(SaleRef sale, bool anyway) override;
@@ -29,12 +33,18 @@ public:
     QCoro::Task<std::optional<Row>> find(SaleRef sale) override;
     QCoro::Task<bool> markSynchronised(SaleRef sale, long long onlineId) override;
     QCoro::Task<bool> settle(SaleRef sale, std::optional<long long> onlineId) override;
+    QCoro::Task<void> beforeEdit(SaleRef sale) override;
 
 private:
+    static StoreSyncMarks& sharedMarks();
+
     // The marks of the sale's family, after taking over the file's entries
     // of it.
     QCoro::Task<SalePostStore*> store(const SaleRef& sale);
     QCoro::Task<void> takeOver(SalePostStore& store, std::string prefix, bool& done);
+    // Once for each of the family's stores: its synchronised sales' "sent"
+    // marks go before anything reads them.
+    QCoro::Task<void> clearSynchronised(SalePostStore& store, bool& done);
 
     SalePostMarks m_file;
     MSSQLConnection& m_connection;
@@ -44,4 +54,7 @@ private:
     bool m_localTakenOver = false;
     bool m_serverTakenOver = false;
     bool m_serverHasTable = false;
+    bool m_localCleared = false;
+    bool m_serverCleared = false;
+    bool m_serverFileCleared = false;
 };

@@ -1,6 +1,7 @@
 #include "controller/sync_marks.h"
 
+#include "database/claim_gate.h"
+
 std::string SaleRef::entry() const {
-    // Local ids of the two store families overlap.
-    return std::string(onSqlServer ? "mssql:" : "sqlite:") + std::to_string(sellId);
+    return ClaimGate::claimName(onSqlServer, sellId);
 }

@@ -65,4 +65,8 @@ public:
     // id when given, else settled (synchronised, never sent again). False
     // when the store did not take it.
     virtual QCoro::Task<bool> settle(SaleRef sale, std::optional<long long> onlineId) = 0;
+    // The sale is about to be edited, which takes its synchronised mark
+    // away: a "sent" mark it kept though synchronised goes first, so the
+    // edit is sent as any edit is. Never throws.
+    virtual QCoro::Task<void> beforeEdit(SaleRef sale) = 0;
 };

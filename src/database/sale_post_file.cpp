@@ -2,7 +2,15 @@
 
 #include "database/mssql/mssql_statements.h"
 
+#include "model/read_rules.h"
+
+#include <set>
 #include <stdexcept>
+
+void SalePostFile::requireConnection() const {
+    if (!m_connection.isConnected())
+        throw std::runtime_error(MssqlStatements::notConnectedText);
+}
 
 QCoro::Task<std::optional<SalePostStore::Row>> SalePostFile::find(long long sellId) {
     const std::optional<SalePostMarks::Mark> mark = m_file.find(entry(sellId));
@@ -62,10 +70,40 @@ QCoro::Task<void> SalePostFile::settle(long long sellId, std::string newKey) {
     // The mark first: a sale marked synchronised without it would be sent
     // again after its next edit.
     m_file.put(entry(sellId), *mark);
-    if (!m_connection.isConnected())
-        throw std::runtime_error(MssqlStatements::notConnectedText);
+    requireConnection();
     const SqlArgs args{sellId};
     co_await m_connection.statement(settleSaleSql, args);
+}
+
+QCoro::Task<void> SalePostFile::markSynchronised(long long sellId, long long onlineId) {
+    requireConnection();
+    const SqlArgs args{onlineId, sellId};
+    co_await m_connection.statement(markSaleSql, args);
+    m_file.remove(entry(sellId));
+}
+
+QCoro::Task<void> SalePostFile::dropSynchronised(std::optional<long long> sellId) {
+    std::vector<long long> sent;
+    for (const auto& [name, mark] : m_file.entries(m_prefix)) {
+        const std::optional<long long> id = ReadRules::wholeNumber(name);
+        if (id && mark.sent && !mark.settled && (!sellId || *id == *sellId))
+            sent.push_back(*id);
+    }
+    if (sent.empty())
+        co_return;
+    requireConnection();
+    // By each sent entry's id: the file holds few, the store every sale.
+    auto work = [sent](MSSQLSession& session) {
+        std::set<long long> synchronised;
+        for (const long long id : sent)
+            if (!session.query(synchronisedSalesSql(true), SqlArgs{id}).empty())
+                synchronised.insert(id);
+        return synchronised;
+    };
+    const std::set<long long> synchronised = co_await m_connection.transaction(work);
+    for (const long long id : sent)
+        if (synchronised.count(id))
+            m_file.remove(entry(id));
 }
 
 QCoro::Task<void> SalePostFile::adopt(long long, Row) {

@@ -20,10 +20,16 @@ public:
     QCoro::Task<void> release(long long sellId) override;
     QCoro::Task<void> noteTaken(long long sellId) override;
     QCoro::Task<void> drop(long long sellId) override;
+    // The file cannot share the store's transaction: the sale is marked
+    // first and its entry goes after, so an end between them leaves a
+    // synchronised sale with its entry, which dropSynchronised() takes away.
+    QCoro::Task<void> markSynchronised(long long sellId, long long onlineId) override;
+    QCoro::Task<void> dropSynchronised(std::optional<long long> sellId) override;
     QCoro::Task<void> settle(long long sellId, std::string newKey) override;
     QCoro::Task<void> adopt(long long sellId, Row row) override;
 
 private:
+    void requireConnection() const;
     std::string entry(long long sellId) const { return m_prefix + std::to_string(sellId); }
 
     SalePostMarks m_file;

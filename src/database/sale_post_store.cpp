@@ -12,3 +12,8 @@ SalePostStore::Row SalePostStore::rowFrom(const Json& row) {
     read.taken = ReadRules::wholeNumberOf(ReadRules::valueOrNull(row, "taken")).value_or(0) != 0;
     return read;
 }
+
+std::string SalePostStore::synchronisedSalesSql(bool oneSale) {
+    return std::string("SELECT id FROM sells WHERE is_sync = 1 AND online_sale_id IS NOT NULL") +
+           (oneSale ? " AND id = ?" : "");
+}

@@ -48,6 +48,15 @@ public:
     virtual QCoro::Task<void> noteTaken(long long sellId) = 0;
     // Synchronised: the row goes (a later edit gets a new key). Throws.
     virtual QCoro::Task<void> drop(long long sellId) = 0;
+    // Answered: is_sync 1 under the server's id in sells and the row
+    // dropped, in one transaction, so that no end between them leaves a
+    // synchronised sale "sent, answer unknown". Throws.
+    virtual QCoro::Task<void> markSynchronised(long long sellId, long long onlineId) = 0;
+    // A "sent" row that a sale synchronised under a server id still has (an
+    // earlier version wrote its marks one by one, and an end came between
+    // them) goes: of the one sale, or of every sale when none is given.
+    // Settled rows and rows of sales waiting to be sent stay. Throws.
+    virtual QCoro::Task<void> dropSynchronised(std::optional<long long> sellId) = 0;
     // On the back office without its id: is_sync 1 in sells and the row
     // settled (made under `newKey` when missing), in one transaction. Throws.
     virtual QCoro::Task<void> settle(long long sellId, std::string newKey) = 0;
@@ -58,6 +67,12 @@ public:
     static constexpr const char* table = "sale_posts";
     // A settled sale is synchronised in sells. Values: id.
     static constexpr const char* settleSaleSql = "UPDATE sells SET is_sync = 1 WHERE id = ?";
+    // An answered sale is synchronised under the server's id. Values: online
+    // id, id.
+    static constexpr const char* markSaleSql =
+        "UPDATE sells SET is_sync = 1, online_sale_id = ? WHERE id = ?";
+    // The sales synchronised under a server id; one "?" more with `oneSale`.
+    static std::string synchronisedSalesSql(bool oneSale);
 
     // The row that a find read (post_key, state, taken).
     static Row rowFrom(const Json& row);

@@ -105,6 +105,10 @@ Steps one(Step step) {
 
 } // namespace
 
+SalePostTable::~SalePostTable() {
+    ClaimGate::shared().leave(m_claims);
+}
+
 // Every Steps value is named before its co_await: GCC 12 destroys a
 // temporary made in a co_await operand twice.
 
@@ -131,7 +135,7 @@ QCoro::Task<bool> SalePostTable::claim(long long sellId, std::string newKey, boo
     }
     // Given back at the program's end when its post never resumes to take
     // it over.
-    const ClaimWrite write{claimName(sellId),
+    const ClaimWrite write{claimName(sellId), m_claims,
                            [this, sellId] { [[maybe_unused]] auto released = release(sellId); }};
     Steps make = one(firstClaimStep(sellId, newKey, m_stamped));
     long long made = 0;
@@ -161,6 +165,23 @@ QCoro::Task<void> SalePostTable::noteTaken(long long sellId) {
 
 QCoro::Task<void> SalePostTable::drop(long long sellId) {
     Steps steps = one({"DELETE FROM sale_posts WHERE sell_id = ?", {sellId}});
+    co_await run(std::move(steps), std::nullopt);
+}
+
+QCoro::Task<void> SalePostTable::markSynchronised(long long sellId, long long onlineId) {
+    Steps steps;
+    steps.push_back({markSaleSql, {onlineId, sellId}});
+    steps.push_back({"DELETE FROM sale_posts WHERE sell_id = ?", {sellId}});
+    co_await run(std::move(steps), std::nullopt);
+}
+
+QCoro::Task<void> SalePostTable::dropSynchronised(std::optional<long long> sellId) {
+    SqlArgs args;
+    if (sellId)
+        args.push_back(*sellId);
+    Steps steps = one({"DELETE FROM sale_posts WHERE state = 1 AND sell_id IN (" +
+                           synchronisedSalesSql(sellId.has_value()) + ")",
+                       std::move(args)});
     co_await run(std::move(steps), std::nullopt);
 }
 

@@ -5,6 +5,7 @@
 #include "database/sqlite_connection.h" // SqlArgs, Rows
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,11 +27,20 @@ public:
     };
     using Steps = std::vector<Step>;
     // Steps that claim a sale: they pass the process's ClaimGate, under the
-    // claim's name there, given back by `giveBack`.
+    // claim's name there, for the store that writes them (`owner`), given
+    // back by `giveBack`.
     struct ClaimWrite {
         std::string name;
+        std::weak_ptr<const void> owner;
         ClaimGate::GiveBack giveBack;
     };
+
+    SalePostTable() = default;
+    SalePostTable(const SalePostTable&) = delete;
+    SalePostTable& operator=(const SalePostTable&) = delete;
+    // Its claims not taken over leave the gate: nothing is given back
+    // through a store that is gone.
+    ~SalePostTable() override;
 
     QCoro::Task<std::optional<Row>> find(long long sellId) override;
     QCoro::Task<void> start(long long sellId, std::string key) override;
@@ -38,6 +48,8 @@ public:
     QCoro::Task<void> release(long long sellId) override;
     QCoro::Task<void> noteTaken(long long sellId) override;
     QCoro::Task<void> drop(long long sellId) override;
+    QCoro::Task<void> markSynchronised(long long sellId, long long onlineId) override;
+    QCoro::Task<void> dropSynchronised(std::optional<long long> sellId) override;
     QCoro::Task<void> settle(long long sellId, std::string newKey) override;
     QCoro::Task<void> adopt(long long sellId, Row row) override;
 
@@ -75,10 +87,12 @@ protected:
         for (const Step& step : steps)
             changed = execute(step);
         if (claim)
-            ClaimGate::shared().afterWrite(claim->name, changed == 1, claim->giveBack);
+            ClaimGate::shared().afterWrite(claim->name, changed == 1, claim->owner, claim->giveBack);
         return changed;
     }
 
 private:
     bool m_stamped = true;
+    // Lives as long as the store: the gate's claims name it.
+    const ClaimGate::Owner m_claims = std::make_shared<int>(0);
 };

@@ -23,6 +23,9 @@ class MainWindowApp : public QMainWindow {
 public:
     // The window's normal size on a screen that has room for it.
     static constexpr QSize normalSize{1280, 800};
+    // How long the end waits for stopped posts to give their claims back
+    // and answered ones to write their marks.
+    static constexpr int settleLimitMs = 1000;
 
     explicit MainWindowApp(QWidget* parent = nullptr);
 
@@ -42,9 +45,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // How long the end waits for stopped posts to give their claims back.
-    static constexpr int settleLimitMs = 1000;
-
     // What the notice says, told again as the wait changes.
     void tell();
 

@@ -17,6 +17,7 @@
 #include "controller/store_sync_marks.h"
 #include "helpers/timers.h"
 #include "printing/invoice_printing.h"
+#include "state/home_widget/final_paid_modal_state.h"
 #include "state/non_sync/non_sync_page_state.h"
 
 #include "database/mssql/mssql_connection.h"
@@ -392,21 +393,10 @@ private:
 };
 
 // Marks whose synchronised mark never takes (the store's write fails).
-class UnmarkableMarks : public SyncMarks {
+class UnmarkableMarks : public ForwardingMarks {
 public:
-    explicit UnmarkableMarks(SyncMarks& real) : m_real(real) {}
-    QCoro::Task<void> newSale(SaleRef sale) override { return m_real.newSale(sale); }
-    QCoro::Task<SendClaim> claim(SaleRef sale, bool anyway) override { return m_real.claim(sale, anyway); }
-    QCoro::Task<void> release(SaleRef sale) override { return m_real.release(sale); }
-    QCoro::Task<void> noteTaken(SaleRef sale) override { return m_real.noteTaken(sale); }
-    QCoro::Task<std::optional<Row>> find(SaleRef sale) override { return m_real.find(sale); }
+    using ForwardingMarks::ForwardingMarks;
     QCoro::Task<bool> markSynchronised(SaleRef, long long) override { co_return false; }
-    QCoro::Task<bool> settle(SaleRef sale, std::optional<long long> id) override {
-        return m_real.settle(sale, id);
-    }
-
-private:
-    SyncMarks& m_real;
 };
 
 // The second till's "Sync All", pressed by a checkout step of the first.
@@ -461,25 +451,16 @@ private:
 };
 
 // Marks that let the other till press after the sale was marked.
-class PressingMarks : public SyncMarks {
+class PressingMarks : public ForwardingMarks {
 public:
-    PressingMarks(SyncMarks& real, Press press) : m_real(real), m_press(std::move(press)) {}
-    QCoro::Task<void> newSale(SaleRef sale) override { return m_real.newSale(sale); }
-    QCoro::Task<SendClaim> claim(SaleRef sale, bool anyway) override { return m_real.claim(sale, anyway); }
-    QCoro::Task<void> release(SaleRef sale) override { return m_real.release(sale); }
-    QCoro::Task<void> noteTaken(SaleRef sale) override { return m_real.noteTaken(sale); }
-    QCoro::Task<std::optional<Row>> find(SaleRef sale) override { return m_real.find(sale); }
+    PressingMarks(SyncMarks& real, Press press) : ForwardingMarks(real), m_press(std::move(press)) {}
     QCoro::Task<bool> markSynchronised(SaleRef sale, long long onlineId) override {
         const bool marked = co_await m_real.markSynchronised(sale, onlineId);
         co_await m_press();
         co_return marked;
     }
-    QCoro::Task<bool> settle(SaleRef sale, std::optional<long long> id) override {
-        return m_real.settle(sale, id);
-    }
 
 private:
-    SyncMarks& m_real;
     Press m_press;
 };
 
@@ -649,6 +630,59 @@ TEST_P(CheckoutRunFaultTest, ACheckoutSharingTheNumberOfAWaitingSaleMarksItsOwnS
     EXPECT_EQ(rows[0]["online_sale_id"], 903);
     EXPECT_EQ(rows[2]["online_sale_id"], 901) << "kept";
     EXPECT_EQ(counts().synced, 3);
+}
+
+// A placed order synchronised under its server id, whose "sent" row an end
+// between its marks (or an earlier version) left, and the till started again
+// on that store: reopened for payment, nothing is asked; edited and placed
+// again as an order, the edit is sent as any edit is, not held as "answer
+// unknown".
+TEST_P(CheckoutRunFaultTest, ASynchronisedSaleLeftWithASentRowIsAskedNothingAndItsEditIsSent) {
+    SaleSeams placing;
+    runTask(placing.checkout(checkout("1", "place orders")));
+    const Rows placed = storedRows("SELECT id, is_sync, online_sale_id, invoice_no FROM sells");
+    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_EQ(placed[0]["is_sync"], 1);
+    const long long id = placed[0]["id"].get<long long>();
+    const long long onlineId = placed[0]["online_sale_id"].get<long long>();
+    runStatement("INSERT INTO sale_posts (sell_id, post_key, state, taken) VALUES (?, 'left-key', 1, 0)",
+                 {id});
+    StoreSyncMarks::resetSharedForTests();
+
+    PaymentDialog::Sale reopened;
+    reopened.saleId = std::to_string(id);
+    reopened.finalTotal = 35;
+    reopened.contactId = 1;
+    reopened.typeOfServiceId = "1";
+    FinalPaidModalState::Collaborators with;
+    int handedOn = 0;
+    with.routine = [&handedOn](Json) -> QCoro::Task<void> {
+        ++handedOn;
+        co_return;
+    };
+    std::vector<std::string> asked;
+    with.askSendAnyway = [&asked](std::string question) -> QCoro::Task<bool> {
+        asked.push_back(question);
+        co_return false;
+    };
+    FinalPaidModalState dialog(reopened, with);
+    dialog.fullPayment();
+    EXPECT_EQ(runTask(dialog.confirm()), FinalPaidModalState::Confirmed::handedOn);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(handedOn, 1);
+
+    m_fake.clearRequests();
+    SaleSeams editing;
+    Json edit = checkout("1", "place orders");
+    edit["sellId"] = std::to_string(id);
+    edit["selectedVariations"] = Json::array({cartLine(1, 3.0, 11.0)});
+    runTask(editing.checkout(edit));
+    EXPECT_EQ(m_fake.requestsTo(std::string(kSellPath) + "/" + std::to_string(onlineId)).size(), 1u)
+        << "the edit was sent";
+    EXPECT_TRUE(editing.messages().empty()) << editing.allMessages();
+    const Rows after = storedRows("SELECT is_sync FROM sells WHERE id = " + std::to_string(id));
+    EXPECT_EQ(after.at(0)["is_sync"], 1);
+    EXPECT_TRUE(storedRows("SELECT state FROM sale_posts WHERE sell_id = " + std::to_string(id)).empty());
 }
 
 // The same loop with a second till, a process of its own on the same store,

@@ -2,11 +2,13 @@
 
 #include "fake_back_office_fixture.h"
 #include "fake_receipt_printer.h"
+#include "sale_fixture.h"
 #include "stored_orders.h"
 
 #include "controller/sale_posting.h"
 #include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
+#include "database/claim_gate.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 
@@ -29,6 +31,16 @@ protected:
     static SalePostStore::State markOf(const SaleRef& sale) {
         const std::optional<SyncMarks::Row> row = runTask(StoreSyncMarks::shared().find(sale));
         return row ? row->state : SalePostStore::State::free;
+    }
+};
+
+// Marks whose claim is written but cannot be read back.
+class UnreadableClaims : public ForwardingMarks {
+public:
+    using ForwardingMarks::ForwardingMarks;
+    QCoro::Task<SendClaim> claim(SaleRef sale, bool anyway) override {
+        co_await m_real.claim(sale, anyway);
+        throw std::runtime_error("the claim has no key");
     }
 };
 
@@ -106,5 +118,24 @@ TEST_F(PostsInFlightTest, OnceTheUnsentPostsAreStoppedNoPostBegins) {
         EXPECT_FALSE(posts.anyPosting());
         EXPECT_EQ(markOf(sale), SalePostStore::State::free);
     }
+    EXPECT_TRUE(m_fake.requestsTo(kPostsSellPath).empty());
+}
+
+// A post whose claim was written but could not be read back ends without
+// sending: it gives the claim back as it ends, and the claim leaves the
+// gate, so nothing reads "answer unknown" and the program's end has nothing
+// of it to give back.
+TEST_F(PostsInFlightTest, APostEndingWithoutTakingItsClaimOverGivesItBack) {
+    storeCredentials(m_fake.baseUrl());
+    saveToken();
+    UnreadableClaims marks(StoreSyncMarks::shared());
+    PostsInFlight posts;
+    SalePosting posting(SalePoster::service(), marks, &posts, false);
+    const SaleRef sale = storedSale();
+    const PostOutcome outcome =
+        runTask(posting.post(sale, Json{{"sells", {{"invoice_no", sale.invoiceNo}}}}, std::nullopt));
+    EXPECT_EQ(outcome.kind, PostOutcome::Kind::notSent) << outcome.reason;
+    EXPECT_EQ(markOf(sale), SalePostStore::State::free) << "given back";
+    EXPECT_FALSE(ClaimGate::shared().abandon(sale.entry())) << "still in the gate";
     EXPECT_TRUE(m_fake.requestsTo(kPostsSellPath).empty());
 }

@@ -21,10 +21,7 @@ protected:
         StoreFamilyTest::SetUp();
         if (IsSkipped())
             return; // no server: there is no connection to bind
-        if (onSqlite())
-            m_posts = std::make_unique<SalePostSqlite>();
-        else
-            m_posts = std::make_unique<SalePostMSSQL>(connection());
+        m_posts = newStore();
     }
     // An unsynchronised sale (or a synchronised one); its id.
     long long sale(long long isSync = 0) {
@@ -48,6 +45,12 @@ protected:
         return storedRows("SELECT is_sync FROM sells WHERE id = ?", {id}).at(0)["is_sync"].get<long long>();
     }
     std::optional<Row> row(long long id) { return runTask(m_posts->find(id)); }
+    // Another store of the member, on the same database.
+    std::unique_ptr<SalePostStore> newStore() {
+        if (onSqlite())
+            return std::make_unique<SalePostSqlite>();
+        return std::make_unique<SalePostMSSQL>(connection());
+    }
     bool claim(long long id, bool anyway = false) {
         return runTask(m_posts->claim(id, "made-at-claim", anyway));
     }
@@ -215,6 +218,71 @@ TEST_P(SalePostStoreTest, AtTheProgramsEndAClaimNotTakenOverIsGivenBackAndNoneIs
     EXPECT_THROW(claim(late), ClaimGate::Closed);
     EXPECT_EQ(row(late)->state, State::free) << "written after the end";
     EXPECT_FALSE(ClaimGate::shared().takeOver(family + std::to_string(untaken)));
+}
+
+// A claim won and never taken over, its store gone before the program's end:
+// its claim left the gate with the store, so the end gives nothing back
+// through the store that is gone, and the row stays as it was written.
+TEST_P(SalePostStoreTest, AClaimWhoseStoreIsGoneIsNotGivenBackThroughIt) {
+    const long long id = sale();
+    runTask(m_posts->start(id, "key-gone"));
+    ASSERT_TRUE(claim(id));
+    m_posts.reset();
+
+    ClaimGate::shared().close();
+    const std::unique_ptr<SalePostStore> next = newStore();
+    EXPECT_EQ(runTask(next->find(id)), (Row{"key-gone", State::unknown, false}));
+}
+
+// The answered post's marks are one transaction: synchronised under the
+// server's id and the row gone. A "sent" row left on a sale synchronised
+// under an id goes, of the one sale or of all; a settled row, and the rows
+// of sales waiting or synchronised without an id, stay.
+TEST_P(SalePostStoreTest, MarkingSynchronisedDropsTheRowAndLeftSentRowsOfSynchronisedSalesGo) {
+    const long long answered = sale();
+    runTask(m_posts->start(answered, "key-a"));
+    ASSERT_TRUE(claim(answered));
+    runTask(m_posts->markSynchronised(answered, 501));
+    EXPECT_EQ(isSyncOf(answered), 1);
+    EXPECT_EQ(storedRows("SELECT online_sale_id FROM sells WHERE id = ?", {answered}).at(0)["online_sale_id"],
+              501);
+    EXPECT_EQ(row(answered), std::nullopt);
+
+    struct Left {
+        const char* name;
+        long long isSync;
+        std::optional<long long> onlineId;
+        State state;
+        bool stays;
+    };
+    const Left cases[] = {{"sent, synchronised under an id", 1, 601, State::unknown, false},
+                          {"sent, waiting (an edit's post)", 0, 602, State::unknown, true},
+                          {"sent, synchronised without an id", 1, std::nullopt, State::unknown, true},
+                          {"settled", 1, 604, State::settled, true},
+                          {"free, synchronised under an id", 1, 605, State::free, true}};
+    std::vector<long long> ids;
+    for (const Left& c : cases) {
+        const long long id = sale(c.isSync);
+        ids.push_back(id);
+        if (c.onlineId)
+            runStatement("UPDATE sells SET online_sale_id = ? WHERE id = ?", {*c.onlineId, id});
+        runStatement("INSERT INTO sale_posts (sell_id, post_key, state, taken) VALUES (?, 'left', ?, 0)",
+                     {id, static_cast<int>(c.state)});
+    }
+    const long long another = sale(1);
+    runStatement("UPDATE sells SET online_sale_id = 700 WHERE id = ?", {another});
+    runStatement("INSERT INTO sale_posts (sell_id, post_key, state, taken) VALUES (?, 'left', 1, 0)",
+                 {another});
+
+    runTask(m_posts->dropSynchronised(ids[0]));
+    EXPECT_EQ(row(ids[0]), std::nullopt) << "the one sale's";
+    EXPECT_TRUE(row(another)) << "not the one named";
+    runTask(m_posts->dropSynchronised(std::nullopt));
+    EXPECT_EQ(row(another), std::nullopt);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(row(ids[i]).has_value(), cases[i].stays);
+    }
 }
 
 INSTANTIATE_STORE_FAMILIES(SalePostStoreTest);

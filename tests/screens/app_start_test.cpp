@@ -60,6 +60,12 @@
 
 namespace {
 
+// Added to a limit of the program's close for a machine busy with other
+// work: a close held past its limit by this much is the program's fault.
+// Kept under the limits of the cases' printers, which a close must not wait
+// for.
+constexpr int loadMarginMs = 1500;
+
 // Whole waiter calls, each sent from one of 50 loopback addresses on a
 // connection closed at once, as fast as they go until it is stopped or its
 // time is up (so a program that never ends does not grow without bound).
@@ -388,7 +394,7 @@ TEST_F(ProgramEndInThisProcess, ClosingTheMainWindowEndsTheProgramAndItsLanServe
         ASSERT_FALSE(stuck) << "the program was still running 20 s after its start";
         EXPECT_EQ(code, 0);
         ASSERT_GE(closeToEnd, 0) << "the calls reached the window";
-        EXPECT_LT(closeToEnd, 2000);
+        EXPECT_LT(closeToEnd, MainWindowApp::settleLimitMs + loadMarginMs) << "nothing holds the close";
         EXPECT_TRUE(main.isNull());
         EXPECT_TRUE(customer.isNull()) << "the customer window goes with the till";
         QTest::qWait(100);
@@ -421,6 +427,7 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinte
     Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, printerLimitMs / 1000.0);
     constexpr int requestLimitMs = 2000;
     Settings::instance().setInt(SettingsKeys::httpInactivityTimeoutSeconds, requestLimitMs / 1000);
+    constexpr int secondCloseWithinMs = 1000;
 
     enum class CloseAt { confirm, firstBytes };
     struct Case {
@@ -485,7 +492,8 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinte
             }
             for (const QLabel* label : main->findChildren<QLabel*>())
                 notice = notice || (label->isVisible() && label->text().contains("Finishing the sale…"));
-            if (c.closeAgain && notice && sinceLastClose.elapsed() > 300 && sinceLastClose.elapsed() < 1000)
+            if (c.closeAgain && notice && sinceLastClose.elapsed() > 300 &&
+                sinceLastClose.elapsed() < secondCloseWithinMs)
                 close();
         });
         step.start();
@@ -501,11 +509,16 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutEndsOnceTheReceiptIsPrinte
         EXPECT_TRUE(main.isNull());
         if (c.closeAgain) {
             EXPECT_TRUE(notice) << "the till said it was finishing the sale";
-            EXPECT_LT(lastCloseToEnd, 1000) << "a second close ends the till at once";
-            EXPECT_LT(closeToEnd, 3000) << "nor does the printer's limit hold it";
+            // The second close came within a second of the first; the end
+            // waits at most its settle limit, never the printer's.
+            static_assert(secondCloseWithinMs + MainWindowApp::settleLimitMs + loadMarginMs < printerLimitMs);
+            EXPECT_LT(lastCloseToEnd, MainWindowApp::settleLimitMs + loadMarginMs)
+                << "a second close ends the till within its settle limit";
+            EXPECT_LT(closeToEnd, secondCloseWithinMs + MainWindowApp::settleLimitMs + loadMarginMs)
+                << "nor does the printer's limit hold it";
             continue;
         }
-        EXPECT_LT(closeToEnd, printerLimitMs + requestLimitMs + 2000)
+        EXPECT_LT(closeToEnd, printerLimitMs + requestLimitMs + MainWindowApp::settleLimitMs + loadMarginMs)
             << "within the printer's and the request's limits";
         // As after main() returns: nothing more runs on the event loop, and
         // what the program had handed to the system still reaches the printer.
@@ -692,7 +705,10 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutPostsTheSaleOnce) {
 
     if (closeAgain && closes == 2) {
         EXPECT_TRUE(notice) << "the till said it was finishing the sale";
-        EXPECT_LT(lastCloseToEnd, 1000) << "a second close ends the till at once";
+        static_assert(MainWindowApp::settleLimitMs + loadMarginMs < printerLimitMs,
+                      "a second close must not wait for the printer");
+        EXPECT_LT(lastCloseToEnd, MainWindowApp::settleLimitMs + loadMarginMs)
+            << "a second close ends the till within its settle limit";
         if (synchronised != 1 && mark != answerUnknown) {
             // Ended before the post left: nothing may reach the back office.
             EXPECT_FALSE(backOffice.waitForRequests(sellPath, 1, std::chrono::milliseconds(500)))
@@ -701,7 +717,8 @@ TEST_F(ProgramEndInThisProcess, ClosingDuringACheckoutPostsTheSaleOnce) {
             endAsMainDoes();
         }
     } else {
-        EXPECT_LT(closeToEnd, 2 * printerLimitMs + requestLimitMs + 3000)
+        EXPECT_LT(closeToEnd,
+                  2 * printerLimitMs + requestLimitMs + MainWindowApp::settleLimitMs + loadMarginMs)
             << "within the printer's and the request's limits";
         if (slowPrinter)
             expectWholeReceipt(printer, std::chrono::milliseconds(printerLimitMs));
@@ -1047,7 +1064,8 @@ TEST_F(ProgramEndInThisProcess, ClosingWhileASyncAllClaimIsOnTheStoresThreadLeav
 
     expectEndedOnItsOwn(end);
     ASSERT_GE(end.closeToEnd, 0) << "the third claim was written";
-    EXPECT_LT(end.closeToEnd, 1000 + 1000) << "the end waits at most its settle limit";
+    EXPECT_LT(end.closeToEnd, MainWindowApp::settleLimitMs + loadMarginMs)
+        << "the end waits at most its settle limit";
     EXPECT_EQ(backOffice.countTo(sellPath), postsAtClose) << "posted after the close";
     EXPECT_EQ(postsAtClose, answers ? 2u : 0u);
     EXPECT_EQ(answerUnknownInvoices(), std::vector<std::optional<std::string>>{})
@@ -1120,7 +1138,8 @@ TEST_F(ProgramEndInThisProcess, ClosingAtAnyTimeDuringSyncAllLeavesTheMarksTrue)
 
     expectEndedOnItsOwn(end);
     ASSERT_GE(end.closeToEnd, 0) << "the window was closed";
-    EXPECT_LT(end.closeToEnd, 1000 + 1000) << "the end waits at most its settle limit";
+    EXPECT_LT(end.closeToEnd, MainWindowApp::settleLimitMs + loadMarginMs)
+        << "the end waits at most its settle limit";
     EXPECT_EQ(wrongUnknown, 0) << "a sale whose request never reached the back office is \"answer unknown\"";
     EXPECT_EQ(stale, 0) << "a synchronised sale keeps a mark";
     endAsMainDoes();

@@ -33,7 +33,7 @@ QCoro::Task<Rows> SalePostMSSQL::read(Step step) {
 }
 
 std::string SalePostMSSQL::claimName(long long sellId) const {
-    return "mssql:" + std::to_string(sellId);
+    return ClaimGate::claimName(true, sellId);
 }
 
 bool SalePostMSSQL::lostRace(const std::exception& e) const {

@@ -17,5 +17,5 @@ QCoro::Task<Rows> SalePostSqlite::read(Step step) {
 }
 
 std::string SalePostSqlite::claimName(long long sellId) const {
-    return "sqlite:" + std::to_string(sellId);
+    return ClaimGate::claimName(false, sellId);
 }

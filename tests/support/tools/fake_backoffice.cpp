@@ -44,7 +44,18 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     QObject::connect(&fake, &FakeBackOffice::requestRecorded, [&fake] {
         const RecordedRequest& r = fake.requests().back();
-        std::printf("%s %s\n", r.method.c_str(), r.target.c_str());
+        // A sale's post also names its key and invoice, so a run can count
+        // the sales that reached the back office twice.
+        std::string sale;
+        if (r.target.find("/connector/api/sell") != std::string::npos) {
+            const Json body = Json::parse(r.body, nullptr, false);
+            const Json invoice = body.is_object() && body.contains("sells") && body["sells"].is_object()
+                                     ? body["sells"].value("invoice_no", Json())
+                                     : Json();
+            sale = " key=" + r.header("Idempotency-Key").value_or("-") + " invoice=" +
+                   (invoice.is_string() ? invoice.get<std::string>() : std::string("-"));
+        }
+        std::printf("%s %s%s\n", r.method.c_str(), r.target.c_str(), sale.c_str());
         std::fflush(stdout);
     });
     return app.exec();

@@ -3,9 +3,11 @@
 // with lines on its standard output, the last one "done <command>". Not part
 // of the product.
 //
-//   till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS]
-//                   [--lose-link-after INSERTS]]
+//   till --home DIR [--back-office URL] [--mssql STAND_IN_FILE [--no-applock]
+//                   [--write-delay MS] [--lose-link-after INSERTS]]
 //
+// --back-office: signs the till in to the fake back office at URL (its demo
+// credentials in the chosen store, its demo token), as a cashier's till is.
 // --home: the till's data folder (settings, key file, local store), shared
 // with another till or its own. --mssql: the SQL Server stand-in's file that
 // the tills share; the till chooses SQL Server and signs in with the fake
@@ -32,6 +34,7 @@
 
 #include "stored_orders.h"
 
+#include "controller/auth_requirements_controller.h"
 #include "controller/sell_controller.h"
 #include "controller/stored_api_credentials.h"
 #include "fake_back_office.h"
@@ -39,6 +42,7 @@
 #include "helpers/password_hash.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "helpers/wait_for.h"
 #include "state/load_backend_widget/product_api_widget_state.h"
 #include "state/non_sync/non_sync_page_state.h"
 
@@ -162,12 +166,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::string home;
     std::string standIn;
+    std::string backOffice;
     bool applicationLocking = true;
     int writeDelayMs = 0;
     std::optional<long long> linkInserts;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
             home = argv[++i];
+        } else if (std::strcmp(argv[i], "--back-office") == 0 && i + 1 < argc) {
+            backOffice = argv[++i];
         } else if (std::strcmp(argv[i], "--mssql") == 0 && i + 1 < argc) {
             standIn = argv[++i];
         } else if (std::strcmp(argv[i], "--no-applock") == 0) {
@@ -178,8 +185,8 @@ int main(int argc, char** argv) {
             linkInserts = std::atoll(argv[++i]);
         } else {
             std::fprintf(
-                stderr, "usage: till --home DIR [--mssql STAND_IN_FILE [--no-applock] [--write-delay MS] "
-                "[--lose-link-after INSERTS]]\n");
+                stderr, "usage: till --home DIR [--back-office URL] [--mssql STAND_IN_FILE [--no-applock] "
+                "[--write-delay MS] [--lose-link-after INSERTS]]\n");
             return 2;
         }
     }
@@ -200,6 +207,12 @@ int main(int argc, char** argv) {
         server->standIn().setFirstWriteDelay(std::chrono::milliseconds(writeDelayMs));
         server->standIn().loseLinkAfterInserts(linkInserts);
         Settings::instance().setString(SettingsKeys::selectedServer, SettingsKeys::sqlServerValue);
+        Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
+        Settings::instance().flush();
+    }
+    if (!backOffice.empty()) {
+        TaskRunner::waitFor(AuthRequirementsController().insertAuthData(
+            backOffice, FakeBackOffice::demoClientId, FakeBackOffice::demoClientSecret));
         Settings::instance().setSealed(SettingsKeys::token, FakeBackOffice::demoToken);
         Settings::instance().flush();
     }
