@@ -248,9 +248,11 @@ bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
         m_key =
             HandledKey{KeyTime::of(*key), ScanBurstFilter::typesText(*key) ? key->text().toStdString() : "",
                        key->isAutoRepeat()};
-        // A scanner's Shift for a capital is part of its code's pace.
-        if (ScanBurstFilter::isModifier(*key))
-            m_state->modifierPressed(m_key->at, key->isAutoRepeat());
+        // A scanner's Shift for a capital is part of its code's pace; a code
+        // this key does not join is over before the key edits the text.
+        // Enter ends the text itself, with its one look-up.
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            m_state->keyPressed(m_key->at, ScanBurstFilter::isModifier(*key), key->isAutoRepeat());
         // After Enter the next key, a scanner's first, replaces the text,
         // whatever took its selection since.
         if (m_state->textEnded() && m_search->selectedText() != m_search->text())

@@ -18,12 +18,8 @@ bool isEnter(const QKeyEvent& key) {
 ScanBurstFilter::ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst)
     : QObject(owner), m_watches(std::move(watches)), m_onBurst(std::move(onBurst)), m_run(new ScanRun(this)) {
     connect(m_run, &ScanRun::over, this, [this](bool burst) {
-        if (m_held.empty())
-            return;
-        if (burst)
-            takeBurst(std::nullopt); // a scanner that sends no Return
-        else
-            release();
+        if (!m_held.empty())
+            end(burst);
     });
     qApp->installEventFilter(this);
 }
@@ -70,6 +66,18 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const DateTime at = KeyTime::of(*key);
+    if (!m_held.empty() && !(isModifier(*key) && key->isAutoRepeat()) && m_run->endedBy(at)) {
+        // Every key made before this one has come: the held run is decided
+        // as at its end, before this key begins a run of its own (a Shift
+        // among them, the next code's first capital).
+        const QPointer<QWidget> typedInto(widget);
+        const QPointer<ScanBurstFilter> self(this);
+        end(m_run->run().isBurst());
+        // Taking it may have closed what the key was typed into (the offer
+        // hands a code on): the key goes where the keyboard is now.
+        if (!self || !typedInto || !typedInto->isVisible() || !m_watches(typedInto))
+            return passOn(typedInto, *key);
+    }
     if (isModifier(*key)) {
         // It goes on at once, and again with the keys held: where they are
         // typed (the search box) it keeps their pace as here.
@@ -96,11 +104,24 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
         release(); // arrows, Backspace, Tab: after the keys typed before them
         return false;
     }
-    if (!m_held.empty() && !m_run->joins(at))
-        release(); // a person's keys: the gap was longer than a scanner leaves
     m_run->key(key->text().toStdString(), at, key->isAutoRepeat());
     m_held.push_back({key->key(), key->modifiers(), key->text(), key->timestamp()});
     m_target = widget;
+    return true;
+}
+
+void ScanBurstFilter::end(bool burst) {
+    if (burst)
+        takeBurst(std::nullopt); // a scanner that sends no Return
+    else
+        release();
+}
+
+bool ScanBurstFilter::passOn(const QWidget* from, const QKeyEvent& key) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == from || !focus->isVisible())
+        return false;
+    type(focus, {{key.key(), key.modifiers(), key.text(), key.timestamp()}});
     return true;
 }
 

@@ -22,13 +22,15 @@ class ScanRun;
 // does with it: takes it (rings it up, refuses and names it) or has it
 // typed. Either way its Return presses nothing, also when it comes after
 // the burst's end. A person's keys go on to the widget they were typed
-// into, in order, as soon as a gap longer than a scanner's shows, at the
-// run's end (ScanRun::endMs after the last key was made, so a key waits no
-// more than 100 ms), before a key that is not a character (a Shift goes on
-// at once and leaves them held: it may be a scanner's capital), or before a
-// click. Installed on the application, one for each screen or dialog that
-// judges keys, so a burst's first key is held too. Lives as the owner's
-// child.
+// into, in order. The held run is decided by the rule at its end
+// (ScanRun::endMs after the last key was made, so a key waits no more than
+// 100 ms) or, when a key comes first that does not join it (the next code,
+// a person's next key, a Shift), as at its end before that key is counted.
+// A person's keys also go on before a key that is not a character (a Shift
+// goes on at once and leaves them held: it may be a scanner's capital) and
+// before a click. Installed on the application, one for each screen or
+// dialog that judges keys, so a burst's first key is held too. Lives as the
+// owner's child.
 class ScanBurstFilter : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +64,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The held run is over: a burst is handed to the field, a person's keys go on.
+    void end(bool burst);
+    // A key typed into what no longer takes it goes to the widget with the
+    // keyboard now; whether it went.
+    static bool passOn(const QWidget* from, const QKeyEvent& key);
     void takeBurst(std::optional<quint64> returnStamp);
     // The keys held go on to where they were typed, in order.
     void release();

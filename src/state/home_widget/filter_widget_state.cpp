@@ -31,9 +31,9 @@ void FilterWidgetState::textEdited(const std::string& text, std::optional<DateTi
         m_list->filterProducts("search changed");
 }
 
-void FilterWidgetState::modifierPressed(DateTime at, bool autoRepeat) {
+void FilterWidgetState::keyPressed(DateTime at, bool modifier, bool autoRepeat) {
     if (m_list)
-        m_list->modifierPressed(at, autoRepeat);
+        m_list->keyPressed(at, modifier, autoRepeat);
 }
 
 void FilterWidgetState::enter(std::optional<DateTime> at) {

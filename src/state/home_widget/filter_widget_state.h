@@ -41,8 +41,11 @@ public:
     // is on, the pane searches.
     void textEdited(const std::string& text, std::optional<DateTime> at = std::nullopt,
                     std::optional<std::string> typed = std::nullopt, bool autoRepeat = false);
-    // A modifier (Shift) pressed in the search box at `at`: part of the keys' pace.
-    void modifierPressed(DateTime at, bool autoRepeat = false);
+    // A key made at `at` pressed in the search box, before it edits the
+    // text: a scanner's burst it does not join is over first, and is looked
+    // up as at its end (the next code never replaces it); a modifier (Shift)
+    // is part of the keys' pace.
+    void keyPressed(DateTime at, bool modifier = false, bool autoRepeat = false);
     // Enter made at `at` (none: now) in the search box: the pane's Enter for
     // the highlighted product; then the box takes the focus with its text
     // selected (searchTextSelected), so the next key replaces it. Unless

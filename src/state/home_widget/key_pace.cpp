@@ -3,36 +3,28 @@
 #include "helpers/clock.h"
 #include "helpers/timers.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
-
-namespace {
-
-// Runs `rested` once `ms` passed with `rests` still true. A wait that fell
-// due while the till was busy looks again ScanRun::settleMs later: keys made
-// meanwhile may still be with the window system, and each one ends the rest.
-void afterRest(QObject* context, int ms, std::function<bool()> rests, std::function<void()> rested) {
-    const std::int64_t dueAt = Clock::instance().steadyMicros() + ms * 1000LL;
-    Timers::singleShot(ms, context, [context, dueAt, rests = std::move(rests), rested = std::move(rested)]() {
-        if (!rests())
-            return;
-        if (Clock::instance().steadyMicros() - dueAt > ScanRun::busyMs * 1000LL)
-            afterRest(context, ScanRun::settleMs, rests, rested);
-        else
-            rested();
-    });
-}
-
-} // namespace
 
 KeyPace::KeyPace(QObject* parent) : QObject(parent), m_run(new ScanRun(this)) {
-    connect(m_run, &ScanRun::over, this, [this](bool burst) {
-        if (!burst || m_ended)
-            return;
-        m_ended = true;
-        m_run->taken();
-        emit burstEnded();
-    });
+    connect(m_run, &ScanRun::over, this, &KeyPace::over);
+}
+
+void KeyPace::over(bool burst) {
+    if (!burst || m_ended)
+        return;
+    m_ended = true;
+    m_run->taken();
+    emit burstEnded();
+}
+
+void KeyPace::pressed(DateTime at, bool modifier, bool autoRepeat) {
+    if (modifier && autoRepeat)
+        return; // a held Shift's repeats keep no pace
+    if (m_run->endedBy(at))
+        over(m_run->run().isBurst());
+    if (modifier)
+        m_run->modifier(at);
 }
 
 void KeyPace::key(const std::string& text, DateTime at, std::optional<std::string> typed, bool autoRepeat) {
@@ -45,13 +37,24 @@ void KeyPace::key(const std::string& text, DateTime at, std::optional<std::strin
     m_lastKey = Clock::instance().now();
     m_ended = false;
     const long long key = ++m_keySerial;
-    afterRest(
-        this, Timers::durations().typingRestMs, [this, key] { return key == m_keySerial; },
-        [this] { emit keysRested(); });
+    m_restHold.rebound();
+    restIn(key, Timers::durations().typingRestMs);
 }
 
-void KeyPace::modifier(DateTime at, bool autoRepeat) {
-    m_run->modifier(at, autoRepeat);
+void KeyPace::restIn(long long key, int ms) {
+    const std::int64_t dueAt = Clock::instance().steadyMicros() + ms * 1000LL;
+    Timers::singleShot(ms, this, [this, key, dueAt]() {
+        if (key != m_keySerial)
+            return;
+        // A wait that fired took its time at least, whatever a clock says.
+        const std::int64_t now = std::max(Clock::instance().steadyMicros(), dueAt);
+        m_restHold.fired(dueAt, now);
+        if (now < m_restHold.until()) {
+            restIn(key, static_cast<int>((m_restHold.until() - now + 999) / 1000));
+            return;
+        }
+        emit keysRested();
+    });
 }
 
 void KeyPace::end() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/home_widget/busy_hold.h"
 #include "state/home_widget/scan_run.h"
 
 #include <QObject>
@@ -21,8 +22,15 @@
 // a person's. A burst is a code of its own: typed after a text that was not
 // ended, it replaces that text (burstText()).
 //
+// A key pressed in the box that does not join the run (the next code's
+// first key or Shift, a person's next key) ends the run first, as its own
+// end would (pressed): a burst is a code of its own, ended before the key
+// changes the text, so the next code never replaces it.
+//
 // Keys are still coming while one came within typingRestMs; the new
-// product's offer waits for that rest (keysRested).
+// product's offer waits for that rest (keysRested). A rest that falls due
+// while the till is busy waits for the keys the window system still holds
+// (BusyHold), at most ScanRun::maxSettleMs from the first late wait.
 class KeyPace : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +45,10 @@ public:
     // A key flagged as repeated is judged as the rule says (ScanBurst).
     void key(const std::string& text, DateTime at, std::optional<std::string> typed = std::nullopt,
              bool autoRepeat = false);
-    // A modifier pressed in the box at `at`: part of the keys' pace.
-    void modifier(DateTime at, bool autoRepeat = false);
+    // A key made at `at` is pressed in the box, before what it types is in
+    // the text: a run it does not join is over (a burst ends the text:
+    // burstEnded). A modifier is part of the keys' pace.
+    void pressed(DateTime at, bool modifier = false, bool autoRepeat = false);
     // The text was set whole, or its Enter was taken up: it is ended.
     void end();
     // Enter's look-up runs: until it answers nothing counts the text as
@@ -67,7 +77,13 @@ signals:
     void keysRested();
 
 private:
+    // The run is over: a burst not yet ended ends the text.
+    void over(bool burst);
+    // Tells the rest of the key numbered `key` in `ms`, held while the till is busy.
+    void restIn(long long key, int ms);
+
     ScanRun* m_run;
+    BusyHold m_restHold;
     std::string m_text;                // as the last key left it
     std::optional<DateTime> m_lastKey; // when it was handled: the rest waits in the till's time
     bool m_ended = true;

@@ -90,8 +90,10 @@ public:
     // burst. Searching is the caller's choice.
     void typeSearchText(std::string text, DateTime at, std::optional<std::string> typed = std::nullopt,
                         bool autoRepeat = false);
-    // A modifier pressed in the search box (KeyPace::modifier).
-    void modifierPressed(DateTime at, bool autoRepeat) { m_keys->modifier(at, autoRepeat); }
+    // A key pressed in the search box, before it edits the text (KeyPace::pressed).
+    void keyPressed(DateTime at, bool modifier, bool autoRepeat) {
+        m_keys->pressed(at, modifier, autoRepeat);
+    }
     // At a burst's Return or end: the code the burst keyed replaces a text
     // it was typed after (searchTextReplaced). Gives whether it did;
     // searching is the caller's choice.

@@ -28,23 +28,15 @@ bool ScanRun::isTakensReturn(DateTime at) const {
 
 void ScanRun::clear() {
     m_run.clear();
-    m_busySince.reset();
+    m_hold.rebound();
     ++m_serial;
 }
 
 static_assert(ScanRun::endMs <= 100, "a person's key held for the rule shows within 100 ms");
 
-void ScanRun::wasBusy(std::int64_t nowMicros) {
-    if (!m_busySince)
-        m_busySince = nowMicros;
-    m_settledAt =
-        std::max<std::int64_t>(m_settledAt, std::min<std::int64_t>(nowMicros + settleMs * 1000LL,
-                                                                   *m_busySince + maxSettleMs * 1000LL));
-}
-
 void ScanRun::wait(DateTime at) {
     const long long serial = ++m_serial;
-    m_busySince.reset(); // a key came: the bound counts from the next busy moment
+    m_hold.rebound(); // a key came: the bound counts from the next busy moment
     const Clock& clock = Clock::instance();
     const std::int64_t steady = clock.steadyMicros();
     // From when the last press was made: it was handled late by as much
@@ -53,7 +45,7 @@ void ScanRun::wait(DateTime at) {
     const DateTime now = clock.now();
     const std::int64_t lateMicros = now.microsSinceEpoch() - at.microsSinceEpoch();
     if (lateMicros > (handOverMs + busyMs) * 1000LL)
-        wasBusy(steady);
+        m_hold.busy(steady);
     const std::int64_t dueMicros =
         m_run.last().value_or(now).microsSinceEpoch() + endMs * 1000LL - now.microsSinceEpoch();
     m_endDue = steady + std::clamp<std::int64_t>(dueMicros, 0, endMs * 1000LL);
@@ -61,7 +53,7 @@ void ScanRun::wait(DateTime at) {
 }
 
 void ScanRun::look(long long serial, std::int64_t from) {
-    const std::int64_t untilMicros = std::max(m_endDue, m_settledAt) - from;
+    const std::int64_t untilMicros = std::max(m_endDue, m_hold.until()) - from;
     const int ms = static_cast<int>(std::clamp<std::int64_t>((untilMicros + 999) / 1000, 0, lookMs));
     const std::int64_t dueAt = from + ms * 1000LL;
     Timers::singleShot(ms, this, [this, serial, dueAt]() {
@@ -69,9 +61,8 @@ void ScanRun::look(long long serial, std::int64_t from) {
             return;
         // A wait that fired took its time at least, whatever a clock says.
         const std::int64_t now = std::max(Clock::instance().steadyMicros(), dueAt);
-        if (now - dueAt > busyMs * 1000LL)
-            wasBusy(now);
-        if (now < std::max(m_endDue, m_settledAt)) {
+        m_hold.fired(dueAt, now);
+        if (now < std::max(m_endDue, m_hold.until())) {
             look(serial, now);
             return;
         }

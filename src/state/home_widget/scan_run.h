@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/home_widget/busy_hold.h"
 #include "state/home_widget/scan_burst.h"
 
 #include <QObject>
@@ -20,12 +21,16 @@
 // loop's queue, some still with the window system, read only after the till
 // goes on. So the end is not decided at once when the till was busy: its
 // waits, or a key's handling, later than busyMs beyond what was due (a key:
-// beyond the window system's hand-over) hold the end until settleMs after
-// the till is free again, and the keys that come meanwhile join the run by
-// their stamps. A till busy again and again holds it no more than
-// maxSettleMs from the first busy moment after the run's last key. A till
-// that is not busy ends the run endMs after its last key was made, so a
-// person's key shows within 100 ms.
+// beyond the window system's hand-over) hold the end (BusyHold) until
+// settleMs after the till is free again, and the keys that come meanwhile
+// join the run by their stamps. A till busy again and again holds it no
+// more than maxSettleMs from the first busy moment after the run's last
+// key. A till that is not busy ends the run endMs after its last key was
+// made, so a person's key shows within 100 ms.
+//
+// A key that does not join the run ends it as well: no key made before it
+// is still to come, so whoever holds the run decides it then, as at its
+// end, before the key begins a run of its own (endedBy).
 class ScanRun : public QObject {
     Q_OBJECT
 public:
@@ -36,12 +41,9 @@ public:
     // No more than 100 ms, so a person's key held by a field's ScanBurstFilter
     // shows within it.
     static constexpr int endMs = ScanBurst::maxGapMs + handOverMs;
-    // A wait that fires, or a key handled, this much later than due: the
-    // till was busy. A loop at work fires a timer a few ms late.
-    static constexpr int busyMs = 10;
-    // After a busy moment, the window system has handed on what it held.
-    static constexpr int settleMs = 50;
-    static constexpr int maxSettleMs = 4 * settleMs;
+    static constexpr int busyMs = BusyHold::busyMs;
+    static constexpr int settleMs = BusyHold::settleMs;
+    static constexpr int maxSettleMs = BusyHold::maxSettleMs;
     // How often a pending end looks whether the till is busy: a stop that
     // began before a key joining the run was made is seen, however close to
     // the run's end it ends.
@@ -55,6 +57,9 @@ public:
     // A modifier pressed at `at`: part of the run's pace (ScanBurst::modifier).
     void modifier(DateTime at, bool autoRepeat = false);
     bool joins(DateTime at) const { return m_run.joins(at); }
+    // A press made at `at` (a key, Enter or a modifier) ends the run before
+    // it is counted: the run holds keys and the press does not join it.
+    bool endedBy(DateTime at) const { return m_run.last() && !m_run.joins(at); }
     // Enter at `at` is the Return of the burst just keyed.
     bool isBurstsReturn(DateTime at) const { return m_run.endsBurst(at); }
     // Enter at `at` is the Return of the burst taken last.
@@ -75,14 +80,11 @@ private:
     void wait(DateTime at);
     // Looks again in at most lookMs from `from` whether the end is due.
     void look(long long serial, std::int64_t from);
-    // The till was busy until now.
-    void wasBusy(std::int64_t nowMicros);
 
     ScanBurst m_run;
     std::optional<DateTime> m_takenLast;
     long long m_serial = 0; // a newer press, or the run's end, overtakes an older wait
     // On the clock's steady line (Clock::steadyMicros).
     std::int64_t m_endDue = 0;
-    std::int64_t m_settledAt = 0;            // when a busy till has handed on what it held
-    std::optional<std::int64_t> m_busySince; // the first busy moment since the run's last key
+    BusyHold m_hold; // bound from the first busy moment since the run's last key
 };

@@ -34,8 +34,9 @@ public:
     // scanner's burst, and what was held for it is dropped.
     void key(const std::string& text, DateTime at, std::optional<std::string> typed = std::nullopt,
              bool autoRepeat = false);
-    // A modifier pressed in the box (KeyPace::modifier).
-    void modifier(DateTime at, bool autoRepeat) { m_pace->modifier(at, autoRepeat); }
+    // A key pressed in the box, before it edits the text (KeyPace::pressed):
+    // a burst it does not join ends first.
+    void pressed(DateTime at, bool modifier, bool autoRepeat) { m_pace->pressed(at, modifier, autoRepeat); }
     // The text was set whole (a suggestion, a chip, the pane's own clear,
     // a weighed code's look-up): it is ended, and nothing held is left.
     void setWhole();

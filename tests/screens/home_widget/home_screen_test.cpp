@@ -1902,10 +1902,149 @@ protected:
             m_reads->variations.push_back(variation);
         }
     }
+
+    enum class Field { search, discount, charge, dialogAmount, untouchedOffer, openRegister };
+    static const char* fieldName(Field field) {
+        const char* names[] = {"search box",      "discount",        "charge",
+                               "dialog's amount", "untouched offer", "Open Register"};
+        return names[static_cast<int>(field)];
+    }
+    static bool isDialog(Field field) { return field == Field::dialogAmount || field == Field::openRegister; }
+    // The field with the keyboard as the cashier left it: the search box;
+    // the discount or the charge after a person typed "5"; the payment
+    // dialog's amount; the "Add Product" offer as it opened for an unknown
+    // code; "Open Register" after a person typed "150". Null when it could
+    // not be reached.
+    QLineEdit* openField(HomeScreen* screen, Field field, QPointer<QDialog>& dialog) {
+        QLineEdit* target = screen->productPane()->filter()->searchBox();
+        switch (field) {
+        case Field::search:
+            break;
+        case Field::discount:
+        case Field::charge:
+            target = child<QLineEdit>(screen, field == Field::discount ? "Discount" : "Charge");
+            if (!target)
+                return nullptr;
+            QTest::mouseClick(target, Qt::LeftButton);
+            target->selectAll();
+            keysAtPace("5", 150, false);
+            break;
+        case Field::dialogAmount:
+            press(screen, "paid");
+            dialog = shown<FinalPaidModal>();
+            if (!dialog)
+                return nullptr;
+            settleFocus();
+            target = dialog->findChild<QLineEdit*>("AmountField");
+            break;
+        case Field::untouchedOffer:
+            keysAtPace("4800009999999", 3, true);
+            m_timers->advance(1300);
+            settle();
+            dialog = screen->productPane()->grid()->addProductDialog();
+            if (!dialog || !dialog->isVisible())
+                return nullptr;
+            settleFocus();
+            target = child<QLineEdit>(dialog, "Product Name *");
+            break;
+        case Field::openRegister: {
+            OpenRegisterModalState::Collaborators with;
+            with.shell = &m_shell;
+            with.createRegister = [](long long, double) -> QCoro::Task<Json> { co_return Json::object(); };
+            OpenRegisterModal::show(screen, new OpenRegisterModalState(1, std::nullopt, with));
+            settle();
+            dialog = shown<OpenRegisterModal>();
+            if (!dialog)
+                return nullptr;
+            settleFocus();
+            target = dialog->findChild<QLineEdit*>("InitialAmount");
+            keysAtPace("150", 130, false);
+            break;
+        }
+        }
+        return target;
+    }
+    // The variation each code of the rule's products rings up.
+    static long long ringOf(const std::string& code) {
+        const std::map<std::string, long long> rings = {
+            {"6281000500017", 921}, {"POT-LOOSE", 931}, {"7425", 941}, {"74250", 951}};
+        return rings.at(code);
+    }
+    // A sale opened at a field, and what it held before the keys.
+    struct Opened {
+        HomeScreen* screen = nullptr;
+        QLineEdit* search = nullptr;
+        QPointer<QDialog> dialog;
+        QLineEdit* target = nullptr; // null when the field could not be reached
+        QString before;
+        std::vector<long long> cart;
+        size_t messagesBefore = 0;
+    };
+    Opened openAt(Field field) {
+        m_shell = RecordingShellEvents();
+        Opened at;
+        at.screen = openSale("2", 1);
+        at.search = at.screen->productPane()->filter()->searchBox();
+        at.target = openField(at.screen, field, at.dialog);
+        if (!at.target)
+            return at;
+        EXPECT_EQ(QApplication::focusWidget(), at.target) << name(QApplication::focusWidget());
+        at.before = at.target->text();
+        at.cart = added(at.screen);
+        at.messagesBefore = messages().size();
+        return at;
+    }
+    // The scanner's codes were taken, each once and in order: rung up, the
+    // field as the cashier left it (the offer closed), or in a dialog
+    // refused and named, its field untouched.
+    void expectTaken(const Opened& at, Field field, const std::vector<std::string>& codes) {
+        if (isDialog(field)) {
+            EXPECT_EQ(added(at.screen), at.cart);
+            EXPECT_EQ(at.target->text(), at.before);
+            const std::vector<std::string> told = messages();
+            std::vector<std::string> refusals;
+            for (const std::string& code : codes)
+                refusals.push_back(DialogKeys::refusal(code));
+            EXPECT_EQ(
+                std::vector<std::string>(
+                    told.begin() + static_cast<long>(std::min(at.messagesBefore, told.size())), told.end()),
+                refusals);
+            EXPECT_TRUE(at.dialog && at.dialog->isVisible());
+            return;
+        }
+        std::vector<long long> rungUp = at.cart;
+        for (const std::string& code : codes)
+            rungUp.push_back(ringOf(code));
+        EXPECT_EQ(added(at.screen), rungUp);
+        EXPECT_EQ(rungUpTimes(at.screen, codes), std::vector<double>(codes.size(), 1.0));
+        EXPECT_TRUE(at.search->text().isEmpty()) << at.search->text().toStdString();
+        if (field == Field::discount || field == Field::charge) {
+            EXPECT_EQ(at.target->text(), "5");
+            EXPECT_EQ(QApplication::focusWidget(), at.target) << name(QApplication::focusWidget());
+        }
+        if (field == Field::untouchedOffer)
+            EXPECT_FALSE(at.dialog && at.dialog->isVisible());
+        EXPECT_EQ(messages().size(), at.messagesBefore) << m_shell.allMessages();
+    }
+    static void close(Opened& at) {
+        delete at.dialog;
+        delete at.screen;
+    }
+    // The quantity of what each code rang up.
+    static std::vector<double> rungUpTimes(HomeScreen* screen, const std::vector<std::string>& codes) {
+        std::vector<double> times;
+        for (const std::string& code : codes) {
+            double quantity = 0;
+            for (const Json& line : screen->state().cart())
+                if (line["variationId"].get<long long>() == ringOf(code))
+                    quantity += line["quantity"].get<double>();
+            times.push_back(quantity);
+        }
+        return times;
+    }
 };
 
 TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
-    enum class Field { search, discount, charge, dialogAmount, untouchedOffer };
     struct Script {
         const char* name;
         std::function<int(KeyScript&)> keys; // gives when the last key is made
@@ -2099,52 +2238,12 @@ TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
         {"a short code, uneven 30 ms, gaps to 40, late keys, no Return",
          [](KeyScript& s) { return s.scanUneven(0, "74250", 30, 40, 20, false, 807); }, "74250", nullptr},
     };
-    const std::map<std::string, long long> rings = {
-        {"6281000500017", 921}, {"POT-LOOSE", 931}, {"7425", 941}, {"74250", 951}};
     for (const Field field :
          {Field::search, Field::discount, Field::charge, Field::dialogAmount, Field::untouchedOffer}) {
         for (const Script& script : scripts) {
-            const char* fieldNames[] = {"search box", "discount", "charge", "dialog's amount",
-                                        "untouched offer"};
-            SCOPED_TRACE(std::string(fieldNames[static_cast<int>(field)]) + ", " + script.name);
-            m_shell = RecordingShellEvents();
-            HomeScreen* screen = openSale("2", 1);
-            QLineEdit* search = screen->productPane()->filter()->searchBox();
-            QPointer<QDialog> dialog;
-            QLineEdit* target = search;
-            switch (field) {
-            case Field::search:
-                break;
-            case Field::discount:
-            case Field::charge:
-                target = child<QLineEdit>(screen, field == Field::discount ? "Discount" : "Charge");
-                ASSERT_TRUE(target);
-                QTest::mouseClick(target, Qt::LeftButton);
-                target->selectAll();
-                keysAtPace("5", 150, false);
-                break;
-            case Field::dialogAmount:
-                press(screen, "paid");
-                dialog = shown<FinalPaidModal>();
-                ASSERT_TRUE(dialog);
-                settleFocus();
-                target = dialog->findChild<QLineEdit*>("AmountField");
-                break;
-            case Field::untouchedOffer:
-                keysAtPace("4800009999999", 3, true);
-                m_timers->advance(1300);
-                settle();
-                dialog = screen->productPane()->grid()->addProductDialog();
-                ASSERT_TRUE(dialog && dialog->isVisible());
-                settleFocus();
-                target = child<QLineEdit>(dialog, "Product Name *");
-                break;
-            }
-            ASSERT_TRUE(target);
-            ASSERT_EQ(QApplication::focusWidget(), target) << name(QApplication::focusWidget());
-            const QString before = target->text();
-            const std::vector<long long> cart = added(screen);
-            const size_t messagesBefore = messages().size();
+            SCOPED_TRACE(std::string(fieldName(field)) + ", " + script.name);
+            Opened at = openAt(field);
+            ASSERT_TRUE(at.target);
 
             KeyScript keys;
             const int last = script.keys(keys);
@@ -2154,38 +2253,124 @@ TEST_P(HomeScreenOneRule, EveryFieldTellsAScannerFromAPerson) {
             settle();
 
             if (script.code) {
-                std::vector<long long> rungUp = cart;
-                rungUp.push_back(rings.at(script.code));
-                if (field == Field::dialogAmount) {
-                    EXPECT_EQ(added(screen), cart);
-                    EXPECT_EQ(target->text(), before);
-                    ASSERT_EQ(messages().size(), messagesBefore + 1) << m_shell.allMessages();
-                    EXPECT_EQ(messages().back(), DialogKeys::refusal(script.code));
-                } else {
-                    EXPECT_EQ(added(screen), rungUp);
-                    EXPECT_TRUE(search->text().isEmpty()) << search->text().toStdString();
-                    if (field == Field::discount || field == Field::charge) {
-                        EXPECT_EQ(target->text(), "5");
-                        EXPECT_EQ(QApplication::focusWidget(), target) << name(QApplication::focusWidget());
-                    }
-                    if (field == Field::untouchedOffer)
-                        EXPECT_FALSE(dialog && dialog->isVisible());
-                    EXPECT_EQ(messages().size(), messagesBefore) << m_shell.allMessages();
-                }
+                expectTaken(at, field, {script.code});
             } else {
-                EXPECT_EQ(added(screen), cart);
-                EXPECT_EQ(target->text(), before + script.typed);
-                if (dialog)
-                    EXPECT_TRUE(dialog->isVisible());
+                EXPECT_EQ(added(at.screen), at.cart);
+                EXPECT_EQ(at.target->text(), at.before + script.typed);
+                if (at.dialog)
+                    EXPECT_TRUE(at.dialog->isVisible());
             }
-            if (dialog)
-                delete dialog;
-            delete screen;
+            close(at);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenOneRule, ::testing::ValuesIn(shopWindowSizes()),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return windowSizeName(info.param);
+                         });
+
+class HomeScreenCodesInARow : public HomeScreenOneRule {};
+
+// Two codes from a scanner that sends no Return, the second begun 80 to
+// 200 ms after the first's last key by their stamps (past the rule's gap,
+// at 80 ms before the first one's end is due): each is rung up once, in
+// order (in a dialog refused and named, in order), and the field keeps
+// what the cashier typed. The till on time, its waits 5-20 ms late, or
+// stopped 150 ms to 1 s across the gap with the second code's keys made
+// meanwhile and read only after it goes on. The second code begins with a
+// digit, or with the Shift of a capital.
+TEST_P(HomeScreenCodesInARow, TwoCodesWithoutReturnAreTwoCodes) {
+    struct Till {
+        const char* name;
+        bool late;
+        int stopMs; // none when 0
+    };
+    const Till tills[] = {{"on time", false, 0},
+                          {"waits 5-20 ms late", true, 0},
+                          {"stopped 150 ms across the gap", false, 150},
+                          {"stopped 300 ms across the gap", false, 300},
+                          {"stopped 1 s across the gap", false, 1000}};
+    const std::pair<std::string, std::string> pairs[] = {{"POT-LOOSE", "6281000500017"},
+                                                         {"6281000500017", "POT-LOOSE"}};
+    for (const Field field : {Field::search, Field::discount, Field::charge, Field::dialogAmount,
+                              Field::openRegister, Field::untouchedOffer}) {
+        for (const Till& till : tills) {
+            for (const int apartMs : {80, 100, 150, 200}) {
+                for (const auto& [first, second] : pairs) {
+                    SCOPED_TRACE(std::string(fieldName(field)) + ", till " + till.name + ", " + first +
+                                 " then " + second + " " + std::to_string(apartMs) + " ms apart");
+                    Opened at = openAt(field);
+                    ASSERT_TRUE(at.target);
+
+                    KeyScript keys;
+                    const int firstEnds = keys.scan(0, first, 15);
+                    const int last = keys.scan(firstEnds + apartMs, second, 15);
+                    if (till.stopMs > 0)
+                        keys.stop(firstEnds + 5, till.stopMs, 10);
+                    if (till.late)
+                        m_timers->late(std::pair{5, 20}, static_cast<unsigned>(apartMs));
+                    keys.play(*m_timers, last + 300);
+                    settle();
+                    m_timers->advance(1500);
+                    settle();
+                    m_timers->late(std::nullopt);
+                    expectTaken(at, field, {first, second});
+                    close(at);
+                }
+            }
+        }
+    }
+}
+
+// A person's Enter or key after a code from a scanner that sends no
+// Return, made past the rule's gap, whether the code's end came first or
+// not (the till stopped across the gap), its look-up answered at once or
+// late: the code is rung up once, and the person's key is typed after it,
+// into the field or the search box.
+TEST_P(HomeScreenCodesInARow, APersonsKeyAfterACodeWithoutReturnLeavesItOneCode) {
+    for (const Field field : {Field::search, Field::discount}) {
+        for (const int stopMs : {0, 300}) {
+            for (const int apartMs : {80, 150}) {
+                for (const auto& [enter, readsLate] : {std::pair{true, false}, std::pair{true, true},
+                                                       std::pair{false, false}, std::pair{false, true}}) {
+                    // An Enter handled after the code's end acted, while that
+                    // end's look-up is still unanswered, is not this test's.
+                    if (enter && readsLate && stopMs == 0 && apartMs > KeyPace::burstEndMs)
+                        continue;
+                    SCOPED_TRACE(std::string(fieldName(field)) + (enter ? ", Enter " : ", a 7 ") +
+                                 std::to_string(apartMs) + " ms after, stopped " + std::to_string(stopMs) +
+                                 " ms" + (readsLate ? ", reads late" : ""));
+                    Opened at = openAt(field);
+                    ASSERT_TRUE(at.target);
+                    std::vector<long long> rungUp = at.cart;
+                    rungUp.push_back(ringOf("6281000500017"));
+                    KeyScript keys;
+                    const int last = keys.scan(0, "6281000500017", 15);
+                    if (enter)
+                        keys.enter(last + apartMs);
+                    else
+                        keys.type(last + apartMs, "7", 1);
+                    if (stopMs > 0)
+                        keys.stop(last + 5, stopMs, 10);
+                    m_reads->holding = readsLate;
+                    keys.play(*m_timers, last + apartMs + 300);
+                    m_reads->holding = false;
+                    settle();
+                    m_timers->advance(1500);
+                    settle();
+                    EXPECT_EQ(added(at.screen), rungUp);
+                    EXPECT_EQ(rungUpTimes(at.screen, {"6281000500017"}), std::vector<double>{1});
+                    EXPECT_EQ(at.target->text(),
+                              (field == Field::search ? "" : at.before) + (enter ? "" : "7"));
+                    close(at);
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenCodesInARow, ::testing::ValuesIn(shopWindowSizes()),
                          [](const ::testing::TestParamInfo<QSize>& info) {
                              return windowSizeName(info.param);
                          });

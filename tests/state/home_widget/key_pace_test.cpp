@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,59 @@ TEST_F(KeyPaceTest, KeysReadAfterALongBusyMomentJoinTheCodeAndDelayTheRest) {
     EXPECT_EQ(rested.size(), 1);
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(m_pace.burstText(), code);
+}
+
+// A loaded till whose every wait fires late (each past ScanRun::busyMs)
+// still tells the keys' rest: no later than ScanRun::maxSettleMs after the
+// first late wait, give or take the lateness of that wait and the last.
+TEST_F(KeyPaceTest, KeysRestWithinTheBoundWhenEveryWaitIsLate) {
+    constexpr int lateMs = 20;
+    QSignalSpy rested(&m_pace, &KeyPace::keysRested);
+    m_timers.late(std::pair{ScanRun::busyMs + 1, lateMs});
+    keys({0});
+    int ms = 0;
+    for (; rested.isEmpty() && ms < 10 * Timers::durations().typingRestMs; ++ms)
+        m_timers.advance(1);
+    ASSERT_EQ(rested.size(), 1);
+    EXPECT_GE(ms, Timers::durations().typingRestMs);
+    EXPECT_LE(ms, Timers::durations().typingRestMs + lateMs + ScanRun::maxSettleMs + lateMs);
+}
+
+// A key pressed after a scanner's burst, made past the rule's gap but
+// before the burst's end is due (or while a busy till holds it), does not
+// join it: the burst ends before the key is counted, its code whole. A key
+// within the gap joins it, and a person's keys end nothing.
+TEST_F(KeyPaceTest, AKeyThatDoesNotJoinABurstEndsItFirst) {
+    struct Case {
+        const char* name;
+        std::vector<int> keyTimesMs;
+        int pressedAfterMs; // after the last key
+        bool ends;
+    };
+    const Case cases[] = {
+        {"just past the gap", {0, 3, 6, 9, 12}, ScanBurst::maxGapMs + 1, true},
+        {"before the end is due", {0, 3, 6, 9, 12}, KeyPace::burstEndMs - 1, true},
+        {"within the gap", {0, 3, 6, 9, 12}, ScanBurst::maxGapMs, false},
+        {"after a person's keys", {0, 150, 300, 450}, ScanBurst::maxGapMs + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool shift : {false, true}) {
+            KeyPace pace;
+            std::vector<std::optional<std::string>> codes; // as the end finds them
+            QObject::connect(&pace, &KeyPace::burstEnded, [&] { codes.push_back(pace.burstText()); });
+            const DateTime start = m_clock.now();
+            std::string text;
+            for (const int at : c.keyTimesMs)
+                pace.key(text += "7", start.addMicros(at * 1000LL), "7");
+            pace.pressed(start.addMicros((c.keyTimesMs.back() + c.pressedAfterMs) * 1000LL), shift);
+            EXPECT_EQ(codes, c.ends ? std::vector<std::optional<std::string>>{text}
+                                    : std::vector<std::optional<std::string>>{})
+                << (shift ? "Shift" : "a key");
+            EXPECT_EQ(pace.isEnded(), c.ends);
+            m_timers.advance(5000);
+        }
+    }
 }
 
 } // namespace

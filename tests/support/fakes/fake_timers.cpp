@@ -14,8 +14,17 @@ FakeTimers::~FakeTimers() {
 }
 
 void FakeTimers::singleShot(int ms, QObject* context, std::function<void()> fn) {
+    if (m_lateMs)
+        ms += (*m_lateMs)(m_draw);
     m_entries.push_back({m_clock.now().microsSinceEpoch() + ms * 1000LL, m_sequence++, context,
                          context != nullptr, std::move(fn)});
+}
+
+void FakeTimers::late(std::optional<std::pair<int, int>> ms, unsigned seed) {
+    m_lateMs.reset();
+    if (ms)
+        m_lateMs.emplace(ms->first, ms->second);
+    m_draw.seed(seed);
 }
 
 void FakeTimers::settle() {

@@ -6,6 +6,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
+#include <random>
 #include <vector>
 
 // One-shot waits driven by a FakeClock: nothing fires until the test moves
@@ -16,6 +18,9 @@ public:
     ~FakeTimers() override;
 
     void singleShot(int ms, QObject* context, std::function<void()> fn) override;
+    // A loaded till: every wait scheduled from now on fires `minMs` to
+    // `maxMs` late (drawn from `seed`); none given, on time again.
+    void late(std::optional<std::pair<int, int>> ms, unsigned seed = 1);
 
     // Moves the clock on by ms, firing every wait that falls due (also those
     // scheduled meanwhile), and handles the events they posted.
@@ -41,4 +46,6 @@ private:
     FakeClock& m_clock;
     std::vector<Entry> m_entries;
     long m_sequence = 0;
+    std::optional<std::uniform_int_distribution<int>> m_lateMs;
+    std::mt19937 m_draw;
 };
