@@ -81,6 +81,7 @@ void ProductListWidgetState::start() {
 void ProductListWidgetState::setSearchText(std::string text) {
     m_gate->textReplaced();
     m_searchText = std::move(text);
+    m_entering.reset();
     m_keys->setWhole();
 }
 
@@ -88,6 +89,7 @@ void ProductListWidgetState::typeSearchText(std::string text, DateTime at, std::
                                             bool autoRepeat) {
     m_gate->keyTyped();
     m_searchText = std::move(text);
+    m_entering.reset();
     m_keys->key(m_searchText, at, std::move(typed), autoRepeat);
 }
 
@@ -407,11 +409,17 @@ void ProductListWidgetState::submitSearch(int highlighted, bool searchOnEnterOnl
         enterAsTyped(highlighted, searchOnEnterOnly);
         return;
     }
+    // An Enter on the text whose look-up (a code's end, an Enter before)
+    // has not answered yet: that look-up acts for it, however slow the
+    // reads, so the code is not added twice.
+    if (m_entering == m_searchText)
+        return;
     // Until the look-up answers the text is not ended: what the
     // keystrokes' answers hold (a single hit's add among them) waits for it,
     // so the text is never added twice.
     m_keys->hold();
     const std::shared_ptr<Entered> entered = m_gate->enter(m_searchText);
+    m_entering = m_searchText;
     enterExact(m_searchText, highlighted, searchOnEnterOnly, OnNoMatch::enterAsTyped, entered);
 }
 
@@ -466,6 +474,8 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
     }
     if (!self)
         co_return;
+    if (m_entering == typed)
+        m_entering.reset();
     if (variationId) {
         Log::line("✅ Single match, auto-selecting variation " + std::to_string(*variationId) +
                   " using weightScale: " + weightScale());

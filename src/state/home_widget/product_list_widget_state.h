@@ -221,6 +221,8 @@ private:
     ProductWidgetState* m_grid;
 
     std::string m_searchText;
+    // The text an Enter's look-up runs for, until it answers or the text changes.
+    std::optional<std::string> m_entering;
     std::vector<ProductModel> m_products;
     std::vector<TaxonomyModel> m_categories;
     std::optional<size_t> m_chosenCategory;

@@ -2334,10 +2334,6 @@ TEST_P(HomeScreenCodesInARow, APersonsKeyAfterACodeWithoutReturnLeavesItOneCode)
             for (const int apartMs : {80, 150}) {
                 for (const auto& [enter, readsLate] : {std::pair{true, false}, std::pair{true, true},
                                                        std::pair{false, false}, std::pair{false, true}}) {
-                    // An Enter handled after the code's end acted, while that
-                    // end's look-up is still unanswered, is not this test's.
-                    if (enter && readsLate && stopMs == 0 && apartMs > KeyPace::burstEndMs)
-                        continue;
                     SCOPED_TRACE(std::string(fieldName(field)) + (enter ? ", Enter " : ", a 7 ") +
                                  std::to_string(apartMs) + " ms after, stopped " + std::to_string(stopMs) +
                                  " ms" + (readsLate ? ", reads late" : ""));
