@@ -13,6 +13,7 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "helpers/timers.h"
+#include "load_margin.h"
 #include "process_mssql.h"
 #include "sale_fixture.h"
 #include "screens/app_navigator.h"
@@ -60,11 +61,8 @@
 
 namespace {
 
-// Added to a limit of the program's close for a machine busy with other
-// work: a close held past its limit by this much is the program's fault.
-// Kept under the limits of the cases' printers, which a close must not wait
-// for.
-constexpr int loadMarginMs = 1500;
+// A close's bounds add loadMarginMs to its limit, kept under the limits of
+// the cases' printers, which a close must not wait for.
 
 // Whole waiter calls, each sent from one of 50 loopback addresses on a
 // connection closed at once, as fast as they go until it is stopped or its

@@ -2,10 +2,12 @@
 
 #include "controller/sell_controller.h"
 #include "fake_kitchen_calls.h"
+#include "fake_timers.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "helpers/timers.h"
 #include "kitchen_fixture.h"
+#include "load_margin.h"
 #include "pos_test.h"
 #include "process_memory.h"
 #include "recording_shell_events.h"
@@ -52,10 +54,8 @@ protected:
         PosTest::SetUp();
         ShellEvents::install(&m_shell);
         m_saved = Timers::durations();
-        Timers::durations().arrivalPopupMs = 300;
         Timers::durations().arrivalShakeGapMs = 20;
         Timers::durations().bellRockMs = 60;
-        Timers::durations().orderCardTickMs = 20;
         seedKitchenCatalogue(4);
         m_calls = std::make_shared<FakeOrderCardCalls>();
         m_window = std::make_unique<QWidget>();
@@ -63,6 +63,7 @@ protected:
     }
     void TearDown() override {
         m_window.reset();
+        m_timers.reset();
         Timers::durations() = m_saved;
         ShellEvents::uninstall(&m_shell);
         PosTest::TearDown();
@@ -90,8 +91,14 @@ protected:
         return in->findChild<W*>(name);
     }
 
+    // The pop-up's time and its shakes' starts pass only as the test moves
+    // them on, for the tests that install it; its animations run on Qt's.
+    void holdPopupTime() { m_timers.emplace(m_clock); }
+
     RecordingShellEvents m_shell;
     Timers::Durations m_saved;
+    FakeClock m_clock{DateTime::fromLocal(2024, 5, 1, 12, 0, 0)};
+    std::optional<FakeTimers> m_timers;
     std::shared_ptr<FakeOrderCardCalls> m_calls;
     RecordingWaiterSenders m_senders;
     std::unique_ptr<QWidget> m_window;
@@ -389,11 +396,12 @@ TEST_F(KitchenDisplayPageTest, SlidersSnapAndResetRestoresDefaults) {
 }
 
 TEST_F(KitchenDisplayPageTest, CardControlsFollowTheStateAndTheTickRedrawsOnlyTheHeader) {
+    Timers::durations().orderCardTickMs = 20;
     Settings::instance().setString(SettingsKeys::waiterIpAddress, "127.0.0.1");
     storeHeldSales({heldSale({1, 9}, 7, 1)});
     KitchenDisplayPage* page = display();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->cards().size() == 1 && cardsLoaded(page); }));
-    OrderCard* card = page->cards()[0];
+    QPointer<OrderCard> card = page->cards()[0];
     EXPECT_EQ(named<QLabel>(card, "ItemBadge")->text(), "2 ITEMS") << "the unlisted line counts";
     const long long line = card->state()->order().products[0].id;
     auto row = [&] { return named<QWidget>(card, QString::number(line)); };
@@ -412,8 +420,9 @@ TEST_F(KitchenDisplayPageTest, CardControlsFollowTheStateAndTheTickRedrawsOnlyTh
 
     const int builds = card->rowBuilds();
     const int ticks = card->headerTicks();
-    QTest::qWait(120);
-    EXPECT_GT(card->headerTicks(), ticks + 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card && card->headerTicks() >= ticks + 3; },
+                                3 * Timers::durations().orderCardTickMs + loadMarginMs))
+        << "the header ticks";
     EXPECT_EQ(card->rowBuilds(), builds) << "the tick leaves the rows alone";
 
     named<QPushButton>(card, "Complete Order")->click();
@@ -424,6 +433,7 @@ TEST_F(KitchenDisplayPageTest, CardControlsFollowTheStateAndTheTickRedrawsOnlyTh
 }
 
 TEST_F(KitchenDisplayPageTest, ArrivalPopupNeedsBothTextsAndOutlivesTheDisplay) {
+    holdPopupTime();
     KitchenDisplayPage* onlyTitle = display(QString("Order #W1"), std::nullopt);
     QTest::qWait(30);
     EXPECT_EQ(m_window->findChild<ArrivalPopup*>(), nullptr);
@@ -450,11 +460,12 @@ TEST_F(KitchenDisplayPageTest, ArrivalPopupNeedsBothTextsAndOutlivesTheDisplay) 
 }
 
 TEST_F(KitchenDisplayPageTest, ArrivalPopupUsesTheSharedVeilAndRocksItsBell) {
+    holdPopupTime();
     m_window->show();
     QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Order #W2", "Ready");
     EXPECT_EQ(popup->blurRadius(), 12.0) << "sigma 6";
     EXPECT_EQ(popup->tint(), QColor(0, 0, 0, 97)) << "38 % black";
-    RingingBell* bell = popup->bell();
+    QPointer<RingingBell> bell = popup->bell();
     EXPECT_EQ(bell->angle(), -0.3);
     const QImage leaning = bell->grab().toImage();
     bool orange = false;
@@ -462,9 +473,14 @@ TEST_F(KitchenDisplayPageTest, ArrivalPopupUsesTheSharedVeilAndRocksItsBell) {
         for (int x = 0; x < leaning.width() && !orange; ++x)
             orange = leaning.pixelColor(x, y).rgb() == QColor("#FF9800").rgb();
     EXPECT_TRUE(orange) << "an orange bell is drawn";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->angle() > 0.2999; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bell && bell->angle() > 0.2999; },
+                                Timers::durations().bellRockMs + loadMarginMs));
     EXPECT_NE(bell->grab().toImage(), leaning) << "the swing shows";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isNull(); }, 2000));
+
+    m_timers->advance(Timers::durations().arrivalPopupMs - 1);
+    EXPECT_TRUE(popup) << "up for its whole time";
+    m_timers->advance(1);
+    EXPECT_TRUE(popup.isNull()) << "and gone at its end";
 }
 
 namespace {
@@ -497,6 +513,7 @@ bool orangePixel(const QColor& c) {
 class ArrivalPopupSizes : public KitchenDisplayPageTest, public ::testing::WithParamInterface<QSize> {};
 
 TEST_P(ArrivalPopupSizes, TheCardWithItsBellTitleAndMessageShowsForThePopupsTime) {
+    holdPopupTime();
     Timers::durations().arrivalPopupMs = 1500;
     Timers::durations().arrivalShakeGapMs = 150;
     KitchenDisplayPage::registerRoute();
@@ -510,17 +527,20 @@ TEST_P(ArrivalPopupSizes, TheCardWithItsBellTitleAndMessageShowsForThePopupsTime
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->findChild<ArrivalPopup*>() != nullptr; }));
     QPointer<ArrivalPopup> popup = m_window->findChild<ArrivalPopup*>();
 
+    // A frame at each shake's start, taken a little into its moves, and on
+    // through the pop-up's time.
+    const int step = Timers::durations().arrivalShakeGapMs;
     const QRect windowRect = m_window->rect();
     int frames = 0;
-    QTest::qWait(50);
-    while (popup) {
+    m_timers->advance(0);
+    for (int at = 0; at < Timers::durations().arrivalPopupMs; at += step, m_timers->advance(step)) {
+        ASSERT_TRUE(popup) << "up at " << at << " ms";
+        QTest::qWait(50);
         const QImage shot = m_window->screen()->grabWindow(m_window->winId()).toImage();
-        if (!popup)
-            break;
         ASSERT_EQ(shot.size(), m_window->size());
         const QRect card(popup->card()->mapTo(m_window.get(), QPoint(0, 0)), popup->card()->size());
-        SCOPED_TRACE(::testing::Message() << "frame " << frames << ", card at " << card.x() << "," << card.y()
-                                          << " " << card.width() << "x" << card.height());
+        SCOPED_TRACE(::testing::Message() << "frame " << frames << " at " << at << " ms, card at " << card.x()
+                                          << "," << card.y() << " " << card.width() << "x" << card.height());
         ASSERT_TRUE(windowRect.contains(card)) << "the card lies inside the window";
         EXPECT_GT(pixelsPassing(shot, card, whitePixel), card.width() * card.height() / 2)
             << "the card is painted";
@@ -536,10 +556,9 @@ TEST_P(ArrivalPopupSizes, TheCardWithItsBellTitleAndMessageShowsForThePopupsTime
         if (frames++ == 0)
             saveShot(m_window.get(), "arrival_popup");
         if (HasFailure())
-            break;
-        QTest::qWait(100);
+            return;
     }
-    EXPECT_GE(frames, 3) << "looked at through the pop-up's time";
+    EXPECT_TRUE(popup.isNull()) << "gone at its time";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ArrivalPopupSizes, ::testing::ValuesIn(shopWindowSizes()),
@@ -914,8 +933,7 @@ class ArrivalPopupResized : public KitchenDisplayPageTest,
                             public ::testing::WithParamInterface<std::vector<QSize>> {};
 
 TEST_P(ArrivalPopupResized, TheCardFollowsTheWindowThroughItsShake) {
-    Timers::durations().arrivalPopupMs = 60'000;
-    Timers::durations().arrivalShakeGapMs = 120;
+    holdPopupTime();
     m_window->resize(1280, 768);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -923,15 +941,31 @@ TEST_P(ArrivalPopupResized, TheCardFollowsTheWindowThroughItsShake) {
     QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Table 12", message);
     auto* title = named<QLabel>(popup, "PopupTitle");
     auto* shown = named<QLabel>(popup, "PopupMessage");
+    // Each resize comes while a shake has the card aside: the shake just
+    // begun is held at the end of its first move, as a busy window leaves
+    // it, until the window has its new size.
+    int nextShakeMs = 0;
+    int shakeMs = 0;
     for (const QSize& size : GetParam()) {
-        QTest::qWait(90);
-        ASSERT_NE(popup->findChild<QSequentialAnimationGroup*>(), nullptr) << "while it shakes";
+        m_timers->advance(nextShakeMs);
+        nextShakeMs = Timers::durations().arrivalShakeGapMs;
+        const auto shakes = popup->findChildren<QSequentialAnimationGroup*>();
+        ASSERT_FALSE(shakes.isEmpty()) << "while it shakes";
+        const QPointer<QSequentialAnimationGroup> shake = shakes.back();
+        shakeMs = shake->duration();
+        shake->pause();
+        shake->setCurrentTime(shakeMs / 2);
+        ASSERT_NE(popup->card()->x(), (popup->width() - popup->card()->width()) / 2) << "the card aside";
         m_window->resize(size);
         ASSERT_TRUE(QTest::qWaitFor([&] { return popup->size() == size; }));
+        ASSERT_TRUE(shake);
+        shake->resume();
     }
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return popup->shakes() == 6 && !popup->findChild<QSequentialAnimationGroup*>(); }, 5000))
-        << popup->shakes() << " shakes";
+    m_timers->advance(5 * Timers::durations().arrivalShakeGapMs);
+    ASSERT_EQ(popup->shakes(), 6) << "all begun";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->findChild<QSequentialAnimationGroup*>(); },
+                                shakeMs + loadMarginMs))
+        << "the shakes end";
     QTest::qWait(50);
     const QImage shot = m_window->screen()->grabWindow(m_window->winId()).toImage();
     saveShot(m_window.get(), "arrival_resized");
@@ -1053,13 +1087,16 @@ INSTANTIATE_TEST_SUITE_P(Windows, ArrivalPopupTallLines,
                          });
 
 TEST_F(KitchenDisplayPageTest, RouteTakesTheNotificationArguments) {
+    holdPopupTime();
     KitchenDisplayPage::registerRoute();
     AppNavigator navigator(m_window.get());
     navigator.resize(m_window->size());
     m_window->show();
     navigator.push(Route{RouteNames::kitchenDisplayPage, Json{{"title", "Order #W9"}, {"message", "Ready"}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->findChild<ArrivalPopup*>() != nullptr; }));
-    EXPECT_EQ(named<QLabel>(m_window->findChild<ArrivalPopup*>(), "PopupTitle")->text(), "Order #W9");
+    const QPointer<ArrivalPopup> popup = m_window->findChild<ArrivalPopup*>();
+    EXPECT_EQ(named<QLabel>(popup, "PopupTitle")->text(), "Order #W9");
+    EXPECT_EQ(named<QLabel>(popup, "PopupMessage")->text(), "Ready");
 }
 
 TEST_F(KitchenDisplayPageTest, CardsReportThroughTheLanSenderToTheWaiterTerminal) {
