@@ -16,6 +16,7 @@
 #include "controller/sale_poster.h"
 #include "controller/store_sync_marks.h"
 #include "helpers/timers.h"
+#include "printing/event_gate.h"
 #include "printing/invoice_printing.h"
 #include "state/home_widget/final_paid_modal_state.h"
 #include "state/non_sync/non_sync_page_state.h"
@@ -807,24 +808,26 @@ TEST_F(CheckoutRunTest, AReopenedAnswerUnknownSaleIsSentOnlyWhenTheCashierSaidSo
 // A post still running when "Sync All" is pressed: the checkout no longer
 // waits for it (a delivery sale waits at most its limit), the list counts the
 // sale as being sent (not "answer unknown"), and the sale reaches the back
-// office once.
+// office once. The post is held, its answer in, until the test lets it end,
+// and the checkout's wait runs on the test's clock.
 TEST_F(CheckoutRunTest, SyncAllDuringARunningPostSendsNothingMore) {
-    struct RestoreWait {
-        int ms = Timers::durations().checkoutPostWaitMs;
-        ~RestoreWait() { Timers::durations().checkoutPostWaitMs = ms; }
-    } restore;
-    Timers::durations().checkoutPostWaitMs = 200;
+    FakeClock clock(DateTime::fromLocal(2024, 3, 7, 12, 0, 0));
+    FakeTimers timers(clock);
     for (const char* service : {"2", "1"}) {
         SCOPED_TRACE(service);
         m_fake.clearRequests();
-        FakeReply slow = FakeReply::json(200, Json::parse(R"({"success":1,"id":700})"));
-        slow.delayMs = 1200;
-        m_fake.script("POST", kSellPath, slow);
         SaleSeams seams;
-        QElapsedTimer timer;
-        timer.start();
-        runTask(seams.checkout(checkout(service)));
-        EXPECT_LT(timer.elapsed(), 1000) << "the till is free before the answer";
+        EventGate answered;
+        PressingPoster held(
+            *seams.poster, []() -> QCoro::Task<void> { co_return; },
+            [&answered]() -> QCoro::Task<void> { co_await answered; });
+        seams.poster = &held;
+        bool ended = false;
+        QObject context;
+        QCoro::connect(seams.checkout(checkout(service)), &context, [&ended] { ended = true; });
+        ASSERT_TRUE(waitUntil([&] { return m_fake.requestsTo(kSellPath).size() == 1; }));
+        timers.advance(Timers::durations().checkoutPostWaitMs);
+        ASSERT_TRUE(waitUntil([&ended] { return ended; })) << "the till is free before the post ends";
         ASSERT_EQ(seams.routes().size(), 1u);
         if (std::string(service) == "1") {
             EXPECT_THAT(seams.allMessages(), HasSubstr("is stored and is still being sent"));
@@ -839,6 +842,7 @@ TEST_F(CheckoutRunTest, SyncAllDuringARunningPostSendsNothingMore) {
         ASSERT_FALSE(seams.messages().empty());
         EXPECT_EQ(seams.messages().back().text, "Sync All: 0 sent, 0 failed, 1 being sent now.");
 
+        answered.open(1);
         ASSERT_TRUE(waitUntil(
             [&] { return runTask(SellController().getSells(std::nullopt, std::nullopt, 0)).empty(); }));
         EXPECT_EQ(m_fake.requestsTo(kSellPath).size(), 1u);
