@@ -274,9 +274,11 @@ TEST_F(WebSocketServiceTest, WaitsForTheNetworkAndReconnectsWhenItReturns) {
 
 TEST_F(WebSocketServiceTest, PendingReconnectBlocksAnotherAttempt) {
     useEndpoint("wss://127.0.0.1:1/push");
-    auto service = makeService(300ms);
+    // The wait is longer than the test: the reconnect it schedules never
+    // comes while the test looks.
+    auto service = makeService(10s);
     service->connect([](const Json&) {}, registration());
-    ASSERT_TRUE(waitUntil([&] { return m_log.contains("Scheduling reconnect in 300 ms..."); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return m_log.contains("Scheduling reconnect in 10 seconds..."); }));
     ASSERT_EQ(service->retryCount(), 1);
 
     m_monitor->report({ConnectivityKind::ethernet});

@@ -399,14 +399,9 @@ TEST_F(LocalServerTest, ABusyPortFailsTheStart) {
 
 // Connections that have not sent their whole head soon are closed at the
 // short limit; one whose headers are in is given the request limit for its
-// body.
+// body. The limits pass on the server's own time, moved by the test.
 TEST_F(LocalServerTest, AConnectionWithoutItsHeadersSoonIsClosedAStartedBodyIsGivenItsTime) {
-    const struct Restore {
-        Timers::Durations saved = Timers::durations();
-        ~Restore() { Timers::durations() = saved; }
-    } restore;
-    Timers::durations().lanRequestLineMs = 200;
-    Timers::durations().lanRequestMs = 1500;
+    m_time.emplace();
     startServer();
     struct Case {
         const char* name;
@@ -424,28 +419,27 @@ TEST_F(LocalServerTest, AConnectionWithoutItsHeadersSoonIsClosedAStartedBodyIsGi
          false,
          {}},
     };
-    QElapsedTimer clock;
-    clock.start();
     for (Case& c : cases)
         exchangeInto(static_cast<quint16>(m_server->port()), c.sent, &c.answer, &c.done);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_server->openConnections() == static_cast<int>(cases.size()); }, 5000));
     const auto allClosedSoon = [&] {
         for (const Case& c : cases)
             if (c.closedSoon && !c.done)
                 return false;
         return true;
     };
-    ASSERT_TRUE(QTest::qWaitFor(allClosedSoon, 5000));
-    EXPECT_LT(clock.elapsed(), 1200) << "closed at the short limit";
-    for (const Case& c : cases) {
-        if (!c.closedSoon) {
-            EXPECT_FALSE(c.done) << c.name << ": a started body is not held to the short limit";
-        }
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cases.back().done; }, 5000));
-    EXPECT_GE(clock.elapsed(), 1400);
+    m_time->advance(Timers::durations().lanRequestLineMs);
+    ASSERT_TRUE(QTest::qWaitFor(allClosedSoon, 5000)) << "closed at the short limit";
+    m_time->advance(Timers::durations().lanRequestMs - Timers::durations().lanRequestLineMs - 1);
+    QTest::qWait(2 * Timers::durations().lanSweepMs);
+    EXPECT_FALSE(cases.back().done) << "a started body is not held to the short limit";
+    m_time->advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cases.back().done; }, 5000)) << "but to the request limit";
     for (const Case& c : cases)
         EXPECT_EQ(c.answer, "") << c.name;
-    EXPECT_EQ(m_server->openConnections(), 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m_server->openConnections() == 0 && !m_server->sweeping(); }, 2000));
 }
 
 // The limits are kept in the server's own time: while it stands still
