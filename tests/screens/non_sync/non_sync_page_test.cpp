@@ -7,7 +7,9 @@
 #include "controller/sale_posting.h"
 #include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
+#include "printing/event_gate.h"
 #include "recording_shell_events.h"
+#include "sale_fixture.h"
 #include "window_sizes.h"
 
 #include <gmock/gmock.h>
@@ -185,22 +187,38 @@ TEST_F(NonSyncPageTest, AnswerUnknownSalesAreListedApartAndSentOnlyAfterAYes) {
     EXPECT_FALSE(p.unknownTable()->isVisible());
 }
 
+namespace {
+
+// Marks whose marking of a sale as synchronised waits until the test opens
+// the gate: the post has had its answer and is still running.
+class MarksHeldBeforeTheMark : public ForwardingMarks {
+public:
+    MarksHeldBeforeTheMark(SyncMarks& real, EventGate& gate) : ForwardingMarks(real), m_gate(gate) {}
+    QCoro::Task<bool> markSynchronised(SaleRef sale, long long onlineId) override {
+        co_await m_gate;
+        co_return co_await m_real.markSynchronised(sale, onlineId);
+    }
+
+private:
+    EventGate& m_gate;
+};
+
+} // namespace
+
 // A sale this till is sending now (a take-away checkout's background post)
 // is shown and counted as being sent, never as "answer unknown": nothing to
 // check on the back office. It is not sent again, and the list drops it when
-// its post has ended.
+// its post has ended. The post runs until the test lets it end.
 TEST_F(NonSyncPageTest, ASaleThisTillIsSendingIsShownAsBeingSentAndPostedOnce) {
     const auto ids = store(1);
     const std::string path = "/connector/api/sell";
-    m_fake.script("POST", path, [](const RecordedRequest&) {
-        FakeReply reply = FakeReply::json(200, {{"success", 1}, {"id", 4100}});
-        reply.delayMs = 2000;
-        return reply;
-    });
+    m_fake.script("POST", path, FakeReply::json(200, {{"success", 1}, {"id", 4100}}));
     RecordingShellEvents shell;
     ShellEvents::install(&shell);
     const SellModel sale = runTask(SellController().getSells(ids[0])).front();
-    SalePosting posting(SalePoster::service(), StoreSyncMarks::shared());
+    EventGate postEnds;
+    MarksHeldBeforeTheMark marks(StoreSyncMarks::shared(), postEnds);
+    SalePosting posting(SalePoster::service(), marks);
     auto background =
         posting.post(SaleRef{ids[0], sale.invoiceNo}, NonSyncPageState::syncPayload(sale), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_fake.requestsTo(path).size() == 1; }));
@@ -248,6 +266,7 @@ TEST_F(NonSyncPageTest, ASaleThisTillIsSendingIsShownAsBeingSentAndPostedOnce) {
     EXPECT_EQ(m_fake.requestsTo(path).size(), 1u) << "the post ran all along";
 
     // The post's end reloads the list: the sale is synchronised.
+    postEnds.open(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.state()->sells().empty(); }, 10000));
     EXPECT_EQ(shownPage(), "Empty");
     EXPECT_EQ(runTask(SellController().getSells(ids[0])).front().onlineSaleId, 4100);
