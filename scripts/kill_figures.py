@@ -114,7 +114,7 @@ def sync_all_kills():
     mid_sync = 0
     for k in range(kills):
         run_till(["store 90"])
-        run_till(["sync-all"], kill_after=random.uniform(0.3, 3.0))
+        out = run_till(["sync-all"], kill_after=random.uniform(0.3, 3.0))
         time.sleep(0.2)  # the back office's last lines
         left = (count("SELECT COUNT(*) FROM sells WHERE is_sync = 0") or [(0,)])[0][0]
         reached = {invoice for _, invoice in posts}
@@ -122,6 +122,10 @@ def sync_all_kills():
         per_kill.append(len(never))
         mid_sync += 1 if left else 0
         if never:
+            # Where the killed till's console ended: before its request
+            # ("Creating New Sell" not yet said) or after it.
+            print("  kill %d left %d; its console ended: %s" % (k + 1, len(never), out[-1][:90] if out else "-"),
+                  flush=True)
             store = sqlite3.connect(os.path.join(home, "quorbel_pos.db"))
             store.executemany("UPDATE sale_posts SET state = 0 WHERE sell_id = ?", [(i,) for i, _ in never])
             store.commit()
