@@ -2,7 +2,7 @@
 """Kills a till at random moments while it sells and syncs, and counts what
 the kills left.
 
-    scripts/kill_figures.py [kills] [tools folder]
+    scripts/kill_figures.py [kills] [tools folder] [sell|sync-all]
 
 The till is the test tool `till` (the sale store and Sync All of the program,
 without its windows) on a data folder of its own with the local store,
@@ -14,6 +14,14 @@ without their lines. At the end a till runs Sync All to the end; then the
 sales said stored but missing from the store (lost), the invoices that
 reached the back office under two keys (doubled), and the sales left
 "answer unknown" are counted.
+
+With "sync-all" each round stores 90 sales first, then starts the till on
+Sync All alone and kills it 0.3 to 3 s after its start, while the back
+office answers at once. After each kill the sales the store holds as "sent,
+answer unknown" whose invoice never reached the back office are counted
+(the kill left them claimed though their request was never made), then
+given back as the cashier's "send anyway" would send them, so each kill is
+counted on its own.
 """
 import collections
 import os
@@ -29,6 +37,7 @@ import time
 
 kills = int(sys.argv[1]) if len(sys.argv) > 1 else 150
 tools = sys.argv[2] if len(sys.argv) > 2 else "build/tests"
+mode = sys.argv[3] if len(sys.argv) > 3 else "sell"
 home = tempfile.mkdtemp(prefix="kill-figures-")
 office = subprocess.Popen([os.path.join(tools, "fake-backoffice"), "--port", "0"], stdout=subprocess.PIPE,
                           text=True)
@@ -71,7 +80,13 @@ def run_till(commands, kill_after=None):
         while "done " + commands[-1] not in out and time.time() < deadline:
             time.sleep(0.05)
         till.stdin.close()
-    till.wait(timeout=300)
+    try:
+        till.wait(timeout=300)
+    except subprocess.TimeoutExpired:
+        till.kill()  # stuck: counted by what it left, as a kill
+        till.wait()
+        print("stuck on %s after: %s" % (commands, out[-3:]), flush=True)
+        out.append("stuck")
     reader.join(timeout=5)
     return out
 
@@ -90,6 +105,50 @@ SENT_ROWS_OF_SYNCHRONISED = ("SELECT COUNT(*) FROM sale_posts p JOIN sells s ON 
                              "WHERE s.is_sync = 1 AND p.state = 1")
 WITHOUT_LINES = ("SELECT COUNT(*) FROM sells s WHERE NOT EXISTS "
                  "(SELECT 1 FROM product_sell l WHERE l.sell_id = s.id)")
+UNKNOWN_WAITING = ("SELECT s.id, s.invoice_no FROM sale_posts p JOIN sells s ON s.id = p.sell_id "
+                   "WHERE s.is_sync = 0 AND p.state = 1")
+
+
+def sync_all_kills():
+    per_kill = []
+    mid_sync = 0
+    for k in range(kills):
+        run_till(["store 90"])
+        out = run_till(["sync-all"], kill_after=random.uniform(0.3, 3.0))
+        time.sleep(0.2)  # the back office's last lines
+        left = (count("SELECT COUNT(*) FROM sells WHERE is_sync = 0") or [(0,)])[0][0]
+        reached = {invoice for _, invoice in posts}
+        never = [(i, n) for i, n in count(UNKNOWN_WAITING) if n not in reached]
+        per_kill.append(len(never))
+        mid_sync += 1 if left else 0
+        if never:
+            # Where the killed till's console ended: before its request
+            # ("Creating New Sell" not yet said) or after it.
+            print("  kill %d left %d; its console ended: %s" % (k + 1, len(never), out[-1][:90] if out else "-"),
+                  flush=True)
+            store = sqlite3.connect(os.path.join(home, "quorbel_pos.db"))
+            store.executemany("UPDATE sale_posts SET state = 0 WHERE sell_id = ?", [(i,) for i, _ in never])
+            store.commit()
+            store.close()
+        if (k + 1) % 25 == 0:
+            print("%d kills, %d never-sent \"answer unknown\" so far" % (k + 1, sum(per_kill)), flush=True)
+    stored = (count("SELECT COUNT(*) FROM sells") or [(0,)])[0][0]
+    keys = collections.defaultdict(set)
+    for key, invoice in posts:
+        keys[invoice].add(key)
+    doubled = sorted(i for i, k in keys.items() if len(k) > 1)
+    print("kills %d (%d with sales still unsynchronised), sales stored %d" % (kills, mid_sync, stored))
+    print("never-sent \"answer unknown\": %d in all, kills leaving any: %d, most in one kill: %d" %
+          (sum(per_kill), len([n for n in per_kill if n]), max(per_kill or [0])))
+    print("per kill: %s" % dict(sorted(collections.Counter(per_kill).items())))
+    print("doubled (an invoice under two keys on the back office): %d %s" % (len(doubled), doubled[:10]))
+    office.kill()
+    sys.exit(0)
+
+
+if mode == "sync-all":
+    sync_all_kills()
+
 kills_leaving_sent_rows = 0
 half_stored = 0
 for k in range(kills):

@@ -70,10 +70,17 @@ QCoro::Task<HttpResponse> NetworkUtils::sendJson(HttpClient::Method method, ApiS
     std::optional<std::string> encoded;
     if (body)
         encoded = body->dump();
+    co_return co_await sendText(method, std::move(session), std::move(path), std::move(encoded),
+                                std::move(extraHeaders), watch);
+}
+
+QCoro::Task<HttpResponse> NetworkUtils::sendText(HttpClient::Method method, ApiSession session,
+                                                 std::string path, std::optional<std::string> body,
+                                                 HttpHeaders extraHeaders, RequestWatch* watch) {
     HttpHeaders headers = jsonHeaders(session.token);
     headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
-    co_return co_await HttpClient::send(method, session.baseUrl + path, std::move(headers),
-                                        std::move(encoded), watch);
+    co_return co_await HttpClient::send(method, session.baseUrl + path, std::move(headers), std::move(body),
+                                        watch);
 }
 
 Json NetworkUtils::decodeObject(const std::string& body) {

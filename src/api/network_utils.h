@@ -56,6 +56,11 @@ public:
                                               std::optional<Json> body = std::nullopt,
                                               HttpHeaders extraHeaders = {}, RequestWatch* watch = nullptr);
 
+    // sendJson with the body encoded already.
+    static QCoro::Task<HttpResponse> sendText(HttpClient::Method method, ApiSession session, std::string path,
+                                              std::optional<std::string> body, HttpHeaders extraHeaders = {},
+                                              RequestWatch* watch = nullptr);
+
     // The answer decoded as JSON; it must be an object (otherwise throws the
     // decoder's error or "Expected a JSON object").
     static Json decodeObject(const std::string& body);

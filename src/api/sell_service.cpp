@@ -16,26 +16,48 @@ QCoro::Task<Json> SellService::createSellAPI(Json payload, std::optional<long lo
 
 QCoro::Task<SellPost> SellService::postSell(Json payload, std::optional<long long> onlineId,
                                             std::string idempotencyKey, RequestWatch* watch) {
-    SellPost post;
+    SellRequest request = co_await prepareSell(std::move(payload), onlineId);
+    co_return co_await sendSell(std::move(request), std::move(idempotencyKey), watch);
+}
+
+QCoro::Task<SellRequest> SellService::prepareSell(Json payload, std::optional<long long> onlineId) {
+    SellRequest request;
+    request.onlineId = onlineId;
     try {
-        const ApiSession session = co_await NetworkUtils::apiSession();
-        const std::string body = payload.dump();
-        std::string path = "/connector/api/sell";
-        Method method = Method::Post;
+        request.body = payload.dump();
+        request.path = "/connector/api/sell";
         if (onlineId) {
-            path += "/" + std::to_string(*onlineId);
-            method = Method::Put;
-            Log::line("🔄 Updating Sell ID: " + std::to_string(*onlineId) + "...  " + body);
-        } else {
-            Log::line("➕ Creating New Sell...");
+            request.path += "/" + std::to_string(*onlineId);
+            request.method = Method::Put;
         }
+        request.session = co_await NetworkUtils::apiSession();
+    } catch (const std::exception& e) {
+        request.session.reset();
+        request.failure = NetworkUtils::describe(e);
+        Log::line("❌ Error posting sell to API: " + request.failure);
+    }
+    co_return request;
+}
+
+QCoro::Task<SellPost> SellService::sendSell(SellRequest request, std::string idempotencyKey,
+                                            RequestWatch* watch) {
+    SellPost post;
+    if (!request.ready()) {
+        post.answer = Json{{"status", "error"}, {"message", request.failure}};
+        co_return post;
+    }
+    try {
+        if (request.onlineId)
+            Log::line("🔄 Updating Sell ID: " + std::to_string(*request.onlineId) + "...  " + request.body);
+        else
+            Log::line("➕ Creating New Sell...");
         HttpHeaders extra;
         if (!idempotencyKey.empty())
             extra.emplace_back("Idempotency-Key", idempotencyKey);
         HttpResponse response;
         try {
-            response = co_await NetworkUtils::sendJson(method, session, path, std::move(payload),
-                                                       std::move(extra), watch);
+            response = co_await NetworkUtils::sendText(request.method, *request.session, request.path,
+                                                       std::move(request.body), std::move(extra), watch);
         } catch (const HttpError& e) {
             post.delivery = e.requestLeft() ? SellPost::Delivery::noAnswer : SellPost::Delivery::notSent;
             throw;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/http_client.h"
+#include "api/network_utils.h"
 #include "helpers/json.h"
 
 #include <QCoro/QCoroTask>
@@ -23,6 +25,22 @@ struct SellPost {
     Json answer;
 };
 
+// A sale post made ready to leave: the credentials read from the store, the
+// token, the address and the encoded body. Only its key and the connect are
+// left, so a sale can be claimed the moment before its request is made.
+struct SellRequest {
+    // None when it cannot be sent (no credentials, no token): `failure` says
+    // why, as the post's error message.
+    std::optional<ApiSession> session;
+    std::string failure;
+    HttpClient::Method method = HttpClient::Method::Post;
+    std::string path;
+    std::string body;
+    std::optional<long long> onlineId;
+
+    bool ready() const { return session.has_value(); }
+};
+
 // Sends sales to the back office: create or replace, delete, and the
 // shipping status. Holds nothing between calls.
 class SellService {
@@ -36,6 +54,13 @@ public:
     // Never throws.
     QCoro::Task<SellPost> postSell(Json payload, std::optional<long long> onlineId,
                                    std::string idempotencyKey, RequestWatch* watch = nullptr);
+    // postSell in its two steps: everything the request needs, read and
+    // encoded (never throws; a failure is kept in the request), then the
+    // request itself with its key (never throws; a request that is not ready
+    // was not sent).
+    QCoro::Task<SellRequest> prepareSell(Json payload, std::optional<long long> onlineId);
+    QCoro::Task<SellPost> sendSell(SellRequest request, std::string idempotencyKey,
+                                   RequestWatch* watch = nullptr);
 
     // No online id: POST /connector/api/sell; with one (0 included): PUT
     // /connector/api/sell/<id>. The decoded answer object for 200 or 201

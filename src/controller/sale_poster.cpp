@@ -4,10 +4,14 @@ namespace {
 
 class ServiceSalePoster : public SalePoster {
 public:
-    QCoro::Task<SellPost> post(Json payload, std::optional<long long> onlineId, std::string idempotencyKey,
+    QCoro::Task<SellRequest> prepare(Json payload, std::optional<long long> onlineId) override {
+        SellService service;
+        co_return co_await service.prepareSell(std::move(payload), onlineId);
+    }
+    QCoro::Task<SellPost> send(SellRequest request, std::string idempotencyKey,
                                RequestWatch* watch) override {
         SellService service;
-        co_return co_await service.postSell(std::move(payload), onlineId, std::move(idempotencyKey), watch);
+        co_return co_await service.sendSell(std::move(request), std::move(idempotencyKey), watch);
     }
 };
 

@@ -25,6 +25,39 @@ PostOutcome closedFirst(const SaleRef& sale) {
     return outcome;
 }
 
+PostOutcome heldBefore(const SaleRef& sale) {
+    Log::line("⏭️ Invoice " + sale.invoiceNo + " was sent and its answer is unknown; not sent again.");
+    return PostOutcome{PostOutcome::Kind::held, "sent before, answer unknown", std::nullopt};
+}
+
+PostOutcome settledBefore(const SaleRef& sale) {
+    Log::line("⏭️ Invoice " + sale.invoiceNo + ": " + SalePosting::unreachableText + "; not sent.");
+    return PostOutcome{PostOutcome::Kind::settled, SalePosting::unreachableText, std::nullopt};
+}
+
+PostOutcome failedToLeave(const SellPost& sent, const PostVerdict& verdict) {
+    Log::line("❌ Failed to post sell. Response: " + sent.answer.dump());
+    return PostOutcome{PostOutcome::Kind::notSent, verdict.reason, std::nullopt};
+}
+
+// A request that could not be made ready (no credentials, no token) is never
+// claimed: the sale's marks alone say what it is.
+QCoro::Task<PostOutcome> notReady(SyncMarks* marks, SaleRef sale, std::string failure, bool anyway) {
+    std::optional<SyncMarks::Row> row;
+    try {
+        row = co_await marks->find(sale);
+    } catch (const std::exception& e) {
+        Log::line(std::string("❌ Sale post marks unreadable: ") + e.what());
+    }
+    if (row && row->state == SyncMarks::State::settled)
+        co_return settledBefore(sale);
+    if (row && row->state == SyncMarks::State::unknown && !anyway)
+        co_return heldBefore(sale);
+    SellPost sent;
+    sent.answer = Json{{"status", "error"}, {"message", failure}};
+    co_return failedToLeave(sent, PostVerdict::of(sent));
+}
+
 } // namespace
 
 std::string PostOutcome::text(const std::string& invoiceNo) const {
@@ -78,6 +111,16 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
         co_return PostOutcome{PostOutcome::Kind::busy, "a send of it is running", std::nullopt};
     }
 
+    // All the request needs is read before the claim, so that nothing but
+    // the claim's own write and the connect lies between the claim and the
+    // request's first byte: a till that ends in between leaves "answer
+    // unknown" only on a sale whose request was begun.
+    SellRequest request = co_await m_poster->prepare(std::move(payload), onlineId);
+    if (watch.stopped())
+        co_return closedFirst(sale);
+    if (!request.ready())
+        co_return co_await notReady(m_marks, sale, request.failure, anyway);
+
     SendClaim claim;
     std::optional<std::string> unrecorded;
     try {
@@ -101,12 +144,9 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
     case SendClaim::Result::won:
         break;
     case SendClaim::Result::held:
-        Log::line("⏭️ Invoice " + sale.invoiceNo +
-                  " was sent and its answer is unknown; not sent again.");
-        co_return PostOutcome{PostOutcome::Kind::held, "sent before, answer unknown", std::nullopt};
+        co_return heldBefore(sale);
     case SendClaim::Result::settled:
-        Log::line("⏭️ Invoice " + sale.invoiceNo + ": " + unreachableText + "; not sent.");
-        co_return PostOutcome{PostOutcome::Kind::settled, unreachableText, std::nullopt};
+        co_return settledBefore(sale);
     case SendClaim::Result::gone:
         Log::line("⏭️ Invoice " + sale.invoiceNo + " is no longer waiting to be synchronised; not sent.");
         co_return PostOutcome{PostOutcome::Kind::gone, "no longer waiting", std::nullopt};
@@ -122,14 +162,13 @@ QCoro::Task<PostOutcome> SalePosting::post(SaleRef sale, Json payload, std::opti
         co_await releaseClaim(m_marks, sale);
         co_return closedFirst(sale);
     }
-    const SellPost sent = co_await m_poster->post(std::move(payload), onlineId, claim.key, &watch);
+    const SellPost sent = co_await m_poster->send(std::move(request), claim.key, &watch);
     running->answered();
     const PostVerdict verdict = PostVerdict::of(sent);
     switch (verdict.kind) {
     case PostVerdict::Kind::notSent:
         co_await releaseClaim(m_marks, sale);
-        Log::line("❌ Failed to post sell. Response: " + sent.answer.dump());
-        co_return PostOutcome{PostOutcome::Kind::notSent, verdict.reason, std::nullopt};
+        co_return failedToLeave(sent, verdict);
     case PostVerdict::Kind::refused:
         co_await releaseClaim(m_marks, sale);
         Log::line("❌ Failed to post sell. Response: " + sent.answer.dump());

@@ -41,7 +41,10 @@ struct PostOutcome {
 // post of it runs; before the post leaves the sale is claimed in its store,
 // which every till sees, and a till that cannot claim it does not post; the
 // claim is the "sent, answer unknown" mark, cleared only on a definite
-// answer; the post carries the sale's one idempotency key.
+// answer, and the last step before the request: all the request needs is
+// read first (SalePoster::prepare), so a till that ends in between leaves
+// the sale waiting, not "answer unknown"; the post carries the sale's one
+// idempotency key.
 class SalePosting {
 public:
     // `posts` is the registry of running posts; the process's own when null.

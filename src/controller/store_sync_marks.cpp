@@ -45,14 +45,49 @@ void StoreSyncMarks::resetSharedForTests() {
     StoreSyncMarks& marks = sharedMarks();
     marks.m_localTakenOver = marks.m_serverTakenOver = marks.m_serverHasTable = false;
     marks.m_localCleared = marks.m_serverCleared = marks.m_serverFileCleared = false;
+    marks.m_serverFileChecked = false;
+    marks.m_notice.reset();
 }
 
-QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, std::string prefix, bool& done) {
+std::string StoreSyncMarks::damagedFileText(const std::string& path, const std::string& kept, long long held) {
+    return "The file of the sales' send marks (" + path + ") was damaged; it is kept as " + kept + ". " +
+           std::to_string(held) + (held == 1 ? " sale" : " sales") +
+           " waiting to be sent, whose marks it may have held, " + (held == 1 ? "is" : "are") +
+           " now listed as \"answer unknown\": any of them may already be on the back office. Check each "
+           "there: if it is there, press \"It is on the back office\"; if not, send it anyway.";
+}
+
+void StoreSyncMarks::noteDamaged(const std::string& path, const std::string& kept, long long held) {
+    m_notice = damagedFileText(path, kept, held);
+    Log::line("⚠️ " + *m_notice);
+}
+
+std::optional<std::string> StoreSyncMarks::takeNotice() {
+    std::optional<std::string> notice;
+    notice.swap(m_notice);
+    return notice;
+}
+
+namespace {
+
+const char* stateName(const SalePostMarks::Mark& mark) {
+    return mark.settled ? "settled" : mark.sent ? "sent, answer unknown" : "not sent";
+}
+
+void logDropped(const std::string& name, const SalePostMarks::Mark& mark) {
+    Log::line("⚠️ Sale post mark of " + name + " (" + stateName(mark) +
+              ") dropped from the marks file: the store holds no such sale.");
+}
+
+} // namespace
+
+QCoro::Task<void> StoreSyncMarks::takeOver(SalePostTable& store, std::string prefix, bool& done) {
     if (done)
         co_return;
     // An entry is dropped from the file only once the table holds it; the
     // rest are tried again at the next use.
     bool whole = true;
+    bool damaged = false;
     try {
         const std::vector<std::pair<std::string, SalePostMarks::Mark>> entries = m_file.entries(prefix);
         for (const auto& entry : entries) {
@@ -68,14 +103,65 @@ QCoro::Task<void> StoreSyncMarks::takeOver(SalePostStore& store, std::string pre
                                                             : SalePostStore::State::free;
             // Named first: GCC 12 destroys a braced temporary in a co_await twice.
             const SalePostStore::Row row{mark.key, state, mark.taken};
-            co_await store.adopt(*id, row);
+            // A sale stored later under the id is another: it takes nothing.
+            if (!co_await store.adopt(*id, row))
+                logDropped(prefix + name, mark);
             m_file.remove(prefix + name);
         }
+    } catch (const SalePostMarks::Damaged&) {
+        damaged = true;
     } catch (const std::exception& e) {
         whole = false;
         Log::line(std::string("⚠️ Sale post marks not yet taken over from the file: ") + e.what());
     }
+    if (damaged) {
+        try {
+            // Marked before the file is put aside: an end between the two
+            // finds it damaged again, and marks what is still unmarked.
+            const std::string where = m_file.path();
+            const long long held = co_await store.holdUnmarked(&newKey);
+            const std::string kept = m_file.keepDamaged({});
+            noteDamaged(where, kept, held);
+        } catch (const std::exception& e) {
+            whole = false;
+            Log::line(std::string("⚠️ Sale post marks not yet taken over from the damaged file: ") + e.what());
+        }
+    }
     done = whole;
+}
+
+QCoro::Task<void> StoreSyncMarks::checkFile(bool& done) {
+    if (done)
+        co_return;
+    bool damaged = false;
+    try {
+        // Named first: GCC 12 destroys a temporary in a co_await twice.
+        const std::vector<SalePostFile::Entry> dropped = co_await m_serverFile->keepOwnEntries();
+        for (const auto& [name, mark] : dropped)
+            logDropped(name, mark);
+        done = true;
+    } catch (const SalePostMarks::Damaged&) {
+        damaged = true;
+    } catch (const std::exception& e) {
+        Log::line(std::string("⚠️ Sale post marks file not yet checked: ") + e.what());
+    }
+    if (!damaged)
+        co_return;
+    try {
+        // The file is the marks here: the replacement holds every waiting
+        // sale as sent, and is written whole as the damaged one is kept.
+        std::vector<SalePostFile::Entry> waiting = co_await m_serverFile->waitingSales();
+        for (auto& entry : waiting) {
+            entry.second.key = newKey();
+            entry.second.sent = true;
+        }
+        const std::string where = m_file.path();
+        const std::string kept = m_file.keepDamaged(waiting);
+        noteDamaged(where, kept, static_cast<long long>(waiting.size()));
+        done = true;
+    } catch (const std::exception& e) {
+        Log::line(std::string("⚠️ Damaged sale post marks file not yet kept aside: ") + e.what());
+    }
 }
 
 QCoro::Task<void> StoreSyncMarks::clearSynchronised(SalePostStore& store, bool& done) {
@@ -105,6 +191,7 @@ QCoro::Task<SalePostStore*> StoreSyncMarks::store(const SaleRef& sale) {
         m_server->setStamped(shape == SalePostMSSQL::TableShape::whole);
         m_serverHasTable = shape != SalePostMSSQL::TableShape::missing;
         if (!m_serverHasTable) {
+            co_await checkFile(m_serverFileChecked);
             co_await clearSynchronised(*m_serverFile, m_serverFileCleared);
             co_return m_serverFile.get();
         }
@@ -122,20 +209,30 @@ QCoro::Task<void> StoreSyncMarks::newSale(SaleRef sale) {
 
 QCoro::Task<SendClaim> StoreSyncMarks::claim(SaleRef sale, bool anyway) {
     SalePostStore* posts = co_await store(sale);
-    if (co_await posts->claim(sale.sellId, newKey(), anyway)) {
+    // The key is read before the claim, which then holds only if the row
+    // still has it: nothing is read between the claim and the request. A row
+    // made or remade meanwhile (another till's first claim, a start) is read
+    // again; a few times at most.
+    constexpr int tries = 3;
+    for (int attempt = 0; attempt < tries; ++attempt) {
         const std::optional<Row> row = co_await posts->find(sale.sellId);
-        if (row && !row->key.empty())
-            co_return SendClaim{SendClaim::Result::won, row->key};
-        // Claimed but unreadable: the claim stands, so nothing is lost by
-        // not sending.
-        throw std::runtime_error("the claim of sale " + std::to_string(sale.sellId) + " has no key");
+        if (row && row->state == State::settled)
+            co_return SendClaim{SendClaim::Result::settled, {}};
+        if (row && row->state == State::unknown && !anyway)
+            co_return SendClaim{SendClaim::Result::held, {}};
+        const std::string key = row && !row->key.empty() ? row->key : newKey();
+        if (co_await posts->claim(sale.sellId, key, anyway))
+            co_return SendClaim{SendClaim::Result::won, key};
+        const std::optional<Row> after = co_await posts->find(sale.sellId);
+        if (after && after->state == State::settled)
+            co_return SendClaim{SendClaim::Result::settled, {}};
+        if (after && after->state == State::unknown)
+            co_return SendClaim{SendClaim::Result::held, {}};
+        if (!after || after->key == key)
+            co_return SendClaim{SendClaim::Result::gone, {}};
     }
-    const std::optional<Row> row = co_await posts->find(sale.sellId);
-    if (row && row->state == State::settled)
-        co_return SendClaim{SendClaim::Result::settled, {}};
-    if (row && row->state == State::unknown)
-        co_return SendClaim{SendClaim::Result::held, {}};
-    co_return SendClaim{SendClaim::Result::gone, {}};
+    throw std::runtime_error("the claim of sale " + std::to_string(sale.sellId) +
+                             " kept meeting a key changed under it");
 }
 
 QCoro::Task<void> StoreSyncMarks::release(SaleRef sale) {

@@ -69,4 +69,8 @@ public:
     // away: a "sent" mark it kept though synchronised goes first, so the
     // edit is sent as any edit is. Never throws.
     virtual QCoro::Task<void> beforeEdit(SaleRef sale) = 0;
+    // What the cashier is to be told once of the marks themselves (a
+    // damaged marks file kept aside, and the sales it left "answer
+    // unknown"); none when nothing. Taken: the next call has none.
+    virtual std::optional<std::string> takeNotice() { return std::nullopt; }
 };

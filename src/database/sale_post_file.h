@@ -7,6 +7,8 @@
 // The sale posts of one store family in this till's marks file, for a SQL
 // Server database that lacks the sale_posts table: what one till does is
 // kept from itself only, as before the table. A claim reads, then writes.
+// Each entry carries its sale's stamp, as the table's rows do, so an entry
+// an earlier sale of the id left is none of a new sale's.
 class SalePostFile : public SalePostStore {
 public:
     // prefix: the family's name in the file ("mssql:"); settle() marks the
@@ -26,10 +28,24 @@ public:
     QCoro::Task<void> markSynchronised(long long sellId, long long onlineId) override;
     QCoro::Task<void> dropSynchronised(std::optional<long long> sellId) override;
     QCoro::Task<void> settle(long long sellId, std::string newKey) override;
-    QCoro::Task<void> adopt(long long sellId, Row row) override;
+    QCoro::Task<bool> adopt(long long sellId, Row row) override;
+
+    // An entry the file keeps for a sale the store does not hold: its name
+    // and its mark.
+    using Entry = std::pair<std::string, SalePostMarks::Mark>;
+    // The file's entries of this family at its first use: those of sales
+    // the store does not hold go (and are given back), the others take
+    // their sale's stamp. Throws SalePostMarks::Damaged for a damaged file.
+    QCoro::Task<std::vector<Entry>> keepOwnEntries();
+    // Every sale waiting to be sent, as the file names it, with its stamp.
+    QCoro::Task<std::vector<Entry>> waitingSales();
 
 private:
     void requireConnection() const;
+    // The sale's stamp; none when the store does not hold it.
+    QCoro::Task<std::optional<std::string>> stampOf(long long sellId);
+    // The sale's entry unless an earlier sale of its id left it.
+    QCoro::Task<std::optional<SalePostMarks::Mark>> ownMark(long long sellId);
     std::string entry(long long sellId) const { return m_prefix + std::to_string(sellId); }
 
     SalePostMarks m_file;

@@ -2,6 +2,7 @@
 
 #include "helpers/app_paths.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 
@@ -27,7 +28,7 @@ Json SalePostMarks::read() const {
     const QByteArray bytes = file.readAll();
     Json marks = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (marks.is_discarded() || !marks.is_object())
-        throw std::runtime_error(where + " is damaged");
+        throw Damaged(where + " is damaged");
     return marks;
 }
 
@@ -65,7 +66,21 @@ SalePostMarks::Mark SalePostMarks::markOf(const Json& entry) {
     mark.sent = flag("sent");
     mark.settled = flag("settled");
     mark.taken = flag("taken");
+    const auto stamp = entry.find("stamp");
+    if (stamp != entry.end() && stamp->is_string())
+        mark.stamp = stamp->get<std::string>();
     return mark;
+}
+
+Json SalePostMarks::entryOf(const Mark& mark) {
+    Json entry{{"key", mark.key}, {"sent", mark.sent}};
+    if (mark.settled)
+        entry["settled"] = true;
+    if (mark.taken)
+        entry["taken"] = true;
+    if (mark.stamp)
+        entry["stamp"] = *mark.stamp;
+    return entry;
 }
 
 std::vector<std::pair<std::string, SalePostMarks::Mark>>
@@ -80,13 +95,25 @@ SalePostMarks::entries(const std::string& prefix) const {
 
 void SalePostMarks::put(const std::string& sale, const Mark& mark) {
     Json marks = read();
-    Json entry{{"key", mark.key}, {"sent", mark.sent}};
-    if (mark.settled)
-        entry["settled"] = true;
-    if (mark.taken)
-        entry["taken"] = true;
-    marks[sale] = entry;
+    marks[sale] = entryOf(mark);
     write(marks);
+}
+
+std::string SalePostMarks::keepDamaged(const std::vector<std::pair<std::string, Mark>>& replacement) {
+    const QString where = QString::fromStdString(path());
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = where + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(kept); ++n)
+        kept = where + QStringLiteral(".damaged-") + stamp + QStringLiteral("-") + QString::number(n);
+    // Copied, not moved: the file stays where it was until its replacement
+    // is committed, so an end between the two finds it damaged again.
+    if (!QFile::copy(where, kept) || !QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner))
+        throw std::runtime_error("cannot keep " + where.toStdString() + " as " + kept.toStdString());
+    Json marks = Json::object();
+    for (const auto& [sale, mark] : replacement)
+        marks[sale] = entryOf(mark);
+    write(marks);
+    return kept.toStdString();
 }
 
 void SalePostMarks::remove(const std::string& sale) {

@@ -3,6 +3,7 @@
 #include "helpers/json.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +25,17 @@ public:
         bool sent = false;    // sent, answer unknown
         bool settled = false; // on the back office, its id unknown: never sent again
         bool taken = false;   // the last answer said the invoice number is taken
+        // The sale's created_at as text, as the store's rows carry it, so an
+        // entry an earlier sale of the id left is told apart; none in an
+        // earlier version's entries.
+        std::optional<std::string> stamp;
 
         bool operator==(const Mark&) const = default;
+    };
+
+    // What a file that is there but does not read as marks throws.
+    struct Damaged : std::runtime_error {
+        using std::runtime_error::runtime_error;
     };
 
     // The file in the application-support folder (as it is at each call)
@@ -45,9 +55,16 @@ public:
 
     std::string path() const;
 
+    // A damaged file is kept as it is under a name of its own beside it
+    // (path() + ".damaged-<date and time>", the owner's alone) and replaced by
+    // these marks (none: removed). The name it is kept under; throws when it
+    // cannot be kept, the file then left as it was.
+    std::string keepDamaged(const std::vector<std::pair<std::string, Mark>>& replacement);
+
 private:
     Json read() const;
     static Mark markOf(const Json& entry);
+    static Json entryOf(const Mark& mark);
     void write(const Json& marks);
 
     std::string m_path;

@@ -32,16 +32,19 @@ public:
 
     // The sale's row; none when it has none. Throws when it cannot be read.
     virtual QCoro::Task<std::optional<Row>> find(long long sellId) = 0;
-    // A new sale: a row an earlier sale of the same id left goes, and the
-    // sale starts free under the given key. A row another till made for this
-    // sale the moment it was stored stays, free or claimed: the sale keeps
-    // the key its post carried. Throws when it cannot be kept.
+    // A new sale: a row an earlier sale of the same id left (another sale's
+    // stamp, or none) goes, and the sale starts free under the given key. A
+    // row another till made for this sale the moment it was stored stays,
+    // free or claimed: the sale keeps the key its post carried. Throws when
+    // it cannot be kept.
     virtual QCoro::Task<void> start(long long sellId, std::string key) = 0;
-    // Takes the sale for a post: true when this call won it. Refused when
-    // the sale is synchronised, deleted or gone, when it is settled, and
-    // (unless `anyway`) when another post holds it. A sale without a row
-    // gets one under `newKey`. Throws when it cannot be recorded.
-    virtual QCoro::Task<bool> claim(long long sellId, std::string newKey, bool anyway) = 0;
+    // Takes the sale for a post carrying `key` (its row's key, read before,
+    // or a new one when it had none): true when this call won it. Refused
+    // when the sale is synchronised, deleted or gone, when it is settled,
+    // when its row's key is no longer `key`, and (unless `anyway`) when
+    // another post holds it. A sale without a row gets one under `key`.
+    // Throws when it cannot be recorded.
+    virtual QCoro::Task<bool> claim(long long sellId, std::string key, bool anyway) = 0;
     // A definite no: the sale is free again, its key kept. Throws.
     virtual QCoro::Task<void> release(long long sellId) = 0;
     // The answer is unknown and said that the number is taken. Throws.
@@ -60,9 +63,12 @@ public:
     // On the back office without its id: is_sync 1 in sells and the row
     // settled (made under `newKey` when missing), in one transaction. Throws.
     virtual QCoro::Task<void> settle(long long sellId, std::string newKey) = 0;
-    // A mark of this till's file: kept unless the sale already has a row
-    // (a mark that is not free then still takes a free row's place). Throws.
-    virtual QCoro::Task<void> adopt(long long sellId, Row row) = 0;
+    // A mark of this till's file, for a sale the store holds: kept under
+    // the sale's stamp unless the sale already has a row of its own (a mark
+    // that is not free then still takes a free row's place). False when the
+    // store holds no such sale: nothing is kept, as a sale stored later
+    // with that id is another. Throws.
+    virtual QCoro::Task<bool> adopt(long long sellId, Row row) = 0;
 
     static constexpr const char* table = "sale_posts";
     // A settled sale is synchronised in sells. Values: id.

@@ -47,8 +47,10 @@ Step findStep(long long sellId, bool stamped) {
 Steps startSteps(long long sellId, const std::string& key, bool stamped) {
     Steps steps;
     if (stamped)
+        // A row without a stamp is an earlier version's, or a mark taken
+        // over for an id before a sale had it: none of this sale's.
         steps.push_back({"DELETE FROM sale_posts WHERE sell_id = ? AND (sale_stamp <> " + stampOfSale() +
-                             " OR (sale_stamp IS NULL AND state = 0))",
+                             " OR sale_stamp IS NULL)",
                          {sellId, sellId}});
     else
         // Without stamps a free row cannot be told from one another till's
@@ -65,11 +67,13 @@ Step firstClaimStep(long long sellId, const std::string& key, bool stamped) {
     return {insertSql("1", stamped, waiting), std::move(args)};
 }
 
-// A row that is there claimed. Values: id, id.
-Step claimStep(long long sellId, bool anyway) {
-    return {std::string("UPDATE sale_posts SET state = 1, taken = 0 WHERE sell_id = ? AND state ") +
+// A row that is there, under the key read before, claimed. Values: id,
+// key, id.
+Step claimStep(long long sellId, const std::string& key, bool anyway) {
+    return {std::string(
+                "UPDATE sale_posts SET state = 1, taken = 0 WHERE sell_id = ? AND post_key = ? AND state ") +
                 (anyway ? "IN (0, 1)" : "= 0") + waiting,
-            {sellId, sellId}};
+            {sellId, key, sellId}};
 }
 
 Steps settleSteps(long long sellId, const std::string& newKey, bool stamped) {
@@ -82,15 +86,23 @@ Steps settleSteps(long long sellId, const std::string& newKey, bool stamped) {
     return steps;
 }
 
-Steps adoptSteps(long long sellId, const SalePostStore::Row& row) {
-    // A mark of an earlier version's file carries no stamp: the older rule
-    // holds for it.
+Steps adoptSteps(long long sellId, const SalePostStore::Row& row, bool stamped) {
+    // The sale is there: its mark takes its stamp, and a row an earlier sale
+    // of the id left goes.
     const int state = static_cast<int>(row.state);
     const int taken = row.taken ? 1 : 0;
     Steps steps;
-    steps.push_back({"INSERT INTO sale_posts (sell_id, post_key, state, taken) SELECT ?, ?, ?, ? WHERE NOT "
-                     "EXISTS (SELECT 1 FROM sale_posts WHERE sell_id = ?)",
-                     {sellId, row.key, state, taken, sellId}});
+    if (stamped)
+        steps.push_back(staleDrop(sellId));
+    SqlArgs args{sellId, row.key, state, taken};
+    if (stamped)
+        args.push_back(sellId);
+    args.push_back(sellId);
+    steps.push_back({std::string("INSERT INTO sale_posts (sell_id, post_key, state, taken") +
+                         (stamped ? ", sale_stamp" : "") + ") SELECT ?, ?, ?, ?" +
+                         (stamped ? ", " + stampOfSale() : std::string()) +
+                         " WHERE NOT EXISTS (SELECT 1 FROM sale_posts WHERE sell_id = ?)",
+                     std::move(args)});
     if (row.state != SalePostStore::State::free)
         steps.push_back({"UPDATE sale_posts SET state = ?, taken = ? WHERE sell_id = ? AND state = 0",
                          {state, taken, sellId}});
@@ -125,7 +137,7 @@ QCoro::Task<void> SalePostTable::start(long long sellId, std::string key) {
     co_await run(std::move(steps), std::nullopt);
 }
 
-QCoro::Task<bool> SalePostTable::claim(long long sellId, std::string newKey, bool anyway) {
+QCoro::Task<bool> SalePostTable::claim(long long sellId, std::string key, bool anyway) {
     // Each step a transaction of its own that alone decides; none reads
     // first. A row an earlier sale left goes, a missing row is made
     // claimed, a row that is there is claimed.
@@ -137,7 +149,7 @@ QCoro::Task<bool> SalePostTable::claim(long long sellId, std::string newKey, boo
     // it over.
     const ClaimWrite write{claimName(sellId), m_claims,
                            [this, sellId] { [[maybe_unused]] auto released = release(sellId); }};
-    Steps make = one(firstClaimStep(sellId, newKey, m_stamped));
+    Steps make = one(firstClaimStep(sellId, key, m_stamped));
     long long made = 0;
     try {
         made = co_await run(std::move(make), write);
@@ -149,7 +161,7 @@ QCoro::Task<bool> SalePostTable::claim(long long sellId, std::string newKey, boo
     }
     if (made == 1)
         co_return true;
-    Steps take = one(claimStep(sellId, anyway));
+    Steps take = one(claimStep(sellId, key, anyway));
     co_return co_await run(std::move(take), write) == 1;
 }
 
@@ -190,7 +202,33 @@ QCoro::Task<void> SalePostTable::settle(long long sellId, std::string newKey) {
     co_await run(std::move(steps), std::nullopt);
 }
 
-QCoro::Task<void> SalePostTable::adopt(long long sellId, Row row) {
-    Steps steps = adoptSteps(sellId, row);
+QCoro::Task<bool> SalePostTable::adopt(long long sellId, Row row) {
+    Step held{"SELECT id FROM sells WHERE id = ?", {sellId}};
+    const Rows sale = co_await read(std::move(held));
+    if (sale.empty())
+        co_return false;
+    Steps steps = adoptSteps(sellId, row, m_stamped);
     co_await run(std::move(steps), std::nullopt);
+    co_return true;
+}
+
+QCoro::Task<long long> SalePostTable::holdUnmarked(std::function<std::string()> newKey) {
+    std::string sql = "SELECT id FROM sells WHERE is_sync = 0 AND deleted_at IS NULL AND NOT EXISTS (SELECT 1 "
+                      "FROM sale_posts WHERE sale_posts.sell_id = sells.id";
+    if (m_stamped)
+        sql += " AND (sale_posts.sale_stamp IS NULL OR sale_posts.sale_stamp = "
+               "COALESCE(CAST(sells.created_at AS NVARCHAR(40)), ''))";
+    sql += ")";
+    Step unmarked{sql, {}};
+    const Rows rows = co_await read(std::move(unmarked));
+    Steps steps;
+    for (const Json& row : rows) {
+        const long long sellId = row.at("id").get<long long>();
+        if (m_stamped)
+            steps.push_back(staleDrop(sellId));
+        steps.push_back(firstClaimStep(sellId, newKey(), m_stamped));
+    }
+    if (!steps.empty())
+        co_await run(std::move(steps), std::nullopt);
+    co_return static_cast<long long>(rows.size());
 }

@@ -5,6 +5,7 @@
 #include "database/sqlite_connection.h" // SqlArgs, Rows
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,11 @@ public:
     QCoro::Task<void> markSynchronised(long long sellId, long long onlineId) override;
     QCoro::Task<void> dropSynchronised(std::optional<long long> sellId) override;
     QCoro::Task<void> settle(long long sellId, std::string newKey) override;
-    QCoro::Task<void> adopt(long long sellId, Row row) override;
+    QCoro::Task<bool> adopt(long long sellId, Row row) override;
+    // Every sale waiting to be sent that has no row of its own is marked
+    // "sent, answer unknown" under a key of `newKey`'s: what a damaged marks
+    // file held of it is not known. The number of sales so marked. Throws.
+    QCoro::Task<long long> holdUnmarked(std::function<std::string()> newKey);
 
     // Whether the table has the stamp column; a SQL Server table made before
     // it has not until sql/mssql_schema.sql is run again, and is then used

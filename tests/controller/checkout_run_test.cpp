@@ -437,10 +437,12 @@ class PressingPoster : public SalePoster {
 public:
     PressingPoster(SalePoster& real, Press before, Press after)
         : m_real(real), m_before(std::move(before)), m_after(std::move(after)) {}
-    QCoro::Task<SellPost> post(Json payload, std::optional<long long> onlineId, std::string key,
-                               RequestWatch* watch) override {
+    QCoro::Task<SellRequest> prepare(Json payload, std::optional<long long> onlineId) override {
+        return m_real.prepare(std::move(payload), onlineId);
+    }
+    QCoro::Task<SellPost> send(SellRequest request, std::string key, RequestWatch* watch) override {
         co_await m_before();
-        SellPost sent = co_await m_real.post(std::move(payload), onlineId, std::move(key), watch);
+        SellPost sent = co_await m_real.send(std::move(request), std::move(key), watch);
         co_await m_after();
         co_return sent;
     }

@@ -1,6 +1,7 @@
 #include "controller/store_sync_marks.h"
 
 #include "recording_shell_events.h"
+#include "sale_fixture.h"
 #include "store_choice_fixture.h"
 #include "store_family.h"
 #include "stored_orders.h"
@@ -15,7 +16,9 @@
 #include "helpers/app_paths.h"
 #include "state/non_sync/non_sync_page_state.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -23,6 +26,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -40,6 +44,29 @@ protected:
     std::string marksFile() const { return AppPaths::file("sale_posts.json"); }
     const char* family() const { return onSqlServer() ? "mssql:" : "sqlite:"; }
     const char* otherFamily() const { return onSqlServer() ? "sqlite:" : "mssql:"; }
+
+    // The marks' homes a family is tried with: its table, and on SQL Server
+    // also this till's file (a database made before the table).
+    std::vector<bool> withTableCases() const {
+        return onSqlServer() ? std::vector<bool>{true, false} : std::vector<bool>{true};
+    }
+    void dropTheTableUnless(bool withTable) {
+        if (!withTable)
+            standInSqlite(mssql().standIn(), "DROP TABLE IF EXISTS sale_posts");
+    }
+    // The posts of one invoice that reached the back office.
+    std::vector<RecordedRequest> postsOf(const std::string& invoiceNo) const {
+        std::vector<RecordedRequest> posts;
+        for (const RecordedRequest& r : m_fake.requestsTo(kMarksSellPath))
+            if (r.json()["sells"].value("invoice_no", std::string()) == invoiceNo)
+                posts.push_back(r);
+        return posts;
+    }
+    // The damaged files kept beside the marks file.
+    QStringList keptFiles() const {
+        const QFileInfo marks(QString::fromStdString(marksFile()));
+        return marks.dir().entryList({marks.fileName() + ".damaged-*"}, QDir::Files);
+    }
 };
 
 // What an earlier version left in sale_posts.json is taken over into the
@@ -191,6 +218,154 @@ TEST_P(StoreSyncMarksTest, ATableWithoutTheStampIsStillShared) {
     EXPECT_EQ(rows[0]["post_key"], claim.key);
     EXPECT_EQ(rows[0]["state"], 1);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(marksFile()))) << "nothing in this till's file";
+}
+
+// An earlier version's marks file names a sale id the store does not hold:
+// the entry goes at the family's first use, named on the console, and the
+// sale stored later under that id takes none of it: it is listed as waiting
+// and Sync All sends it once, under its own key. Another till's claim made
+// right after the insert still stays.
+TEST_P(StoreSyncMarksTest, AMarkForASaleTheStoreDoesNotHoldIsNoNewSalesOwn) {
+    for (const bool withTable : withTableCases()) {
+        SCOPED_TRACE(withTable ? "in the table" : "in the file");
+        dropTheTableUnless(withTable);
+        StoreSyncMarks marks;
+        const SaleRef before = storeWaitingSale(10, &marks);
+        const std::string missing = family() + std::to_string(before.sellId + 1);
+        SalePostMarks().put(missing, {"key-of-no-sale", true, false, false});
+
+        // Another first use: a till started anew.
+        StoreSyncMarks started;
+        LogCapture log;
+        EXPECT_TRUE(runTask(started.find(before))) << "the held sale's mark stays";
+        EXPECT_TRUE(log.contains(missing + " (sent, answer unknown)")) << log.all();
+        EXPECT_FALSE(SalePostMarks().find(missing));
+
+        const SaleRef later = storeWaitingSale(11, &started);
+        ASSERT_EQ(later.sellId, before.sellId + 1);
+        NonSyncPageState list({}, nullptr, {}, nullptr, &started);
+        runTask(list._fetchSells());
+        EXPECT_TRUE(list.unknownSells().empty());
+        runTask(list._syncAllOrders());
+        const std::vector<RecordedRequest> posts = postsOf(later.invoiceNo);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_NE(posts[0].header("Idempotency-Key"), "key-of-no-sale");
+        EXPECT_TRUE(list.sells().empty());
+
+        if (!withTable)
+            continue; // no other till shares this till's file
+        // The other till claims the sale between its insert and this till's
+        // start: its claim, and its key, stay.
+        const long long claimed = storeOrder(orderSale(2, {orderLine(1, 101, 3, 10)}, 0));
+        const SaleRef sale{claimed, runTask(SellController().findSell(claimed))->invoiceNo};
+        StoreSyncMarks otherTill(SalePostMarks(supportDir() + "/other-till-marks.json"));
+        const SendClaim claim = runTask(otherTill.claim(sale, false));
+        ASSERT_EQ(claim.result, SendClaim::Result::won);
+        runTask(started.newSale(sale));
+        EXPECT_EQ(runTask(started.find(sale)), (SyncMarks::Row{claim.key, SyncMarks::State::unknown, false}));
+    }
+}
+
+// A marks file that does not read: the sales waiting when it is found, whose
+// marks it may have held, are all held back as "answer unknown" (one it had
+// marked "sent" is not sent again unasked), Sync All's line counts the very
+// sales the list shows, and a sale stored after is sent as usual, once. The
+// damaged file is kept as it was, beside it, the owner's alone.
+TEST_P(StoreSyncMarksTest, ADamagedMarksFileHoldsBackTheSalesWaitingWhenItIsFound) {
+    const QByteArray damaged = "{\"sqlite:1\": {\"key\": \"k\", \"sent\": tr";
+    for (const bool withTable : withTableCases()) {
+        SCOPED_TRACE(withTable ? "with the table" : "without the table");
+        dropTheTableUnless(withTable);
+        m_fake.clearRequests();
+        const long long sentBefore = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+        const long long waiting = storeOrder(orderSale(2, {orderLine(1, 101, 2, 10)}, 0));
+        {
+            QFile file(QString::fromStdString(marksFile()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+
+        RecordingShellEvents shell;
+        ShellEvents::install(&shell);
+        StoreSyncMarks marks;
+        NonSyncPageState list({}, nullptr, {}, nullptr, &marks);
+        runTask(list._fetchSells());
+        std::set<long long> unknown;
+        for (const SellModel& sell : list.unknownSells())
+            unknown.insert(*sell.id);
+        EXPECT_EQ(unknown, (std::set<long long>{sentBefore, waiting}));
+        runTask(list._syncAllOrders());
+        EXPECT_TRUE(m_fake.requestsTo(kMarksSellPath).empty()) << "nothing sent without a question";
+        ASSERT_FALSE(shell.messages().empty());
+        EXPECT_NE(shell.messages().back().text.find("0 sent, 0 failed, 2 skipped as \"answer unknown\""),
+                  std::string::npos)
+            << shell.messages().back().text;
+        EXPECT_EQ(list.unknownSells().size(), 2u) << "the list shows what was skipped";
+        ShellEvents::uninstall(&shell);
+
+        const SaleRef later = storeWaitingSale(12, &marks);
+        runTask(list._fetchSells());
+        runTask(list._syncAllOrders());
+        EXPECT_EQ(postsOf(later.invoiceNo).size(), 1u) << "a sale stored after is sent";
+        EXPECT_EQ(m_fake.requestsTo(kMarksSellPath).size(), 1u);
+        EXPECT_EQ(list.unknownSells().size(), 2u);
+
+        const QStringList kept = keptFiles();
+        ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+        const std::string keptPath = QFileInfo(QString::fromStdString(marksFile())).dir().filePath(kept[0]).toStdString();
+        QFile keptFile(QString::fromStdString(keptPath));
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll(), damaged) << "kept as it was";
+        EXPECT_EQ(marksFileMode(keptPath), 0600u);
+        QFile::remove(QString::fromStdString(keptPath));
+        // The sales held back are settled before the next round.
+        for (const long long id : {sentBefore, waiting})
+            EXPECT_TRUE(runTask(marks.settle(SaleRef{id, {}}, std::nullopt)));
+    }
+}
+
+// The cashier is told once, on the unsynchronised sales' page, which file was
+// damaged, where it is kept, how many sales it left "answer unknown" and
+// what to do with them; the console says it once too.
+TEST_P(StoreSyncMarksTest, ADamagedMarksFileIsToldOnceOnTheUnsynchronisedSalesPage) {
+    for (const bool withTable : withTableCases()) {
+        SCOPED_TRACE(withTable ? "with the table" : "without the table");
+        dropTheTableUnless(withTable);
+        StoreSyncMarks::resetSharedForTests();
+        const long long first = storeOrder(orderSale(2, {orderLine(1, 101, 1, 10)}, 0));
+        const long long second = storeOrder(orderSale(2, {orderLine(1, 101, 2, 10)}, 0));
+        {
+            QFile file(QString::fromStdString(marksFile()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not marks");
+        }
+        LogCapture log;
+        NonSyncPageState page;
+        runTask(page._fetchSells());
+        const QStringList kept = keptFiles();
+        ASSERT_EQ(kept.size(), 1);
+        const std::string keptPath = QFileInfo(QString::fromStdString(marksFile())).dir().filePath(kept[0]).toStdString();
+        EXPECT_EQ(page.marksNotice(), StoreSyncMarks::damagedFileText(marksFile(), keptPath, 2));
+        for (const char* words : {"was damaged", "2 sales", "\"answer unknown\"", "Check each there",
+                                  "\"It is on the back office\"", "send it anyway"})
+            EXPECT_NE(page.marksNotice().find(words), std::string::npos) << words;
+        EXPECT_NE(page.marksNotice().find(keptPath), std::string::npos);
+        runTask(page._fetchSells());
+        EXPECT_FALSE(page.marksNotice().empty()) << "kept while the page lives";
+
+        NonSyncPageState reopened;
+        runTask(reopened._fetchSells());
+        EXPECT_TRUE(reopened.marksNotice().empty()) << "told once";
+        size_t said = 0;
+        for (const std::string& line : log.lines())
+            said += line.find("was damaged") != std::string::npos;
+        EXPECT_EQ(said, 1u);
+        EXPECT_EQ(log.all().find("not yet"), std::string::npos) << "no retry at each use";
+
+        QFile::remove(QString::fromStdString(keptPath));
+        for (const long long id : {first, second})
+            EXPECT_TRUE(runTask(StoreSyncMarks::shared().settle(SaleRef{id, {}}, std::nullopt)));
+    }
 }
 
 INSTANTIATE_STORE_KINDS(StoreSyncMarksTest);

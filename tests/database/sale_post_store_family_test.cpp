@@ -2,6 +2,7 @@
 #include "database/mssql/sell_mssql.h"
 #include "database/sqlite/sale_post_sqlite.h"
 #include "database/sqlite/sell_sqlite.h"
+#include "database/sale_post_table.h"
 #include "store_family.h"
 
 #include <memory>
@@ -51,8 +52,10 @@ protected:
             return std::make_unique<SalePostSqlite>();
         return std::make_unique<SalePostMSSQL>(connection());
     }
+    // Under the row's key as read before, or a new one, as the marks claim.
     bool claim(long long id, bool anyway = false) {
-        return runTask(m_posts->claim(id, "made-at-claim", anyway));
+        const std::optional<Row> before = row(id);
+        return runTask(m_posts->claim(id, before ? before->key : "made-at-claim", anyway));
     }
 
     std::unique_ptr<SalePostStore> m_posts;
@@ -132,18 +135,32 @@ TEST_P(SalePostStoreTest, ARowAnEarlierSaleOfTheIdLeftGoesWhateverItsState) {
     }
 }
 
-// Rows made before the stamp (an earlier version's, or taken over from its
-// file) keep the older rule: a free one is replaced at a start, a claimed one
-// stays.
-TEST_P(SalePostStoreTest, RowsWithoutAStampKeepTheOlderRule) {
-    for (const State left : {State::free, State::unknown}) {
+// A row without a stamp (an earlier version's, or a mark taken over for an
+// id before a sale had it) is found for the sale that has its id, but a new
+// sale takes none of it, whatever its state: it starts free under its own
+// key.
+TEST_P(SalePostStoreTest, ANewSaleTakesNoRowWithoutAStamp) {
+    for (const State left : {State::free, State::unknown, State::settled}) {
+        SCOPED_TRACE(static_cast<int>(left));
         const long long id = sale();
         runStatement("INSERT INTO sale_posts (sell_id, post_key, state, taken) VALUES (?, ?, ?, 0)",
                      {id, "unstamped", static_cast<int>(left)});
         EXPECT_EQ(row(id), (Row{"unstamped", left, false}));
         runTask(m_posts->start(id, "new-key"));
-        EXPECT_EQ(row(id)->key, left == State::free ? "new-key" : "unstamped");
+        EXPECT_EQ(row(id), (Row{"new-key", State::free, false}));
     }
+}
+
+// A claim holds only under the key it read: a row remade in between (a start,
+// another till's first claim) is not taken under the old key, and the row is
+// left as it is.
+TEST_P(SalePostStoreTest, AClaimUnderAKeyTheRowNoLongerHasIsRefused) {
+    const long long id = sale();
+    runTask(m_posts->start(id, "key-now"));
+    EXPECT_FALSE(runTask(m_posts->claim(id, "key-read-before", false)));
+    EXPECT_FALSE(runTask(m_posts->claim(id, "key-read-before", true)));
+    EXPECT_EQ(row(id), (Row{"key-now", State::free, false}));
+    EXPECT_TRUE(runTask(m_posts->claim(id, "key-now", false)));
 }
 
 TEST_P(SalePostStoreTest, NoClaimForASaleThatIsNoLongerWaiting) {
@@ -180,17 +197,61 @@ TEST_P(SalePostStoreTest, ASettledSaleIsNeverClaimedAgain) {
 }
 
 // What an earlier version's file held is kept, without overwriting what the
-// table already knows; a sent mark still takes a free row's place.
-TEST_P(SalePostStoreTest, AdoptedMarksKeepTheTablesKey) {
+// table already knows; a sent mark still takes a free row's place. It is kept
+// under its sale's stamp, so it is that sale's own; a mark for an id the
+// store does not hold is not kept, and the sale stored later under the id
+// starts free.
+TEST_P(SalePostStoreTest, AdoptedMarksKeepTheTablesKeyAndNeedTheirSale) {
     const long long id = sale();
-    runTask(m_posts->adopt(id, Row{"file-key", State::unknown, false}));
+    EXPECT_TRUE(runTask(m_posts->adopt(id, Row{"file-key", State::unknown, false})));
     EXPECT_EQ(row(id), (Row{"file-key", State::unknown, false}));
     EXPECT_FALSE(claim(id));
+    runTask(m_posts->start(id, "key-of-a-start"));
+    EXPECT_EQ(row(id), (Row{"file-key", State::unknown, false})) << "stamped: the sale's own";
 
     const long long other = sale();
     runTask(m_posts->start(other, "table-key"));
-    runTask(m_posts->adopt(other, Row{"file-key", State::unknown, false}));
+    EXPECT_TRUE(runTask(m_posts->adopt(other, Row{"file-key", State::unknown, false})));
     EXPECT_EQ(row(other), (Row{"table-key", State::unknown, false}));
+
+    const long long missing = other + 1;
+    EXPECT_FALSE(runTask(m_posts->adopt(missing, Row{"file-key", State::unknown, false})));
+    EXPECT_EQ(sale(), missing) << "the next sale takes the id";
+    EXPECT_EQ(row(missing), std::nullopt);
+    runTask(m_posts->start(missing, "its-own-key"));
+    EXPECT_TRUE(claim(missing));
+    EXPECT_EQ(row(missing)->key, "its-own-key");
+}
+
+// A damaged marks file's sales: every sale waiting to be sent without a row
+// of its own is marked "sent, answer unknown", each under a key of its own;
+// rows already there, synchronised and deleted sales are left as they are.
+TEST_P(SalePostStoreTest, HoldingTheUnmarkedMarksOnlyWaitingSalesWithoutARow) {
+    auto* table = dynamic_cast<SalePostTable*>(m_posts.get());
+    ASSERT_NE(table, nullptr);
+    const long long unmarked = sale();
+    const long long alsoUnmarked = sale();
+    const long long free = sale();
+    runTask(m_posts->start(free, "key-free"));
+    const long long earlierSalesRow = sale();
+    runTask(m_posts->start(earlierSalesRow, "key-earlier"));
+    reuseId(earlierSalesRow);
+    const long long synchronised = sale(1);
+    const long long deleted = sale();
+    runStatement("UPDATE sells SET deleted_at = ? WHERE id = ?", {"2026-03-01 10:00:00", deleted});
+
+    int keys = 0;
+    EXPECT_EQ(runTask(table->holdUnmarked([&keys] { return "held-" + std::to_string(++keys); })), 3);
+    for (const long long id : {unmarked, alsoUnmarked, earlierSalesRow}) {
+        ASSERT_TRUE(row(id)) << id;
+        EXPECT_EQ(row(id)->state, State::unknown) << id;
+        EXPECT_EQ(row(id)->key.rfind("held-", 0), 0u) << id;
+    }
+    EXPECT_NE(row(unmarked)->key, row(alsoUnmarked)->key);
+    EXPECT_EQ(row(free), (Row{"key-free", State::free, false}));
+    EXPECT_EQ(row(synchronised), std::nullopt);
+    EXPECT_EQ(row(deleted), std::nullopt);
+    EXPECT_EQ(runTask(table->holdUnmarked([] { return std::string("again"); })), 0) << "nothing left";
 }
 
 // The program's end closes the claim gate: a claim written whose post never

@@ -89,6 +89,13 @@ NonSyncPage::NonSyncPage(NonSyncPageState* state, QWidget* parent) : QWidget(par
     m_syncAll = new AppButton(syncAll, this);
     m_syncAll->setObjectName("Sync All Orders");
     layout->addWidget(m_syncAll, 0, Qt::AlignLeft);
+    m_marksNotice = new QLabel(this);
+    m_marksNotice->setObjectName("MarksNotice");
+    m_marksNotice->setWordWrap(true);
+    m_marksNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_marksNotice->setStyleSheet("color: #B71C1C; font-weight: bold;");
+    m_marksNotice->hide();
+    layout->addWidget(m_marksNotice);
 
     m_pages = new QStackedWidget(this);
     auto* busy = new QWidget(m_pages);
@@ -167,6 +174,8 @@ void NonSyncPage::fill(QTableWidget* table, const std::vector<SellModel>& sells)
 }
 
 void NonSyncPage::showList() {
+    m_marksNotice->setText(QString::fromStdString(m_state->marksNotice()));
+    m_marksNotice->setVisible(!m_state->marksNotice().empty());
     if (m_state->isLoading()) {
         m_pages->setCurrentIndex(0);
         return;

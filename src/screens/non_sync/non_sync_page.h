@@ -42,5 +42,6 @@ private:
     QLabel* m_error = nullptr;
     QTableWidget* m_table = nullptr;
     QLabel* m_unknownHeading = nullptr;
+    QLabel* m_marksNotice = nullptr;
     QTableWidget* m_unknownTable = nullptr;
 };

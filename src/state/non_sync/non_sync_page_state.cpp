@@ -147,6 +147,9 @@ QCoro::Task<void> NonSyncPageState::fetch(QPointer<NonSyncPageState> self) {
         }
         if (!self)
             co_return;
+        // Taken once the marks were read, which is when it is found.
+        if (std::optional<std::string> notice = marks->takeNotice())
+            self->m_marksNotice = *notice;
         self->m_unknown = std::move(unknown);
         self->m_sending = std::move(sending);
         self->m_sells = std::move(sells);

@@ -82,6 +82,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool isSyncing() const { return m_isSyncing; }
     const std::string& errorMessage() const { return m_errorMessage; }
+    // What the marks had to tell once (a damaged marks file and the sales it
+    // left "answer unknown"), kept while the page lives; empty when nothing.
+    const std::string& marksNotice() const { return m_marksNotice; }
 
     // The sell payload sent for a stored sale.
     static Json syncPayload(const SellModel& sell);
@@ -138,4 +141,5 @@ private:
     bool m_isLoading = true;
     bool m_isSyncing = false;
     std::string m_errorMessage;
+    std::string m_marksNotice;
 };
