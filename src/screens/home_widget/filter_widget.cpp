@@ -3,15 +3,18 @@
 #include "helpers/app_globals.h"
 #include "helpers/language.h"
 #include "helpers/timers.h"
+#include "screens/home_widget/press_hold.h"
 #include "screens/widgets/animations.h"
 #include "screens/widgets/button_style.h"
 #include "screens/widgets/button_text.h"
 #include "screens/widgets/screen_text.h"
 #include "state/home_widget/filter_widget_state.h"
+#include "state/home_widget/key_pace.h"
 #include "state/home_widget/key_time.h"
 #include "state/home_widget/product_list_widget_state.h"
 #include "state/home_widget/product_widget_state.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,6 +72,14 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
                                 "padding: 8px; }");
         m_search->installEventFilter(this);
         searchColumn->addWidget(m_search);
+        // A click made while the box's keys may still be a code waits until
+        // they are decided: the code is looked up first, then the click acts.
+        m_presses = new PressHold(this, [this](DateTime at) { return m_list.pointerPressed(at); });
+        connect(&m_list.pace(), &KeyPace::runDecided, this, [this]() {
+            // Not inside the decision: what it starts (the code's look-up)
+            // is under way before the click acts.
+            QMetaObject::invokeMethod(this, &FilterWidget::deliverPresses, Qt::QueuedConnection);
+        });
         m_suggestions = new QListWidget(m_searchSection);
         m_suggestions->setObjectName("Suggestions");
         m_suggestions->setMaximumHeight(200);
@@ -226,6 +237,11 @@ void FilterWidget::rebuildChips() {
     }
 }
 
+void FilterWidget::deliverPresses() {
+    if (!m_list.pace().runOpen())
+        m_presses->deliver();
+}
+
 void FilterWidget::typeScan(const std::vector<ScanBurstFilter::Key>& keys,
                             std::optional<quint64> returnStamp) {
     if (!m_search)
@@ -251,8 +267,21 @@ bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {
         // A scanner's Shift for a capital is part of its code's pace; a code
         // this key does not join is over before the key edits the text.
         // Enter ends the text itself, with its one look-up.
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
             m_state->keyPressed(m_key->at, ScanBurstFilter::isModifier(*key), key->isAutoRepeat());
+            // A click held for the keys before this one acts before it; when
+            // it took the keyboard elsewhere, the key follows.
+            if (m_presses->holding() && !m_list.pace().runOpen()) {
+                m_presses->deliver();
+                QWidget* focus = QApplication::focusWidget();
+                if (focus && focus != m_search && focus->isVisible()) {
+                    m_key.reset();
+                    ScanBurstFilter::type(focus,
+                                          {{key->key(), key->modifiers(), key->text(), key->timestamp()}});
+                    return true;
+                }
+            }
+        }
         // After Enter the next key, a scanner's first, replaces the text,
         // whatever took its selection since.
         if (m_state->textEnded() && m_search->selectedText() != m_search->text())

@@ -10,6 +10,7 @@
 #include <vector>
 
 class FilterWidgetState;
+class PressHold;
 class ProductListWidgetState;
 class ProductWidgetState;
 class QLineEdit;
@@ -45,6 +46,8 @@ private:
     void refresh();
     void rebuildChips();
     void refreshSuggestions();
+    // The box's keys are decided: a click held for them acts.
+    void deliverPresses();
 
     ProductListWidgetState& m_list;
     const ProductWidgetState* m_grid;
@@ -65,4 +68,5 @@ private:
         bool autoRepeat;
     };
     std::optional<HandledKey> m_key;
+    PressHold* m_presses = nullptr; // with the search box
 };

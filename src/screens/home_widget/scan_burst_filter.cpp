@@ -1,5 +1,6 @@
 #include "screens/home_widget/scan_burst_filter.h"
 
+#include "screens/home_widget/press_hold.h"
 #include "state/home_widget/key_time.h"
 #include "state/home_widget/scan_run.h"
 
@@ -17,6 +18,16 @@ bool isEnter(const QKeyEvent& key) {
 
 ScanBurstFilter::ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst)
     : QObject(owner), m_watches(std::move(watches)), m_onBurst(std::move(onBurst)), m_run(new ScanRun(this)) {
+    // A press made past the gap finds every key before it come: the keys
+    // are decided as at their end before it acts; one within it waits.
+    m_presses = new PressHold(this, [this](DateTime at) {
+        if (m_held.empty() || m_releasing)
+            return false;
+        if (m_run->pressWaits(at))
+            return true;
+        end(m_run->run().isBurst());
+        return false;
+    });
     connect(m_run, &ScanRun::over, this, [this](bool burst) {
         if (!m_held.empty())
             end(burst);
@@ -56,9 +67,6 @@ std::string ScanBurstFilter::textOf(const std::vector<Key>& keys) {
 }
 
 bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
-    // Keys typed before a click land before it acts: no scanner clicks.
-    if (event->type() == QEvent::MouseButtonPress && !m_held.empty() && !m_releasing)
-        release();
     if (event->type() != QEvent::KeyPress || m_releasing)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -72,10 +80,13 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
         // among them, the next code's first capital).
         const QPointer<QWidget> typedInto(widget);
         const QPointer<ScanBurstFilter> self(this);
+        const bool pressesHeld = m_presses->holding();
         end(m_run->run().isBurst());
         // Taking it may have closed what the key was typed into (the offer
-        // hands a code on): the key goes where the keyboard is now.
-        if (!self || !typedInto || !typedInto->isVisible() || !m_watches(typedInto))
+        // hands a code on), or a click held before it moved the keyboard:
+        // the key goes where the keyboard is now.
+        if (!self || !typedInto || !typedInto->isVisible() || !m_watches(typedInto) ||
+            (pressesHeld && QApplication::focusWidget() != typedInto))
             return passOn(typedInto, *key);
     }
     if (isModifier(*key)) {
@@ -130,10 +141,14 @@ void ScanBurstFilter::takeBurst(std::optional<quint64> returnStamp) {
     m_held.clear();
     m_run->taken();
     m_run->clear();
-    if (m_onBurst(keys, returnStamp) == Burst::typed) {
+    const QPointer<ScanBurstFilter> self(this);
+    if (m_onBurst(keys, returnStamp) == Burst::typed && self) {
         m_held = std::move(keys);
         release();
+        return;
     }
+    if (self)
+        m_presses->deliver();
 }
 
 void ScanBurstFilter::release() {
@@ -141,13 +156,16 @@ void ScanBurstFilter::release() {
     m_held.clear();
     m_run->clear();
     const QPointer<QWidget> target = m_target;
-    if (!target || !target->isVisible() || keys.empty())
-        return;
-    m_releasing = true;
     QPointer<ScanBurstFilter> self(this);
-    type(target, keys);
-    if (self)
+    if (target && target->isVisible() && !keys.empty()) {
+        m_releasing = true;
+        type(target, keys);
+        if (!self)
+            return;
         m_releasing = false;
+    }
+    // The keys are in: a click held for them acts now.
+    m_presses->deliver();
 }
 
 void ScanBurstFilter::type(QWidget* target, const std::vector<Key>& keys) {

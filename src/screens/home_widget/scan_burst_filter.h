@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class PressHold;
 class QKeyEvent;
 class QWidget;
 class ScanRun;
@@ -27,8 +28,12 @@ class ScanRun;
 // 100 ms) or, when a key comes first that does not join it (the next code,
 // a person's next key, a Shift), as at its end before that key is counted.
 // A person's keys also go on before a key that is not a character (a Shift
-// goes on at once and leaves them held: it may be a scanner's capital) and
-// before a click. Installed on the application, one for each screen or
+// goes on at once and leaves them held: it may be a scanner's capital). A
+// click or a touch made while keys are held acts only once they are
+// decided: at once when made past the rule's gap after the last key (by
+// stamps), else at the run's end or at a key that does not join (PressHold);
+// the keys are then taken or typed as at their end, before the press acts.
+// Installed on the application, one for each screen or
 // dialog that judges keys, so a burst's first key is held too. Lives as the
 // owner's child.
 class ScanBurstFilter : public QObject {
@@ -79,4 +84,5 @@ private:
     std::vector<Key> m_held;
     QPointer<QWidget> m_target;
     bool m_releasing = false;
+    PressHold* m_presses;
 };

@@ -11,6 +11,7 @@
 #include "state/home_widget/contact_info_modal_state.h"
 #include "state/home_widget/sale/sale_session.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 #include <exception>
@@ -280,8 +281,20 @@ FinalPaidModalState::Collaborators AmountInputWidgetState::paymentDialogCollabor
     return with;
 }
 
+QCoro::Task<bool> AmountInputWidgetState::addsArrived() {
+    QPointer<AmountInputWidgetState> self(this);
+    while (m_session.addsUnderWay()) {
+        co_await qCoro(&m_session, &SaleSession::addsArrived);
+        if (!self)
+            co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<void> AmountInputWidgetState::payNow() {
-    if (!startCheckout())
+    // Awaited on a line of its own: GCC mishandles a co_await inside a condition.
+    const bool arrived = co_await addsArrived();
+    if (!arrived || !startCheckout())
         co_return;
     const std::string id = typeOfServiceId().value_or("");
     if (id == "1" || id == "2" || id == "3") {
@@ -305,7 +318,9 @@ QCoro::Task<void> AmountInputWidgetState::payNow() {
 }
 
 QCoro::Task<void> AmountInputWidgetState::placeOrder() {
-    if (!startCheckout())
+    // Awaited on a line of its own: GCC mishandles a co_await inside a condition.
+    const bool arrived = co_await addsArrived();
+    if (!arrived || !startCheckout())
         co_return;
     if (typeOfServiceId() == "1" && contactId() != walkInContactId) {
         co_await openContactInfo();

@@ -32,6 +32,9 @@ class ShellEvents;
 // panel lives for one type of service: the pane makes a fresh one when the
 // type changes.
 //
+// A press waits for the products still on their way into the sale (a code
+// scanned just before it), so the sale it ends holds them.
+//
 // One checkout at a time: from a press of "Pay Now" or "Place Order" until
 // it ends without a hand-off, or until the checkout the session started has
 // ended, both presses and "Clear" are refused with the session's message to
@@ -136,6 +139,9 @@ private:
     void showTotals();
     void loadSelectedServiceId();
     void setRunning(bool running);
+    // A code rung up just before the press (its look-up, its line's read)
+    // belongs to the sale the press ends: false when this panel went meanwhile.
+    QCoro::Task<bool> addsArrived();
     bool startCheckout();
     QCoro::Task<void> fetchWaiters();
     QCoro::Task<void> fetchTables();

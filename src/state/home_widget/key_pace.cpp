@@ -5,17 +5,25 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 KeyPace::KeyPace(QObject* parent) : QObject(parent), m_run(new ScanRun(this)) {
     connect(m_run, &ScanRun::over, this, &KeyPace::over);
 }
 
 void KeyPace::over(bool burst) {
-    if (!burst || m_ended)
+    if (burst && !m_ended) {
+        m_ended = true;
+        m_run->taken();
+        emit burstEnded();
+    }
+    decided();
+}
+
+void KeyPace::decided() {
+    if (!std::exchange(m_runOpen, false))
         return;
-    m_ended = true;
-    m_run->taken();
-    emit burstEnded();
+    emit runDecided();
 }
 
 void KeyPace::pressed(DateTime at, bool modifier, bool autoRepeat) {
@@ -27,12 +35,22 @@ void KeyPace::pressed(DateTime at, bool modifier, bool autoRepeat) {
         m_run->modifier(at);
 }
 
+bool KeyPace::pointerPressed(DateTime at) {
+    if (!m_runOpen)
+        return false;
+    if (m_run->pressWaits(at))
+        return true;
+    over(m_run->run().isBurst());
+    return false;
+}
+
 void KeyPace::key(const std::string& text, DateTime at, std::optional<std::string> typed, bool autoRepeat) {
     if (!typed)
         typed = text.size() > m_text.size() && text.compare(0, m_text.size(), m_text) == 0
                     ? text.substr(m_text.size())
                     : text;
     m_run->key(*typed, at, autoRepeat);
+    m_runOpen = true;
     m_text = text;
     m_lastKey = Clock::instance().now();
     m_ended = false;
@@ -60,11 +78,13 @@ void KeyPace::restIn(long long key, int ms) {
 void KeyPace::end() {
     m_ended = true;
     m_run->clear();
+    decided();
 }
 
 void KeyPace::hold() {
     m_ended = false;
     m_run->clear();
+    decided();
 }
 
 bool KeyPace::isBurstsReturn(DateTime at) const {

@@ -27,6 +27,10 @@
 // end would (pressed): a burst is a code of its own, ended before the key
 // changes the text, so the next code never replaces it.
 //
+// A mouse or touch press made within the rule's gap after the run's last
+// key waits until the run is decided (pointerPressed, runDecided), so a click
+// after a code acts after the code's look-up has begun.
+//
 // Keys are still coming while one came within typingRestMs; the new
 // product's offer waits for that rest (keysRested). A rest that falls due
 // while the till is busy waits for the keys the window system still holds
@@ -49,6 +53,10 @@ public:
     // the text: a run it does not join is over (a burst ends the text:
     // burstEnded). A modifier is part of the keys' pace.
     void pressed(DateTime at, bool modifier = false, bool autoRepeat = false);
+    // A mouse or touch press made at `at`: a run it does not join is decided
+    // now, as at its end (a burst ends the text: burstEnded). Gives whether
+    // the press falls within the run and so waits until runDecided.
+    bool pointerPressed(DateTime at);
     // The text was set whole, or its Enter was taken up: it is ended.
     void end();
     // Enter's look-up runs: until it answers nothing counts the text as
@@ -69,16 +77,23 @@ public:
 
     // A key came within typingRestMs.
     bool keysComing() const;
+    // Keys typed that the rule has not decided yet.
+    bool runOpen() const { return m_runOpen; }
 
 signals:
     // A scanner's burst is over with no Enter: the text is ended.
     void burstEnded();
     // No key for typingRestMs.
     void keysRested();
+    // The run of keys is decided (a burst's end has acted, a person's keys
+    // stay as typed, or the text was ended or set whole): a press held for
+    // it may act.
+    void runDecided();
 
 private:
     // The run is over: a burst not yet ended ends the text.
     void over(bool burst);
+    void decided();
     // Tells the rest of the key numbered `key` in `ms`, held while the till is busy.
     void restIn(long long key, int ms);
 
@@ -87,5 +102,6 @@ private:
     std::string m_text;                // as the last key left it
     std::optional<DateTime> m_lastKey; // when it was handled: the rest waits in the till's time
     bool m_ended = true;
+    bool m_runOpen = false; // keys typed that the rule has not decided yet
     long long m_keySerial = 0; // a newer key overtakes the rest's wait of older ones
 };

@@ -29,6 +29,14 @@ DateTime KeyTime::of(const QKeyEvent& key) {
 }
 
 DateTime KeyTime::ofStamp(quint64 stamp) {
+    return place(stamp, true);
+}
+
+DateTime KeyTime::ofPress(quint64 stamp) {
+    return place(stamp, false);
+}
+
+DateTime KeyTime::place(quint64 stamp, bool moveLine) {
     const DateTime now = Clock::instance().now();
     if (stamp == 0)
         return now;
@@ -48,11 +56,12 @@ DateTime KeyTime::ofStamp(quint64 stamp) {
             if (apartMs > keepGapsMs)
                 micros = std::max<std::int64_t>(std::min<std::int64_t>(placed, now.microsSinceEpoch()),
                                                 last->micros + keepGapsMs * std::int64_t{1000});
-            if (apartMs > 0)
+            if (apartMs > 0 && moveLine)
                 last = Anchor{bits, micros};
             return DateTime::fromMicrosSinceEpoch(micros, now.isUtc());
         }
     }
-    last = Anchor{bits, now.microsSinceEpoch()};
+    if (moveLine)
+        last = Anchor{bits, now.microsSinceEpoch()};
     return now;
 }

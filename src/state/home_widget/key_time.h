@@ -35,6 +35,10 @@ public:
 
     static DateTime of(const QKeyEvent& key);
     static DateTime ofStamp(quint64 stamp);
+    // A mouse or touch press placed on the keys' line without moving it: a
+    // pointer's stamps may come from another clock (a test's, a touch
+    // screen's), and then it is placed where the clock stands.
+    static DateTime ofPress(quint64 stamp);
 
 private:
     struct Anchor {
@@ -42,4 +46,5 @@ private:
         std::int64_t micros;
     };
     static std::optional<Anchor>& anchor();
+    static DateTime place(quint64 stamp, bool moveLine);
 };

@@ -251,6 +251,7 @@ QCoro::Task<void> ProductListWidgetState::filterProducts(std::string reason) {
 
 QCoro::Task<void> ProductListWidgetState::searchCode(std::shared_ptr<Answer> answer, bool entered) {
     QPointer<ProductListWidgetState> self(this);
+    const std::shared_ptr<void> underWay = entered ? m_session.addUnderWay() : nullptr;
     const WeightCode code = *WeightCode::parse(answer->text);
     try {
         auto variations =
@@ -383,6 +384,7 @@ std::function<void(long long variationId)> ProductListWidgetState::tapAdd() {
 
 QCoro::Task<void> ProductListWidgetState::addVariation(ProductAdd add) {
     QPointer<ProductListWidgetState> self(this);
+    const std::shared_ptr<void> underWay = m_session.addUnderWay();
     try {
         // One read gives the price and all the new line shows.
         auto entry =
@@ -449,6 +451,8 @@ QCoro::Task<void> ProductListWidgetState::enterExact(std::string typed, int high
                                                      bool searchOnEnterOnly, OnNoMatch onNoMatch,
                                                      std::shared_ptr<Entered> entered) {
     QPointer<ProductListWidgetState> self(this);
+    // What it finds is added before a checkout pressed meanwhile starts.
+    const std::shared_ptr<void> underWay = m_session.addUnderWay();
     // The look-up, and the reads of what it adds, run before any search
     // that keys start meanwhile.
     m_searches->lookupStarted();

@@ -94,6 +94,10 @@ public:
     void keyPressed(DateTime at, bool modifier, bool autoRepeat) {
         m_keys->pressed(at, modifier, autoRepeat);
     }
+    // A mouse or touch press made at `at` (KeyPace::pointerPressed): the
+    // keys of the search box it does not join are decided first; whether it
+    // waits for them (KeyPace::runDecided).
+    bool pointerPressed(DateTime at) { return m_keys->pointerPressed(at); }
     // At a burst's Return or end: the code the burst keyed replaces a text
     // it was typed after (searchTextReplaced). Gives whether it did;
     // searching is the caller's choice.

@@ -60,6 +60,11 @@ public:
     // A press made at `at` (a key, Enter or a modifier) ends the run before
     // it is counted: the run holds keys and the press does not join it.
     bool endedBy(DateTime at) const { return m_run.last() && !m_run.joins(at); }
+    // A mouse or touch press made at `at` falls within the run: a key of the
+    // same code may still follow it, so the press waits until the run is
+    // decided (at its end or at a key that does not join). A press past the
+    // gap is endedBy: the run is decided before it acts.
+    bool pressWaits(DateTime at) const { return m_run.joins(at); }
     // Enter at `at` is the Return of the burst just keyed.
     bool isBurstsReturn(DateTime at) const { return m_run.endsBurst(at); }
     // Enter at `at` is the Return of the burst taken last.

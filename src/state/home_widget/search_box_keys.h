@@ -37,6 +37,8 @@ public:
     // A key pressed in the box, before it edits the text (KeyPace::pressed):
     // a burst it does not join ends first.
     void pressed(DateTime at, bool modifier, bool autoRepeat) { m_pace->pressed(at, modifier, autoRepeat); }
+    // A mouse or touch press (KeyPace::pointerPressed): whether it waits.
+    bool pointerPressed(DateTime at) { return m_pace->pointerPressed(at); }
     // The text was set whole (a suggestion, a chip, the pane's own clear,
     // a weighed code's look-up): it is ended, and nothing held is left.
     void setWhole();

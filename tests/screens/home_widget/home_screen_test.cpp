@@ -2371,6 +2371,253 @@ INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenCodesInARow, ::testing::ValuesIn(sho
                              return windowSizeName(info.param);
                          });
 
+// A click or a tap made while a field holds the keys of a code without
+// Return (before the rule's gap has passed after its last key, or past it
+// while the code's end is not yet due) acts only after the code is decided:
+// the code is rung up once (in a dialog refused and named), the field it
+// was scanned into keeps what it held, and then the click acts on what was
+// clicked. A checkout the click starts waits for the code's look-up, so the
+// sale it ends holds the item. A person's keys stay typed where they were
+// typed, before the click moves the cursor.
+class HomeScreenClickAfterACode : public HomeScreenOneRule {
+protected:
+    void SetUp() override {
+        HomeScreenOneRule::SetUp();
+        // Priced above the discount the cashier typed: "Pay Now" takes the sale.
+        for (VariationModel& variation : m_reads->variations)
+            if (variation.variationId == ringOf("6281000500017"))
+                variation.spIncTax = "20.00";
+    }
+    enum class Click { charge, discount, field, search, card, payNow, cardMethod };
+    static std::string clickName(Click click) {
+        const char* names[] = {
+            "the charge",     "the discount", "the field holding the code", "the search box",
+            "a product card", "\"Pay Now\"",  "the dialog's card method"};
+        return names[static_cast<int>(click)];
+    }
+    // What the click is on, looked for when it is made. The card is one the
+    // grid shows then: while the search box holds the code, the code's own.
+    static QWidget* clicked(const Opened& at, Click click) {
+        switch (click) {
+        case Click::charge:
+            return at.screen->findChild<QLineEdit*>("Charge");
+        case Click::discount:
+            return at.screen->findChild<QLineEdit*>("Discount");
+        case Click::field:
+            return at.target;
+        case Click::search:
+            return at.search;
+        case Click::card:
+            return at.screen->findChild<QWidget*>(
+                at.search->text() == "6281000500017" ? "Rule item 6281000500017" : "Coffee");
+        case Click::payNow:
+            return at.screen->findChild<QWidget*>("paid");
+        case Click::cardMethod:
+            return at.dialog ? at.dialog->findChild<QWidget*>("card") : nullptr;
+        }
+        return nullptr;
+    }
+    static bool isField(Click click) {
+        return click == Click::charge || click == Click::discount || click == Click::field ||
+               click == Click::search;
+    }
+    static double quantityOf(HomeScreen* screen, long long variationId) {
+        double quantity = 0;
+        for (const Json& line : screen->state().cart())
+            if (line["variationId"].get<long long>() == variationId)
+                quantity += line["quantity"].get<double>();
+        return quantity;
+    }
+    std::vector<std::string> messagesSince(const Opened& at) const {
+        const std::vector<std::string> told = messages();
+        return {told.begin() + static_cast<long>(std::min(at.messagesBefore, told.size())), told.end()};
+    }
+    // The code was taken once and nothing else came of its keys: rung up
+    // (the field keeping what the cashier typed, the box emptied), or in a
+    // dialog refused and named, its field as it was.
+    // A card tapped adds one more of its product: the code's own (tapped
+    // while the box held the code), or "Coffee", the sale's two of 11.
+    void expectCodeTakenOnce(const Opened& at, Field field, const std::string& code,
+                             const QString& cardTapped) {
+        if (isDialog(field)) {
+            EXPECT_EQ(messagesSince(at), std::vector<std::string>{DialogKeys::refusal(code)});
+            EXPECT_EQ(at.target->text(), at.before);
+            EXPECT_EQ(added(at.screen), at.cart);
+            EXPECT_TRUE(at.dialog && at.dialog->isVisible());
+            return;
+        }
+        EXPECT_EQ(messagesSince(at), std::vector<std::string>{}) << m_shell.allMessages();
+        std::vector<long long> rungUp = at.cart;
+        rungUp.push_back(ringOf(code));
+        EXPECT_EQ(added(at.screen), rungUp);
+        EXPECT_EQ(quantityOf(at.screen, ringOf(code)),
+                  cardTapped == "Rule item " + QString::fromStdString(code) ? 2.0 : 1.0);
+        EXPECT_EQ(quantityOf(at.screen, 11), cardTapped == "Coffee" ? 3.0 : 2.0);
+        EXPECT_TRUE(at.search->text().isEmpty()) << at.search->text().toStdString();
+        if (field == Field::discount || field == Field::charge) {
+            EXPECT_EQ(at.target->text(), "5");
+        }
+    }
+    // The click acted on what it was made on.
+    void expectClickActed(const Opened& at, Click click, const std::string& code) {
+        if (isField(click)) {
+            QWidget* on = clicked(at, click);
+            EXPECT_EQ(QApplication::focusWidget(), on) << name(QApplication::focusWidget());
+        } else if (click == Click::payNow) {
+            auto* paying = shown<FinalPaidModal>();
+            ASSERT_TRUE(paying && paying != at.dialog);
+            std::vector<long long> sold;
+            for (const Json& line : paying->state().payment().sale().cart)
+                sold.push_back(line["variationId"].get<long long>());
+            EXPECT_EQ(sold, (std::vector<long long>{11, ringOf(code)}));
+        } else if (click == Click::cardMethod) {
+            auto* paying = qobject_cast<FinalPaidModal*>(at.dialog.data());
+            ASSERT_TRUE(paying);
+            EXPECT_EQ(paying->state().payment().method(), PaymentDialog::card);
+        }
+    }
+    void closeAll(Opened& at) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<FinalPaidModal*>(w); dialog && dialog != at.dialog)
+                delete dialog;
+        close(at);
+    }
+    void play(KeyScript& keys, int untilMs) {
+        keys.play(*m_timers, untilMs);
+        m_reads->holding = false;
+        settle();
+        m_timers->advance(1500);
+        settle();
+    }
+};
+
+// A code without Return, then a click 10 to 300 ms after its last key (by
+// their stamps), the till on time or busy 200 ms across the gap. From a
+// card's or "Pay Now"'s click on, the reads wait until the click has acted,
+// as the store's answers come after it: the code's look-up is under way.
+TEST_P(HomeScreenClickAfterACode, AClickActsOnceTheCodeIsDecided) {
+    const std::string code = "6281000500017";
+    const std::vector<std::pair<Field, std::vector<Click>>> cases = {
+        {Field::discount, {Click::charge, Click::field, Click::search, Click::card, Click::payNow}},
+        {Field::charge, {Click::field, Click::discount, Click::search, Click::card, Click::payNow}},
+        {Field::search, {Click::charge, Click::field, Click::card, Click::payNow}},
+        {Field::dialogAmount, {Click::field, Click::cardMethod}}};
+    for (const auto& [field, clicks] : cases) {
+        for (const Click click : clicks) {
+            for (const int afterMs : {10, 40, 70, 90, 150, 300}) {
+                for (const bool busy : {false, true}) {
+                    SCOPED_TRACE(std::string(fieldName(field)) + ", a click on " + clickName(click) + " " +
+                                 std::to_string(afterMs) + " ms after the code" +
+                                 (busy ? ", the till busy across the gap" : ""));
+                    Opened at = openAt(field);
+                    ASSERT_TRUE(at.target);
+                    KeyScript keys;
+                    const int last = keys.scan(0, code, 15);
+                    QString clickedOn;
+                    keys.click(last + afterMs, [this, &at, &clickedOn, click = click] {
+                        m_reads->holding = click == Click::card || click == Click::payNow;
+                        QWidget* on = clicked(at, click);
+                        clickedOn = on ? on->objectName() : QString();
+                        return on;
+                    });
+                    if (busy)
+                        keys.busy(last + 5, 200);
+                    play(keys, last + afterMs + 300);
+                    expectCodeTakenOnce(at, field, code, click == Click::card ? clickedOn : QString());
+                    expectClickActed(at, click, code);
+                    closeAll(at);
+                }
+            }
+        }
+    }
+}
+
+// A click stamped between two keys of a code, its rest 3 to 40 ms after
+// the click: the code is one code, rung up whole, and nothing else.
+TEST_P(HomeScreenClickAfterACode, AClickBetweenTwoKeysOfACodeSplitsNothing) {
+    const std::string code = "6281000500017";
+    for (const Field field : {Field::discount, Field::charge, Field::search, Field::dialogAmount}) {
+        for (const auto& [paceMs, clickMs] :
+             {std::pair{45, 5}, std::pair{45, 25}, std::pair{45, 42}, std::pair{15, 5}, std::pair{15, 12}}) {
+            const Click click = isDialog(field) ? Click::field : Click::charge;
+            SCOPED_TRACE(std::string(fieldName(field)) + ", " + std::to_string(paceMs) +
+                         " ms a key, a click " + std::to_string(clickMs) + " ms after the 5th");
+            Opened at = openAt(field);
+            ASSERT_TRUE(at.target);
+            KeyScript keys;
+            const int last = keys.scan(0, code, paceMs);
+            keys.click(4 * paceMs + clickMs, [&at, click] { return clicked(at, click); });
+            play(keys, last + 300);
+            expectCodeTakenOnce(at, field, code, {});
+            expectClickActed(at, click, code);
+            closeAll(at);
+        }
+    }
+}
+
+// A double click on the charge that holds a code, its first click 10 or 40
+// ms after the code's last key: the code is rung up, and the double click
+// selects the field's word as the cashier left it.
+TEST_P(HomeScreenClickAfterACode, ADoubleClickWaitsAsAClickDoes) {
+    const std::string code = "6281000500017";
+    for (const Field field : {Field::charge}) {
+        for (const int afterMs : {10, 40}) {
+            SCOPED_TRACE(std::string(fieldName(field)) + ", a double click " + std::to_string(afterMs) +
+                         " ms after the code");
+            Opened at = openAt(field);
+            ASSERT_TRUE(at.target);
+            // On the text, where a double click selects the word.
+            at.target->setCursorPosition(0);
+            const QPoint onText =
+                at.target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(3, 0);
+            KeyScript keys;
+            const int last = keys.scan(0, code, 15);
+            keys.click(
+                last + afterMs, [&at] { return at.target; }, onText);
+            keys.click(
+                last + afterMs + 100, [&at] { return at.target; }, onText);
+            play(keys, last + afterMs + 400);
+            expectCodeTakenOnce(at, field, code, {});
+            EXPECT_EQ(QApplication::focusWidget(), at.target) << name(QApplication::focusWidget());
+            EXPECT_FALSE(at.target->text().isEmpty());
+            EXPECT_EQ(at.target->selectedText(), at.target->text());
+            closeAll(at);
+        }
+    }
+}
+
+// A person's keys, then a click at the start of the same field 10 to 90 ms
+// after the last: the keys are typed where the cursor was, and then the
+// click moves it.
+TEST_P(HomeScreenClickAfterACode, APersonsKeysThenAClickAreTypedBeforeTheCursorMoves) {
+    for (const Field field : {Field::discount, Field::charge, Field::search, Field::dialogAmount}) {
+        for (const int afterMs : {10, 40, 70, 90}) {
+            SCOPED_TRACE(std::string(fieldName(field)) + ", a click " + std::to_string(afterMs) +
+                         " ms after a person's keys");
+            Opened at = openAt(field);
+            ASSERT_TRUE(at.target);
+            at.target->end(false);
+            // Letters in the box: a text that finds a product, never offered.
+            const std::string typed = field == Field::search ? "co" : "12";
+            KeyScript keys;
+            const int last = keys.type(0, typed, 150);
+            keys.click(
+                last + afterMs, [&at] { return at.target; }, QPoint(2, at.target->height() / 2));
+            play(keys, last + afterMs + 300);
+            EXPECT_EQ(at.target->text(), at.before + QString::fromStdString(typed));
+            EXPECT_EQ(at.target->cursorPosition(), 0);
+            EXPECT_EQ(QApplication::focusWidget(), at.target) << name(QApplication::focusWidget());
+            EXPECT_EQ(added(at.screen), at.cart);
+            closeAll(at);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenClickAfterACode, ::testing::ValuesIn(shopWindowSizes()),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return windowSizeName(info.param);
+                         });
+
 // A field that holds keys shows a person's key once no key made within the
 // rule's gap can still come: ScanRun::endMs after the key was made, never
 // past 100 ms; the search box holds none. A code from a scanner with no

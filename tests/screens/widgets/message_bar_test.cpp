@@ -482,7 +482,11 @@ TEST_P(MessageOverADialog, TheOpenRegisterDialogsSubmitTakesTheFirstPressAfterTh
     auto* field = modal->findChild<QLineEdit*>("InitialAmount");
     auto* submit = modal->findChild<AppButton*>("Submit");
     field->selectAll();
-    QTest::keyClicks(field, "20000000");
+    // A person's keys: eight at once would be a scanner's code, refused whole.
+    for (const char c : std::string("20000000")) {
+        QTest::keyClick(field, c);
+        m_timers->advance(120);
+    }
     pressAt(modal, onScreen(submit).center());
     m_timers->advance(250);
     EXPECT_EQ(m_app->messageBar()->currentText().toStdString(), OpenRegisterModalState::outOfRangeMessage);

@@ -380,6 +380,43 @@ TEST_F(TotalsPanelStateTest, OneCheckoutAtATime) {
     EXPECT_EQ(dialog.size(), 2);
 }
 
+// A press while a product is on its way into the sale (a code scanned just
+// before it, its look-up not answered) waits for it: the sale the press
+// ends holds the item, also when the cart was empty until then; once no
+// add is under way the press acts at once.
+TEST_F(TotalsPanelStateTest, APressWaitsForTheProductsOnTheirWay) {
+    for (const bool placing : {false, true}) {
+        for (const bool emptyBefore : {false, true}) {
+            SCOPED_TRACE(std::string(placing ? "Place Order" : "Pay Now") +
+                         (emptyBefore ? ", empty cart" : ""));
+            m_cart = emptyBefore ? Json::array() : Json::array({line(11, 5.5)});
+            const size_t mapsBefore = m_checkout.maps().size();
+            AmountInputWidgetState& panel = open(values("5"));
+            std::shared_ptr<void> lookUp = panel.session().addUnderWay();
+            std::shared_ptr<void> read = panel.session().addUnderWay();
+            press(placing ? panel.placeOrder() : panel.payNow());
+            EXPECT_EQ(m_checkout.maps().size(), mapsBefore);
+            EXPECT_FALSE(panel.checkoutRunning());
+            lookUp.reset();
+            FakeTimers::settle();
+            EXPECT_EQ(m_checkout.maps().size(), mapsBefore) << "one add is still on its way";
+            ProductAdd add{31, {}, {}, false};
+            add.price = 30.0;
+            panel.session().add(add);
+            read.reset();
+            FakeTimers::settle();
+            ASSERT_EQ(m_checkout.maps().size(), mapsBefore + 1);
+            std::vector<long long> sold;
+            const Json map = m_checkout.map(mapsBefore);
+            for (const Json& each : map["selectedVariations"])
+                sold.push_back(each["variationId"].get<long long>());
+            EXPECT_EQ(sold, emptyBefore ? std::vector<long long>{31} : (std::vector<long long>{11, 31}));
+            EXPECT_TRUE(m_shell.messages().empty()) << m_shell.allMessages();
+            m_checkout.finish(mapsBefore);
+        }
+    }
+}
+
 TEST_F(TotalsPanelStateTest, ClearOpensAFreshSalesScreen) {
     AmountInputWidgetState& panel = open(values("2"));
     panel.clear();

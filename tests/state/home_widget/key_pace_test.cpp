@@ -213,4 +213,58 @@ TEST_F(KeyPaceTest, AKeyThatDoesNotJoinABurstEndsItFirst) {
     }
 }
 
+// A click or a tap in the middle of a run of keys waits until the rule has
+// decided the run; one past the gap decides it at once, a burst ending the
+// text before the press acts. Whatever ends the run (its wait, a key that
+// does not join, Enter's look-up, a text set whole) tells a press held for
+// it, once.
+TEST_F(KeyPaceTest, APressWithinTheGapWaitsForTheRunAndOnePastItDecidesIt) {
+    struct Case {
+        const char* name;
+        std::vector<int> keyTimesMs;
+        int pressAfterMs; // after the last key
+        bool waits;
+        bool ends; // the text, as a burst's end ends it, before the press acts
+    };
+    const Case cases[] = {
+        {"a code, 1 ms after", {0, 15, 30, 45, 60, 75}, 1, true, false},
+        {"a code, at the gap", {0, 15, 30, 45, 60, 75}, ScanBurst::maxGapMs, true, false},
+        {"a code, just past the gap", {0, 15, 30, 45, 60, 75}, ScanBurst::maxGapMs + 1, false, true},
+        {"a code, before its end is due", {0, 15, 30, 45, 60, 75}, KeyPace::burstEndMs - 1, false, true},
+        {"a person's keys, 10 ms after", {0, 150, 300}, 10, true, false},
+        {"a person's keys, past the gap", {0, 150, 300}, ScanBurst::maxGapMs + 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyPace pace;
+        QSignalSpy ended(&pace, &KeyPace::burstEnded);
+        QSignalSpy decided(&pace, &KeyPace::runDecided);
+        const DateTime start = m_clock.now();
+        std::string text;
+        for (const int at : c.keyTimesMs)
+            pace.key(text += "7", start.addMicros(at * 1000LL), "7");
+        const DateTime pressAt = start.addMicros((c.keyTimesMs.back() + c.pressAfterMs) * 1000LL);
+        EXPECT_EQ(pace.pointerPressed(pressAt), c.waits);
+        EXPECT_EQ(ended.count(), c.ends ? 1 : 0);
+        EXPECT_EQ(pace.runOpen(), c.waits);
+        EXPECT_EQ(decided.count(), c.waits ? 0 : 1);
+        m_timers.advance(5000);
+        EXPECT_EQ(decided.count(), 1);
+        EXPECT_FALSE(pace.runOpen());
+        EXPECT_FALSE(pace.pointerPressed(pressAt)) << "a decided run holds no press";
+    }
+    for (const bool entered : {false, true}) {
+        SCOPED_TRACE(entered ? "Enter's look-up" : "a text set whole");
+        KeyPace pace;
+        QSignalSpy decided(&pace, &KeyPace::runDecided);
+        pace.key("7", m_clock.now(), "7");
+        EXPECT_TRUE(pace.pointerPressed(m_clock.now()));
+        entered ? pace.hold() : pace.end();
+        EXPECT_EQ(decided.count(), 1);
+        EXPECT_FALSE(pace.runOpen());
+        m_timers.advance(5000);
+        EXPECT_EQ(decided.count(), 1);
+    }
+}
+
 } // namespace

@@ -148,4 +148,16 @@ TEST_F(KeyTimeTest, AStampFarFromTheOneBeforeIsPlacedAtTheClock) {
     EXPECT_EQ(apartMs(placed, KeyTime::ofStamp(900'000'025)), 25);
 }
 
+// A click's stamp is placed on the keys' line without moving it: a stamp
+// from another clock (a test's, a touch screen's) is placed at the clock and
+// leaves the keys after it their gaps.
+TEST_F(KeyTimeTest, APressIsPlacedOnTheKeysLineWithoutMovingIt) {
+    const DateTime first = KeyTime::ofStamp(700'000);
+    m_clock.advanceMicros(30'000);
+    EXPECT_EQ(apartMs(first, KeyTime::ofPress(700'020)), 20);
+    EXPECT_EQ(KeyTime::ofPress(90), m_clock.now());
+    EXPECT_EQ(KeyTime::ofPress(0), m_clock.now());
+    EXPECT_EQ(apartMs(first, KeyTime::ofStamp(700'040)), 40);
+}
+
 } // namespace

@@ -243,6 +243,14 @@ void SaleSession::setFinishing(bool finishing) {
     emit finishingChanged(finishing);
 }
 
+std::shared_ptr<void> SaleSession::addUnderWay() {
+    ++m_addsUnderWay;
+    return std::shared_ptr<void>(nullptr, [session = QPointer<SaleSession>(this)](void*) {
+        if (session && --session->m_addsUnderWay == 0)
+            emit session->addsArrived();
+    });
+}
+
 bool SaleSession::refusedWhileCheckingOut() {
     if (!m_checkoutRunning && !m_finishing)
         return false;

@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ public:
     // display need not read the same again.
     void add(const ProductAdd& add, std::optional<VariationEntry> read = std::nullopt);
     const std::optional<VariationEntry>& insertedEntry() const { return m_insertedEntry; }
+    // A product on its way into the sale (a code being looked up, a line's
+    // read), until the token is let go: a checkout pressed meanwhile waits
+    // for it (addsArrived), so the sale it ends holds the item.
+    std::shared_ptr<void> addUnderWay();
+    bool addsUnderWay() const { return m_addsUnderWay > 0; }
     // The cart panel's edits of a line. Each announces the line once (and
     // the totals when the sum moved), even one that leaves it as it was;
     // an index past the end does nothing.
@@ -159,6 +165,8 @@ signals:
     void serviceChanged();
     void checkoutRunningChanged(bool running);
     void finishingChanged(bool finishing);
+    // No product is on its way any more.
+    void addsArrived();
 
 private:
     Settings& settings() const;
@@ -183,4 +191,5 @@ private:
     FinalTotal m_finalTotal;
     bool m_checkoutRunning = false;
     bool m_finishing = false;
+    int m_addsUnderWay = 0;
 };
