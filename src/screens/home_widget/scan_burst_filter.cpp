@@ -15,8 +15,9 @@ bool isEnter(const QKeyEvent& key) {
 
 } // namespace
 
-ScanBurstFilter::ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst)
-    : QObject(owner), m_watches(std::move(watches)), m_onBurst(std::move(onBurst)), m_run(new ScanRun(this)) {
+ScanBurstFilter::ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst, HandOn handOn)
+    : QObject(owner), m_watches(std::move(watches)), m_onBurst(std::move(onBurst)), m_handOn(std::move(handOn)),
+      m_run(new ScanRun(this)) {
     connect(m_run, &ScanRun::over, this, [this](bool burst) {
         if (!m_held.empty())
             end(burst);
@@ -62,9 +63,15 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || m_releasing)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !widget->isVisible() || !m_watches(widget))
+    if (!widget || !m_watches(widget))
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (m_handOn && !widget->window()->isVisible()) {
+        handOnClosed(*key);
+        return true;
+    }
+    if (!widget->isVisible())
+        return false;
     const DateTime at = KeyTime::of(*key);
     if (!m_held.empty() && !(isModifier(*key) && key->isAutoRepeat()) && m_run->endedBy(at)) {
         // Every key made before this one has come: the held run is decided
@@ -72,11 +79,12 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
         // among them, the next code's first capital).
         const QPointer<QWidget> typedInto(widget);
         const QPointer<ScanBurstFilter> self(this);
+        const HandOn handOn = m_handOn;
         end(m_run->run().isBurst());
         // Taking it may have closed what the key was typed into (the offer
-        // hands a code on): the key goes where the keyboard is now.
+        // hands a code on): the key goes after the code.
         if (!self || !typedInto || !typedInto->isVisible() || !m_watches(typedInto))
-            return passOn(typedInto, *key);
+            return passOn(typedInto, *key, handOn);
     }
     if (isModifier(*key)) {
         // It goes on at once, and again with the keys held: where they are
@@ -117,12 +125,31 @@ void ScanBurstFilter::end(bool burst) {
         release();
 }
 
-bool ScanBurstFilter::passOn(const QWidget* from, const QKeyEvent& key) {
+bool ScanBurstFilter::passOn(const QWidget* from, const QKeyEvent& key, const HandOn& handOn) {
+    const std::vector<Key> keys{{key.key(), key.modifiers(), key.text(), key.timestamp()}};
+    // Qt's focus still names the closed window until the window system says
+    // another has the keyboard.
+    if (handOn) {
+        handOn(keys);
+        return true;
+    }
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus == from || !focus->isVisible())
         return false;
-    type(focus, {{key.key(), key.modifiers(), key.text(), key.timestamp()}});
+    type(focus, keys);
     return true;
+}
+
+void ScanBurstFilter::handOnClosed(const QKeyEvent& key) {
+    if (isEnter(key) && m_held.empty()) {
+        const bool taken = m_run->isTakensReturn(KeyTime::of(key));
+        m_run->forgetTaken();
+        if (taken)
+            return;
+    }
+    const HandOn handOn = m_handOn;
+    release();
+    handOn({{key.key(), key.modifiers(), key.text(), key.timestamp()}});
 }
 
 void ScanBurstFilter::takeBurst(std::optional<quint64> returnStamp) {
@@ -141,8 +168,14 @@ void ScanBurstFilter::release() {
     m_held.clear();
     m_run->clear();
     const QPointer<QWidget> target = m_target;
-    if (!target || !target->isVisible() || keys.empty())
+    if (keys.empty())
         return;
+    if (!target || !target->isVisible()) {
+        // What they were typed into closed while they were held.
+        if (m_handOn)
+            m_handOn(keys);
+        return;
+    }
     m_releasing = true;
     QPointer<ScanBurstFilter> self(this);
     type(target, keys);
