@@ -370,6 +370,11 @@ class Session:
         if self.screen.window(PAYMENT):  # an empty sale is refused: close it
             self.click("beside")
             time.sleep(0.5)
+        if not sale:
+            # A refused "Pay Now" keeps the keyboard: a tap on the grid gives
+            # it back to the search box for the next run.
+            self.click("beside")
+            time.sleep(0.5)
         return sale
 
     def shot(self, label):
@@ -408,7 +413,9 @@ def judge(sale, expected, offer_open, discount="0"):
     if sale and amount(sale[1]) != float(discount):
         return "typed-in", told + " discount " + sale[1]
     if offer_open:
-        return "typed-in", told + ", an offer open"
+        # Nothing sold: the codes never reached the open offer; else a
+        # code's keys opened a new one.
+        return ("typed-in" if lines else "lost"), told + ", an offer open"
     if lines == wanted:
         return "exact", told
     held = {v: n for v, n in lines}
