@@ -65,6 +65,7 @@ def parse_args():
     parser.add_argument("--sets", default="offer,modal,click")
     parser.add_argument("--sizes", default="1024x768,1280x768")
     parser.add_argument("--repeat", type=int, default=1, help="runs of each case")
+    parser.add_argument("--only", help="the cases whose names match this regular expression")
     parser.add_argument("--shots", help="a folder for screenshots of each run's end")
     parser.add_argument("--trace", action="store_true", help="keep the program's console and Qt's qpa log")
     return parser.parse_args()
@@ -591,6 +592,8 @@ def main():
             try:
                 for set_name in ARGS.sets.split(","):
                     for name, run in SETS[set_name]():
+                        if ARGS.only and not re.search(ARGS.only, name):
+                            continue
                         for _ in range(ARGS.repeat):
                             verdict, told = run(session)
                             log("%s %s: %s: %s (%s)" % (size, set_name, name, verdict, told))
