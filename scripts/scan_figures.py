@@ -560,9 +560,10 @@ def run_click(session, field, target, delay):
             session.play([(0, X.KeyPress, ctrl), (20, X.KeyPress, a), (40, X.KeyRelease, a),
                           (60, X.KeyRelease, ctrl)])
             time.sleep(0.2)
-            session.play(person(session.screen, 0, "25")[0])
+            # Below the sale's total: a larger discount refuses the checkout.
+            session.play(person(session.screen, 0, "2")[0])
             time.sleep(0.6)
-            discount = "25" if field == "discount" else "0"
+            discount = "2" if field == "discount" else "0"
         spot = {"field": session.at[field]}
     x, y = spot.get(target) or session.at[target]
     made, last = scanner(session.screen, 0, code, False)
