@@ -524,6 +524,9 @@ def run_beside_payment(session):
 
 
 CLICK_DELAYS = [10, 40, 90, 300]
+FIELD_NAMES = {"discount": "discount", "charge": "charge", "search": "search box", "payment": "payment dialog"}
+TARGET_NAMES = {"charge": "the charge", "field": "the field holding the code", "search": "the search box",
+                "card": "a product card", "pay": "\"Pay Now\""}
 
 
 def click_cases():
@@ -534,7 +537,7 @@ def click_cases():
                 continue
             for delay in CLICK_DELAYS:
                 name = "in the %s, a click on %s %d ms after the code" % (
-                    field, "the field holding the code" if target == "field" else "the " + target, delay)
+                    FIELD_NAMES[field], TARGET_NAMES[target], delay)
                 cases.append((name, lambda s, f=field, t=target, d=delay: run_click(s, f, t, d)))
     return cases
 
