@@ -299,9 +299,9 @@ class Till:
 # the screen); dialogs are found by their windows.
 LAYOUT = {
     (1024, 768): {"search": (255, 112), "discount": (790, 600), "charge": (815, 635), "card": (431, 330),
-                  "pay": (767, 729), "beside": (100, 740)},
+                  "pay": (767, 729), "clear": (611, 729), "beside": (100, 740)},
     (1280, 768): {"search": (320, 112), "discount": (985, 600), "charge": (1007, 635), "card": (543, 340),
-                  "pay": (959, 729), "beside": (100, 740)},
+                  "pay": (959, 729), "clear": (803, 729), "beside": (100, 740)},
 }
 CARD = 11  # the card's product (Karak Tea)
 OFFER = "Add Product"
@@ -372,8 +372,14 @@ class Session:
             self.click("beside")
             time.sleep(0.5)
         if not sale:
-            # A refused "Pay Now" keeps the keyboard: a tap on the grid gives
-            # it back to the search box for the next run.
+            # A refused payment leaves the sale: "Clear" empties it for the
+            # next run, and a tap on the grid gives the keyboard back to the
+            # search box ("Pay Now" and "Clear" keep it).
+            if self.screen.window(PAYMENT):
+                self.click("beside")
+                time.sleep(0.5)
+            self.click("clear")
+            time.sleep(0.8)
             self.click("beside")
             time.sleep(0.5)
         return sale
@@ -578,7 +584,11 @@ def run_click(session, field, target, delay):
         expected.append(RINGS[code])
         if target == "card":
             expected.append(CARD)
-    return judge(session.checkout(), expected, session.screen.window(OFFER) is not None, discount)
+    sale = session.checkout()
+    if field in ("charge", "payment") and not sale:
+        # A code typed into the charge or the amount refuses the payment.
+        return "typed-in", "nothing sold, the payment refused"
+    return judge(sale, expected, session.screen.window(OFFER) is not None, discount)
 
 
 SETS = {"offer": offer_cases, "modal": modal_cases, "click": click_cases}
