@@ -246,14 +246,26 @@ void FilterWidget::typeScan(const std::vector<ScanBurstFilter::Key>& keys,
                             std::optional<quint64> returnStamp) {
     if (!m_search)
         return;
-    m_search->window()->activateWindow();
-    m_search->setFocus();
+    takeKeyboard();
     // A text a person left unended there would else be glued before the code.
     m_search->selectAll();
     std::vector<ScanBurstFilter::Key> typed = keys;
     if (returnStamp)
         typed.push_back({Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), *returnStamp});
     ScanBurstFilter::type(m_search, typed);
+}
+
+void FilterWidget::typeKeys(const std::vector<ScanBurstFilter::Key>& keys) {
+    if (!m_search)
+        return;
+    takeKeyboard();
+    ScanBurstFilter::type(m_search, keys);
+}
+
+void FilterWidget::takeKeyboard() {
+    if (!m_search->window()->isActiveWindow())
+        m_search->window()->activateWindow();
+    m_search->setFocus();
 }
 
 bool FilterWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -38,6 +38,10 @@ public:
     // with one, as if no dialog had been open. The code replaces whatever
     // the box held, as a burst typed into it does.
     void typeScan(const std::vector<ScanBurstFilter::Key>& keys, std::optional<quint64> returnStamp);
+    // Keys a dialog over the screen still got after it closed (the window
+    // system's, made before the keyboard left it): typed into the search
+    // box with their own stamps, as if it had had them all along.
+    void typeKeys(const std::vector<ScanBurstFilter::Key>& keys);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +52,8 @@ private:
     void refreshSuggestions();
     // The box's keys are decided: a click held for them acts.
     void deliverPresses();
+    // The window and the search box take the keyboard.
+    void takeKeyboard();
 
     ProductListWidgetState& m_list;
     const ProductWidgetState* m_grid;

@@ -34,5 +34,6 @@ ProductListWidget::ProductListWidget(SaleSession& session, std::shared_ptr<Sales
     connect(m_state, &ProductListWidgetState::loadingChanged, this,
             [this](bool loading) { m_pages->setCurrentIndex(loading ? 1 : 0); });
     connect(m_grid, &ProductWidget::scanPassedOn, m_filter, &FilterWidget::typeScan);
+    connect(m_grid, &ProductWidget::keysPassedOn, m_filter, &FilterWidget::typeKeys);
     m_state->start();
 }

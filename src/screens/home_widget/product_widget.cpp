@@ -9,6 +9,7 @@
 #include "state/home_widget/product_widget_state.h"
 #include "state/product/add_product_widget_state.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -163,7 +165,6 @@ void ProductWidget::openAddProduct(const QString& sku) {
     auto* dialog = new QDialog(this);
     dialog->setObjectName("AddProductDialog");
     dialog->setWindowTitle(QStringLiteral("Add Product"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(600, 600);
     auto* column = new QVBoxLayout(dialog);
     auto* bar = new QHBoxLayout();
@@ -190,7 +191,8 @@ void ProductWidget::openAddProduct(const QString& sku) {
             [this]() { m_list.reloadFirstProducts(); });
     // A scanner's code is the next item of the sale, not the new product's:
     // its keys are held from the first one until the burst is told from a
-    // person's typing (into the form as it opened).
+    // person's typing (into the form as it opened). The keys that still
+    // reach the offer once it closed are the sale's too.
     new ScanBurstFilter(
         dialog, [dialog](const QWidget* widget) { return widget == dialog || dialog->isAncestorOf(widget); },
         [this, dialog, form](const std::vector<ScanBurstFilter::Key>& keys,
@@ -206,12 +208,31 @@ void ProductWidget::openAddProduct(const QString& sku) {
                 break;
             }
             return ScanBurstFilter::Burst::typed;
-        });
+        },
+        [this](const std::vector<ScanBurstFilter::Key>& keys) { emit keysPassedOn(keys); });
+    connect(dialog, &QDialog::finished, this, [this, dialog]() {
+        if (m_addProduct == dialog)
+            m_addProduct = nullptr;
+        dropWhenKeysLeave(dialog);
+    });
     m_addProduct = dialog;
     // What is typed into the new offer lands in the new product's name.
     form->form()->nameField()->setFocus();
     dialog->open();
     emit addProductDialogOpened();
+}
+
+void ProductWidget::dropWhenKeysLeave(QDialog* dialog) {
+    // The window system addresses every key made before it has moved the
+    // keyboard to its window, and Qt drops those of a window it deleted: the
+    // next code's first keys would be lost. Once another window has the
+    // keyboard, the keys that were addressed to this one have all come.
+    const auto drop = [dialog](QWindow* focus) {
+        if (focus && focus != dialog->windowHandle() && !dialog->isVisible())
+            dialog->deleteLater();
+    };
+    connect(qApp, &QGuiApplication::focusWindowChanged, dialog, drop);
+    drop(QGuiApplication::focusWindow());
 }
 
 void ProductWidget::openVariationPopup(const std::vector<VariationModel>& variations) {

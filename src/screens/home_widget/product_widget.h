@@ -23,7 +23,7 @@ class ProductWidget : public QWidget {
 public:
     ProductWidget(ProductListWidgetState& list, ProductWidgetState& state, QWidget* parent = nullptr);
 
-    // The "Add Product" dialog while it is open.
+    // The "Add Product" dialog while it is open (null once it closed).
     QDialog* addProductDialog() const { return m_addProduct; }
 
 signals:
@@ -33,6 +33,10 @@ signals:
     // opened: the dialog closed unsaved, and the keys are the sales
     // screen's next scan (with its Return's stamp when it came with one).
     void scanPassedOn(const std::vector<ScanBurstFilter::Key>& keys, std::optional<quint64> returnStamp);
+    // Keys the window system addressed to the offer after it closed (the
+    // next code's, made before the keyboard left it), in order: the sales
+    // screen's, as if typed there.
+    void keysPassedOn(const std::vector<ScanBurstFilter::Key>& keys);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +46,9 @@ private:
     void placeCards();
     void refreshCard(int index);
     void openAddProduct(const QString& sku);
+    // Hidden, the closed offer keeps its window until another window has the
+    // keyboard, and then goes.
+    void dropWhenKeysLeave(QDialog* dialog);
     void openVariationPopup(const std::vector<VariationModel>& variations);
 
     ProductListWidgetState& m_list;

@@ -16,8 +16,9 @@ bool isEnter(const QKeyEvent& key) {
 
 } // namespace
 
-ScanBurstFilter::ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst)
-    : QObject(owner), m_watches(std::move(watches)), m_onBurst(std::move(onBurst)), m_run(new ScanRun(this)) {
+ScanBurstFilter::ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst, HandOn handOn)
+    : QObject(owner), m_watches(std::move(watches)), m_onBurst(std::move(onBurst)), m_handOn(std::move(handOn)),
+      m_run(new ScanRun(this)) {
     // A press made past the gap finds every key before it come: the keys
     // are decided as at their end before it acts; one within it waits.
     m_presses = new PressHold(this, [this](DateTime at) {
@@ -70,9 +71,15 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || m_releasing)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !widget->isVisible() || !m_watches(widget))
+    if (!widget || !m_watches(widget))
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (m_handOn && !widget->window()->isVisible()) {
+        handOnClosed(*key);
+        return true;
+    }
+    if (!widget->isVisible())
+        return false;
     const DateTime at = KeyTime::of(*key);
     if (!m_held.empty() && !(isModifier(*key) && key->isAutoRepeat()) && m_run->endedBy(at)) {
         // Every key made before this one has come: the held run is decided
@@ -81,13 +88,14 @@ bool ScanBurstFilter::eventFilter(QObject* watched, QEvent* event) {
         const QPointer<QWidget> typedInto(widget);
         const QPointer<ScanBurstFilter> self(this);
         const bool pressesHeld = m_presses->holding();
+        const HandOn handOn = m_handOn;
         end(m_run->run().isBurst());
         // Taking it may have closed what the key was typed into (the offer
-        // hands a code on), or a click held before it moved the keyboard:
-        // the key goes where the keyboard is now.
-        if (!self || !typedInto || !typedInto->isVisible() || !m_watches(typedInto) ||
-            (pressesHeld && QApplication::focusWidget() != typedInto))
-            return passOn(typedInto, *key);
+        // hands a code on): the key goes after the code. A click held
+        // before it may have moved the keyboard: the key goes there.
+        const bool closed = !self || !typedInto || !typedInto->isVisible() || !m_watches(typedInto);
+        if (closed || (pressesHeld && QApplication::focusWidget() != typedInto))
+            return passOn(typedInto, *key, closed ? handOn : HandOn{});
     }
     if (isModifier(*key)) {
         // It goes on at once, and again with the keys held: where they are
@@ -128,12 +136,31 @@ void ScanBurstFilter::end(bool burst) {
         release();
 }
 
-bool ScanBurstFilter::passOn(const QWidget* from, const QKeyEvent& key) {
+bool ScanBurstFilter::passOn(const QWidget* from, const QKeyEvent& key, const HandOn& handOn) {
+    const std::vector<Key> keys{{key.key(), key.modifiers(), key.text(), key.timestamp()}};
+    // Qt's focus still names the closed window until the window system says
+    // another has the keyboard.
+    if (handOn) {
+        handOn(keys);
+        return true;
+    }
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus == from || !focus->isVisible())
         return false;
-    type(focus, {{key.key(), key.modifiers(), key.text(), key.timestamp()}});
+    type(focus, keys);
     return true;
+}
+
+void ScanBurstFilter::handOnClosed(const QKeyEvent& key) {
+    if (isEnter(key) && m_held.empty()) {
+        const bool taken = m_run->isTakensReturn(KeyTime::of(key));
+        m_run->forgetTaken();
+        if (taken)
+            return;
+    }
+    const HandOn handOn = m_handOn;
+    release();
+    handOn({{key.key(), key.modifiers(), key.text(), key.timestamp()}});
 }
 
 void ScanBurstFilter::takeBurst(std::optional<quint64> returnStamp) {
@@ -157,12 +184,19 @@ void ScanBurstFilter::release() {
     m_run->clear();
     const QPointer<QWidget> target = m_target;
     QPointer<ScanBurstFilter> self(this);
-    if (target && target->isVisible() && !keys.empty()) {
-        m_releasing = true;
-        type(target, keys);
-        if (!self)
-            return;
-        m_releasing = false;
+    if (!keys.empty()) {
+        if (target && target->isVisible()) {
+            m_releasing = true;
+            type(target, keys);
+            if (!self)
+                return;
+            m_releasing = false;
+        } else if (m_handOn) {
+            // What they were typed into closed while they were held.
+            m_handOn(keys);
+            if (!self)
+                return;
+        }
     }
     // The keys are in: a click held for them acts now.
     m_presses->deliver();

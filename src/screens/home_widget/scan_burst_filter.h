@@ -36,6 +36,11 @@ class ScanRun;
 // Installed on the application, one for each screen or
 // dialog that judges keys, so a burst's first key is held too. Lives as the
 // owner's child.
+//
+// A window that closes under the keys (the offer handing its code on) still
+// gets those the window system addressed to it before the keyboard left it;
+// given a `handOn`, they and the keys held for it go there, in order, each
+// with its stamp, never to whatever has Qt's focus meanwhile.
 class ScanBurstFilter : public QObject {
     Q_OBJECT
 public:
@@ -51,8 +56,10 @@ public:
     using Watches = std::function<bool(const QWidget* widget)>;
     // The burst's keys, and its Return's stamp when it came with one.
     using OnBurst = std::function<Burst(const std::vector<Key>& keys, std::optional<quint64> returnStamp)>;
+    // Where the keys typed into a watched window go once it has closed.
+    using HandOn = std::function<void(const std::vector<Key>& keys)>;
 
-    ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst);
+    ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurst, HandOn handOn = {});
     ~ScanBurstFilter() override;
 
     // A key that types a character (no Control, Alt or Meta held).
@@ -71,15 +78,19 @@ protected:
 private:
     // The held run is over: a burst is handed to the field, a person's keys go on.
     void end(bool burst);
-    // A key typed into what no longer takes it goes to the widget with the
-    // keyboard now; whether it went.
-    static bool passOn(const QWidget* from, const QKeyEvent& key);
+    // A key typed into what no longer takes it goes to `handOn`, or without
+    // one to the widget with the keyboard now; whether it went.
+    static bool passOn(const QWidget* from, const QKeyEvent& key, const HandOn& handOn);
+    // A key addressed to a watched window that has closed: after the keys
+    // held, it goes to `handOn` (the Return of a code taken goes nowhere).
+    void handOnClosed(const QKeyEvent& key);
     void takeBurst(std::optional<quint64> returnStamp);
     // The keys held go on to where they were typed, in order.
     void release();
 
     Watches m_watches;
     OnBurst m_onBurst;
+    HandOn m_handOn;
     ScanRun* m_run;
     std::vector<Key> m_held;
     QPointer<QWidget> m_target;

@@ -5,12 +5,14 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 FocusReturn::FocusReturn(QWidget* screen, std::function<QWidget*()> typingTarget)
     : QObject(screen), m_screen(screen), m_typingTarget(std::move(typingTarget)) {
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &FocusReturn::keysToModal);
 }
 
 FocusReturn::~FocusReturn() {
@@ -75,6 +77,14 @@ void FocusReturn::activate(QWidget* window) {
     // Qt gives the keys to the field the window last had them in, or to its
     // first; a dialog names its own before it shows.
     window->activateWindow();
+}
+
+void FocusReturn::keysToModal(QWindow* focus) {
+    if (!focus || focus != m_screen->window()->windowHandle() || !m_screen->isVisible())
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && opensOver(modal))
+        activate(modal);
 }
 
 void FocusReturn::handOverSoon(QWidget* dialog) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QWidget;
+class QWindow;
 
 // Keeps the keyboard with the window on top over a screen. A dialog opened
 // over the screen's window is raised and activated as it shows, and keeps
@@ -16,6 +17,12 @@ class QWidget;
 // screen itself when it names none that shows. A window manager activates
 // a new window, and the one beneath a closed one; without one nothing
 // does, and the keys stay with a window a modal dialog blocks.
+//
+// A click on the screen's window beside a modal dialog over it makes the X
+// plug-in activate the clicked window, and Qt's relay of the keyboard to the
+// modal dialog finds none for a window-modal one (the offer): the keys would
+// reach a blocked window and be dropped. Whenever the screen's window gets
+// the keyboard while such a dialog is open, the dialog takes it back.
 //
 // One application event filter watches the dialogs' shows and hides,
 // whoever opened them, so no dialog needs its own.
@@ -45,6 +52,9 @@ private:
     // the screen, or when a modal dialog from elsewhere blocks it.
     QWidget* dialogOnTop() const;
     static void activate(QWidget* window);
+    // The keyboard came to `focus`: back to the modal dialog over the screen
+    // when it is the screen's blocked window.
+    void keysToModal(QWindow* focus);
     // After the show: only a window that shows can be activated.
     void handOverSoon(QWidget* dialog);
     // After the event: the closing dialog has gone and Qt has moved the

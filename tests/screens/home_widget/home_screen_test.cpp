@@ -2720,6 +2720,50 @@ TEST_P(HomeScreenOneRule, AScanThroughTheOfferReplacesAPersonsUnendedText) {
     delete screen;
 }
 
+// The offer closes on a code while the window system still addresses keys
+// to its window: the next code's, made before the sales window had the
+// keyboard, reach the closed offer's name field before the sales window's
+// activation is handled (the till busy meanwhile, so they come in one pass).
+// They are the sale's: both codes are rung up once, in order, nothing stays
+// in the search box, nothing is offered and nothing named. Once the sales
+// window has the keyboard the closed offer's window is gone.
+TEST_P(HomeScreenOneRule, KeysAddressedToTheClosedOfferAreTheSales) {
+    struct Case {
+        const char* name;
+        bool enter;   // each code ended by Return
+        int apartMs;  // from the first code's last key (or Return) to the second's first
+        int busyAtMs; // the till busy from then,
+        int busyMs;   // for so long; 0: to the second code's end
+    };
+    const std::string first = "6281000500017";
+    const std::string second = "74250";
+    for (const Case& c : {Case{"Return, busy from the first code's Return", true, 100, 195, 0},
+                          Case{"no Return, 80 ms apart, busy across the gap", false, 80, 185, 0},
+                          Case{"no Return, 200 ms apart, busy across the gap", false, 200, 185, 0},
+                          Case{"no Return, the end 5 ms late, the next key 3 ms after it", false, 98, 270, 10}}) {
+        SCOPED_TRACE(c.name);
+        Opened at = openAt(Field::untouchedOffer);
+        ASSERT_TRUE(at.target);
+        KeyScript keys;
+        int last = keys.scan(0, first, 15);
+        if (c.enter)
+            keys.enter(last += 15);
+        last = keys.scan(last + c.apartMs, second, 15);
+        if (c.enter)
+            keys.enter(last += 15);
+        keys.busy(c.busyAtMs, c.busyMs ? c.busyMs : last + 1 - c.busyAtMs);
+        keys.play(*m_timers, last + 300);
+        settle();
+        m_timers->advance(1500);
+        settle();
+        expectTaken(at, Field::untouchedOffer, {first, second});
+        EXPECT_FALSE(at.screen->productPane()->grid()->addProductDialog());
+        EXPECT_TRUE(at.screen->findChildren<AddProductModalWidget*>().isEmpty());
+        EXPECT_EQ(keysAway(at.screen, at.search), "");
+        close(at);
+    }
+}
+
 // A scan after a person's unended text in the search box replaces it, and
 // the console names the text it replaced, not the two joined.
 TEST_P(HomeScreenOneRule, AScanAfterAPersonsUnendedTextNamesWhatItReplaced) {

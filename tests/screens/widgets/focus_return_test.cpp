@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -178,6 +179,69 @@ TEST_P(FocusReturnDialogs, ADialogClosedOverAnotherGivesItTheKeys) {
     EXPECT_EQ(keysAway(payment, amount), "");
     typeByHand("5");
     EXPECT_EQ(amount->text(), "15");
+}
+
+// Without a window manager a click beside a modal dialog over the screen
+// gives the keyboard to the screen's window, which the dialog blocks (Qt
+// drops the keys of a blocked window): the dialog on top takes it back, its
+// field as it left it, so a person's keys land there. The "Add Product"
+// offer, and a question asked over the payment dialog.
+TEST_P(FocusReturnDialogs, TheKeyboardGivenToTheBlockedScreenGoesBackToTheModalDialog) {
+    struct Case {
+        const char* dialog;
+        // Opens it and gives the field that holds the keys.
+        std::function<QLineEdit*(HomeScreen*)> open;
+    };
+    const std::vector<Case> cases = {
+        {"Add Product offer",
+         [this](HomeScreen* screen) -> QLineEdit* {
+             typeByHand("zqx");
+             m_timers->advance(1300);
+             settle();
+             QDialog* dialog = screen->productPane()->grid()->addProductDialog();
+             return dialog ? dialog->findChild<QLineEdit*>("Product Name *") : nullptr;
+         }},
+        {"a question over the payment dialog",
+         [this](HomeScreen* screen) -> QLineEdit* {
+             click(screen, "paid");
+             FinalPaidModal* payment = nullptr;
+             for (QWidget* window : QApplication::topLevelWidgets())
+                 if (auto* dialog = qobject_cast<FinalPaidModal*>(window); dialog && dialog->isVisible())
+                     payment = dialog;
+             if (!payment)
+                 return nullptr;
+             auto* question = new QDialog(payment);
+             question->setAttribute(Qt::WA_DeleteOnClose);
+             auto* field = new QLineEdit(question);
+             field->setObjectName("Answer");
+             question->setWindowModality(Qt::WindowModal);
+             question->open();
+             settle();
+             return field;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        HomeScreen* screen = openSale();
+        QLineEdit* field = c.open(screen);
+        ASSERT_TRUE(field);
+        QWidget* dialog = field->window();
+        ASSERT_EQ(keysAway(dialog, field), "");
+
+        QWindow* blocked = screen->window()->windowHandle();
+        bool reached = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            qApp, &QGuiApplication::focusWindowChanged, [&](QWindow* focus) { reached |= focus == blocked; });
+        screen->window()->activateWindow(); // as the X plug-in does for the clicked window
+        settle();
+        QObject::disconnect(watch);
+        ASSERT_TRUE(reached) << "the screen's window never had the keyboard";
+        EXPECT_EQ(keysAway(dialog, field), "");
+        typeByHand("Milk");
+        EXPECT_EQ(field->text(), "Milk");
+        EXPECT_TRUE(dialog->isVisible());
+        delete screen;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FocusReturnDialogs, ::testing::ValuesIn(shopWindowSizes()),

@@ -45,15 +45,25 @@ int main(int argc, char** argv) {
     QObject::connect(&fake, &FakeBackOffice::requestRecorded, [&fake] {
         const RecordedRequest& r = fake.requests().back();
         // A sale's post also names its key and invoice, so a run can count
-        // the sales that reached the back office twice.
+        // the sales that reached the back office twice, and what it sold
+        // (variation x quantity, in order) with its discount, so a run can
+        // count what the till rang up.
         std::string sale;
         if (r.target.find("/connector/api/sell") != std::string::npos) {
             const Json body = Json::parse(r.body, nullptr, false);
-            const Json invoice = body.is_object() && body.contains("sells") && body["sells"].is_object()
-                                     ? body["sells"].value("invoice_no", Json())
-                                     : Json();
+            const Json sells = body.is_object() && body.contains("sells") && body["sells"].is_object()
+                                   ? body["sells"]
+                                   : Json::object();
+            const Json invoice = sells.value("invoice_no", Json());
             sale = " key=" + r.header("Idempotency-Key").value_or("-") + " invoice=" +
                    (invoice.is_string() ? invoice.get<std::string>() : std::string("-"));
+            std::string lines;
+            for (const Json& line : sells.value("products", Json::array()))
+                if (line.is_object())
+                    lines += (lines.empty() ? "" : ",") + line.value("variation_id", Json()).dump() + "x" +
+                             line.value("quantity", Json()).dump();
+            sale += " lines=" + (lines.empty() ? std::string("-") : lines) +
+                    " discount=" + sells.value("discount_amount", Json()).dump();
         }
         std::printf("%s %s%s\n", r.method.c_str(), r.target.c_str(), sale.c_str());
         std::fflush(stdout);

@@ -27,8 +27,12 @@
 // "load-products" (the product tab's "Load From Online", a line "storing"
 // once its first record is stored), "delete-products" (the product tab's
 // "Delete All"), "cut-load" (one line "cut-load" and what the product tab
-// says of a load cut short, nothing when it says nothing), "quit". Every
-// message the till would show is written as "said <kind> <text>".
+// says of a load cut short, nothing when it says nothing), "sign-in" (the
+// login form's, with the fake back office's demo cashier), "load-all" (every
+// tab of the load-data screen loaded from online, the first location
+// chosen), "quit". Every message the till would show is written as
+// "said <kind> <text>". The real program started on a folder after
+// "sign-in" and "load-all" opens the sales screen at once.
 #include "process_mssql.h"
 #include "recording_shell_events.h"
 
@@ -43,7 +47,10 @@
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
 #include "helpers/wait_for.h"
+#include "state/load_backend_widget/business_locations_api_widget_state.h"
 #include "state/load_backend_widget/product_api_widget_state.h"
+#include "state/load_backend_widget/tab_kinds/reference_tab_kinds.h"
+#include "state/login_screen_state.h"
 #include "state/non_sync/non_sync_page_state.h"
 
 #include <QCoreApplication>
@@ -89,6 +96,12 @@ public:
     }
 };
 
+// What a screen would show of an outcome, as the till says it.
+void tell(const ScreenOutcome& outcome) {
+    if (!outcome.isDone())
+        ShellEvents::installed().showMessage(outcome.text(), outcome.kind());
+}
+
 QCoro::Task<void> run(std::string command) {
     if (command == "sync-all") {
         NonSyncPageState list;
@@ -118,15 +131,29 @@ QCoro::Task<void> run(std::string command) {
             if (tab.storedCount() == 1)
                 say("storing");
         });
-        const ScreenOutcome outcome = co_await tab.loadFromOnline();
-        if (!outcome.isDone())
-            ShellEvents::installed().showMessage(outcome.text(), outcome.kind());
+        tell(co_await tab.loadFromOnline());
     } else if (command == "delete-products") {
         ProductApiWidgetState tab;
         co_await tab.deleteAll();
     } else if (command == "cut-load") {
         const std::string notice = ProductApiWidgetState().cutLoadNotice();
         say(notice.empty() ? "cut-load" : "cut-load " + notice);
+    } else if (command == "sign-in") {
+        LoginScreenState login;
+        tell(co_await login.handleLogin(FakeBackOffice::demoUsername, FakeBackOffice::demoPassword));
+    } else if (command == "load-all") {
+        BusinessLocationsApiWidgetState locations;
+        tell(co_await locations.loadFromOnline());
+        for (const ReferenceTabKind* kind :
+             {&ReferenceTabKinds::paymentMethods, &ReferenceTabKinds::contacts, &ReferenceTabKinds::expenseCategories,
+              &ReferenceTabKinds::tables, &ReferenceTabKinds::waiters, &ReferenceTabKinds::taxonomies,
+              &ReferenceTabKinds::typesOfService, &ReferenceTabKinds::locationPriceGroups,
+              &ReferenceTabKinds::brands, &ReferenceTabKinds::units, &ReferenceTabKinds::warranties}) {
+            ReferenceApiWidgetState tab(*kind);
+            tell(co_await tab.loadFromOnline());
+        }
+        ProductApiWidgetState products;
+        tell(co_await products.loadFromOnline());
     } else if (command == "quit") {
         QCoreApplication::quit();
     } else {
