@@ -161,6 +161,10 @@ AmountInputWidget::AmountInputWidget(SaleSession& session, AmountInputWidgetStat
     placeOrder.size = ButtonSize::lg;
     m_placeOrder = new AppButton(placeOrder, this);
     m_placeOrder->setObjectName("placeOrder");
+    // A tap on them leaves the keyboard where it was: after a refused "Pay
+    // Now" or a "Clear", the next scan is rung up, never typed into a button.
+    for (QWidget* button : std::initializer_list<QWidget*>{clearButton, m_payNow, m_placeOrder})
+        button->setFocusPolicy(Qt::TabFocus);
     buttons->addWidget(clearButton);
     buttons->addWidget(m_payNow);
     buttons->addWidget(m_placeOrder);

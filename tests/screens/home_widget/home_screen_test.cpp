@@ -2838,6 +2838,30 @@ TEST_P(HomeScreenOneRule, ATapOutsideAFieldLeavesTheKeyboardInTheSearchBox) {
     delete screen;
 }
 
+// The sale's buttons leave the keyboard where it was: after a "Clear", or a
+// "Pay Now" or "Place Order" refused on an empty sale, the next scan is rung
+// up, never typed into the button.
+TEST_P(HomeScreenOneRule, TheSalesButtonsLeaveTheKeyboardInTheSearchBox) {
+    for (const char* button : {"Clear", "paid", "placeOrder"}) {
+        SCOPED_TRACE(button);
+        HomeScreen* screen = open(
+            Json{{"products", Json::array()}, {"types_of_service_id", "2"}, {"contact_id", 1}}, GetParam());
+        screen->state().session().setCheckoutRoutine(m_checkout.routine());
+        QLineEdit* search = screen->productPane()->filter()->searchBox();
+        ASSERT_EQ(keysAway(screen, search), "");
+        press(screen, button);
+        EXPECT_EQ(keysAway(screen, search), "");
+        keysAtPace("6281000500017", 3, true);
+        double quantity = 0;
+        for (const Json& line : screen->state().cart())
+            if (line["variationId"].get<long long>() == 921)
+                quantity += line["quantity"].get<double>();
+        EXPECT_EQ(quantity, 1);
+        EXPECT_TRUE(search->text().isEmpty()) << search->text().toStdString();
+        delete screen;
+    }
+}
+
 // The product grid in windows of many sizes: groups of products that one
 // search text each finds, 0 to 25 of them, so every count of rows meets
 // every height, with the vertical scroll bar needed or not.
