@@ -2,6 +2,7 @@
 #include "fake_receipt_printer.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "load_margin.h"
 #include "pos_test.h"
 #include "printing/ticket_transport.h"
 
@@ -127,7 +128,9 @@ TEST_F(TicketTransportTest, StalledPrinterIsGivenUp) {
     const auto started = Clock_::now();
     const TransportResult result =
         runTask(TicketTransport::sendToNetwork("127.0.0.1", printer.port(), counted(pattern(16 << 20))));
-    EXPECT_LT(Clock_::now() - started, 5s);
+    // Connected at once, then the limit passes once with nothing taken.
+    EXPECT_LT(Clock_::now() - started,
+              2 * TicketTransport::connectTimeout() + std::chrono::milliseconds(loadMarginMs));
     EXPECT_TRUE(result.reached);
     EXPECT_FALSE(result.sent);
     EXPECT_EQ(result.failure, "The printer stopped taking bytes");

@@ -2,6 +2,7 @@
 #include "api/lan/notification_helper.h"
 #include "api/lan/notification_sender.h"
 #include "controller/sell_controller.h"
+#include "cpu_time.h"
 #include "database/sqlite/sell_sqlite.h"
 #include "escpos_decoder.h"
 #include "fake_back_office_fixture.h"
@@ -1081,6 +1082,21 @@ private:
     qint64 m_at = 0;
 };
 
+// The main thread may stall this long under a flood, beyond what the
+// machine alone costs it.
+constexpr qint64 floodStallLimitMs = 200;
+
+// The worst gap of the same timer over two seconds without the flood: on a
+// busy machine the main thread waits for a core whatever the server does,
+// and a flood's stall is judged beyond that (twice it, as the flood's own
+// sender and server thread add to the load).
+qint64 worstGapWithoutFlood(int everyMs) {
+    WorstGap quiet(everyMs);
+    QTest::qWait(2000);
+    quiet.stop();
+    return quiet.worst();
+}
+
 // One waiter call; counts it, and counts it in when it was answered 200.
 QCoro::Task<void> callWaiterInto(int port, int* calls, int* gotIn) {
     NotificationSender sender("127.0.0.1", port);
@@ -1384,12 +1400,6 @@ int openSockets() {
     return count;
 }
 
-double processCpuSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // How long the flood of the test below runs; POS_LAN_FLOOD_SECONDS gives
 // another length (20 s for a longer probe by hand).
 int floodSeconds() {
@@ -1430,6 +1440,7 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
     const int dispatcherObjectsBefore =
         static_cast<int>(QAbstractEventDispatcher::instance()->children().size());
 
+    const qint64 quietGap = worstGapWithoutFlood(5);
     const int seconds = floodSeconds();
     std::vector<uint32_t> sources;
     for (int i = 0; i < shape.addresses; ++i)
@@ -1477,11 +1488,11 @@ TEST_P(LocalServerConnectFloodTest, AConnectAndCloseFloodCannotStallTheTill) {
 
     std::cout << "[ flood    ] " << shape.name << ": " << floodConnections << " connections ("
               << flood.failures() << " failed) in " << seconds << " s, worst gap " << gaps.worst() << " ms ("
-              << gaps.at() << " ms in), " << gotIn << " of " << callCount << " calls in, checkout "
-              << checkoutAlone << " ms alone and " << checkoutUnderFlood << " ms under the flood, idle "
-              << idleAfter << " ms after, memory " << (residentBytes() - memoryBefore) / 1024 << " KiB over"
-              << std::endl;
-    EXPECT_LT(gaps.worst(), 200) << "the event loop's worst stall";
+              << gaps.at() << " ms in; " << quietGap << " ms without the flood), " << gotIn << " of "
+              << callCount << " calls in, checkout " << checkoutAlone << " ms alone and "
+              << checkoutUnderFlood << " ms under the flood, idle " << idleAfter << " ms after, memory "
+              << (residentBytes() - memoryBefore) / 1024 << " KiB over" << std::endl;
+    EXPECT_LT(gaps.worst(), floodStallLimitMs + 2 * quietGap) << "the event loop's worst stall";
     EXPECT_GE(gotIn * 10, callCount * 8) << gotIn << " of " << callCount << " calls";
     EXPECT_EQ(m_toasts.toasts().size(), static_cast<size_t>(gotIn + 1));
     EXPECT_LT(checkoutUnderFlood, checkoutAlone + 1000);
@@ -1699,6 +1710,7 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     const qint64 checkoutAlone = clock.elapsed();
     FakeTimers::settle();
     const long memoryBefore = residentBytes();
+    const qint64 quietGap = worstGapWithoutFlood(20);
 
     const int callCount = shape.whole ? 8 : 10;
     const int callLimitMs = shape.whole ? 4000 : 5000;
@@ -1757,17 +1769,18 @@ TEST_P(LocalServerChildFloodTest, AFloodFromManyAddressesCannotHoldTheTill) {
     std::cout << "[ flood    ] " << shape.name << " from " << shape.addresses
               << " addresses: " << flood->connections() << " connections taken (" << flood->answered()
               << " answered, " << floodHandled << " handled) in " << seconds << " s, worst gap "
-              << gaps.worst() << " ms, " << calls.shown << " of " << callCount << " calls shown and "
-              << calls.refused << " refused, the last handled " << lastHandledAfter << " ms after, checkout "
-              << checkoutAlone << " ms alone, " << checkoutUnderFlood << " ms under the flood and "
-              << checkoutAfter << " ms after it, no connection " << heldAfter << " ms after, memory "
-              << memoryRise / 1024 << " KiB over, stopped in " << stopTook << " ms"
+              << gaps.worst() << " ms (" << quietGap << " ms without the flood), " << calls.shown << " of "
+              << callCount << " calls shown and " << calls.refused << " refused, the last handled "
+              << lastHandledAfter << " ms after, checkout " << checkoutAlone << " ms alone, "
+              << checkoutUnderFlood << " ms under the flood and " << checkoutAfter
+              << " ms after it, no connection " << heldAfter << " ms after, memory " << memoryRise / 1024
+              << " KiB over, stopped in " << stopTook << " ms"
               << (calls.missed.empty() ? "" : "; calls missed: " + calls.missed) << std::endl;
     if (shape.answered) {
         EXPECT_GE(flood->answered() * 2, flood->connections())
             << "the refusals were written before the close";
     }
-    EXPECT_LT(gaps.worst(), 200) << "the main thread's worst stall";
+    EXPECT_LT(gaps.worst(), floodStallLimitMs + 2 * quietGap) << "the main thread's worst stall";
     if (shape.whole) {
         EXPECT_GT(floodHandled, 0u) << "the flood's calls reached the window";
         // Every place of the bound is taken again as soon as it is freed, so

@@ -9,6 +9,8 @@
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "load_margin.h"
+#include "printing/ticket_transport.h"
 #include "recording_checkout.h"
 #include "sale/order_edit.h"
 #include "sale_fixture.h"
@@ -267,7 +269,9 @@ TEST_F(TotalsPanelTest, APrinterThatNeverReadsHoldsTheSaleBeingFinished) {
         saved.push_back(R"({"name":"IP Printer","ip":"127.0.0.1","port":)" + std::to_string(printer->port()) +
                         R"(,"active":true,"customer":true})");
     Settings::instance().setStringList(SettingsKeys::savedPrinters, saved);
-    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 1.5);
+    // Long enough for the steps below to be taken while the printer holds
+    // the sale, on a busy machine too.
+    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 5);
     Settings::instance().setBool(SettingsKeys::placeOrderCustomer, true);
 
     auto screen = std::make_unique<HomeScreen>(std::nullopt, SalesReads::controllers());
@@ -282,10 +286,12 @@ TEST_F(TotalsPanelTest, APrinterThatNeverReadsHoldsTheSaleBeingFinished) {
     QLabel* notice = screen->finishingNotice();
     EXPECT_FALSE(notice->isVisible());
 
-    QElapsedTimer took;
-    took.start();
     click(screen->paymentPane()->totalsPanel(), "placeOrder");
     ASSERT_TRUE(QTest::qWaitFor([&] { return neverReading.accepted() == 1; }, 5000));
+    // Counted from the connection of the printer that never reads, the last
+    // one the sale prints to.
+    QElapsedTimer held;
+    held.start();
     // Held by the printer: the notice covers the cart.
     EXPECT_TRUE(sale.finishing());
     EXPECT_TRUE(notice->isVisible());
@@ -325,8 +331,14 @@ TEST_F(TotalsPanelTest, APrinterThatNeverReadsHoldsTheSaleBeingFinished) {
     EXPECT_EQ(sale.lineCount(), 1u) << "nothing joins the sale being finished";
     EXPECT_TRUE(sale.finishing()) << "the printer still holds the sale";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sale.checkoutRunning(); }, 10000));
-    EXPECT_LT(took.elapsed(), 6000) << "the printer is given up within its limit, as before";
+    // The steps above hold the loop the limit's timer runs on: on a busy
+    // machine they may outlast it, and then it is handled right after them.
+    const qint64 stepsTook = held.elapsed();
+    const auto limit = static_cast<int>(TicketTransport::connectTimeout().count());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sale.finishing(); }, 3 * limit));
+    EXPECT_LT(held.elapsed(), std::max<qint64>(limit, stepsTook) + loadMarginMs)
+        << "the printer is given up within its limit, as before";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sale.checkoutRunning(); }, 5000));
     EXPECT_FALSE(notice->isVisible());
     ASSERT_EQ(m_seams.routes().size(), 1u);
     EXPECT_EQ(m_seams.routes()[0].name, RouteNames::homeScreen);

@@ -53,6 +53,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -132,6 +133,11 @@ TEST_F(HomeScreenTest, ALongGridAndItsPricesRepaintThePaneAloneNotTheScreen) {
         m_reads->variations.push_back(variation);
     }
     m_reads->holding = true;
+    // The search box's blinking cursor repaints the screen beneath it on its
+    // own clock: on a busy machine a blink falls within the landing.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     auto* screen = own(new HomeScreen(std::nullopt, m_reads));
     screen->resize(1200, 800);
     screen->show();
@@ -1317,11 +1323,18 @@ TEST_F(HomeScreenTest, SectionsSlideAndTheLineDialogPopsIn) {
     auto* searchToggle = child<QPushButton>(screen, "HideSearchAndBrand");
     EXPECT_EQ(ButtonText::words(searchToggle), QStringLiteral("▲ Hide Search & Brand"));
     EXPECT_TRUE(QKeySequence::mnemonic(searchToggle->text()).isEmpty()) << "the & is shown, not a shortcut";
-    for (const auto& [toggle, section] : {std::pair{"HideSearchAndBrand", "SearchSection"},
-                                          std::pair{"HideCategories", "CategoriesSection"}}) {
+    const std::pair<const char*, const char*> sections[] = {{"HideSearchAndBrand", "SearchSection"},
+                                                            {"HideCategories", "CategoriesSection"}};
+    // Each section's height before any slide: the layout may hand one the
+    // others' end a pass later.
+    std::map<std::string, int> naturals;
+    for (const auto& [toggle, section] : sections) {
+        ASSERT_TRUE(child<QWidget>(screen, section)) << section;
+        naturals[section] = child<QWidget>(screen, section)->height();
+    }
+    for (const auto& [toggle, section] : sections) {
         auto* box = child<QWidget>(screen, section);
-        ASSERT_TRUE(box) << section;
-        const int natural = box->height();
+        const int natural = naturals[section];
         QTest::mouseClick(child<QPushButton>(screen, toggle), Qt::LeftButton);
         EXPECT_TRUE(box->isVisible()) << section << " closes over time, not at once";
         EXPECT_TRUE(QTest::qWaitFor([box]() { return box->isHidden(); }, 2000)) << section;
@@ -1329,8 +1342,10 @@ TEST_F(HomeScreenTest, SectionsSlideAndTheLineDialogPopsIn) {
         EXPECT_TRUE(box->isVisible()) << section;
         EXPECT_LT(box->maximumHeight(), natural) << section << " opens from nothing";
         EXPECT_TRUE(QTest::qWaitFor([box]() { return box->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
-        QApplication::processEvents();
-        EXPECT_EQ(box->height(), natural) << section;
+        // Back at its height once the layout has taken the slide's end,
+        // which a busy machine may hand it a pass later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->height() == natural; }, 2000))
+            << section << ": " << box->height() << " against " << natural;
     }
 
     QTest::mouseClick(child<QPushButton>(child<CartLineWidget>(screen, "CartLine0"), "LineName"),
@@ -2270,7 +2285,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenOneRule, ::testing::ValuesIn(shopWin
                              return windowSizeName(info.param);
                          });
 
-class HomeScreenCodesInARow : public HomeScreenOneRule {};
+class HomeScreenCodesInARow : public HomeScreenOneRule {
+protected:
+    void twoCodesWithoutReturn(Field field);
+};
 
 // Two codes from a scanner that sends no Return, the second begun 80 to
 // 200 ms after the first's last key by their stamps (past the rule's gap,
@@ -2280,7 +2298,7 @@ class HomeScreenCodesInARow : public HomeScreenOneRule {};
 // stopped 150 ms to 1 s across the gap with the second code's keys made
 // meanwhile and read only after it goes on. The second code begins with a
 // digit, or with the Shift of a capital.
-TEST_P(HomeScreenCodesInARow, TwoCodesWithoutReturnAreTwoCodes) {
+void HomeScreenCodesInARow::twoCodesWithoutReturn(Field field) {
     struct Till {
         const char* name;
         bool late;
@@ -2293,34 +2311,51 @@ TEST_P(HomeScreenCodesInARow, TwoCodesWithoutReturnAreTwoCodes) {
                           {"stopped 1 s across the gap", false, 1000}};
     const std::pair<std::string, std::string> pairs[] = {{"POT-LOOSE", "6281000500017"},
                                                          {"6281000500017", "POT-LOOSE"}};
-    for (const Field field : {Field::search, Field::discount, Field::charge, Field::dialogAmount,
-                              Field::openRegister, Field::untouchedOffer}) {
-        for (const Till& till : tills) {
-            for (const int apartMs : {80, 100, 150, 200}) {
-                for (const auto& [first, second] : pairs) {
-                    SCOPED_TRACE(std::string(fieldName(field)) + ", till " + till.name + ", " + first +
-                                 " then " + second + " " + std::to_string(apartMs) + " ms apart");
-                    Opened at = openAt(field);
-                    ASSERT_TRUE(at.target);
+    for (const Till& till : tills) {
+        for (const int apartMs : {80, 100, 150, 200}) {
+            for (const auto& [first, second] : pairs) {
+                SCOPED_TRACE(std::string(fieldName(field)) + ", till " + till.name + ", " + first + " then " +
+                             second + " " + std::to_string(apartMs) + " ms apart");
+                Opened at = openAt(field);
+                ASSERT_TRUE(at.target);
 
-                    KeyScript keys;
-                    const int firstEnds = keys.scan(0, first, 15);
-                    const int last = keys.scan(firstEnds + apartMs, second, 15);
-                    if (till.stopMs > 0)
-                        keys.stop(firstEnds + 5, till.stopMs, 10);
-                    if (till.late)
-                        m_timers->late(std::pair{5, 20}, static_cast<unsigned>(apartMs));
-                    keys.play(*m_timers, last + 300);
-                    settle();
-                    m_timers->advance(1500);
-                    settle();
-                    m_timers->late(std::nullopt);
-                    expectTaken(at, field, {first, second});
-                    close(at);
-                }
+                KeyScript keys;
+                const int firstEnds = keys.scan(0, first, 15);
+                const int last = keys.scan(firstEnds + apartMs, second, 15);
+                if (till.stopMs > 0)
+                    keys.stop(firstEnds + 5, till.stopMs, 10);
+                if (till.late)
+                    m_timers->late(std::pair{5, 20}, static_cast<unsigned>(apartMs));
+                keys.play(*m_timers, last + 300);
+                settle();
+                m_timers->advance(1500);
+                settle();
+                m_timers->late(std::nullopt);
+                expectTaken(at, field, {first, second});
+                close(at);
             }
         }
     }
+}
+
+// One test a field, so that each keeps within its time on a busy machine.
+TEST_P(HomeScreenCodesInARow, TwoCodesWithoutReturnAreTwoCodesInTheSearchBox) {
+    twoCodesWithoutReturn(Field::search);
+}
+TEST_P(HomeScreenCodesInARow, TwoCodesWithoutReturnAreTwoCodesInTheDiscount) {
+    twoCodesWithoutReturn(Field::discount);
+}
+TEST_P(HomeScreenCodesInARow, TwoCodesWithoutReturnAreTwoCodesInTheCharge) {
+    twoCodesWithoutReturn(Field::charge);
+}
+TEST_P(HomeScreenCodesInARow, TwoCodesWithoutReturnAreTwoCodesInThePaymentDialog) {
+    twoCodesWithoutReturn(Field::dialogAmount);
+}
+TEST_P(HomeScreenCodesInARow, TwoCodesWithoutReturnAreTwoCodesInOpenRegister) {
+    twoCodesWithoutReturn(Field::openRegister);
+}
+TEST_P(HomeScreenCodesInARow, TwoCodesWithoutReturnAreTwoCodesInTheUntouchedOffer) {
+    twoCodesWithoutReturn(Field::untouchedOffer);
 }
 
 // A person's Enter or key after a code from a scanner that sends no

@@ -1,6 +1,7 @@
 #include "screens/kitchen_display/kitchen_display_page.h"
 
 #include "controller/sell_controller.h"
+#include "cpu_time.h"
 #include "fake_kitchen_calls.h"
 #include "fake_timers.h"
 #include "helpers/settings.h"
@@ -661,19 +662,19 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndCalls, ArrivalPopupMessages,
 // window no longer than for a short one, give or take 50 ms, and takes
 // under 20 MB, counted at its height while it is drawn as well as after: a
 // card drawn at the message's full width took a gigabyte for a moment and
-// gave it all back. The best of three of each, so a busy machine's pauses
-// fall out.
+// gave it all back. What the window is held is the main thread's processor
+// time, which a busy machine's waits for a core do not add to; the best of
+// three of each, so its cache's misses fall out as well.
 TEST_F(KitchenDisplayPageTest, ALongCallCostsTheWindowWhatAShortOneDoes) {
     Timers::durations().arrivalPopupMs = 60'000;
     m_window->resize(1280, 768);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     const auto showAndDraw = [&](const QString& message) {
-        QElapsedTimer clock;
-        clock.start();
+        const double started = threadCpuSeconds();
         QPointer<ArrivalPopup> popup = ArrivalPopup::show(m_window.get(), "Table 12", message);
         m_window->repaint();
-        const qint64 took = clock.elapsed();
+        const auto took = static_cast<qint64>((threadCpuSeconds() - started) * 1000);
         delete popup.data();
         return took;
     };
@@ -694,7 +695,7 @@ TEST_F(KitchenDisplayPageTest, ALongCallCostsTheWindowWhatAShortOneDoes) {
     std::cout << "[ pop-up   ] short " << shortBest << " ms, 60,000 characters " << longBest << " ms, "
               << grown / 1024 << " KiB more, " << peakGrown / 1024 << " KiB more at the height"
               << (peakCounted ? "" : " (not counted here)") << std::endl;
-    // A loaded machine slows both; laying out the whole call took seconds.
+    // Laying out the whole call took seconds.
     EXPECT_LE(longBest, 3 * shortBest + 50);
     if (!underAddressSanitizer) {
         EXPECT_LT(grown, 20L * 1024 * 1024);

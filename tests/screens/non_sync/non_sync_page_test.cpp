@@ -7,6 +7,7 @@
 #include "controller/sale_posting.h"
 #include "controller/sell_controller.h"
 #include "controller/store_sync_marks.h"
+#include "helpers/app_paths.h"
 #include "printing/event_gate.h"
 #include "recording_shell_events.h"
 #include "sale_fixture.h"
@@ -14,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -185,6 +187,37 @@ TEST_F(NonSyncPageTest, AnswerUnknownSalesAreListedApartAndSentOnlyAfterAYes) {
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].header("Idempotency-Key").value_or(""), key);
     EXPECT_FALSE(p.unknownTable()->isVisible());
+}
+
+// A damaged marks file is told above the lists: the notice, long paths and
+// all, shows whole inside the page at each window size, and the sales it
+// left "answer unknown" stay in view beneath it.
+TEST_F(NonSyncPageTest, TheDamagedMarksNoticeShowsWholeAboveTheLists) {
+    StoreSyncMarks::resetSharedForTests();
+    store(2);
+    {
+        QFile file(QString::fromStdString(AppPaths::file("sale_posts.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not marks");
+    }
+    NonSyncPage& p = page();
+    auto* notice = p.findChild<QLabel*>("MarksNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text().toStdString(), p.state()->marksNotice());
+    EXPECT_THAT(p.state()->marksNotice(), ::testing::HasSubstr("was damaged"));
+    ASSERT_EQ(p.unknownTable()->rowCount(), 2);
+    for (const QSize& size : shopWindowSizes()) {
+        SCOPED_TRACE(size.width());
+        p.resize(size);
+        QTest::qWait(20);
+        saveShot(&p, "marks_notice");
+        EXPECT_TRUE(p.rect().contains(notice->geometry()));
+        EXPECT_LE(notice->heightForWidth(notice->width()), notice->height()) << "every line of it shows";
+        EXPECT_TRUE(p.unknownTable()->isVisible());
+        EXPECT_GE(p.unknownTable()->viewport()->height(), p.unknownTable()->rowHeight(0))
+            << "its sales stay in view";
+    }
 }
 
 namespace {
