@@ -9,6 +9,7 @@
 #include "helpers/app_globals.h"
 #include "helpers/settings.h"
 #include "helpers/settings_keys.h"
+#include "helpers/timers.h"
 #include "load_margin.h"
 #include "printing/ticket_transport.h"
 #include "recording_checkout.h"
@@ -442,7 +443,10 @@ TEST_F(TotalsPanelTest, ReopenedSaleIsUpdatedNotDuplicated) {
     card->selectAll();
     QTest::keyClicks(card, "24");
     click(dialog, "confirm");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_seams.routes().size() == 2; }, 10000));
+    // Home once the post has its answer, or once the checkout has waited for
+    // it as long as it does.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_seams.routes().size() == 2; },
+                                Timers::durations().checkoutPostWaitMs + loadMarginMs));
     const Rows sells = runTask(SellSqlite().getSells());
     ASSERT_EQ(sells.size(), 1u) << "no second sale";
     EXPECT_EQ(sells[0]["id"], 1);
