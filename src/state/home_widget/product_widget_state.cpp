@@ -66,11 +66,6 @@ QCoro::Task<void> ProductWidgetState::loadPicture(int gridNumber, size_t index, 
     emit cardChanged(static_cast<int>(index));
 }
 
-QCoro::Task<void> ProductWidgetState::tap(size_t index) {
-    if (index < m_cards.size())
-        co_await tapProduct(m_cards[index].product);
-}
-
 std::optional<size_t> ProductWidgetState::letGoPress(const ProductModel& pressed) {
     for (size_t i = 0; i < m_cards.size(); ++i)
         if (m_cards[i].product.id == pressed.id)

@@ -42,10 +42,9 @@ public:
     const std::vector<Card>& cards() const { return m_cards; }
     int gridNumber() const { return m_gridNumber; }
 
-    // A tap on a card: a variable product opens the variation popup, a
-    // single or combo product adds its first variation.
-    QCoro::Task<void> tap(size_t index);
-    // A tap on the card that showed `product` when it was pressed.
+    // A tap on the card that showed `product` when it was pressed (the grid
+    // may have filled it anew since): a variable product opens the
+    // variation popup, a single or combo product adds its first variation.
     QCoro::Task<void> tapProduct(ProductModel product);
     // A press on a card that waited until the keys before it were decided
     // acts on the product the card showed when it was pressed, whatever the

@@ -47,11 +47,12 @@ TEST_F(ProductGridStateTest, TapsAddOrOpenThePopup) {
     m_grid->setProducts(m_reads->products);
     m_reads->drain();
     QSignalSpy popup(m_grid.get(), &ProductWidgetState::variationPopupRequested);
-    runTask(m_grid->tap(1)); // variable
+    const auto& cards = m_grid->cards();
+    runTask(m_grid->tapProduct(cards[1].product)); // variable
     EXPECT_EQ(popup.size(), 1);
     EXPECT_TRUE(m_added.empty());
-    runTask(m_grid->tap(2)); // combo: its first variation
-    runTask(m_grid->tap(0));
+    runTask(m_grid->tapProduct(cards[2].product)); // combo: its first variation
+    runTask(m_grid->tapProduct(cards[0].product));
     EXPECT_EQ(m_added, (std::vector<long long>{31, 11}));
     m_grid->addVariation("22");
     m_grid->addVariation("x");
