@@ -74,7 +74,11 @@ FilterWidget::FilterWidget(ProductListWidgetState& list, const ProductWidgetStat
         searchColumn->addWidget(m_search);
         // A click made while the box's keys may still be a code waits until
         // they are decided: the code is looked up first, then the click acts.
-        m_presses = new PressHold(this, [this](DateTime at) { return m_list.pointerPressed(at); });
+        m_presses = new PressHold(this, [this](DateTime at) {
+            if (!m_list.pace().runOpen())
+                return PressHold::Finds::none;
+            return m_list.pointerPressed(at) ? PressHold::Finds::waits : PressHold::Finds::decided;
+        });
         connect(&m_list.pace(), &KeyPace::runDecided, this, [this]() {
             // Not inside the decision: what it starts (the code's look-up)
             // is under way before the click acts.

@@ -44,8 +44,13 @@ public:
         layout->addWidget(m_name, 0, Qt::AlignLeft | Qt::AlignBottom);
         m_price->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(this, &QPushButton::pressed, this, [this]() { m_pressed = m_shown; });
     }
+    // The product the card showed when it was pressed: its click acts on
+    // that one, though the grid filled the card anew before the release.
+    const ProductModel& pressedProduct() const { return m_pressed; }
     void show(const ProductWidgetState::Card& card) {
+        m_shown = card.product;
         m_name->setText(
             QString::fromStdString(ProductWidgetState::displayName(card.product, currentLanguage())));
         m_price->setVisible(card.priceText.has_value());
@@ -66,6 +71,8 @@ public:
 private:
     QLabel* m_price;
     QLabel* m_name;
+    ProductModel m_shown;
+    ProductModel m_pressed;
 };
 
 } // namespace
@@ -112,7 +119,8 @@ void ProductWidget::rebuild() {
         if (i == m_cards.size()) {
             auto* card = new ProductCardButton(m_body);
             card->setFocusPolicy(Qt::NoFocus);
-            connect(card, &QPushButton::clicked, this, [this, i]() { m_state.tap(i); });
+            connect(card, &QPushButton::clicked, this,
+                    [this, card]() { m_state.tapProduct(card->pressedProduct()); });
             card->setVisible(true);
             m_cards.push_back(card);
         }
@@ -120,6 +128,21 @@ void ProductWidget::rebuild() {
         static_cast<ProductCardButton*>(m_cards[i])->show(cards[i]);
     }
     placeCards();
+}
+
+std::function<QWidget*()> ProductWidget::aimOf(QWidget* pressed) {
+    const auto& shown = m_state.cards();
+    for (size_t i = 0; i < m_cards.size() && i < shown.size(); ++i) {
+        if (m_cards[i] != pressed && !m_cards[i]->isAncestorOf(pressed))
+            continue;
+        return [self = QPointer<ProductWidget>(this), product = shown[i].product]() -> QWidget* {
+            if (!self)
+                return nullptr;
+            const auto card = self->m_state.letGoPress(product);
+            return card && *card < self->m_cards.size() ? self->m_cards[*card] : nullptr;
+        };
+    }
+    return {};
 }
 
 bool ProductWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/variation_model.h"
+#include "screens/home_widget/press_hold.h"
 #include "screens/home_widget/scan_burst_filter.h"
 
 #include <QDialog>
@@ -17,14 +18,18 @@ class QScrollArea;
 
 // The product grid: four square cards a row, each with picture, name and
 // price; a tap adds the product or opens the variation popup. An empty
-// answer to a search text opens the "Add Product" dialog.
-class ProductWidget : public QWidget {
+// answer to a search text opens the "Add Product" dialog. Cards are filled
+// anew by position: a press held on one acts on the product it showed.
+class ProductWidget : public QWidget, public PressHold::Recycles {
     Q_OBJECT
 public:
     ProductWidget(ProductListWidgetState& list, ProductWidgetState& state, QWidget* parent = nullptr);
 
     // The "Add Product" dialog while it is open (null once it closed).
     QDialog* addProductDialog() const { return m_addProduct; }
+    // A press held on a card acts on the product it showed
+    // (ProductWidgetState::letGoPress).
+    std::function<QWidget*()> aimOf(QWidget* pressed) override;
 
 signals:
     // The "Add Product" offer opened its dialog (addProductDialog()).

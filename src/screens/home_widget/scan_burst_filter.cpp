@@ -23,11 +23,11 @@ ScanBurstFilter::ScanBurstFilter(QObject* owner, Watches watches, OnBurst onBurs
     // are decided as at their end before it acts; one within it waits.
     m_presses = new PressHold(this, [this](DateTime at) {
         if (m_held.empty() || m_releasing)
-            return false;
+            return PressHold::Finds::none;
         if (m_run->pressWaits(at))
-            return true;
+            return PressHold::Finds::waits;
         end(m_run->run().isBurst());
-        return false;
+        return PressHold::Finds::decided;
     });
     connect(m_run, &ScanRun::over, this, [this](bool burst) {
         if (!m_held.empty())

@@ -66,11 +66,16 @@ QCoro::Task<void> ProductWidgetState::loadPicture(int gridNumber, size_t index, 
     emit cardChanged(static_cast<int>(index));
 }
 
-QCoro::Task<void> ProductWidgetState::tap(size_t index) {
+std::optional<size_t> ProductWidgetState::letGoPress(const ProductModel& pressed) {
+    for (size_t i = 0; i < m_cards.size(); ++i)
+        if (m_cards[i].product.id == pressed.id)
+            return i;
+    tapProduct(pressed);
+    return std::nullopt;
+}
+
+QCoro::Task<void> ProductWidgetState::tapProduct(ProductModel product) {
     QPointer<ProductWidgetState> self(this);
-    if (index >= m_cards.size())
-        co_return;
-    const ProductModel product = m_cards[index].product;
     Log::line("THE PRODUCT TYPE WAS " + product.type);
     if (product.type != "variable" && product.type != "single" && product.type != "combo")
         co_return;

@@ -42,9 +42,16 @@ public:
     const std::vector<Card>& cards() const { return m_cards; }
     int gridNumber() const { return m_gridNumber; }
 
-    // A tap on a card: a variable product opens the variation popup, a
-    // single or combo product adds its first variation.
-    QCoro::Task<void> tap(size_t index);
+    // A tap on the card that showed `product` when it was pressed (the grid
+    // may have filled it anew since): a variable product opens the
+    // variation popup, a single or combo product adds its first variation.
+    QCoro::Task<void> tapProduct(ProductModel product);
+    // A press on a card that waited until the keys before it were decided
+    // acts on the product the card showed when it was pressed, whatever the
+    // grid shows by then: gives the card showing that product now, for the
+    // press to go on to; with none, the product is tapped here as its card
+    // would have been, and none is given.
+    std::optional<size_t> letGoPress(const ProductModel& pressed);
     // The popup's choice, the variation id as text.
     void addVariation(const std::string& variationIdText);
 

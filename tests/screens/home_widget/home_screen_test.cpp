@@ -2648,6 +2648,120 @@ TEST_P(HomeScreenClickAfterACode, APersonsKeysThenAClickAreTypedBeforeTheCursorM
     }
 }
 
+// A press on a product card made while the code's keys were still to be
+// decided acts on the product the card showed then, though deciding the
+// code (its look-up, the search text cleared, the first products shown
+// again) filled the grid anew before the press acted: the card's place
+// shows another product by then, or the card is gone (the code's last key,
+// handed on 20 ms late, came after the press and left one card of two). The
+// product tapped is added once, the code's once, nothing else; one no card
+// shows any more is added as its card adds it. A person lets the button go
+// 60 ms after it went down, when the press may have acted already; or the
+// code's look-up answers only after the press acted, before its release.
+TEST_P(HomeScreenClickAfterACode, AHeldPressOnACardActsOnTheProductItShowed) {
+    const std::string code = "6281000500017";
+    const std::string codes = "Rule item " + code;
+    const std::string twelves = "Rule item 628100050001"; // found by the code's first 12 keys
+    const std::vector<int> delays = {10, 40, 70, 90};
+    enum class Then { elsewhere, gone };
+    struct Case {
+        const char* name;
+        Field field;
+        std::string tapped;
+        long long adds; // what a tap on it adds
+        Then then;
+        std::vector<int> afterMs;
+        bool crowded = false; // 25 products first: the first products shown leave the rule's out
+        int lastLateMs = 0;   // the code's last key handed on that late
+        int downMs = 0;       // the button let go that long after it went down, 0: at once
+        int readsWaitMs = -1; // the reads wait from the press until that long after it
+    };
+    const std::vector<Case> cases = {
+        {"its place shows another product", Field::search, codes, 921, Then::elsewhere, delays},
+        {"no card shows it", Field::search, codes, 921, Then::elsewhere, delays, true},
+        {"the button let go later", Field::search, codes, 921, Then::elsewhere, delays, false, 0, 60},
+        {"the look-up answers before the release", Field::search, codes, 921, Then::elsewhere, delays, false,
+         0, 200, 150},
+        {"the card gone", Field::search, codes, 921, Then::gone, {10}, false, 20},
+        {"the card gone, no card shows it", Field::search, codes, 921, Then::gone, {10}, true, 20},
+        {"the other card's place shows another", Field::search, twelves, 9601, Then::elsewhere, {10}, false,
+         20},
+        {"the code in the discount, the button let go later", Field::discount, "Coffee", 11, Then::elsewhere,
+         delays, false, 0, 60},
+    };
+    for (const Case& c : cases) {
+        for (const int afterMs : c.afterMs) {
+            SCOPED_TRACE(std::string(c.name) + ", " + fieldName(c.field) + ", a press on \"" + c.tapped +
+                         "\" " + std::to_string(afterMs) + " ms after the code");
+            const std::vector<ProductModel> products = m_reads->products;
+            const std::vector<VariationModel> variations = m_reads->variations;
+            const auto addProduct = [this](long long id, const std::string& name, const std::string& sku,
+                                           size_t at) {
+                ProductModel product;
+                product.id = id;
+                product.name = name;
+                product.type = "single";
+                product.sku = sku;
+                product.unitId = 1;
+                m_reads->products.insert(m_reads->products.begin() + static_cast<long>(at), product);
+                VariationModel variation;
+                variation.productId = id;
+                variation.variationId = id * 10 + 1;
+                variation.spIncTax = "3.00";
+                m_reads->variations.push_back(variation);
+            };
+            addProduct(960, twelves, "628100050001", m_reads->products.size());
+            for (int i = 0; c.crowded && i < 25; ++i)
+                addProduct(970 + i, "Shelf item " + std::string(1, char('a' + i)), "SHELF", 4);
+            Opened at = openAt(c.field);
+            ASSERT_TRUE(at.target);
+            KeyScript keys;
+            const int last = keys.scan(0, code.substr(0, code.size() - 1), 15) + 15;
+            keys.key(last, StampedKeys::keyOf(QChar(code.back())), QString(QChar(code.back())),
+                     last + c.lastLateMs);
+            QPointer<QWidget> pressed;
+            bool onCard = false;
+            const auto press = [&] {
+                pressed = at.screen->findChild<QWidget*>(QString::fromStdString(c.tapped));
+                onCard = pressed;
+                m_reads->holding = c.readsWaitMs >= 0;
+                return pressed.data();
+            };
+            if (c.downMs)
+                keys.clickHeld(last + afterMs, press, c.downMs);
+            else
+                keys.click(last + afterMs, press);
+            if (c.readsWaitMs >= 0)
+                keys.then(last + afterMs + c.readsWaitMs, [this] {
+                    m_reads->holding = false;
+                    m_reads->drain();
+                });
+            play(keys, last + afterMs + c.downMs + 300);
+            ASSERT_TRUE(onCard);
+            if (c.then == Then::gone)
+                EXPECT_FALSE(pressed);
+            else if (c.field == Field::search)
+                EXPECT_TRUE(pressed && pressed->objectName() != QString::fromStdString(c.tapped));
+            const bool another = c.adds != 921 && c.adds != 11;
+            std::vector<long long> lines = at.cart;
+            lines.push_back(921);
+            if (another)
+                lines.push_back(c.adds);
+            EXPECT_EQ(added(at.screen), lines);
+            EXPECT_EQ(quantityOf(at.screen, 921), c.adds == 921 ? 2.0 : 1.0);
+            EXPECT_EQ(quantityOf(at.screen, 11), c.adds == 11 ? 3.0 : 2.0);
+            if (another) {
+                EXPECT_EQ(quantityOf(at.screen, c.adds), 1.0);
+            }
+            EXPECT_EQ(messagesSince(at), std::vector<std::string>{}) << m_shell.allMessages();
+            EXPECT_TRUE(at.search->text().isEmpty()) << at.search->text().toStdString();
+            closeAll(at);
+            m_reads->products = products;
+            m_reads->variations = variations;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, HomeScreenClickAfterACode, ::testing::ValuesIn(shopWindowSizes()),
                          [](const ::testing::TestParamInfo<QSize>& info) {
                              return windowSizeName(info.param);

@@ -47,16 +47,47 @@ TEST_F(ProductGridStateTest, TapsAddOrOpenThePopup) {
     m_grid->setProducts(m_reads->products);
     m_reads->drain();
     QSignalSpy popup(m_grid.get(), &ProductWidgetState::variationPopupRequested);
-    runTask(m_grid->tap(1)); // variable
+    const auto& cards = m_grid->cards();
+    runTask(m_grid->tapProduct(cards[1].product)); // variable
     EXPECT_EQ(popup.size(), 1);
     EXPECT_TRUE(m_added.empty());
-    runTask(m_grid->tap(2)); // combo: its first variation
-    runTask(m_grid->tap(0));
+    runTask(m_grid->tapProduct(cards[2].product)); // combo: its first variation
+    runTask(m_grid->tapProduct(cards[0].product));
     EXPECT_EQ(m_added, (std::vector<long long>{31, 11}));
     m_grid->addVariation("22");
     m_grid->addVariation("x");
     EXPECT_EQ(m_added.back(), 22);
     EXPECT_EQ(m_added.size(), 3u);
+}
+
+// A press held on a card (for keys still to be decided) acts on the product
+// the card showed, wherever the grid shows it by then: its card is given,
+// and nothing is added before the press acts on it; a product no card shows
+// any more is tapped here as its card would, once.
+TEST_F(ProductGridStateTest, AHeldPressActsOnTheProductItsCardShowed) {
+    m_grid->setProducts(m_reads->products);
+    m_reads->drain();
+    const ProductModel coffee = m_grid->cards()[0].product;
+    const ProductModel shirt = m_grid->cards()[1].product;
+    const ProductModel meal = m_grid->cards()[2].product;
+    m_grid->setProducts({shirt, meal, coffee});
+    m_reads->drain();
+    EXPECT_EQ(m_grid->letGoPress(coffee), std::optional<size_t>(2));
+    EXPECT_TRUE(m_added.empty());
+    m_grid->setProducts({shirt});
+    m_reads->drain();
+    QSignalSpy popup(m_grid.get(), &ProductWidgetState::variationPopupRequested);
+    EXPECT_EQ(m_grid->letGoPress(meal), std::nullopt);
+    EXPECT_EQ(m_grid->letGoPress(coffee), std::nullopt);
+    m_reads->drain();
+    EXPECT_EQ(m_added, (std::vector<long long>{31, 11}));
+    EXPECT_EQ(m_grid->letGoPress(shirt), std::optional<size_t>(0));
+    EXPECT_EQ(popup.size(), 0);
+    m_grid->setProducts({});
+    EXPECT_EQ(m_grid->letGoPress(shirt), std::nullopt); // variable: its popup
+    m_reads->drain();
+    EXPECT_EQ(popup.size(), 1);
+    EXPECT_EQ(m_added.size(), 2u);
 }
 
 // A grid's prices come in one read for all its single products, and the
