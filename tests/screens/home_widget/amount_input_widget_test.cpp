@@ -270,9 +270,9 @@ TEST_F(TotalsPanelTest, APrinterThatNeverReadsHoldsTheSaleBeingFinished) {
         saved.push_back(R"({"name":"IP Printer","ip":"127.0.0.1","port":)" + std::to_string(printer->port()) +
                         R"(,"active":true,"customer":true})");
     Settings::instance().setStringList(SettingsKeys::savedPrinters, saved);
-    // Long enough for the steps below to be taken while the printer holds
-    // the sale, on a busy machine too.
-    Settings::instance().setDouble(SettingsKeys::printerConnectTimeoutSeconds, 5);
+    // The printer's limit is the program's own (10 s): the steps below are
+    // taken while it holds the sale, on a busy machine too.
+    Settings::instance().remove(SettingsKeys::printerConnectTimeoutSeconds);
     Settings::instance().setBool(SettingsKeys::placeOrderCustomer, true);
 
     auto screen = std::make_unique<HomeScreen>(std::nullopt, SalesReads::controllers());
